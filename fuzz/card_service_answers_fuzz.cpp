@@ -11,10 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "CardServiceCardEndpointSoapBindingProxy.h"
+#include "card_service_fuzz.h"
 #include "fuzz_support.h"
 #include "src/qtgui/cardserviceconnector.h"
-#include "src/remote/cardservice/cardserviceconfig.h"
 #include "src/remote/soapruntime.h"
 
 using namespace CardService;
@@ -29,16 +28,15 @@ bool isUtf8Text(const char *text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size < 1 || size > 65536) return 0;
-    static const CardServiceConfig config("ns.card.fuzz", "card.fuzz");
-    const std::string input(reinterpret_cast<const char *>(data) + 1, size - 1);
-    CardEndpointSoapBindingProxy proxy;
-    config.apply(proxy);
+    if (!CardServiceFuzzInput::accepted(size)) return 0;
+    CardServiceFuzzInput fuzz(data, size);
+    const std::string &input = fuzz.input;
+    CardEndpointSoapBindingProxy &proxy = fuzz.proxy;
     remote::SoapMemoryTransport transport(input);
     transport.attach(proxy.soap);
-    const std::string transportError = data[0] & 2 ? "transport text" : "";
+    const std::string transportError = fuzz.selector & 2 ? "transport text" : "";
     try {
-        if (data[0] & 1) {
+        if (fuzz.selector & 1) {
             const QString pin = CardServiceConnector::callGetAdminPin(proxy, "http://card.fuzz:80/ws/card",
                                                                       QStringLiteral("1234"), QByteArray("signed"),
                                                                       &transportError);

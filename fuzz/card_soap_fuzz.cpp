@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "CardServiceCardEndpointSoapBindingProxy.h"
+#include "card_service_fuzz.h"
 #include "fuzz_support.h"
 #include "src/remote/cardservice/cardfaultdetail.h"
-#include "src/remote/cardservice/cardserviceconfig.h"
 #include "src/remote/soapruntime.h"
 
 using namespace CardService;
@@ -37,20 +36,19 @@ void checkDetail(struct soap *owner, const char *detailXml, std::size_t inputSiz
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size < 1 || size > 65536) return 0;
-    static const CardServiceConfig config("ns.card.fuzz", "card.fuzz");
-    const std::string input(reinterpret_cast<const char *>(data) + 1, size - 1);
-    CardEndpointSoapBindingProxy proxy;
-    config.apply(proxy);
+    if (!CardServiceFuzzInput::accepted(size)) return 0;
+    CardServiceFuzzInput fuzz(data, size);
+    const std::string &input = fuzz.input;
+    CardEndpointSoapBindingProxy &proxy = fuzz.proxy;
 
-    if (data[0] % 3 == 2) {
+    if (fuzz.selector % 3 == 2) {
         checkDetail(proxy.soap, input.c_str(), input.size());
         return 0;
     }
     remote::SoapMemoryTransport transport(input);
     transport.attach(proxy.soap);
     int rc;
-    if (data[0] % 3 == 0) {
+    if (fuzz.selector % 3 == 0) {
         ns1__checkAdminPinAvailable request;
         request.soap_default(proxy.soap);
         ns1__checkAdminPinAvailableResponse response;

@@ -365,15 +365,9 @@ CK_RV getInfo(CK_INFO_PTR info) {
     return CKR_OK;
 }
 
-CK_RV getSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR count) {
-    record("C_GetSlotList present=" + std::to_string(present));
-    SCRIPTED_ENTRY("C_GetSlotList");
-    if (!count) return CKR_ARGUMENTS_BAD;
-    const std::lock_guard<std::mutex> lock(stateMutex);
-    if (!state.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
-    std::vector<CK_SLOT_ID> ids;
-    for (const Slot &slot : state.slots)
-        if (!present || slot.token) ids.push_back(slot.id);
+// A list of handles as the list calls give it: its size alone without
+// `list`, CKR_BUFFER_TOO_SMALL with the size when `*count` is too small.
+CK_RV copyIds(const std::vector<CK_ULONG> &ids, CK_ULONG_PTR list, CK_ULONG_PTR count) {
     if (!list) {
         *count = ids.size();
         return CKR_OK;
@@ -385,6 +379,18 @@ CK_RV getSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR count) {
     std::copy(ids.begin(), ids.end(), list);
     *count = ids.size();
     return CKR_OK;
+}
+
+CK_RV getSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR count) {
+    record("C_GetSlotList present=" + std::to_string(present));
+    SCRIPTED_ENTRY("C_GetSlotList");
+    if (!count) return CKR_ARGUMENTS_BAD;
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    if (!state.initialized) return CKR_CRYPTOKI_NOT_INITIALIZED;
+    std::vector<CK_ULONG> ids;
+    for (const Slot &slot : state.slots)
+        if (!present || slot.token) ids.push_back(slot.id);
+    return copyIds(ids, list, count);
 }
 
 CK_RV getSlotInfo(CK_SLOT_ID id, CK_SLOT_INFO_PTR info) {
@@ -519,6 +525,17 @@ CK_RV checkLength(const Slot &slot, CK_ULONG length) {
     return length < slot.minPin || length > slot.maxPin ? CKR_PIN_LEN_RANGE : CKR_OK;
 }
 
+// `current`, a PIN of `slot`, replaced once the old PIN matches it and the
+// new one is within the slot's length limits.
+CK_RV replacePin(std::string &current, const Slot &slot, const CK_UTF8CHAR *oldPin, CK_ULONG oldLength,
+                 const CK_UTF8CHAR *newPin, CK_ULONG newLength) {
+    if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
+    if (!newPin) return CKR_ARGUMENTS_BAD;
+    if (const CK_RV rv = checkLength(slot, newLength); rv != CKR_OK) return rv;
+    current = text(newPin, newLength);
+    return CKR_OK;
+}
+
 CK_RV setPin(CK_SESSION_HANDLE handle, CK_UTF8CHAR_PTR oldPin, CK_ULONG oldLength, CK_UTF8CHAR_PTR newPin,
              CK_ULONG newLength) {
     record("C_SetPIN session=" + std::to_string(handle) + " old=" + text(oldPin, oldLength) +
@@ -532,10 +549,7 @@ CK_RV setPin(CK_SESSION_HANDLE handle, CK_UTF8CHAR_PTR oldPin, CK_ULONG oldLengt
     const auto login = state.logins.find(session->slot);
     std::string &current = login != state.logins.end() && login->second == static_cast<long>(CKU_SO) ? slot->soPin
                                                                                                       : slot->pin;
-    if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
-    if (!newPin) return CKR_ARGUMENTS_BAD;
-    if (const CK_RV rv = checkLength(*slot, newLength); rv != CKR_OK) return rv;
-    current = text(newPin, newLength);
+    if (const CK_RV rv = replacePin(current, *slot, oldPin, oldLength, newPin, newLength); rv != CKR_OK) return rv;
     slot->flags &= ~CKF_USER_PIN_TO_BE_CHANGED;
     return CKR_OK;
 }
@@ -696,11 +710,7 @@ CK_RV extendedChangePin(CK_SESSION_HANDLE handle, CK_USER_TYPE user, CK_BYTE_PTR
                            : user == 0x80000002UL && !slot->signaturePin.empty() ? slot->signaturePin
                            : user == 0x80000003UL && !slot->signaturePuk.empty() ? slot->signaturePuk
                                                                                   : slot->pin;
-    if (!oldPin || text(oldPin, oldLength) != current) return CKR_PIN_INCORRECT;
-    if (!newPin) return CKR_ARGUMENTS_BAD;
-    if (const CK_RV rv = checkLength(*slot, newLength); rv != CKR_OK) return rv;
-    current = text(newPin, newLength);
-    return CKR_OK;
+    return replacePin(current, *slot, oldPin, oldLength, newPin, newLength);
 }
 
 using ExtendedChangePin = decltype(&extendedChangePin);
@@ -782,6 +792,19 @@ Pin *findPin(CK_SLOT_ID slot, CK_ULONG handle) {
     return nullptr;
 }
 
+// The PIN `pinHandle` of a session's slot, under the state lock; null with
+// `rv` set for an unknown session or PIN.
+Pin *sessionPin(CK_SESSION_HANDLE handle, CK_ULONG pinHandle, CK_RV &rv) {
+    CK_SLOT_ID slot = 0;
+    if (!sessionSlot(handle, slot)) {
+        rv = CKR_SESSION_HANDLE_INVALID;
+        return nullptr;
+    }
+    Pin *pin = findPin(slot, pinHandle);
+    if (!pin) rv = CKR_ARGUMENTS_BAD;
+    return pin;
+}
+
 }  // namespace
 
 __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinList(CK_SESSION_HANDLE handle, CK_ULONG_PTR list,
@@ -797,17 +820,7 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinList(CK_SESSION
     for (const Pin &pin : state.pins)
         if (pin.slot == slot) ids.push_back(pin.info.pinId);
     if (ids.empty()) return CKR_FUNCTION_NOT_SUPPORTED;
-    if (!list) {
-        *count = ids.size();
-        return CKR_OK;
-    }
-    if (*count < ids.size()) {
-        *count = ids.size();
-        return CKR_BUFFER_TOO_SMALL;
-    }
-    std::copy(ids.begin(), ids.end(), list);
-    *count = ids.size();
-    return CKR_OK;
+    return copyIds(ids, list, count);
 }
 
 __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinInfo(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,
@@ -815,10 +828,9 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinInfo(CK_SESSION
     SCRIPTED_ENTRY("KALVEX_PKCS11_GetPinInfo");
     if (!info) return CKR_ARGUMENTS_BAD;
     const std::lock_guard<std::mutex> lock(stateMutex);
-    CK_SLOT_ID slot = 0;
-    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
-    const Pin *pin = findPin(slot, pinHandle);
-    if (!pin) return CKR_ARGUMENTS_BAD;
+    CK_RV rv = CKR_OK;
+    const Pin *pin = sessionPin(handle, pinHandle, rv);
+    if (!pin) return rv;
     if (info->structSize != sizeof(CK_KALVEX_PIN_INFO)) return CKR_ARGUMENTS_BAD;
     *info = pin->info;
     return CKR_OK;
@@ -829,10 +841,9 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinStatus(CK_SESSI
     SCRIPTED_ENTRY("KALVEX_PKCS11_GetPinStatus");
     if (!status) return CKR_ARGUMENTS_BAD;
     const std::lock_guard<std::mutex> lock(stateMutex);
-    CK_SLOT_ID slot = 0;
-    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
-    const Pin *pin = findPin(slot, pinHandle);
-    if (!pin) return CKR_ARGUMENTS_BAD;
+    CK_RV rv = CKR_OK;
+    const Pin *pin = sessionPin(handle, pinHandle, rv);
+    if (!pin) return rv;
     *status = pin->status;
     return pin->statusRv;
 }
@@ -864,10 +875,9 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_UnblockPin(CK_SESSION
            " puk=" + text(puk, pukLength) + " new=" + text(newPin, newLength));
     SCRIPTED_ENTRY("KALVEX_PKCS11_UnblockPin");
     const std::lock_guard<std::mutex> lock(stateMutex);
-    CK_SLOT_ID slot = 0;
-    if (!sessionSlot(handle, slot)) return CKR_SESSION_HANDLE_INVALID;
-    Pin *pin = findPin(slot, pinHandle);
-    if (!pin) return CKR_ARGUMENTS_BAD;
+    CK_RV rv = CKR_OK;
+    Pin *pin = sessionPin(handle, pinHandle, rv);
+    if (!pin) return rv;
     pin->status = 3;
     return CKR_OK;
 }

@@ -20,6 +20,7 @@
 #include "src/cloudconfig/cloudconfigfile.h"
 #include "src/cloudconfig/cloudpassword.h"
 #include "src/cloudconfig/cloudtokenconfig.h"
+#include "src/cloudconfig/tests/cloudfile_fixture.h"
 #include "src/config/registryhelpers.h"
 #include "src/config/storedpassword.h"
 #include "testsupport/cert_oracle.h"
@@ -30,91 +31,20 @@ using orvalis::platform::RegistryHive;
 using orvalis::platform::RegistryKey;
 using orvalis::test::Bytes;
 using orvalis::test::TempDir;
+using namespace cloudfiletest;
 
 namespace {
-
-const Bytes kPasswordKey = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
-                            0x98, 0xa9, 0xba, 0xcb, 0xdc, 0xed, 0xfe, 0x0f};
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Every value tomllib reads from the file: "Table.KEY" or "Array[i].KEY" to
-// the value's JSON text.
-std::map<std::string, std::string> tomllibValues(const std::filesystem::path &path)
-{
-    const std::string script = R"(import json, sys, tomllib
-data = tomllib.load(open(sys.argv[1], 'rb'))
-for name, value in data.items():
-    rows = value if isinstance(value, list) else [value]
-    for i, row in enumerate(rows):
-        label = f'{name}[{i}]' if isinstance(value, list) else name
-        for key, item in row.items():
-            print(f'{label}.{key}\t{json.dumps(item)}')
-)";
-    std::map<std::string, std::string> values;
-    std::istringstream lines(orvalis::test::runChecked({"python3", "-c", script, path.string()}));
-    for (std::string line; std::getline(lines, line);) {
-        const auto tab = line.find('\t');
-        values[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return values;
-}
-
-Bytes base64ByOpenssl(const std::string &text)
-{
-    const std::string out = orvalis::test::runChecked({"openssl", "base64", "-d", "-A"}, text);
-    return Bytes(out.begin(), out.end());
-}
-
-std::string hex(const Bytes &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const auto b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 // The bytes between the quotes of a JSON string value.
 Bytes certificateOf(const std::string &jsonValue) { return base64ByOpenssl(jsonValue.substr(1, jsonValue.size() - 2)); }
 
-std::string json(const std::string &text) { return "\"" + text + "\""; }
-
-class CloudTokenFile : public testing::Test {
+class CloudTokenFile : public cloudfiletest::RemoteTokenFileTest {
 protected:
-    void SetUp() override
-    {
-        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        RegistryKey key;
-        ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, kEngineRegistryKey, key), 0);
-        ASSERT_EQ(key.setValue(kStoredPasswordKeyValue,
-                               orvalis::platform::registryBinary(kPasswordKey.data(), kPasswordKey.size())),
-                  0);
-    }
-    void TearDown() override { ::unsetenv("ORVALIS_REGISTRY_ROOT"); }
-
     CloudTokenConfig config(bool load)
     {
         return CloudTokenConfig::createDefault(file.string(), "C:\\certs\\tls.cer", "/certs/sub.cer",
                                                "/certs/server.cer", load);
     }
-
-    TempDir runtime, registry, dir;
-    std::filesystem::path file = dir.file("quenzelCloud.ini");
 };
 
 TEST_F(CloudTokenFile, AnEmptyFileGainsTheFourServiceSectionsOnce)
@@ -196,13 +126,8 @@ TEST_F(CloudTokenFile, ProxySectionReplacedAtTheTopAndReadByTomllib)
     const std::string pass = values.at("CloudProxy.PASS").substr(1, 64);
     EXPECT_EQ(values.at("CloudProxy.PASS").size(), 66u) << "a 16 to 31 byte password is 64 characters";
 
-    const Bytes sealed = base64ByOpenssl(pass);
-    ASSERT_EQ(sealed.size(), 48u);
-    const Bytes iv(sealed.begin(), sealed.begin() + 16);
-    const std::string body(sealed.begin() + 16, sealed.end());
-    EXPECT_EQ(orvalis::test::runChecked({"openssl", "enc", "-d", "-aes-128-cbc", "-K", hex(kPasswordKey), "-iv", hex(iv)},
-                                        body),
-              password);
+    ASSERT_EQ(base64ByOpenssl(pass).size(), 48u);
+    EXPECT_EQ(opensslDecryptPass(pass), password);
     EXPECT_EQ(decryptCloudPassword(pass), password);
 
     config(false).writeToml(true, "ignored", 8080, "ignored", "ignored");

@@ -1,14 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,17 +13,15 @@
 #include "src/engine/tests/netmgr_fixture.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/engine/tests/pelagor_server.h"
+#include "src/engine/tests/soap_tls_endpoint.h"
 #include "src/engine/tests/soap_tls_peer.h"
 #include "src/remote/soapruntime.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tls_configuration.h"
-#include "testsupport/peer_process.h"
-#include "testsupport/tempdir.h"
 
 using netmgrtest::LogCapture;
-using orvalis::test::PeerProcess;
 using tls_test::TestPki;
 
 namespace {
@@ -75,28 +67,11 @@ context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.sni_callback = lambda sock, name, ctx: names.append(name)
 )PY";
 
-class Endpoint {
+class Endpoint : public soaptlstest::PythonTlsPeer {
 public:
-    Endpoint() {
-        std::ofstream(dir_.file("endpoint.py")) << kEndpointScript << kSoapTlsServe;
-        const orvalis::test::OpensslCert &cert = TestPki::get().rsaServer;
-        peer_ = PeerProcess::onFreePort(
-            [&](int p) {
-                return std::vector<std::string>{"/usr/bin/python3", dir_.file("endpoint.py").string(), std::to_string(p),
-                                                cert.certPem.string(), cert.keyPem.string()};
-            },
-            port_);
-    }
+    Endpoint() : PythonTlsPeer(std::string(kEndpointScript) + kSoapTlsServe) {}
     // The plain-HTTP address the runtime is given.
-    std::string address() const { return "http://localhost:" + std::to_string(port_) + "/echo"; }
-    int port() const { return port_; }
-    // The request lines of the output.
-    std::string requests() const {
-        std::string lines;
-        for (const std::string &line : outputLines())
-            if (line.rfind("POST", 0) == 0) lines += line + "\n";
-        return lines;
-    }
+    std::string address() const { return "http://localhost:" + std::to_string(port()) + "/echo"; }
     // The connections closed with a close_notify, once `expected` of them
     // have ended or after five seconds: the endpoint tells of a connection
     // only after the client has gone.
@@ -114,18 +89,6 @@ public:
         }
         return clean;
     }
-
-private:
-    std::vector<std::string> outputLines() const {
-        std::vector<std::string> lines;
-        std::istringstream out(peer_->out());
-        for (std::string line; std::getline(out, line);) lines.push_back(line);
-        return lines;
-    }
-
-    orvalis::test::TempDir dir_;
-    std::unique_ptr<PeerProcess> peer_;
-    int port_ = 0;
 };
 
 const remote::SoapNamespaceTable &echoNamespaces() {
@@ -156,23 +119,13 @@ struct Client {
              const std::string &sessionId = "sess", const std::string &password = "pw") {
         return Echo::soap_call_ns1__echo(soap, address.c_str(), "", sessionId, password, text, result);
     }
-    void throughProxy(int port, const char *user, const char *password) {
-        soap->proxy_host = "127.0.0.1";
-        soap->proxy_port = port;
-        soap->proxy_userid = user;
-        soap->proxy_passwd = password;
-    }
 
     tls_test::EngineContext engine;
     struct soap *soap;
     SoapCryptCtx crypt;
 };
 
-std::size_t count(const std::string &text, const std::string &what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using soaptlstest::count;
 
 TEST(SoapCryptCtx, CallsOverTlsResumeTheSessionAndMaskTheLog) {
     Endpoint endpoint;
@@ -208,7 +161,7 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
     netmgrtest::TinyProxy proxy("jan", "Tajne-Haslo1");
     {
         Client client;
-        client.throughProxy(proxy.port(), "jan", "Tajne-Haslo1");
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", "Tajne-Haslo1");
         LogCapture log;
         std::string result;
         ASSERT_EQ(client.echo(endpoint.address(), "tunel", result), SOAP_OK) << client.crypt.lastError;
@@ -227,7 +180,7 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
         // A request larger than the runtime's buffer reaches the transport in
         // several sends; the tunnel is opened once, before the first.
         Client client;
-        client.throughProxy(proxy.port(), "jan", "Tajne-Haslo1");
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", "Tajne-Haslo1");
         const std::string large(150000, 'z');
         std::string result;
         ASSERT_EQ(client.echo(endpoint.address(), large, result), SOAP_OK) << client.crypt.lastError;
@@ -249,7 +202,7 @@ TEST(SoapCryptCtx, ThroughATinyproxyConnectTunnel) {
     for (const auto &c : refused) {
         SCOPED_TRACE(c.logged);
         Client client;
-        client.throughProxy(proxy.port(), c.user, c.password);
+        soaptlstest::throughProxy(client.soap, proxy.port(), c.user, c.password);
         LogCapture log;
         std::string result;
         EXPECT_EQ(client.echo(endpoint.address(), "nie", result), 99);
@@ -285,12 +238,8 @@ TEST(SoapCryptCtx, PlainTransportAndATlsServersAlert) {
 TEST(SoapCryptCtx, ASmallReceiveBufferGetsTheRestFromThePendingBytes) {
     Endpoint endpoint;
     Client client;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(endpoint.port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const int fd = soaptlstest::connectLoopback(endpoint.port());
+    ASSERT_GE(fd, 0);
     client.soap->socket = fd;
     std::strcpy(client.soap->host, "localhost");
     const std::string body = "<x><text>kawalki</text></x>";

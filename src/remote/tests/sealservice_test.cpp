@@ -11,6 +11,7 @@
 #include "src/quenzellibs/abs_connection.h"
 #include "src/remote/sealservice/sealserviceconfig.h"
 #include "src/remote/soapruntime.h"
+#include "src/remote/tests/soap_wire.h"
 #include "registry/registry.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -42,23 +43,14 @@ attrs = sorted({a for e in env.iter() for a in e.attrib})
 print('action=%s header=%d body=%d %s attrs=%s' % (','.join(action), len(heads), len(bodies), ' '.join(parts), attrs))
 )PY";
 
-std::string http(const std::string &body, int status = 200) {
-    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Internal Server Error") +
-           "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-           body;
-}
-
-std::string envelope(const std::string &content) {
-    return "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>" + content +
-           "</S:Body></S:Envelope>";
-}
+using soapwire::bytes;
+using soapwire::envelope;
+using soapwire::http;
 
 // The response element `name` in the service namespace under prefix "n".
 std::string response(const std::string &name, const std::string &children) {
     return envelope("<n:" + name + " xmlns:n=\"" + kNamespace + "\">" + children + "</n:" + name + ">");
 }
-
-std::string bytes(const xsd__base64Binary &b) { return std::string(reinterpret_cast<const char *>(b.__ptr), b.__size); }
 
 // A proxy on its own context over a memory transport, as the callers set it
 // up: non-strict input, the configured namespace table and endpoint.
@@ -72,14 +64,7 @@ struct SealWire : ::testing::Test {
         soap_free(soap);
     }
     // A buffer owned by the context.
-    xsd__base64Binary binary(const std::string &data) {
-        xsd__base64Binary b;
-        b.soap_default(soap);
-        b.__ptr = static_cast<unsigned char *>(soap_malloc(soap, data.size() + 1));
-        std::memcpy(b.__ptr, data.data(), data.size());
-        b.__size = static_cast<int>(data.size());
-        return b;
-    }
+    xsd__base64Binary binary(const std::string &data) { return soapwire::binary<xsd__base64Binary>(soap, data); }
     // Reads a WSSignException element from XML text on the proxy's context.
     int readException(const std::string &xml, ns1__WSSignException &out) {
         transport.setInput(xml);
@@ -303,8 +288,9 @@ TEST_F(SealWire, EnumerationValues) {
         transport.setInput(http(response("CSGetKeysInformationResponse",
                                          "<return><status>" + std::string(s.text) + "</status></return>")));
         EXPECT_EQ(proxy.CSGetKeysInformation(&keys, listed), s.code) << s.text;
-        if (s.code == SOAP_OK && listed.return_.size() == 1 && listed.return_[0]->status)
+        if (s.code == SOAP_OK && listed.return_.size() == 1 && listed.return_[0]->status) {
             EXPECT_EQ(*listed.return_[0]->status, s.value) << s.text;
+        }
         proxy.destroy();
     }
     const struct {

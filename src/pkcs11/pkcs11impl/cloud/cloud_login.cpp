@@ -90,26 +90,26 @@ CK_RV CPkcs11ColudManager::login(CK_SESSION_HANDLE hSession, CK_USER_TYPE userTy
     return sealLogin(hSession, userType, pin, pinLength);
 }
 
-CK_RV CPkcs11ColudManager::sealLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, const CK_UTF8CHAR *pin,
+CK_RV CPkcs11ColudManager::loginUser(const char *name, CK_SESSION_HANDLE hSession, CK_USER_TYPE userType,
                                      CK_ULONG pinLength)
 {
-    static const char *const name = "sealLogin";
     log.Call(name, Pkcs11Log::Debug, CKR_OK, "hSession=%lu, userType=%lu, ulPinLen=%lu", hSession, userType, pinLength);
     if (userType != CKU_USER) {
         log.Call(name, Pkcs11Log::Error, CKR_USER_TYPE_INVALID, "Wrong user type. Required CKU_USER");
         return CKR_USER_TYPE_INVALID;
     }
-    const auto record = sessions.find(hSession);
-    if (record == sessions.end()) {
-        log.Call(name, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session not found");
-        return CKR_SESSION_HANDLE_INVALID;
-    }
-    const CK_SLOT_ID slotId = record->second.info.slotID;
-    CloudSlot *slot = findSlot(slotId);
-    if (!slot || !slot->token) {
-        log.Call(name, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session slot not found");
-        return CKR_SESSION_HANDLE_INVALID;
-    }
+    return CKR_OK;
+}
+
+CK_RV CPkcs11ColudManager::sealLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, const CK_UTF8CHAR *pin,
+                                     CK_ULONG pinLength)
+{
+    static const char *const name = "sealLogin";
+    if (const CK_RV rv = loginUser(name, hSession, userType, pinLength); rv != CKR_OK) return rv;
+    CloudSession *record = nullptr;
+    CloudSlot *slot = nullptr;
+    if (const CK_RV rv = objectSession(name, hSession, record, slot); rv != CKR_OK) return rv;
+    const CK_SLOT_ID slotId = record->info.slotID;
     const std::string oldId = maskId(slot->sessionId, 2);
     const auto *token = dynamic_cast<const jPeltToken *>(slot->token.get());
     if (!token) {
@@ -231,19 +231,12 @@ CK_RV CPkcs11ColudManager::signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
                                      CK_ULONG pinLength)
 {
     static const char *const name = "signLogin";
-    log.Call(name, Pkcs11Log::Debug, CKR_OK, "hSession=%lu, userType=%lu, ulPinLen=%lu", hSession, userType, pinLength);
-    if (userType != CKU_USER) {
-        log.Call(name, Pkcs11Log::Error, CKR_USER_TYPE_INVALID, "Wrong user type. Required CKU_USER");
-        return CKR_USER_TYPE_INVALID;
-    }
-    const auto record = sessions.find(hSession);
-    if (record == sessions.end()) return CKR_SESSION_HANDLE_INVALID;
-    const CK_SLOT_ID slotId = record->second.info.slotID;
-    CloudSlot *slot = findSlot(slotId);
-    if (!slot || !slot->token) {
-        log.Call("signLogin ", Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Session slot not found");
-        return CKR_SESSION_HANDLE_INVALID;
-    }
+    if (const CK_RV rv = loginUser(name, hSession, userType, pinLength); rv != CKR_OK) return rv;
+    CloudSession *record = nullptr;
+    CloudSlot *slot = nullptr;
+    // A missing session is not logged; a missing slot is, as "signLogin ".
+    if (const CK_RV rv = objectSession("signLogin ", hSession, record, slot, false); rv != CKR_OK) return rv;
+    const CK_SLOT_ID slotId = record->info.slotID;
     std::string maskedId = maskId(slot->sessionId, 2);
     const bool rightKind = slot->kind == "zVera" ? dynamic_cast<const zVeraToken *>(slot->token.get()) != nullptr
                                                  : dynamic_cast<const kLomaToken *>(slot->token.get()) != nullptr;

@@ -187,11 +187,20 @@ private:
     void releaseTlsContexts();
 
     // ---- private: login (cloud_login.cpp) ----
+    // The first step of both logins: the call logged under `name`;
+    // CKR_USER_TYPE_INVALID (logged) for a user other than CKU_USER.
+    CK_RV loginUser(const char *name, CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, CK_ULONG pinLength);
     // ---- private: objects (cloud_objects.cpp) ----
     // The session record and its slot (one that still has its account);
     // CKR_SESSION_HANDLE_INVALID, logged under `name`, when either is missing.
     CK_RV objectSession(const char *name, CK_SESSION_HANDLE hSession, CloudSession *&session, CloudSlot *&slot,
                         bool logMissingSession = true);
+    // The object of an attribute call: its session, slot and kind; also
+    // CKR_SESSION_HANDLE_INVALID (logged) for an object the session lacks and
+    // CKR_ARGUMENTS_BAD for a missing template of entries.
+    CK_RV attributeObject(const char *name, CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject,
+                          const CK_ATTRIBUTE *pTemplate, CK_ULONG count, CloudSession *&session, CloudSlot *&slot,
+                          CloudObjectKind &kind);
     // Decodes the account's certificate text (isCa false) or the CA
     // certificate text of the account's service.
     bool getSignedCertificate(SignedCertificate &certificate, bool isCa, CloudSlot &slot);

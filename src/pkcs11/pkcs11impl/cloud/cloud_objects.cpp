@@ -355,6 +355,19 @@ CK_RV CPkcs11ColudManager::objectSession(const char *name, CK_SESSION_HANDLE hSe
     return CKR_OK;
 }
 
+CK_RV CPkcs11ColudManager::attributeObject(const char *name, CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject,
+                                           const CK_ATTRIBUTE *pTemplate, CK_ULONG count, CloudSession *&session,
+                                           CloudSlot *&slot, CloudObjectKind &kind)
+{
+    if (const CK_RV rv = objectSession(name, hSession, session, slot); rv != CKR_OK) return rv;
+    if (!session->objects.kindOf(hObject, &kind)) {
+        log.Call(name, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Incorrect index. Index=%lu", hObject - 1);
+        return CKR_SESSION_HANDLE_INVALID;
+    }
+    if (!pTemplate && count > 0) return CKR_ARGUMENTS_BAD;
+    return CKR_OK;
+}
+
 bool CPkcs11ColudManager::getSignedCertificate(SignedCertificate &certificate, bool isCa, CloudSlot &slot)
 {
     static const char kName[] = "getSignedCertificate";
@@ -513,16 +526,13 @@ CK_RV CPkcs11ColudManager::getObjectSize(CK_SESSION_HANDLE hSession, CK_OBJECT_H
 CK_RV CPkcs11ColudManager::getAttributeValue_unlocked(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject,
                                                       CK_ATTRIBUTE *pTemplate, CK_ULONG count)
 {
-    static const char kName[] = "getAttributeValue_unlocked";
     CloudSession *session = nullptr;
     CloudSlot *slot = nullptr;
-    if (const CK_RV rv = objectSession(kName, hSession, session, slot); rv != CKR_OK) return rv;
     CloudObjectKind kind{};
-    if (!session->objects.kindOf(hObject, &kind)) {
-        log.Call(kName, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Incorrect index. Index=%lu", hObject - 1);
-        return CKR_SESSION_HANDLE_INVALID;
-    }
-    if (!pTemplate && count > 0) return CKR_ARGUMENTS_BAD;
+    if (const CK_RV rv = attributeObject("getAttributeValue_unlocked", hSession, hObject, pTemplate, count, session,
+                                         slot, kind);
+        rv != CKR_OK)
+        return rv;
     if (kind == DATA_OBJECT) return copyAddData(pTemplate, count, *slot);
     return slot->objects.copyObjectAttributes(kind, pTemplate, count);
 }
@@ -541,13 +551,9 @@ CK_RV CPkcs11ColudManager::SetAttributeValue(CK_SESSION_HANDLE hSession, CK_OBJE
     static const char kName[] = "SetAttributeValue";
     CloudSession *session = nullptr;
     CloudSlot *slot = nullptr;
-    if (const CK_RV rv = objectSession(kName, hSession, session, slot); rv != CKR_OK) return rv;
     CloudObjectKind kind{};
-    if (!session->objects.kindOf(hObject, &kind)) {
-        log.Call(kName, Pkcs11Log::Error, CKR_SESSION_HANDLE_INVALID, "Incorrect index. Index=%lu", hObject - 1);
-        return CKR_SESSION_HANDLE_INVALID;
-    }
-    if (!pTemplate && count > 0) return CKR_ARGUMENTS_BAD;
+    if (const CK_RV rv = attributeObject(kName, hSession, hObject, pTemplate, count, session, slot, kind); rv != CKR_OK)
+        return rv;
     for (CK_ULONG i = 0; i < count; ++i) {
         const CK_ATTRIBUTE &entry = pTemplate[i];
         const auto *value = static_cast<const CK_BYTE *>(entry.pValue);

@@ -7,9 +7,10 @@
 // The message classes have no common base: nothing beyond the declared
 // elements is kept, no xsi:type is written.
 //
-// The host names below are placeholders (".invalid"): the runtime namespace
-// table and the default endpoints come from the settings of
-// connector_config.h, whose defaults are these same values.
+// The host names here and in the imported seal binding are placeholders
+// (".invalid"): the runtime namespace table and the default endpoints come
+// from the settings of connector_config.h, whose defaults are these same
+// values.
 
 //gsoap ns2 service name: SignEndpointSoapBinding
 //gsoap ns2 service type: SignEndpoint
@@ -26,16 +27,6 @@
 //gsoap ns2 schema namespace: http://zvera.invalid/ws
 //gsoap ns2 schema form: unqualified
 
-//gsoap ns1 service name: SignServiceSoapBinding
-//gsoap ns1 service type: SignService
-//gsoap ns1 service port: https://sealservice.invalid/services/signService
-//gsoap ns1 service namespace: http://sealservice.invalid/signService
-//gsoap ns1 service transport: http://schemas.xmlsoap.org/soap/http
-//gsoap ns1 service style: document
-//gsoap ns1 service encoding: literal
-//gsoap ns1 schema namespace: http://sealservice.invalid/signService
-//gsoap ns1 schema form: unqualified
-
 #include <vector>
 template <class T> class std::vector;
 
@@ -48,32 +39,8 @@ typedef time_t xsd__dateTime;
 
 // ---- seal service (ns1) ----
 
-enum ns1__keyStatus {
-    ns1__keyStatus__Loaded = 0,
-    ns1__keyStatus__Unloaded = 1,
-};
-
-enum ns1__wsSignErrorCode {
-    ns1__wsSignErrorCode__SignError = 0,
-    ns1__wsSignErrorCode__KeyError = 1,
-    ns1__wsSignErrorCode__NoSignContext = 2,
-    ns1__wsSignErrorCode__NoKeyToSign = 3,
-    ns1__wsSignErrorCode__KeyContextExpired = 4,
-    ns1__wsSignErrorCode__WrongPswd = 5,
-    ns1__wsSignErrorCode__InternalError = 6,
-    ns1__wsSignErrorCode__KeyIdNotFound = 7,
-    ns1__wsSignErrorCode__AuthTokenIsEmpty = 8,
-    ns1__wsSignErrorCode__WrongSignedAuthTokenFormat = 9,
-    ns1__wsSignErrorCode__InvalidTokenSignature = 10,
-    ns1__wsSignErrorCode__NoRightToKey = 11,
-    ns1__wsSignErrorCode__InvalidAuthToken = 12,
-    ns1__wsSignErrorCode__WrongKeyType = 13,
-    ns1__wsSignErrorCode__OutOfBandwidth = 14,
-    ns1__wsSignErrorCode__WrongKeyUsageTime = 15,
-    ns1__wsSignErrorCode__KeyNotLoaded = 16,
-    ns1__wsSignErrorCode__KeyCrtExpired = 17,
-    ns1__wsSignErrorCode__IncorrectKeyCrtStatus = 18,
-};
+// The seal client's binding and enumerations (src/remote/sealservice).
+#import "sealservicebinding.h"
 
 class ns1__sessionData {
   public:
@@ -394,29 +361,7 @@ class ns2__WSSignException {
 // ---- operations, in each proxy's order; each request element is the
 // body's only element ----
 
-//gsoap ns1 service method-action: CSGetChallenge ""
-int __ns1__CSGetChallenge(ns1__CSGetChallenge *ns1__CSGetChallenge_,
-                          ns1__CSGetChallengeResponse &ns1__CSGetChallengeResponse_);
-//gsoap ns1 service method-action: CSCloseSignSession ""
-int __ns1__CSCloseSignSession(ns1__CSCloseSignSession *ns1__CSCloseSignSession_,
-                              ns1__CSCloseSignSessionResponse &ns1__CSCloseSignSessionResponse_);
-//gsoap ns1 service method-action: CSUpdateSealKeyUsagePeriod ""
-int __ns1__CSUpdateSealKeyUsagePeriod(ns1__CSUpdateSealKeyUsagePeriod *ns1__CSUpdateSealKeyUsagePeriod_,
-                                      ns1__CSUpdateSealKeyUsagePeriodResponse &ns1__CSUpdateSealKeyUsagePeriodResponse_);
-//gsoap ns1 service method-action: CSCloneSignSession ""
-int __ns1__CSCloneSignSession(ns1__CSCloneSignSession *ns1__CSCloneSignSession_,
-                              ns1__CSCloneSignSessionResponse &ns1__CSCloneSignSessionResponse_);
-//gsoap ns1 service method-action: CSCreateSignSession ""
-int __ns1__CSCreateSignSession(ns1__CSCreateSignSession *ns1__CSCreateSignSession_,
-                               ns1__CSCreateSignSessionResponse &ns1__CSCreateSignSessionResponse_);
-//gsoap ns1 service method-action: CSUnloadSealKey ""
-int __ns1__CSUnloadSealKey(ns1__CSUnloadSealKey *ns1__CSUnloadSealKey_,
-                           ns1__CSUnloadSealKeyResponse &ns1__CSUnloadSealKeyResponse_);
-//gsoap ns1 service method-action: CSSignDigest ""
-int __ns1__CSSignDigest(ns1__CSSignDigest *ns1__CSSignDigest_, ns1__CSSignDigestResponse &ns1__CSSignDigestResponse_);
-//gsoap ns1 service method-action: CSGetKeysInformation ""
-int __ns1__CSGetKeysInformation(ns1__CSGetKeysInformation *ns1__CSGetKeysInformation_,
-                                ns1__CSGetKeysInformationResponse &ns1__CSGetKeysInformationResponse_);
+#import "sealserviceoperations.h"
 
 int __ns2__signNoVerify(ns2__signNoVerify *ns2__signNoVerify_, ns2__signNoVerifyResponse &ns2__signNoVerifyResponse_);
 int __ns2__openSignSession(ns2__openSignSession *ns2__openSignSession_,

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "cloud/cloud_config.h"
+#include "src/cloudconfig/tests/cloudfile_fixture.h"
 #include "registry/registry.h"
 #include "src/config/registryhelpers.h"
 #include "src/config/storedpassword.h"
@@ -22,92 +23,17 @@
 #include "testsupport/tempdir.h"
 
 using namespace quenzelcloud;
+using namespace cloudfiletest;
 using orvalis::platform::RegistryHive;
 using orvalis::platform::RegistryKey;
 using orvalis::test::TempDir;
 
 namespace {
 
-const std::vector<std::uint8_t> kPasswordKey = {0x7e, 0x2a, 0xd0, 0x5b, 0x91, 0x3c, 0x6f, 0x84,
-                                                0xe0, 0xb7, 0x5a, 0x29, 0xc4, 0xd1, 0x6f, 0x38};
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string hex(const std::string &bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-// Every plain value that tomllib reads from the file, as "Table.KEY" or
-// "Array[i].KEY" to the value's JSON text; a file tomllib refuses fails.
-std::map<std::string, std::string> tomllibValues(const std::filesystem::path &path)
-{
-    const std::string script = R"(import json, sys, tomllib
-data = tomllib.load(open(sys.argv[1], 'rb'))
-for name, value in data.items():
-    rows = value if isinstance(value, list) else [value]
-    for i, row in enumerate(rows):
-        label = f'{name}[{i}]' if isinstance(value, list) else name
-        if not isinstance(row, dict):
-            print(f'{label}\t{json.dumps(row)}')
-            continue
-        for key, item in row.items():
-            print(f'{label}.{key}\t{json.dumps(item)}')
-)";
-    std::map<std::string, std::string> values;
-    std::istringstream lines(orvalis::test::runChecked({"python3", "-c", script, path.string()}));
-    for (std::string line; std::getline(lines, line);) {
-        const auto tab = line.find('\t');
-        values[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    return values;
-}
-
-std::string json(const std::string &text) { return "\"" + text + "\""; }
-
-// A PASS value decrypted by openssl with the test's stored-password key.
-std::string opensslDecryptPass(std::string pass)
-{
-    std::erase_if(pass, [](char c) { return c == '\r' || c == '\n'; });
-    const std::string sealed = orvalis::test::runChecked({"openssl", "base64", "-d", "-A"}, pass);
-    return orvalis::test::runChecked({"openssl", "enc", "-d", "-aes-128-cbc", "-K", hex(std::string(kPasswordKey.begin(), kPasswordKey.end())),
-                                      "-iv", hex(sealed.substr(0, 16))},
-                                     sealed.substr(16));
-}
-
 constexpr char kCrt[] = "MIIBszCCAVmgAwIBAgIUQ2VydA==";
 
-class CloudConfigFile : public testing::Test {
+class CloudConfigFile : public cloudfiletest::RemoteTokenFileTest {
 protected:
-    void SetUp() override
-    {
-        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        RegistryKey key;
-        ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, kEngineRegistryKey, key), 0);
-        ASSERT_EQ(key.setValue(kStoredPasswordKeyValue,
-                               orvalis::platform::registryBinary(kPasswordKey.data(), kPasswordKey.size())),
-                  0);
-    }
-    void TearDown() override { ::unsetenv("ORVALIS_REGISTRY_ROOT"); }
-
     // A configuration loaded from `text` (the load's result in `loaded`).
     std::unique_ptr<CloudConfig> load(const std::string &text)
     {
@@ -117,8 +43,6 @@ protected:
         return config;
     }
 
-    TempDir runtime, registry, dir;
-    std::filesystem::path file = dir.file("quenzelCloud.ini");
     bool loaded = false;
 };
 

@@ -12,6 +12,7 @@
 #include "cloud/connector/connector_config.h"
 #include "registry/registry.h"
 #include "src/remote/soapruntime.h"
+#include "src/remote/tests/soap_wire.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -46,23 +47,14 @@ print('action=%s length=%s header=%d body=%d %s attrs=%s' % (
     len(env.findall(S + 'Header')), len(bodies), ' '.join(tree(c) for c in bodies[0]), attrs))
 )PY";
 
-std::string http(const std::string &body, int status = 200) {
-    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Internal Server Error") +
-           "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
-           body;
-}
-
-std::string envelope(const std::string &content) {
-    return "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body>" + content +
-           "</S:Body></S:Envelope>";
-}
+using soapwire::bytes;
+using soapwire::envelope;
+using soapwire::http;
 
 // The response element `name` in namespace `ns` under prefix "n".
 std::string response(const std::string &name, const std::string &children, const char *ns = kSessionNs) {
     return http(envelope("<n:" + name + " xmlns:n=\"" + ns + "\">" + children + "</n:" + name + ">"));
 }
-
-std::string bytes(const xsd__base64Binary &b) { return std::string(reinterpret_cast<const char *>(b.__ptr), b.__size); }
 
 // Both proxies over one context with the service managers' modes (UTF-8,
 // buffered, non-strict input) on a memory transport.
@@ -78,14 +70,7 @@ struct Binding : ::testing::Test {
         session.destroy();
         soap_free(soap);
     }
-    xsd__base64Binary binary(const std::string &data) {
-        xsd__base64Binary b;
-        b.soap_default(soap);
-        b.__ptr = static_cast<unsigned char *>(soap_malloc(soap, data.size() + 1));
-        std::memcpy(b.__ptr, data.data(), data.size());
-        b.__size = static_cast<int>(data.size());
-        return b;
-    }
+    xsd__base64Binary binary(const std::string &data) { return soapwire::binary<xsd__base64Binary>(soap, data); }
     std::string sentRequest() const { return runChecked({"python3", "-c", kRequestScript}, transport.sent); }
 
     int getSession(const std::string &dto, ns2__getSignSessionResponse &out) {
@@ -115,36 +100,27 @@ TEST_F(Binding, RequestsOfEveryOperation) {
     ns2__signDataRequest data;
     data.soap_default(soap);
     data.data = binary("abc");
+    // An openSignSession request for device D1 with PIN 1234.
+    const auto openSession = [&](std::string *withDescription) {
+        ns2__openSignSessionRequest r;
+        r.soap_default(soap);
+        r.devId = "D1";
+        r.description = withDescription;
+        r.signPin = "1234";
+        ns2__openSignSession o;
+        o.soap_default(soap);
+        o.request = &r;
+        return session.send_openSignSession(nullptr, nullptr, &o);
+    };
     const struct Case {
         const char *name;
         std::function<int()> send;
         std::string expected;
     } cases[] = {
-        {"open session without a description",
-         [&] {
-             ns2__openSignSessionRequest r;
-             r.soap_default(soap);
-             r.devId = "D1";
-             r.signPin = "1234";
-             ns2__openSignSession o;
-             o.soap_default(soap);
-             o.request = &r;
-             return session.send_openSignSession(nullptr, nullptr, &o);
-         },
+        {"open session without a description", [&] { return openSession(nullptr); },
          "action=\"urn:openSignSession\" length=True header=0 body=1 " + s +
              "openSignSession[request[devId=D1,signPin=1234]] attrs=[]"},
-        {"open session with a description",
-         [&] {
-             ns2__openSignSessionRequest r;
-             r.soap_default(soap);
-             r.devId = "D1";
-             r.description = &description;
-             r.signPin = "1234";
-             ns2__openSignSession o;
-             o.soap_default(soap);
-             o.request = &r;
-             return session.send_openSignSession(nullptr, nullptr, &o);
-         },
+        {"open session with a description", [&] { return openSession(&description); },
          "action=\"urn:openSignSession\" length=True header=0 body=1 " + s +
              "openSignSession[request[devId=D1,description=faktura <ąę> & co,signPin=1234]] attrs=[]"},
         {"open session without its request",
@@ -380,24 +356,30 @@ TEST_F(Binding, NumbersInRange) {
 // Each enumeration's texts in value order; a text decodes to its value, a
 // decimal from 0 to the largest value too, anything else fails the call.
 TEST_F(Binding, Enumerations) {
-    using Decode = std::function<int(const char *, int *)>;
-    using Encode = std::function<const char *(int)>;
+    struct Codec {
+        std::function<int(const char *, int *)> decode;
+        std::function<const char *(int)> encode;
+    };
+    // The generated text conversions of one enumeration, on int values.
+    const auto codec = [this]<class E>(int (*toValue)(struct soap *, const char *, E *),
+                                       const char *(*toText)(struct soap *, E)) {
+        return Codec{[this, toValue](const char *t, int *v) {
+                         auto e = E{};
+                         const int r = toValue(soap, t, &e);
+                         *v = e;
+                         return r;
+                     },
+                     [this, toText](int v) { return toText(soap, static_cast<E>(v)); }};
+    };
     const struct Enumeration {
         const char *name;
         std::vector<const char *> texts;
-        Decode decode;
-        Encode encode;
+        Codec codec;
     } enumerations[] = {
         {"ns2:signSessionStatus",
          {"AWAITING_ACCEPTANCE", "TRANSACTION_REJECTED", "TRANSACTION_TIMED_OUT", "OPEN", "CLOSED_BY_USER", "EXPIRED",
           "ERROR", "WRONG_PIN"},
-         [&](const char *t, int *v) {
-             auto e = ns2__signSessionStatus{};
-             const int r = soap_s2ns2__signSessionStatus(soap, t, &e);
-             *v = e;
-             return r;
-         },
-         [&](int v) { return soap_ns2__signSessionStatus2s(soap, static_cast<ns2__signSessionStatus>(v)); }},
+         codec(soap_s2ns2__signSessionStatus, soap_ns2__signSessionStatus2s)},
         {"ns2:zveraErrorCode",
          {"ACCOUNT_NOT_FOUND", "MESSAGE_NOT_FOUND", "MESSAGE_NOT_RECEIVED", "DEVICE_NOT_FOUND", "ACTIVATE_ERROR",
           "TRANSACTION_NOT_FOUND", "NOTIFICATION_ERROR", "WRONG_SUBSCRIBER_DATA", "WRONG_DEVICE_STATUS",
@@ -406,48 +388,24 @@ TEST_F(Binding, Enumerations) {
           "IMPROPER_ACCOUNT_STATUS", "IMPROPER_DEVICE_ID_STATUS", "ACTIVATION_CODE_GENERATION", "QR_CODE_GENERATION",
           "NON_UNIQUE_KEY_ID", "IMPROPER_SIGN_SESSION_STATUS", "SIGN_SESSION_NOT_FOUND", "AUDITED_ACTION_NOT_FOUND",
           "SMS_LIMIT_REACHED", "MAX_PAGE_SIZE_EXCEEDED", "SIGN_SERVICE_ERROR"},
-         [&](const char *t, int *v) {
-             auto e = ns2__zveraErrorCode{};
-             const int r = soap_s2ns2__zveraErrorCode(soap, t, &e);
-             *v = e;
-             return r;
-         },
-         [&](int v) { return soap_ns2__zveraErrorCode2s(soap, static_cast<ns2__zveraErrorCode>(v)); }},
+         codec(soap_s2ns2__zveraErrorCode, soap_ns2__zveraErrorCode2s)},
         {"ns2:errorCode",
          {"ACCESS_DENIED", "VIOLATION_EXCEPTION", "IO_EXCEPTION", "BAD_REQUEST"},
-         [&](const char *t, int *v) {
-             auto e = ns2__errorCode{};
-             const int r = soap_s2ns2__errorCode(soap, t, &e);
-             *v = e;
-             return r;
-         },
-         [&](int v) { return soap_ns2__errorCode2s(soap, static_cast<ns2__errorCode>(v)); }},
+         codec(soap_s2ns2__errorCode, soap_ns2__errorCode2s)},
         {"ns1:keyStatus",
          {"Loaded", "Unloaded"},
-         [&](const char *t, int *v) {
-             auto e = ns1__keyStatus{};
-             const int r = soap_s2ns1__keyStatus(soap, t, &e);
-             *v = e;
-             return r;
-         },
-         [&](int v) { return soap_ns1__keyStatus2s(soap, static_cast<ns1__keyStatus>(v)); }},
+         codec(soap_s2ns1__keyStatus, soap_ns1__keyStatus2s)},
         {"ns1:wsSignErrorCode",
          {"SignError", "KeyError", "NoSignContext", "NoKeyToSign", "KeyContextExpired", "WrongPswd", "InternalError",
           "KeyIdNotFound", "AuthTokenIsEmpty", "WrongSignedAuthTokenFormat", "InvalidTokenSignature", "NoRightToKey",
           "InvalidAuthToken", "WrongKeyType", "OutOfBandwidth", "WrongKeyUsageTime", "KeyNotLoaded", "KeyCrtExpired",
           "IncorrectKeyCrtStatus"},
-         [&](const char *t, int *v) {
-             auto e = ns1__wsSignErrorCode{};
-             const int r = soap_s2ns1__wsSignErrorCode(soap, t, &e);
-             *v = e;
-             return r;
-         },
-         [&](int v) { return soap_ns1__wsSignErrorCode2s(soap, static_cast<ns1__wsSignErrorCode>(v)); }},
+         codec(soap_s2ns1__wsSignErrorCode, soap_ns1__wsSignErrorCode2s)},
     };
     // Each call starts from a clean context state, as within a decoding.
     const auto decode = [&](const Enumeration &e, const std::string &text, int *value) {
         soap->error = SOAP_OK;
-        return e.decode(text.c_str(), value);
+        return e.codec.decode(text.c_str(), value);
     };
     for (const Enumeration &e : enumerations) {
         const int count = static_cast<int>(e.texts.size());
@@ -455,7 +413,7 @@ TEST_F(Binding, Enumerations) {
             int value = -1;
             EXPECT_EQ(decode(e, e.texts[i], &value), SOAP_OK) << e.name << " " << e.texts[i];
             EXPECT_EQ(value, i) << e.name << " " << e.texts[i];
-            EXPECT_STREQ(e.encode(i), e.texts[i]) << e.name;
+            EXPECT_STREQ(e.codec.encode(i), e.texts[i]) << e.name;
         }
         int value = -1;
         EXPECT_EQ(decode(e, std::to_string(count - 1), &value), SOAP_OK) << e.name;
@@ -463,7 +421,7 @@ TEST_F(Binding, Enumerations) {
         EXPECT_EQ(decode(e, std::to_string(count), &value), SOAP_TYPE) << e.name;
         EXPECT_EQ(decode(e, "-1", &value), SOAP_TYPE) << e.name;
         EXPECT_EQ(decode(e, "NOT_IN_THE_TABLE", &value), SOAP_TYPE) << e.name;
-        EXPECT_STREQ(e.encode(count), std::to_string(count).c_str()) << e.name;
+        EXPECT_STREQ(e.codec.encode(count), std::to_string(count).c_str()) << e.name;
     }
 }
 

@@ -1,16 +1,11 @@
 #include "cloud/soap_tls_transport.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdsoap2.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,15 +14,13 @@
 #include "src/engine/orvctx.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/engine/tests/pelagor_server.h"
+#include "src/engine/tests/soap_tls_endpoint.h"
 #include "src/engine/tests/soap_tls_peer.h"
 #include "src/tls/tests/tls_test_engine.h"
 #include "src/tls/tests/tls_test_keys.h"
 #include "src/tls/tests/tls_test_pki.h"
 #include "src/tls/tls_configuration.h"
-#include "testsupport/peer_process.h"
-#include "testsupport/tempdir.h"
 
-using orvalis::test::PeerProcess;
 using quenzelcloud::SoapTlsTransport;
 using tls_test::TestPki;
 
@@ -73,36 +66,13 @@ context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.sni_callback = lambda sock, name, ctx: names.append(name)
 )PY";
 
-class Endpoint {
+class Endpoint : public soaptlstest::PythonTlsPeer {
 public:
-    Endpoint() {
-        std::ofstream(dir_.file("endpoint.py")) << kEndpointScript << kSoapTlsServe;
-        const orvalis::test::OpensslCert &cert = TestPki::get().rsaServer;
-        peer_ = PeerProcess::onFreePort(
-            [&](int p) {
-                return std::vector<std::string>{"/usr/bin/python3", dir_.file("endpoint.py").string(), std::to_string(p),
-                                                cert.certPem.string(), cert.keyPem.string()};
-            },
-            port_);
-    }
+    Endpoint() : PythonTlsPeer(std::string(kEndpointScript) + kSoapTlsServe) {}
     // The plain address the runtime is given.
     std::string address(const std::string &path, const char *host = "localhost") const {
-        return "http://" + std::string(host) + ":" + std::to_string(port_) + path;
+        return "http://" + std::string(host) + ":" + std::to_string(port()) + path;
     }
-    int port() const { return port_; }
-    // The request lines printed so far.
-    std::string requests() const {
-        std::string lines;
-        std::istringstream out(peer_->out());
-        for (std::string line; std::getline(out, line);)
-            if (line.rfind("POST", 0) == 0) lines += line + "\n";
-        return lines;
-    }
-
-private:
-    orvalis::test::TempDir dir_;
-    std::unique_ptr<PeerProcess> peer_;
-    int port_ = 0;
 };
 
 // A gSOAP context with the transport installed; TLS sessions check the
@@ -138,23 +108,13 @@ struct Client {
         soap_closesock(soap);
         return status;
     }
-    void throughProxy(int port, const char *user, const char *password) {
-        soap->proxy_host = "127.0.0.1";
-        soap->proxy_port = port;
-        soap->proxy_userid = user;
-        soap->proxy_passwd = password;
-    }
 
     tls_test::EngineContext engine;
     struct soap *soap;
     SoapTlsTransport transport;
 };
 
-std::size_t count(const std::string &text, const std::string &what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using soaptlstest::count;
 
 TEST(SoapTlsTransport, CallsResumeTheSessionAndIndicateTheHost) {
     Endpoint endpoint, other;
@@ -190,12 +150,8 @@ TEST(SoapTlsTransport, AnswersInChunks) {
     // close_notify ends the answer, with no error.
     for (const std::string path : {"/chunks/3000", "/eof"}) {
         SCOPED_TRACE(path);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(endpoint.port()));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const int fd = soaptlstest::connectLoopback(endpoint.port());
+        ASSERT_GE(fd, 0);
         client.soap->socket = fd;
         std::strcpy(client.soap->host, "localhost");
         const std::string request = "POST " + path + " HTTP/1.0\r\nContent-Length: 1\r\n\r\nx";
@@ -261,19 +217,10 @@ while True:
 // A record that fails its check ends the answer with 30 and the alert the
 // client sent, the line broken after the alert's text.
 TEST(SoapTlsTransport, AFaultyRecordInTheAnswer) {
-    orvalis::test::TempDir dir;
-    std::ofstream(dir.file("faulty.py")) << kFaultyRecordScript;
-    const orvalis::test::OpensslCert &cert = TestPki::get().rsaServer;
-    int port = 0;
-    const std::unique_ptr<PeerProcess> peer = PeerProcess::onFreePort(
-        [&](int p) {
-            return std::vector<std::string>{"/usr/bin/python3", dir.file("faulty.py").string(), std::to_string(p),
-                                            cert.certPem.string(), cert.keyPem.string()};
-        },
-        port);
+    const soaptlstest::PythonTlsPeer faulty(kFaultyRecordScript);
     Client client;
     std::string answer;
-    EXPECT_EQ(client.post("http://localhost:" + std::to_string(port) + "/", "x", answer), SOAP_SSL_ERROR);
+    EXPECT_EQ(client.post("http://localhost:" + std::to_string(faulty.port()) + "/", "x", answer), SOAP_SSL_ERROR);
     EXPECT_EQ(client.transport.lastErrorText(),
               "Błąd klienta protokołu TLS (2:20) - Poziom: Błąd krytyczny, Opis: Błędny kod MAC pod ramką protokołu TLS\n");
 }
@@ -371,7 +318,7 @@ TEST(SoapTlsTransport, ThroughAProxyTunnel) {
     netmgrtest::TinyProxy proxy("jan", "Tajne-Haslo1");
     {
         Client client;
-        client.throughProxy(proxy.port(), "jan", "Tajne-Haslo1");
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", "Tajne-Haslo1");
         std::string answer;
         ASSERT_EQ(client.post(endpoint.address("/echo"), "tunel", answer), SOAP_OK)
             << client.transport.lastErrorText();
@@ -397,7 +344,7 @@ TEST(SoapTlsTransport, ThroughAProxyTunnel) {
     for (const char *password : {"Zle", ""}) {
         SCOPED_TRACE(password);
         Client client;
-        client.throughProxy(proxy.port(), "jan", password);
+        soaptlstest::throughProxy(client.soap, proxy.port(), "jan", password);
         std::string answer;
         EXPECT_EQ(client.post(endpoint.address("/echo"), "nie", answer), SOAP_SSL_ERROR);
         // The proxy's refusal itself or its closing, as the timing has it.
