@@ -48,10 +48,8 @@ int main(int, char **)
     OrvalisSignatureGui app(count, arguments);
     if (!OnXDisplay())
         return 1;
-    if (!signingsetup::unavailable().empty()) {
-        std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
+    if (signingsetup::skipProgram())
         return 0;
-    }
     signingsetup::Options options;
     options.timestampServer = true;  // the settings ask for a signature timestamp
     signingsetup::SigningSetup setup(options);

@@ -1,14 +1,17 @@
 #include "src/qtgui/tests/signingsetup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMessageBox>
 #include <QMutexLocker>
 #include <QObject>
 #include <QThreadPool>
 #include <QTreeWidgetItem>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "src/api/orvapi.h"
@@ -176,6 +179,25 @@ void addToken(const std::string &label, const std::vector<TokenKey> &keys)
 std::string unavailable()
 {
     return shared().why;
+}
+
+bool skipProgram()
+{
+    if (unavailable().empty())
+        return false;
+    std::printf("skipped: %s\n", unavailable().c_str());
+    return true;
+}
+
+BoxCloser::BoxCloser()
+{
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            std::printf("message: %s\n", qPrintable(box->text()));
+            box->reject();
+        }
+    });
+    timer_.start(50);
 }
 
 verifypki::VerifyPki &pki()
