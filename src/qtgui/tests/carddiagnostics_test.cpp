@@ -32,6 +32,7 @@ std::vector<orvalis::test::ScriptedSlot> &slotsOf(orvalis::test::ScriptedPkcs11 
 #include "platform/certstore/usercertstore.h"
 #include "src/qtgui/carddiagnostictoolbar.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tokentreeview.h"
@@ -63,20 +64,6 @@ public:
 private:
     QTimer timer_;
 };
-
-// Runs the event loop until `done` holds; fails after a generous limit.
-template <typename Done>
-bool waitFor(Done done, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class CardDiagnostics : public ::testing::Test {
 protected:
