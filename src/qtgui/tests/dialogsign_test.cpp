@@ -87,22 +87,6 @@ struct Window {
     DialogSign dialog;
 };
 
-// Types the token's PIN into a PIN window and lets a PDF be signed in
-// place; other windows are cancelled.
-void typePin(QDialog &dialog)
-{
-    if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
-        replace->click();
-        return;
-    }
-    if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
-        line->setText(signingsetup::kTokenPin);
-        dialog.accept();
-    } else {
-        dialog.reject();
-    }
-}
-
 const QString kSignedTitle = QString::fromUtf8("Zakończono operację podpisywania");
 const QString kSealedTitle = QString::fromUtf8("Zakończono operację pieczętowania");
 
@@ -145,7 +129,7 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
     QStringList asked;
     ModalAnswerer answerer([&asked](QDialog &dialog) {
         asked << dialog.objectName();
-        typePin(dialog);
+        signingsetup::answerSigningWindow(dialog);
     });
     Window window(false, {q(a), q(b), q(empty)});
     EXPECT_EQ(ctx().currentAction, ActionSign);
@@ -321,7 +305,7 @@ TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)
     QString asked;
     ModalAnswerer answerer([&asked](QDialog &dialog) {
         asked = dialog.objectName();
-        typePin(dialog);
+        signingsetup::answerSigningWindow(dialog);
     });
     Window window(true, {q(file)});
     EXPECT_EQ(ctx().currentAction, ActionSeal);
@@ -373,7 +357,7 @@ TEST_F(SigningWindow, XmlModeSignsAtThePlaceOfEachDocumentsType)
     QStringList asked;
     ModalAnswerer answerer([&asked](QDialog &dialog) {
         asked << dialog.objectName();
-        typePin(dialog);
+        signingsetup::answerSigningWindow(dialog);
     });
     Window window(false);
     EXPECT_EQ(window.filesTitle(), QString::fromUtf8("Lista dokumentów XML oraz załączników"));

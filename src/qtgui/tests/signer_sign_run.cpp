@@ -68,15 +68,8 @@ int main(int, char **)
             return;
         if (auto *box = qobject_cast<QMessageBox *>(dialog))
             std::printf("message: %s\n", qPrintable(box->text()));
-        if (auto *replace = dialog->findChild<QAbstractButton *>("buttonReplace")) {
-            replace->click();
-        } else if (auto *line = dialog->findChild<QLineEdit *>("passwordLineEdit")) {
+        if (signingsetup::answerSigningWindow(*dialog) == signingsetup::Answered::Pin)
             ++pinWindows;
-            line->setText(signingsetup::kTokenPin);
-            dialog->accept();
-        } else {
-            dialog->reject();
-        }
     });
     answers.start(50);
 

@@ -1,9 +1,11 @@
 #include "src/qtgui/tests/signingsetup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QObject>
@@ -187,6 +189,21 @@ bool skipProgram()
         return false;
     std::printf("skipped: %s\n", unavailable().c_str());
     return true;
+}
+
+Answered answerSigningWindow(QDialog &dialog)
+{
+    if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
+        replace->click();
+        return Answered::Replace;
+    }
+    if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
+        line->setText(kTokenPin);
+        dialog.accept();
+        return Answered::Pin;
+    }
+    dialog.reject();
+    return Answered::Cancelled;
 }
 
 BoxCloser::BoxCloser()

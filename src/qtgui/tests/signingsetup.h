@@ -23,6 +23,7 @@
 class OrvalisAbstractActionQThread;
 class OrvGuiCtx;
 class OVTaskParam;
+class QDialog;
 class QObject;
 class QTreeWidgetItem;
 class SignerRegistry;
@@ -152,6 +153,11 @@ private:
     std::unique_ptr<SignerRegistry> registry_;
     std::unique_ptr<QObject> window_;
 };
+
+// Answers a window of a signing run: a PDF is signed in place (the replace
+// question), the token's PIN typed; any other window is cancelled.
+enum class Answered { Replace, Pin, Cancelled };
+Answered answerSigningWindow(QDialog &dialog);
 
 // While it lives, a message box that turns up is printed and rejected.
 class BoxCloser {
