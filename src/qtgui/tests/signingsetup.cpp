@@ -25,7 +25,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
-#include "src/qtgui/secretwipe.h"
+#include "src/qtgui/tests/contextrelease.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/softhsm.h"
@@ -269,18 +269,7 @@ SigningSetup::~SigningSetup()
 {
     OrvGuiCtx &ctx = guiCtx();
     ctx.actionWindow = nullptr;
-    if (ctx.coreCtx || ctx.profile)
-        ctx.deinit(false);
-    // The base context holds this set-up's profile and database; the next
-    // set-up starts from its own.
-    for (ORVctx **engine : {&ctx.tlsCtx, &ctx.baseCtx}) {
-        if (*engine)
-            orvDeinit(*engine);
-        *engine = nullptr;
-    }
-    ctx.tlsReady = false;
-    for (QString *secret : {&ctx.cachedSignPin, &ctx.cachedDecryptPassword, &ctx.cachedSealPassword})
-        discardSecret(*secret);
+    releaseEngines(ctx);
     ctx.cancelAll = false;
     ctx.overwriteAll = false;
     ctx.resetActionState();
