@@ -32,6 +32,7 @@
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
@@ -50,41 +51,8 @@ QString q(const fs::path &path)
 }
 
 // The window as the program opens it for files of the command line.
-struct Window {
-    explicit Window(bool seal, const QStringList &files = {}) : dialog(nullptr, -1, seal)
-    {
-        dialog.addFiles(files);
-    }
-    QtGuiSelectedFilesTreeWidget *list() { return dialog.findChild<QtGuiSelectedFilesTreeWidget *>(); }
-    QtGuiSignDialogButtonBox *buttons() { return dialog.findChild<QtGuiSignDialogButtonBox *>(); }
-    QString filesTitle() { return dialog.findChild<QGroupBox *>("selectedFilesGroupBox")->title(); }
-    QString actionTitle() { return dialog.findChild<QLabel *>("textLabel")->text(); }
-    OVToolBar *toolbar() { return dialog.findChild<OVToolBar *>("ovFileToolbar"); }
-    // Presses the start button and serves events until the run has shown
-    // its results (or `limitMs` passed).
-    bool start(const QString &doneTitle, int limitMs = 120000)
-    {
-        buttons()->nextButton->click();
-        QElapsedTimer clock;
-        clock.start();
-        while (filesTitle() != doneTitle && clock.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return filesTitle() == doneTitle;
-    }
-    // The result lines under each file entry, in list order.
-    std::vector<QStringList> resultLines()
-    {
-        std::vector<QStringList> lines;
-        for (int row = 0; row < list()->topLevelItemCount(); ++row) {
-            QStringList entry;
-            QTreeWidgetItem *file = list()->topLevelItem(row);
-            for (int child = 0; child < file->childCount(); ++child)
-                entry << file->child(child)->text(0);
-            lines.push_back(entry);
-        }
-        return lines;
-    }
-    DialogSign dialog;
+struct Window : FileListWindow<DialogSign> {
+    explicit Window(bool seal, const QStringList &files = {}) : FileListWindow(files, nullptr, -1, seal) {}
 };
 
 const QString kSignedTitle = QString::fromUtf8("Zakończono operację podpisywania");
