@@ -29,21 +29,7 @@ constexpr char kContext[] = "SettingsSealWidget";
 }  // namespace
 
 SettingsFormatGroup::Widgets SettingsSealWidget::group() const {
-    const Form &f = *form_;
-    SettingsFormatGroup::Widgets w;
-    w.variant = Variant::Seal;
-    w.xades = f.xadesRadioButton;
-    w.cms = f.cmsRadioButton;
-    w.smime = f.smimeRadioButton;
-    w.pades = f.padesRadioButton;
-    w.padesGraphic = f.padesGraphicRadioButton;
-    w.xadesGroupBox = f.xadesGroupBox;
-    w.xadesEnveloping = f.xadesEnvelopingCheckBox;
-    w.xadesDetached = f.xadesDetachedCheckBox;
-    w.xadesEnveloped = f.xadesEnvelopedCheckBox;
-    w.cmsGroupBox = f.cmsGroupBox;
-    w.cmsDetached = f.cmsDetachedCheckBox;
-    return w;
+    return SettingsFormatGroup::widgetsOf(*form_, Variant::Seal);
 }
 
 SettingsSealWidget::SettingsSealWidget(QWidget *parent) : SettingsFormatPage(kContext, parent), form_(new Form) {

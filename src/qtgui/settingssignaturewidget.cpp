@@ -57,20 +57,8 @@ void fill(QComboBox *box, const Item (&items)[N], int current, bool translated =
 
 SettingsFormatGroup::Widgets SettingsSignatureWidget::group() const {
     const Form &f = *form_;
-    SettingsFormatGroup::Widgets w;
-    w.variant = Variant::Signature;
-    w.xades = f.xadesRadioButton;
-    w.cms = f.cmsRadioButton;
-    w.smime = f.smimeRadioButton;
-    w.pades = f.padesRadioButton;
-    w.padesGraphic = f.padesGraphicRadioButton;
+    SettingsFormatGroup::Widgets w = SettingsFormatGroup::widgetsOf(f, Variant::Signature);
     w.asic = f.asicRadioButton;
-    w.xadesGroupBox = f.xadesGroupBox;
-    w.xadesEnveloping = f.xadesEnvelopingCheckBox;
-    w.xadesDetached = f.xadesDetachedCheckBox;
-    w.xadesEnveloped = f.xadesEnvelopedCheckBox;
-    w.cmsGroupBox = f.cmsGroupBox;
-    w.cmsDetached = f.cmsDetachedCheckBox;
     w.extensionLabel = f.extensionLabel;
     w.extensionCombo = f.extensionComboBox;
     w.base64Box = f.envelopeXmlDocAsBinObjectCheckBox;
