@@ -32,6 +32,7 @@ std::vector<orvalis::test::ScriptedSlot> &slotsOf(orvalis::test::ScriptedPkcs11 
 #include "platform/certstore/usercertstore.h"
 #include "src/qtgui/carddiagnostictoolbar.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/tests/boxrecorder.h"
 #include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/pkcs11utils.h"
@@ -44,26 +45,6 @@ namespace {
 
 using orvalis::test::ScriptedPkcs11;
 using orvalis::test::ScriptedSlot;
-
-// The texts of the message boxes shown while it lives, each closed at once.
-class BoxRecorder {
-public:
-    BoxRecorder()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            texts << box->text();
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
 
 class CardDiagnostics : public ::testing::Test {
 protected:

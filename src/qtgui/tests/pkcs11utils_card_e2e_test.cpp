@@ -14,6 +14,7 @@
 
 #include "card_models.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
+#include "src/qtgui/tests/boxrecorder.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -24,24 +25,6 @@ namespace {
 // unloaded while still allocated.
 void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
 
-
-// The texts of the message boxes shown while it lives, each closed at once.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            texts.push_back(box->text());
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
 
 class CardTokenCheck : public cardtest::PcscdTest {
 protected:

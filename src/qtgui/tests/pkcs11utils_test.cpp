@@ -24,6 +24,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/idprimepkcs11device.h"
 #include "src/qtgui/kalvexpkcs11device.h"
+#include "src/qtgui/tests/boxrecorder.h"
 #include "src/qtgui/tests/cardlinemodule.h"
 #include "src/qtgui/tests/tokentesting.h"
 #include "testsupport/qt/qttestapp.h"
@@ -33,26 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using orvalis::test::Shim;
 using orvalis::test::TempDir;
-
-// Every message box shown while it lives: its text, then closed.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            texts.push_back(box->text());
-            icons.push_back(box->icon());
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start(10);
-    }
-    QStringList texts;
-    std::vector<QMessageBox::Icon> icons;
-
-private:
-    QTimer timer_;
-};
 
 class TokenUtilities : public tokentesting::Pkcs11UtilsTest {
 protected:
