@@ -10,6 +10,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/filelogger.h"
+#include "src/engine/networkmanager.h"
 #include "src/engine/tls_flat.h"
 #include "src/engine/tls_socket.h"
 #include "src/remote/remotetext.h"
@@ -107,11 +108,23 @@ void dropProxyAuthorization(std::string &message) {
 
 }  // namespace
 
+int soapTimeoutOf(std::int32_t ms) {
+    if (ms <= 0) ms = kDefaultNetTimeoutMs;
+    if (ms % 1000 == 0) return ms / 1000;
+    if (ms <= INT_MAX / 1000) return -ms * 1000;
+    return ms / 1000 + 1;
+}
+
 std::string maskSoapTraffic(const std::string &text) {
     std::string out = text;
     maskElements(out, "sessionId", true);
     maskElements(out, "sessionHsmId", true);
     maskElements(out, "password", false);
+    // The renewal service's codes: a renewal code opens a renewal session,
+    // an install code a remote-signature device.
+    maskElements(out, "recertCode", false);
+    maskElements(out, "code", false);
+    maskElements(out, "installZVeraCode", false);
     maskHeaderValues(out);
     return out;
 }

@@ -111,8 +111,14 @@ private:
     int (*savedClose_)(struct soap *) = nullptr;
 };
 
+// gSOAP's time-out value for `ms` milliseconds (0 or less: the engine's
+// default network time-out): seconds, or negative microseconds when the
+// value is not whole seconds.
+int soapTimeoutOf(std::int32_t ms);
+
 // The display copy of SOAP traffic: the values of sessionId and
 // sessionHsmId elements cut to their first and last four characters (all
-// "*" up to 8 characters), password values all "*", and the values of
-// Authorization and Proxy-Authorization header lines as "****".
+// "*" up to 8 characters), password, recertCode, code and installZVeraCode
+// values all "*", and the values of Authorization and Proxy-Authorization
+// header lines as "****".
 std::string maskSoapTraffic(const std::string &text);

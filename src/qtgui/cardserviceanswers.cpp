@@ -2,7 +2,6 @@
 // (the fuzz target builds this file on its own).
 
 #include <QObject>
-#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -14,15 +13,15 @@
 #include "CardServiceCardEndpointSoapBindingProxy.h"
 #include "labasic/lasecure.h"
 #include "src/qtgui/guilogger.h"
+#include "src/qtgui/helpline.h"
 #include "src/remote/cardservice/cardfaultdetail.h"
+#include "src/remote/serviceurl.h"
 
 using namespace CardService;
 
 namespace {
 
 constexpr const char *kLogName = "CardServiceConnector";
-constexpr const char *kHelplinePhone = "22 000 00 00";
-constexpr const char *kHelplineMail = "infolinia@dalmoro.pl";
 
 void logInfo(const std::string &text) { GuiLogger::instance().info(text.c_str(), kLogName); }
 void logError(const std::string &text) { GuiLogger::instance().error(text.c_str(), kLogName); }
@@ -47,19 +46,12 @@ QString communicationText() { return QObject::tr("Błąd podczas komunikacji z s
 }  // namespace
 
 std::string CardServiceConnector::rewriteServiceUrl(const std::string &address) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("(http|https)://([^/ :]+):?([^/ ]*)(/?[^ #\\x3f]*)\\x3f?([^ #]*?)#?([^ ]*)")));
-    const QRegularExpressionMatch parts = pattern.match(QString::fromStdString(address));
-    if (!parts.hasMatch()) return address;
-    QString port = parts.captured(3);
-    if (port.isEmpty()) port = parts.captured(1) == QLatin1String("https") ? QStringLiteral("443") : QStringLiteral("80");
-    return (QStringLiteral("http://") + parts.captured(2) + ":" + port + parts.captured(4)).toStdString();
+    std::string rewritten = address;
+    remote::parseServiceUrl(rewritten);
+    return rewritten;
 }
 
-QString CardServiceConnector::helplineText() {
-    return QObject::tr("Skontaktuj się z infolinią Dalmoro pod numerem tel.") + " " + QString::fromUtf8(kHelplinePhone) +
-           QObject::tr(" lub wysyłając mail na adres ") + QString::fromUtf8(kHelplineMail) + ".";
-}
+QString CardServiceConnector::helplineText() { return helplineHint(); }
 
 QString CardServiceConnector::problemCodeText(const std::string &code) {
     struct Entry {

@@ -349,6 +349,10 @@ TEST(SoapTrafficMask, ElementsAndAuthorizationHeaders) {
         {"<ns:password>jawne</ns:password><password a=\"1\">jawne</password>",
          "<ns:password>jawne</ns:password><password a=\"1\">jawne</password>"},
         {"<password>unclosed", "<password>unclosed"},
+        {"<recertCode>KOD-1</recertCode><partnerName>B</partnerName>",
+         "<recertCode>*****</recertCode><partnerName>B</partnerName>"},
+        {"<certificatePem>P</certificatePem><code>AB12</code><installZVeraCode>123456</installZVeraCode>",
+         "<certificatePem>P</certificatePem><code>****</code><installZVeraCode>******</installZVeraCode>"},
         {"POST / HTTP/1.1\r\nAuthorization: Basic amFuOnRham5l\r\nProxy-Authorization: Basic eA==\r\nHost: h\r\n",
          "POST / HTTP/1.1\r\nAuthorization: ****\r\nProxy-Authorization: ****\r\nHost: h\r\n"},
     };

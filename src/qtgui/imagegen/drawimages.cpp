@@ -609,6 +609,8 @@ const std::vector<Image> &images()
         {"ok-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kGreen, 0); }},
         {"error-48.png", 48, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kRed, 1); }},
         {"warning.png", 32, warningTriangle},
+        // The renewal program's information dialog.
+        {"warningWhite.png", 150, warningTriangle},
         {"doc_green.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kGreen, 0); }},
         {"doc_yellow.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kYellow, 2); }},
         {"doc_red.png", 32, [](QPainter &p, int s) { verifiedDocument(p, s, kRed, 1); }},

@@ -22,62 +22,8 @@
 template <class T> class std::vector;
 
 #import "xsdtypes.h"
-
-// The enumerations' values are written as their names; soapcpp2 spells "_"
-// of an XML name as _USCORE (a plain underscore would become "-").
-enum ns1__recertErrorCode
-{
-    ns1__recertErrorCode__INVALID_USCOREPHONE_USCORENUMBER,  // 0
-    ns1__recertErrorCode__MOB_USCOREINSTALL_USCORECODE_USCOREMISSING,  // 1
-    ns1__recertErrorCode__INVALID_USCORECERTIFICATE,  // 2
-    ns1__recertErrorCode__CERTIFICATE_USCORENOT_USCOREFOUND,  // 3
-    ns1__recertErrorCode__OPERATION_USCOREERROR,  // 4
-    ns1__recertErrorCode__INVALID_USCORECODE,  // 5
-    ns1__recertErrorCode__EXPIRED_USCORECODE,  // 6
-    ns1__recertErrorCode__USED_USCORECODE,  // 7
-    ns1__recertErrorCode__BLOCKED_USCORECODE,  // 8
-    ns1__recertErrorCode__CARD_USCORENOT_USCOREFOUND,  // 9
-    ns1__recertErrorCode__PARTNER_USCORENOT_USCOREFOUND,  // 10
-    ns1__recertErrorCode__AGREEMENT_USCORENOT_USCOREFOUND,  // 11
-    ns1__recertErrorCode__VERIFICATION_USCOREERROR,  // 12
-    ns1__recertErrorCode__USER_USCORENOT_USCOREFOUND,  // 13
-    ns1__recertErrorCode__SESSION_USCORENOT_USCOREFOUND,  // 14
-    ns1__recertErrorCode__INVALID_USCOREMOB_USCOREINSTALL,  // 15
-    ns1__recertErrorCode__OLD_USCORECARRIER_USCORENOT_USCOREMATCHING_USCORENEW_USCORECARRIER,  // 16
-    ns1__recertErrorCode__RECERT_USCOREREQUEST_USCORELIMIT_USCOREEXCEEDED,  // 17
-    ns1__recertErrorCode__NEW_USCORECERTIFICATE_USCOREALREADY_USCOREAWAITS,  // 18
-    ns1__recertErrorCode__CARD_USCOREALREADY_USCORERECERTIFIED,  // 19
-    ns1__recertErrorCode__CERTIFICATE_USCOREBEFORE_USCORERECERT_USCOREPERIOD,  // 20
-    ns1__recertErrorCode__INVALID_USCORENUMBER_USCOREOF_USCORESIGNATURES,  // 21
-    ns1__recertErrorCode__INVALID_USCORESIGNATURE,  // 22
-    ns1__recertErrorCode__INVALID_USCORECERTIFICATE_USCOREDN,  // 23
-    ns1__recertErrorCode__VERIFICATION_USCOREPENDING,  // 24
-    ns1__recertErrorCode__CARD_USCOREMODEL_USCORENOT_USCORECOMPATIBLE,  // 25
-    ns1__recertErrorCode__RECERTIFICATION_USCORECONTRACT_USCOREALREADY_USCOREPROCESSED,  // 26
-    ns1__recertErrorCode__FOREIGN_USCORECA_USCORENOT_USCOREELIGIBLE  // 27
-};
-
-enum ns1__errorCode
-{
-    ns1__errorCode__ACCESS_USCOREDENIED,  // 0
-    ns1__errorCode__VIOLATION_USCOREEXCEPTION,  // 1
-    ns1__errorCode__IO_USCOREEXCEPTION,  // 2
-    ns1__errorCode__TIMEOUT_USCOREEXCEPTION,  // 3
-    ns1__errorCode__BAD_USCOREREQUEST,  // 4
-    ns1__errorCode__ITEM_USCOREALREADY_USCOREEXISTS,  // 5
-    ns1__errorCode__ITEM_USCORENOT_USCOREFOUND,  // 6
-    ns1__errorCode__ITEM_USCOREIN_USCOREUSE,  // 7
-    ns1__errorCode__ACCEPTANCE_USCOREREQUIRED,  // 8
-    ns1__errorCode__INVALID_USCOREFORMAT_USCOREEXCEPTION,  // 9
-    ns1__errorCode__CONCURRENT_USCOREMODIFICATION_USCOREEXCEPTION,  // 10
-    ns1__errorCode__INTERNAL_USCORECOMMUNICATION_USCOREEXCEPTION,  // 11
-    ns1__errorCode__PAYLOAD_USCORETOO_USCORELARGE,  // 12
-    ns1__errorCode__MESSAGING_USCORETOTAL_USCOREATTEMPTS_USCOREEXCEEDED,  // 13
-    ns1__errorCode__MESSAGING_USCOREDAILY_USCOREATTEMPTS_USCOREEXCEEDED,  // 14
-    ns1__errorCode__OPTIMISTIC_USCORELOCKING_USCOREEXCEPTION,  // 15
-    ns1__errorCode__VERSION_USCOREMISMATCH,  // 16
-    ns1__errorCode__DATA_USCOREANONYMIZATION_USCOREEXCEPTION  // 17
-};
+#import "recertfault.h"
+#import "xsdholders.h"
 
 class ns1__getAdminPin : public xsd__anyType {
   public:
@@ -111,59 +57,11 @@ class ns1__checkAdminPinAvailableResponse : public xsd__anyType {
     ns1__adminPinAvailableResponse *adminPinAvailableResponse 0;
 };
 
-class ns1__violation : public xsd__anyType {
-  public:
-    std::string *field 0;
-    std::string *message 0;
-};
-
-class ns1__error : public xsd__anyType {
-  public:
-    std::string *code 0;
-    std::string *message 0;
-};
-
-class ns1__problem : public xsd__anyType {
-  public:
-    std::string *detail 0;
-    std::vector<std::string> stackTrace 0;
-    std::vector<ns1__violation *> violations 0;
-    std::vector<ns1__error *> errors 0;
-};
-
-// The detail of the service's faults.
-class ns1__WSRecertException : public xsd__anyType {
-  public:
-    enum ns1__recertErrorCode *ignored1 0;
-    enum ns1__errorCode *ignored 0;
-    ns1__problem *problem 0;
-    std::string *message 0;
-};
-
 // Values of anyType content tagged with xsi:type.
-class xsd__string_ : public xsd__anyType {
-  public:
-    std::string __item;
-};
 
 class xsd__boolean_ : public xsd__anyType {
   public:
     bool __item;
-};
-
-class xsd__base64Binary__ : public xsd__anyType {
-  public:
-    xsd__base64Binary __item;
-};
-
-class ns1__errorCode__ : public xsd__anyType {
-  public:
-    enum ns1__errorCode __item;
-};
-
-class ns1__recertErrorCode__ : public xsd__anyType {
-  public:
-    enum ns1__recertErrorCode __item;
 };
 
 // The operations, in the proxy's order; each request element is the body's

@@ -2,7 +2,6 @@
 
 #include <stdsoap2.h>
 
-#include <climits>
 #include <cstdint>
 #include <iterator>
 
@@ -37,15 +36,6 @@ SoapTlsTransport *transportOf(struct soap *soap) {
     return soap ? static_cast<SoapTlsTransport *>(soap->user) : nullptr;
 }
 
-// gSOAP's time-out value for `ms` milliseconds: seconds, or negative
-// microseconds when the value is not whole seconds.
-int soapTimeout(std::int32_t ms) {
-    if (ms <= 0) ms = kDefaultNetTimeoutMs;
-    if (ms % 1000 == 0) return ms / 1000;
-    if (ms <= INT_MAX / 1000) return -ms * 1000;
-    return ms / 1000 + 1;
-}
-
 }  // namespace
 
 SoapTlsTransport::SoapTlsTransport() : SoapTlsChannel(kSettings) {}
@@ -55,7 +45,7 @@ SoapTlsTransport::~SoapTlsTransport() = default;
 void SoapTlsTransport::init(ORVctx *engineContext, struct soap *soap, bool tls) {
     attach(soap, engineContext, tls);
     // A silent service must not hold the caller for ever.
-    const int timeout = soapTimeout(engineContext ? engineContext->netManager.timeoutMs : kDefaultNetTimeoutMs);
+    const int timeout = soapTimeoutOf(engineContext ? engineContext->netManager.timeoutMs : kDefaultNetTimeoutMs);
     soap->connect_timeout = soap->send_timeout = soap->recv_timeout = timeout;
 }
 
