@@ -27,7 +27,7 @@ SignatureFileExtProfile profileOf(const QModelIndex &index)
 
 }  // namespace
 
-FileExtListView::FileExtListView(QWidget *parent) : QListView(parent)
+FileExtListView::FileExtListView(QWidget *parent) : RowSwitchListView(parent)
 {
     menu_ = new QMenu(this);
     addAct_ = new QAction(QIcon(QStringLiteral(":/images/images/add-48.png")), tr("Dodaj rozszerzenie"), this);
@@ -55,23 +55,12 @@ bool FileExtListView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ContextMenu && (watched == this || watched == viewport()) && !menu_->isVisible())
         menu_->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
-    return QListView::eventFilter(watched, event);
+    return RowSwitchListView::eventFilter(watched, event);
 }
 
 void FileExtListView::showMenu(const QPoint &globalPosition)
 {
     menu_->popup(globalPosition);
-}
-
-void FileExtListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QListView::currentChanged(current, previous);
-    if (!model())
-        return;
-    QModelIndex left = model()->index(previous.row(), previous.column());
-    emit modelDataSave(left);
-    QModelIndex entered = model()->index(current.row(), current.column());
-    emit modelDataSet(entered);
 }
 
 void FileExtListView::notifyDataSet(QModelIndex index)

@@ -6,18 +6,18 @@
 // kProfileRole) and edits format and mode of the current row through the
 // modelDataSave / modelDataSet signals.
 
-#include <QListView>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
 #include "guiconfig.h"
+#include "src/qtgui/rowswitchlistview.h"
 
 class QMenu;
 class QAction;
 
 Q_DECLARE_METATYPE(SignatureFileExtProfile)
 
-class FileExtListView : public QListView {
+class FileExtListView : public RowSwitchListView {
     Q_OBJECT
 public:
     // The row's SignatureFileExtProfile.
@@ -37,17 +37,10 @@ public:
     QAction *menuAddAction() const { return addAct_; }
     QAction *menuDeleteAction() const { return deleteAct_; }
 
-signals:
-    void modelDataSave(QModelIndex &index);
-    void modelDataSet(QModelIndex &index);
-
 public slots:
     void onAddAction();
     void onDeleteAction();
     void showMenu(const QPoint &globalPosition);
-
-protected slots:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

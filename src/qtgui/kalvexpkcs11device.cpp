@@ -59,12 +59,15 @@ void *KalvexPKCS11Device::symbol(const char *name) const {
 
 std::int32_t KalvexPKCS11Device::loadLibrary(const char *path) {
     const std::int32_t result = initLibMap(path, false);
-    getPinList_ = nullptr;
-    getPinInfo_ = nullptr;
-    getPinStatus_ = nullptr;
-    initPin_ = nullptr;
-    changePin_ = nullptr;
-    unblockPin_ = nullptr;
+    const auto dropPinExports = [this] {
+        getPinList_ = nullptr;
+        getPinInfo_ = nullptr;
+        getPinStatus_ = nullptr;
+        initPin_ = nullptr;
+        changePin_ = nullptr;
+        unblockPin_ = nullptr;
+    };
+    dropPinExports();
     getTokenData_ = nullptr;
     setTokenData_ = nullptr;
     getVersionString_ = nullptr;
@@ -80,12 +83,7 @@ std::int32_t KalvexPKCS11Device::loadLibrary(const char *path) {
         !(initPin_ = reinterpret_cast<CK_KALVEX_PKCS11_InitPin>(symbol("KALVEX_PKCS11_InitPin"))) ||
         !(changePin_ = reinterpret_cast<CK_KALVEX_PKCS11_ChangePin>(symbol("KALVEX_PKCS11_ChangePin"))) ||
         !(unblockPin_ = reinterpret_cast<CK_KALVEX_PKCS11_UnblockPin>(symbol("KALVEX_PKCS11_UnblockPin")))) {
-        getPinList_ = nullptr;
-        getPinInfo_ = nullptr;
-        getPinStatus_ = nullptr;
-        initPin_ = nullptr;
-        changePin_ = nullptr;
-        unblockPin_ = nullptr;
+        dropPinExports();
         return result;
     }
     getTokenData_ = reinterpret_cast<CK_KALVEX_PKCS11_GetTokenData>(symbol("KALVEX_PKCS11_GetTokenData"));

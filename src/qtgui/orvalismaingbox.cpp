@@ -75,6 +75,12 @@ MenuCustomButton *makeButton(QWidget *parent, const char *name)
     return button;
 }
 
+// The card buttons of a profile without a PKCS#11 device.
+QString cardOptionsText()
+{
+    return QObject::tr("Opcje karty są dostępne tylko dla profilu używającego urządzenia PKCS#11.");
+}
+
 }  // namespace
 
 OrvalisMainGBox::OrvalisMainGBox(QWidget *parent) : QGroupBox(parent), parentWidget(parent)
@@ -259,6 +265,15 @@ bool OrvalisMainGBox::pkcs11Profile()
     return guiCtx().profileKind == kPkcs11Profile;
 }
 
+bool OrvalisMainGBox::preparePkcs11Profile()
+{
+    prepareProfile();
+    if (pkcs11Profile())
+        return true;
+    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), cardOptionsText(), QMessageBox::Ok);
+    return false;
+}
+
 void OrvalisMainGBox::showView(int viewIdx)
 {
     const QString libraries = guiCtx().externalPkcs11Modules();
@@ -373,8 +388,7 @@ void OrvalisMainGBox::on_CardDiagnosticButton_clicked()
 {
     prepareProfile();
     if (!pkcs11Profile()) {
-        emit showCritical(QString::fromUtf8(kApplicationTitle),
-                          QObject::tr("Opcje karty są dostępne tylko dla profilu używającego urządzenia PKCS#11."));
+        emit showCritical(QString::fromUtf8(kApplicationTitle), cardOptionsText());
         return;
     }
     on_startCardDiagnosticDialog();
@@ -391,13 +405,8 @@ void OrvalisMainGBox::on_startCardDiagnosticDialog()
 
 void OrvalisMainGBox::on_ChangePinButton_clicked()
 {
-    prepareProfile();
-    if (!pkcs11Profile()) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
-                              QObject::tr("Opcje karty są dostępne tylko dla profilu używającego urządzenia PKCS#11."),
-                              QMessageBox::Ok);
+    if (!preparePkcs11Profile())
         return;
-    }
     ui.ChangePinButton->setFocusPolicy(Qt::NoFocus);
     // Read here: a failed read shows its box, which belongs to this thread.
     const QString modules = guiCtx().externalPkcs11Modules();
@@ -486,13 +495,8 @@ void OrvalisMainGBox::on_startChangeTokenPinWindow()
 
 void OrvalisMainGBox::on_UnlockCardButton_clicked()
 {
-    prepareProfile();
-    if (!pkcs11Profile()) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
-                              QObject::tr("Opcje karty są dostępne tylko dla profilu używającego urządzenia PKCS#11."),
-                              QMessageBox::Ok);
+    if (!preparePkcs11Profile())
         return;
-    }
     ui.UnlockCardButton->setFocusPolicy(Qt::NoFocus);
     ChangePinDialog dialog(nullptr);
     if (dialog.runPinOperation(ChangePinDialog::UnblockMode, TokenDescription()))

@@ -105,6 +105,8 @@ private:
     void prepareProfile();
     bool remoteSealConfigured();
     bool pkcs11Profile();
+    // prepareProfile; false, after a message box, when the profile has no PKCS#11 device.
+    bool preparePkcs11Profile();
     // Starts `program` of the installation folder; the texts of a missing
     // folder and of a failed start.
     void launchProgram(MenuCustomButton *button, const QString &program, const QString &missingFolderText,

@@ -189,9 +189,12 @@ private:
     Pkcs11Utils();
     ~Pkcs11Utils();
     void dropDevice();
-    // Slot and token information of slot `index`; false with the failing
-    // device result in `failure`.
-    bool readSlot(int index, CK_SLOT_INFO &slot, CK_TOKEN_INFO &token, int &failure);
+    // The device's slot list read again: 0, 2 without a device, else the
+    // mapped device result.
+    Pkcs11Ret refreshSlots();
+    // The token of slot `index` described, with its token information;
+    // false with the failing device result in `failure`.
+    bool describeSlot(int index, TokenDescription &description, CK_TOKEN_INFO &token, int &failure);
     // The first slot whose token has the label, serial number, model and
     // manufacturer of `wanted`: into `found` when given, else selected.
     Pkcs11Ret findTokenSlot(const TokenDescription &wanted, TokenDescription *found);

@@ -49,6 +49,23 @@ void lockWhileTicked(QCheckBox *box) {
 
 }  // namespace
 
+Widgets widgetsOf(const Section &s, Variant variant) {
+    Widgets w;
+    w.variant = variant;
+    w.xades = s.xadesRadioButton;
+    w.cms = s.cmsRadioButton;
+    w.smime = s.smimeRadioButton;
+    w.pades = s.padesRadioButton;
+    w.padesGraphic = s.padesGraphicRadioButton;
+    w.xadesGroupBox = s.xadesGroupBox;
+    w.xadesEnveloping = s.xadesEnvelopingCheckBox;
+    w.xadesDetached = s.xadesDetachedCheckBox;
+    w.xadesEnveloped = s.xadesEnvelopedCheckBox;
+    w.cmsGroupBox = s.cmsGroupBox;
+    w.cmsDetached = s.cmsDetachedCheckBox;
+    return w;
+}
+
 FormatControls read(const Widgets &w, const FormatControls &shown) {
     FormatControls controls = shown;
     controls.xadesEnveloping = w.xadesEnveloping->isChecked();

@@ -74,6 +74,9 @@ struct Widgets {
     QCheckBox *base64Box = nullptr;
 };
 
+// The section's controls; a form adds those it has beyond them.
+Widgets widgetsOf(const Section &section, SignatureSettingsModel::Variant variant);
+
 // The boxes as they are; the format is `shown`'s (the last one shown).
 SignatureSettingsModel::FormatControls read(const Widgets &widgets,
                                             const SignatureSettingsModel::FormatControls &shown);

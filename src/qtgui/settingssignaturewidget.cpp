@@ -10,9 +10,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
-#include <QStandardItemModel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -29,8 +26,6 @@ using namespace SignatureSettingsModel;
 namespace {
 
 constexpr char kContext[] = "SettingsSignatureWidget";
-
-QString formText(const char *source) { return QCoreApplication::translate(kContext, source); }
 
 struct Item {
     const char *text;
@@ -52,49 +47,30 @@ template <std::size_t N>
 void fill(QComboBox *box, const Item (&items)[N], int current, bool translated = false) {
     box->clear();
     for (const Item &item : items)
-        box->addItem(translated ? formText(item.text) : QString::fromUtf8(item.text), item.data);
+        box->addItem(translated ? QCoreApplication::translate(kContext, item.text) : QString::fromUtf8(item.text),
+                     item.data);
     const int index = box->findData(current);
     if (index >= 0) box->setCurrentIndex(index);
 }
 
-SettingsFormatGroup::Widgets groupOf(const SettingsSignatureWidget::Form &f) {
-    SettingsFormatGroup::Widgets w;
-    w.variant = Variant::Signature;
-    w.xades = f.xadesRadioButton;
-    w.cms = f.cmsRadioButton;
-    w.smime = f.smimeRadioButton;
-    w.pades = f.padesRadioButton;
-    w.padesGraphic = f.padesGraphicRadioButton;
+}  // namespace
+
+SettingsFormatGroup::Widgets SettingsSignatureWidget::group() const {
+    const Form &f = *form_;
+    SettingsFormatGroup::Widgets w = SettingsFormatGroup::widgetsOf(f, Variant::Signature);
     w.asic = f.asicRadioButton;
-    w.xadesGroupBox = f.xadesGroupBox;
-    w.xadesEnveloping = f.xadesEnvelopingCheckBox;
-    w.xadesDetached = f.xadesDetachedCheckBox;
-    w.xadesEnveloped = f.xadesEnvelopedCheckBox;
-    w.cmsGroupBox = f.cmsGroupBox;
-    w.cmsDetached = f.cmsDetachedCheckBox;
     w.extensionLabel = f.extensionLabel;
     w.extensionCombo = f.extensionComboBox;
     w.base64Box = f.envelopeXmlDocAsBinObjectCheckBox;
     return w;
 }
 
-}  // namespace
-
-SettingsSignatureWidget::SettingsSignatureWidget(QWidget *parent) : QWidget(parent), form_(new Form) {
-    setObjectName(QStringLiteral("SettingsSignatureWidget"));
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
-    setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-    setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; color: #222222; }"));
+SettingsSignatureWidget::SettingsSignatureWidget(QWidget *parent)
+    : SettingsFormatPage(kContext, parent), form_(new Form) {
     Form &f = *form_;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    f.scrollArea = namedWidget(new QScrollArea(this), "scrollArea");
-    f.scrollArea->setFrameShape(QFrame::NoFrame);
-    f.scrollArea->setWidgetResizable(true);
-    auto *contents = namedWidget(new QWidget, "scrollAreaWidgetContents");
-    auto *column = new QVBoxLayout(contents);
+    const Contents page = beginPage(f, f.scrollArea);
+    QWidget *contents = page.widget;
+    QVBoxLayout *column = page.column;
 
     // The format section: the extension list beside the options of its current row.
     QVBoxLayout *formats = SettingsFormatGroup::buildSection(contents, column, f);
@@ -142,14 +118,7 @@ SettingsSignatureWidget::SettingsSignatureWidget(QWidget *parent) : QWidget(pare
     grid->addWidget(f.symAlgComboBox, 3, 1);
     grid->setColumnStretch(2, 1);
     column->addWidget(f.groupBox_Algorithms);
-    column->addStretch();
-    f.scrollArea->setWidget(contents);
-    outer->addWidget(f.scrollArea);
-
-    QFont bold = f.label->font();
-    bold.setBold(true);
-    f.label->setFont(bold);
-    f.label_2->setFont(bold);
+    finishPage(page, f.scrollArea);
     retranslate();
     QMetaObject::connectSlotsByName(this);
 }
@@ -161,15 +130,7 @@ SettingsSignatureWidget::~SettingsSignatureWidget() {
 
 void SettingsSignatureWidget::retranslate() {
     Form &f = *form_;
-    setWindowTitle(formText("Form"));
-    f.rozszerzenia->setTitle(formText("Format i typ podpisu "));
-    f.extensionWidget->setAccessibleName(formText("Rozszerzenia"));
-    f.label->setText(formText("Rozszerzenie"));
-    f.addToolButton->setToolTip(formText("Dodaj rozszerzenie"));
-    f.deleteToolButton->setToolTip(formText("Usuń rozszerzenie"));
-    f.label_2->setText(formText("Opcje rozszerzenia"));
-    f.groupBox_FormatPodpisu->setTitle(formText("Format podpisu"));
-    SettingsFormatGroup::retranslate(groupOf(f), kContext);
+    retranslateSection("Format i typ podpisu ", "Format podpisu");
     f.timestampCheckBox->setText(formText("Dodaj znacznik czasu"));
     f.longFormCheckBox->setText(formText("Dodaj odpowiedź OCSP"));
     f.envelopeXmlDocAsBinObjectCheckBox->setText(
@@ -191,7 +152,7 @@ void SettingsSignatureWidget::init(bool settingsPage) {
     commitmentCode_ = config.GuiCommitmentType;
     settingsPage_ = settingsPage;
     setTimestampLevel(config.Timestamp);
-    SettingsFormatGroup::setToolTips(groupOf(f), kContext);
+    SettingsFormatGroup::setToolTips(group(), kContext);
     f.smimeRadioButton->hide();
     fill(f.hashAlgComboBox, kHashItems, config.GuiHash);
     f.envelopeXmlDocAsBinObjectCheckBox->hide();
@@ -203,24 +164,12 @@ void SettingsSignatureWidget::init(bool settingsPage) {
     fill(f.extensionComboBox, kExtensionItems, config.GuiCadesExtenstion);
     f.extensionComboBox->hide();
     f.extensionLabel->hide();
-    shown_.format = SettingsFormatGroup::checkedFormat(groupOf(f));
-    buildModel();
+    takeCheckedFormat();
+    buildModel(config.signatureMappings);
     f.symAlgComboBox->hide();
     f.symAlgLabel->hide();
     f.envelopeXmlDocAsBinObjectCheckBox->setChecked(config.GuiEnvelopeXmlDocAsBinary);
     f.useSigningCertificateV2CheckBox->setChecked(config.SigningCertificateV2);
-}
-
-void SettingsSignatureWidget::buildModel() {
-    Form &f = *form_;
-    model_ = SettingsFormatGroup::buildModel(guiCtx().guiConfig->signatureMappings, this);
-    f.listView->setModel(model_);
-    connect(f.listView, &FileExtListView::modelDataSave, this, &SettingsSignatureWidget::onModelDataSave);
-    connect(f.listView, &FileExtListView::modelDataSet, this, &SettingsSignatureWidget::onModelDataSet);
-    connect(f.addToolButton, &QToolButton::pressed, f.listView, &FileExtListView::onAddAction);
-    connect(f.deleteToolButton, &QToolButton::pressed, f.listView, &FileExtListView::onDeleteAction);
-    if (model_->rowCount() > 0) f.listView->setCurrentIndex(model_->index(0, 0));
-    f.listView->setItemDelegate(new FileExtListViewItemDelegate(f.listView));
 }
 
 void SettingsSignatureWidget::setTimestampLevel(int level) {
@@ -231,99 +180,20 @@ void SettingsSignatureWidget::setTimestampLevel(int level) {
     form_->longFormCheckBox->setChecked(boxes.ocsp);
 }
 
-QModelIndex SettingsSignatureWidget::selectExtensionForFile(const QString &fileName) {
-    QString key;
-    guiCtx().documentTypeKey(fileName, key);
-    QModelIndex found = SettingsFormatGroup::rowForKey(model_, key);
-    if (!found.isValid()) return model_->index(0, 0);
-    onModelDataSet(found);
-    {
-        // Entering the row through the list would store the controls into
-        // the row being left; the row is already shown.
-        const QSignalBlocker blocker(form_->listView);
-        form_->listView->setCurrentIndex(found);
-    }
-    return found;
-}
-
-SignatureSettingsModel::FormatControls SettingsSignatureWidget::currentControls() const {
-    return SettingsFormatGroup::read(groupOf(*form_), shown_);
-}
-
-void SettingsSignatureWidget::showFormatControls(const SignatureSettingsModel::FormatControls &controls) {
-    shown_ = controls;
-    SettingsFormatGroup::show(groupOf(*form_), controls);
-}
-
-void SettingsSignatureWidget::setEnvelopedEnabled(bool enabled) {
-    FormatControls controls = currentControls();
-    controls.envelopedEnabled = enabled;
-    showFormatControls(controls);
-}
-
-void SettingsSignatureWidget::formatChecked(int format) {
-    FormatControls controls = currentControls();
-    selectFormat(controls, format);
-    showFormatControls(controls);
-}
-
-void SettingsSignatureWidget::xadesModeToggled(int mode, bool checked) {
-    FormatControls controls = currentControls();
-    if (checked) tickXadesMode(controls, mode);
-    showFormatControls(controls);
-}
-
 void SettingsSignatureWidget::on_addCommitmentCheckBox_stateChanged(int state) {
     form_->commitmentComboBox->setEnabled(state != 0);
 }
 
-void SettingsSignatureWidget::on_xadesRadioButton_toggled(bool checked) {
-    if (checked) formatChecked(Xades);
-}
-void SettingsSignatureWidget::on_cmsRadioButton_toggled(bool checked) {
-    if (checked) formatChecked(Cms);
-}
-void SettingsSignatureWidget::on_smimeRadioButton_toggled(bool checked) {
-    if (checked) formatChecked(Smime);
-}
-void SettingsSignatureWidget::on_padesRadioButton_toggled(bool checked) {
-    if (checked) formatChecked(Pades);
-}
-void SettingsSignatureWidget::on_padesGraphicRadioButton_toggled(bool checked) {
-    if (checked) formatChecked(PadesGraphic);
-}
 void SettingsSignatureWidget::on_asicRadioButton_toggled(bool checked) {
     if (checked) formatChecked(Asic);
 }
-void SettingsSignatureWidget::on_xadesEnvelopingCheckBox_toggled(bool checked) { xadesModeToggled(Enveloping, checked); }
-void SettingsSignatureWidget::on_xadesDetachedCheckBox_toggled(bool checked) { xadesModeToggled(Detached, checked); }
-void SettingsSignatureWidget::on_xadesEnvelopedCheckBox_toggled(bool checked) { xadesModeToggled(Enveloped, checked); }
-
 void SettingsSignatureWidget::on_timestampCheckBox_toggled(bool checked) {
     form_->longFormCheckBox->setEnabled(checked);
     if (!checked) form_->longFormCheckBox->setChecked(false);
 }
 
-void SettingsSignatureWidget::onModelDataSet(QModelIndex &index) {
-    if (!index.isValid()) return;
-    const auto record = index.data(FileExtListView::kProfileRole).value<SignatureFileExtProfile>();
-    const std::u16string pattern = record.pattern.toStdU16String();
-    showFormatControls(controlsForRow(Variant::Signature, currentControls(), pattern, record.sgnFormat, record.signatureType,
-                                guiCtx().addGraphSign));
-}
-
-void SettingsSignatureWidget::onModelDataSave(QModelIndex &index) {
-    if (!index.isValid() || index.data(FileExtListView::kRemovingRole).toBool()) return;
-    auto record = index.data(FileExtListView::kProfileRole).value<SignatureFileExtProfile>();
-    GuiConfig &config = *guiCtx().guiConfig;
-    if (SettingsFormatGroup::onScreen(form_->groupBox_FormatPodpisu)) {
-        const RowValues row = rowFromControls(Variant::Signature, currentControls());
-        record.sgnFormat = row.sgnFormat;
-        record.signatureType = row.signatureType;
-    }
-    if (const std::optional<bool> graphic = graphicFlagAfterRow(record.sgnFormat)) config.GuiAddGraphSign = *graphic;
-    if (record.sgnFormat == Cms) config.GuiCadesExtenstion = form_->extensionComboBox->currentData().toInt();
-    model_->setData(index, QVariant::fromValue(record), FileExtListView::kProfileRole);
+void SettingsSignatureWidget::rowSaved(const SignatureFileExtProfile &record) {
+    if (record.sgnFormat == Cms) guiCtx().guiConfig->GuiCadesExtenstion = form_->extensionComboBox->currentData().toInt();
 }
 
 bool SettingsSignatureWidget::save() {

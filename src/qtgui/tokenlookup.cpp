@@ -49,18 +49,25 @@ void Pkcs11Utils::fillTokenDescription(const CK_TOKEN_INFO &tokenInfo, const CK_
     token.slotIndex = slotIndex;
 }
 
-bool Pkcs11Utils::readSlot(int index, CK_SLOT_INFO &slot, CK_TOKEN_INFO &token, int &failure) {
-    slot = CK_SLOT_INFO{};
+Pkcs11Utils::Pkcs11Ret Pkcs11Utils::refreshSlots() {
+    if (!device_) return 2;
+    if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
+    return 0;
+}
+
+bool Pkcs11Utils::describeSlot(int index, TokenDescription &description, CK_TOKEN_INFO &token, int &failure) {
+    CK_SLOT_INFO slot{};
     token = CK_TOKEN_INFO{};
     failure = device_->getSlotInfo(index, &slot);
     if (failure == E_P11D_OK) failure = device_->getTokenInfo(index, &token);
-    return failure == E_P11D_OK;
+    if (failure != E_P11D_OK) return false;
+    fillTokenDescription(token, slot, index, description);
+    return true;
 }
 
 Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findToken(QString &label, QString &serialNumber, QString &slotDescription,
                                               QString &model, QString &manufacturer) {
-    if (!device_) return 2;
-    if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
+    if (const Pkcs11Ret r = refreshSlots(); r != 0) return r;
     if (device_->slotNum == 0) return 10;
     const TokenDescription wanted = criteria(label, serialNumber, slotDescription, model, manufacturer);
     assign({}, label, serialNumber, slotDescription, model, manufacturer);
@@ -69,17 +76,15 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findToken(QString &label, QString &serialNum
     int counted = 0;
     bool taken = false;
     for (int i = 0; i < device_->slotNum; ++i) {
-        CK_SLOT_INFO slot;
+        TokenDescription found;
         CK_TOKEN_INFO token;
         int failure;
-        if (!readSlot(i, slot, token, failure)) {
+        if (!describeSlot(i, found, token, failure)) {
             if (firstFailure == E_P11D_OK) firstFailure = failure;
             continue;
         }
         ++counted;
         if (taken) continue;
-        TokenDescription found;
-        fillTokenDescription(token, slot, i, found);
         if (takeFirst) {
             taken = true;
             assign(found, label, serialNumber, slotDescription, model, manufacturer);
@@ -96,15 +101,12 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findToken(QString &label, QString &serialNum
 
 Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findTokenInSlot(int row, QString &label, QString &serialNumber,
                                                     QString &slotDescription, QString &model, QString &manufacturer) {
-    if (!device_) return 2;
-    if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
+    if (const Pkcs11Ret r = refreshSlots(); r != 0) return r;
     if (row < 0 || row >= device_->slotNum) return 10;
-    CK_SLOT_INFO slot;
+    TokenDescription found;
     CK_TOKEN_INFO token;
     int failure;
-    if (!readSlot(row, slot, token, failure)) return mapDeviceResult(failure);
-    TokenDescription found;
-    fillTokenDescription(token, slot, row, found);
+    if (!describeSlot(row, found, token, failure)) return mapDeviceResult(failure);
     if (!tokenfields::meets(found, criteria(label, serialNumber, slotDescription, model, manufacturer))) return 10;
     assign(found, label, serialNumber, slotDescription, model, manufacturer);
     slotIndex = row;
@@ -112,8 +114,7 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findTokenInSlot(int row, QString &label, QSt
 }
 
 Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findTokenSlot(const TokenDescription &wanted, TokenDescription *found) {
-    if (!device_) return 2;
-    if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
+    if (const Pkcs11Ret r = refreshSlots(); r != 0) return r;
     if (device_->slotNum == 0) return 10;
     TokenDescription candidate;
     if (!firstTokenSlot([&wanted](const TokenDescription &token) { return sameToken(token, wanted); }, candidate))
@@ -128,11 +129,9 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::findTokenSlot(const TokenDescription &wanted
 bool Pkcs11Utils::firstTokenSlot(const std::function<bool(const TokenDescription &)> &matches,
                                  TokenDescription &found) {
     for (int i = 0; i < device_->slotNum; ++i) {
-        CK_SLOT_INFO slot;
         CK_TOKEN_INFO token;
         int failure;
-        if (!readSlot(i, slot, token, failure)) continue;
-        fillTokenDescription(token, slot, i, found);
+        if (!describeSlot(i, found, token, failure)) continue;
         if (matches(found)) return true;
     }
     return false;
@@ -155,16 +154,13 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::fillTokenSlot(TokenDescription &token) {
 
 Pkcs11Utils::Pkcs11Ret Pkcs11Utils::listTokens(QList<TokenDescription> &tokens, bool withPublicKeys,
                                                bool withoutCertificates) {
-    if (!device_) return 2;
-    if (const int r = device_->initSlots(true); r != E_P11D_OK) return mapDeviceResult(r);
+    if (const Pkcs11Ret r = refreshSlots(); r != 0) return r;
     if (device_->slotNum == 0) return 10;
     for (int i = 0; i < device_->slotNum; ++i) {
-        CK_SLOT_INFO slot;
+        TokenDescription description;
         CK_TOKEN_INFO token;
         int failure;
-        if (!readSlot(i, slot, token, failure)) continue;
-        TokenDescription description;
-        fillTokenDescription(token, slot, i, description);
+        if (!describeSlot(i, description, token, failure)) continue;
         description.libraryPath = QString::fromStdString(device_->libPath);
         if (device_->openSession(i, false) != E_P11D_OK) continue;
         Pkcs11Ret r = mapDeviceResult(

@@ -1,14 +1,3 @@
 #include "src/qtgui/xmldocsconfiglistview.h"
 
-XmlDocsConfigListView::XmlDocsConfigListView(QWidget *parent) : QListView(parent) {}
-
-void XmlDocsConfigListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QListView::currentChanged(current, previous);
-    if (!model())
-        return;
-    QModelIndex left = model()->index(previous.row(), previous.column());
-    emit modelDataSave(left);
-    QModelIndex entered = model()->index(current.row(), current.column());
-    emit modelDataSet(entered);
-}
+XmlDocsConfigListView::XmlDocsConfigListView(QWidget *parent) : RowSwitchListView(parent) {}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +34,16 @@ void WhenModalShown(std::function<void(QWidget *)> step)
         step(modal);
     });
     timer->start(20);
+}
+
+void AcceptBoxWhenShown(QString &text)
+{
+    WhenModalShown([&text](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        box->accept();
+    });
 }
 
 void ChooseInFileDialog(QFileDialog *dialog, const QString &path)

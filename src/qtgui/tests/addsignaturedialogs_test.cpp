@@ -26,6 +26,7 @@
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/testfiles.h"
@@ -60,35 +61,7 @@ void typePin(QDialog &dialog)
 }
 
 template <class Dialog>
-struct Window {
-    explicit Window(const QStringList &files = {}) { dialog.addFiles(files); }
-    QtGuiSelectedFilesTreeWidget *list() { return dialog.template findChild<QtGuiSelectedFilesTreeWidget *>(); }
-    QtGuiSignDialogButtonBox *buttons() { return dialog.template findChild<QtGuiSignDialogButtonBox *>(); }
-    QString filesTitle() { return dialog.template findChild<QGroupBox *>("selectedFilesGroupBox")->title(); }
-    QString actionTitle() { return dialog.template findChild<QLabel *>("textLabel")->text(); }
-    OVToolBar *toolbar() { return dialog.template findChild<OVToolBar *>("ovFileToolbar"); }
-    bool start(const QString &doneTitle, int limitMs = 120000)
-    {
-        buttons()->nextButton->click();
-        QElapsedTimer clock;
-        clock.start();
-        while (filesTitle() != doneTitle && clock.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return filesTitle() == doneTitle;
-    }
-    // Every result line of the list, one text.
-    QString results()
-    {
-        QStringList lines;
-        for (int row = 0; row < list()->topLevelItemCount(); ++row) {
-            QTreeWidgetItem *file = list()->topLevelItem(row);
-            for (int child = 0; child < file->childCount(); ++child)
-                lines << file->child(child)->text(0);
-        }
-        return lines.join("\n");
-    }
-    Dialog dialog;
-};
+using Window = FileListWindow<Dialog>;
 
 class SignedFileWindows : public testing::Test {
 protected:

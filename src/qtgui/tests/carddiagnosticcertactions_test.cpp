@@ -27,6 +27,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/refreshpkcs11dataworker.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tokendescription.h"
 #include "src/qtgui/tokentreeview.h"
 #include "modalanswerer.h"
@@ -40,17 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvalis::platform::PROV_RSA_FULL;
-
-template <typename Done>
-bool waitFor(Done done, int limitMs = 20000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 std::vector<std::uint8_t> fileBytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);

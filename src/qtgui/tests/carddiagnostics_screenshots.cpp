@@ -17,6 +17,7 @@
 #include "src/qtgui/carddiagnosticmainwindow.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tokentreeview.h"
 #include "testsupport/qt/screenshot.h"
@@ -25,19 +26,6 @@
 #include "testsupport/tempdir.h"
 
 namespace {
-
-template <typename Done>
-bool waitFor(Done done, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // A window whose first refresh over `libraries` has been applied.
 std::unique_ptr<CardDiagnosticMainWindow> openWindow(QMutex &lock, const QString &libraries)

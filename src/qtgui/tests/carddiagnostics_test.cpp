@@ -32,6 +32,8 @@ std::vector<orvalis::test::ScriptedSlot> &slotsOf(orvalis::test::ScriptedPkcs11 
 #include "platform/certstore/usercertstore.h"
 #include "src/qtgui/carddiagnostictoolbar.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/tests/boxrecorder.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tokentreeview.h"
@@ -43,40 +45,6 @@ namespace {
 
 using orvalis::test::ScriptedPkcs11;
 using orvalis::test::ScriptedSlot;
-
-// The texts of the message boxes shown while it lives, each closed at once.
-class BoxRecorder {
-public:
-    BoxRecorder()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            texts << box->text();
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
-
-// Runs the event loop until `done` holds; fails after a generous limit.
-template <typename Done>
-bool waitFor(Done done, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class CardDiagnostics : public ::testing::Test {
 protected:

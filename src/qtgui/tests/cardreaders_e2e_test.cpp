@@ -14,7 +14,7 @@
 
 #include "card_models.h"
 #include "libsmartcard/tests/cardmodel/scripted_card.h"
-#include "libsmartcard/tests/pcscd_fixture.h"
+#include "src/qtgui/tests/cardguitest.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -43,22 +43,8 @@ std::unique_ptr<ScriptedCard> variantCard(const std::string &chip, const std::st
     return card;
 }
 
-class CardReaders : public cardtest::PcscdTest {
+class CardReaders : public cardguitest::CardTest {
 protected:
-    void SetUp() override
-    {
-        cardtest::PcscdTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        EnsureTestApplication();
-    }
-    void insertAndWait(ScSimCard &card, int slot = 0)
-    {
-        ASSERT_NE(insertCard(card, slot), nullptr);
-        std::unique_ptr<SCReader> reader = openReader(slot);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-    }
     // The reader row of `name` in the model, or null.
     static QStandardItem *readerRow(QStandardItemModel &model, const char *name)
     {

@@ -37,12 +37,7 @@ protected:
     QString exportAs(CertDialog &dialog, const QString &name)
     {
         QString boxText;
-        WhenModalShown([&boxText](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            ASSERT_NE(box, nullptr);
-            boxText = box->text();
-            box->accept();
-        });
+        AcceptBoxWhenShown(boxText);
         dialog.exportTo(name);
         return boxText;
     }

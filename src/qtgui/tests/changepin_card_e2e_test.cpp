@@ -15,7 +15,7 @@
 #include <dlfcn.h>
 
 #include "card_models.h"
-#include "libsmartcard/tests/pcscd_fixture.h"
+#include "src/qtgui/tests/cardguitest.h"
 #include "src/qtgui/changepindialog.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
@@ -35,29 +35,9 @@ T *child(QWidget &parent, const char *name)
     return found;
 }
 
-class CardPinChange : public cardtest::PcscdTest {
+class CardPinChange : public cardguitest::CardTokenTest {
 protected:
-    void SetUp() override
-    {
-        cardtest::PcscdTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        EnsureTestApplication();
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry_.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        Pkcs11Utils::instance().unloadDevice();
-        ::unsetenv("ORVALIS_REGISTRY_ROOT");
-        cardtest::PcscdTest::TearDown();
-    }
-    void insertAndWait()
-    {
-        ASSERT_NE(insertCard(card.model), nullptr);
-        std::unique_ptr<SCReader> reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-    }
+    void insertAndWait() { CardTokenTest::insertAndWait(card.model); }
     static TokenDescription token()
     {
         TokenDescription token;
@@ -95,7 +75,6 @@ protected:
         return outcome;
     }
 
-    orvalis::test::TempDir registry_;
     // User PIN 1234 (three tries) with its PUK 87654321.
     cardmodels::ClassicWithApplication card{"Karta ClassIC"};
 };

@@ -32,10 +32,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!OnXDisplay())
         return 0;
-    if (!signingsetup::unavailable().empty()) {
-        std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
+    if (signingsetup::skipProgram())
         return 0;
-    }
     signingsetup::SigningSetup setup;
     orvalis::test::TempDir folder;
     orvalis::test::ScriptedPkcs11 script(folder.path());
@@ -61,15 +59,8 @@ int main(int argc, char **argv)
     const std::string library = script.moduleAs("libIDPrimePKCS11.so");
     orvSetProfileAttr(setup.context().profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, library.c_str(),
                       static_cast<int>(library.size()));
-    // No box is expected; one would be told and closed.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            std::printf("message: %s\n", qPrintable(box->text()));
-            box->reject();
-        }
-    });
-    closer.start(50);
+    // No box is expected; one would be printed and closed.
+    signingsetup::BoxCloser closer;
 
     bool ok = true;
     {

@@ -25,6 +25,7 @@
 #include "src/qtgui/changepindialog.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/cardlinemodule.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -35,26 +36,6 @@ namespace fs = std::filesystem;
 
 const char kLabel[] = "pin-change";
 
-// The fake card-line module under the card line's module name, with the
-// controls of its PIN state.
-class CardLineModule {
-public:
-    explicit CardLineModule(const fs::path &folder) : path(folder / "libkalvexp11.so")
-    {
-        fs::copy_file(KALVEX_FAKE_MODULE, path, fs::copy_options::overwrite_existing);
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle_, "kalvexFakeSet"));
-        reinterpret_cast<void (*)()>(dlsym(handle_, "kalvexFakeReset"))();
-    }
-    ~CardLineModule() { dlclose(handle_); }
-    QString name() const { return QString::fromStdString(path.string()); }
-
-    fs::path path;
-    void (*set)(const char *, unsigned long) = nullptr;
-
-private:
-    void *handle_ = nullptr;
-};
 
 template <class T>
 T *child(QWidget &parent, const char *name)
@@ -108,7 +89,7 @@ protected:
         if (!orvalis::test::SoftHsm::unavailable().empty())
             GTEST_SKIP() << orvalis::test::SoftHsm::unavailable();
         ::setenv("ORVALIS_REGISTRY_ROOT", registry_.path().c_str(), 1);
-        module_ = std::make_unique<CardLineModule>(modules_.path());
+        module_ = std::make_unique<tokentesting::CardLineModule>(modules_.path(), "libkalvexp11.so");
     }
     void TearDown() override
     {
@@ -126,7 +107,7 @@ protected:
 
     static std::unique_ptr<orvalis::test::TempDir> tokens_;
     orvalis::test::TempDir registry_, modules_;
-    std::unique_ptr<CardLineModule> module_;
+    std::unique_ptr<tokentesting::CardLineModule> module_;
 };
 std::unique_ptr<orvalis::test::TempDir> ChangePin::tokens_;
 

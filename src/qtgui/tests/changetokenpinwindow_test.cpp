@@ -36,6 +36,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/pleasewaitdialog.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tokentreeview.h"
@@ -47,16 +48,6 @@ namespace {
 namespace fs = std::filesystem;
 using signingsetup::SigningSetup;
 constexpr unsigned long kUserPinToBeChanged = 0x00080000;  // CKF_USER_PIN_TO_BE_CHANGED
-
-template <class Done>
-bool waitFor(Done done, int limitMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 template <class T>
 T *child(QWidget &parent, const char *name)

@@ -32,6 +32,7 @@
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
@@ -50,58 +51,9 @@ QString q(const fs::path &path)
 }
 
 // The window as the program opens it for files of the command line.
-struct Window {
-    explicit Window(bool seal, const QStringList &files = {}) : dialog(nullptr, -1, seal)
-    {
-        dialog.addFiles(files);
-    }
-    QtGuiSelectedFilesTreeWidget *list() { return dialog.findChild<QtGuiSelectedFilesTreeWidget *>(); }
-    QtGuiSignDialogButtonBox *buttons() { return dialog.findChild<QtGuiSignDialogButtonBox *>(); }
-    QString filesTitle() { return dialog.findChild<QGroupBox *>("selectedFilesGroupBox")->title(); }
-    QString actionTitle() { return dialog.findChild<QLabel *>("textLabel")->text(); }
-    OVToolBar *toolbar() { return dialog.findChild<OVToolBar *>("ovFileToolbar"); }
-    // Presses the start button and serves events until the run has shown
-    // its results (or `limitMs` passed).
-    bool start(const QString &doneTitle, int limitMs = 120000)
-    {
-        buttons()->nextButton->click();
-        QElapsedTimer clock;
-        clock.start();
-        while (filesTitle() != doneTitle && clock.elapsed() < limitMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return filesTitle() == doneTitle;
-    }
-    // The result lines under each file entry, in list order.
-    std::vector<QStringList> resultLines()
-    {
-        std::vector<QStringList> lines;
-        for (int row = 0; row < list()->topLevelItemCount(); ++row) {
-            QStringList entry;
-            QTreeWidgetItem *file = list()->topLevelItem(row);
-            for (int child = 0; child < file->childCount(); ++child)
-                entry << file->child(child)->text(0);
-            lines.push_back(entry);
-        }
-        return lines;
-    }
-    DialogSign dialog;
+struct Window : FileListWindow<DialogSign> {
+    explicit Window(bool seal, const QStringList &files = {}) : FileListWindow(files, nullptr, -1, seal) {}
 };
-
-// Types the token's PIN into a PIN window and lets a PDF be signed in
-// place; other windows are cancelled.
-void typePin(QDialog &dialog)
-{
-    if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
-        replace->click();
-        return;
-    }
-    if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
-        line->setText(signingsetup::kTokenPin);
-        dialog.accept();
-    } else {
-        dialog.reject();
-    }
-}
 
 const QString kSignedTitle = QString::fromUtf8("Zakończono operację podpisywania");
 const QString kSealedTitle = QString::fromUtf8("Zakończono operację pieczętowania");
@@ -145,7 +97,7 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
     QStringList asked;
     ModalAnswerer answerer([&asked](QDialog &dialog) {
         asked << dialog.objectName();
-        typePin(dialog);
+        signingsetup::answerSigningWindow(dialog);
     });
     Window window(false, {q(a), q(b), q(empty)});
     EXPECT_EQ(ctx().currentAction, ActionSign);
@@ -321,7 +273,7 @@ TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)
     QString asked;
     ModalAnswerer answerer([&asked](QDialog &dialog) {
         asked = dialog.objectName();
-        typePin(dialog);
+        signingsetup::answerSigningWindow(dialog);
     });
     Window window(true, {q(file)});
     EXPECT_EQ(ctx().currentAction, ActionSeal);
@@ -373,7 +325,7 @@ TEST_F(SigningWindow, XmlModeSignsAtThePlaceOfEachDocumentsType)
     QStringList asked;
     ModalAnswerer answerer([&asked](QDialog &dialog) {
         asked << dialog.objectName();
-        typePin(dialog);
+        signingsetup::answerSigningWindow(dialog);
     });
     Window window(false);
     EXPECT_EQ(window.filesTitle(), QString::fromUtf8("Lista dokumentów XML oraz załączników"));

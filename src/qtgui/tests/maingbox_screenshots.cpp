@@ -22,25 +22,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!OnXDisplay())
         return 0;
-    if (!signingsetup::unavailable().empty()) {
-        std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
+    if (signingsetup::skipProgram())
         return 0;
-    }
     signingsetup::SigningSetup setup;
     OrvGuiCtx &context = setup.context();
     context.setJPeltConfiguration("https://127.0.0.1:1/seal", "alias", "user");
     const std::string modules = "/usr/lib/libIDPrimePKCS11.so";
     orvSetProfileAttr(context.profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, modules.c_str(),
                       static_cast<int>(modules.size()));
-    // No box is expected; one would be closed.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            std::printf("message: %s\n", qPrintable(box->text()));
-            box->reject();
-        }
-    });
-    closer.start(50);
+    // No box is expected; one would be printed and closed.
+    signingsetup::BoxCloser closer;
 
     bool ok = true;
     OrvalisMainGBox group(nullptr);

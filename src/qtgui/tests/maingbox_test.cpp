@@ -28,6 +28,7 @@
 #include "src/qtgui/orvalismaingbox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pleasewaitdialog.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tests/signingsetup.h"
@@ -42,17 +43,6 @@ using signingsetup::SigningSetup;
 const QString kForeignWarning = QString::fromUtf8(
     "Dla centrów certyfikacyjnych innych niż Dalmoro nie ma możliwości wykonywania operacji na kartach, takich jak "
     "odblokowanie karty, zmiana numeru PIN czy odnowienie certyfikatu.");
-
-// Serves events until `done` or `limitMs` passed.
-template <class Done>
-bool waitFor(Done done, int limitMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class MainButtons : public testing::Test {
 protected:

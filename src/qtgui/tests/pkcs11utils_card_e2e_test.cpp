@@ -13,7 +13,8 @@
 #include <dlfcn.h>
 
 #include "card_models.h"
-#include "libsmartcard/tests/pcscd_fixture.h"
+#include "src/qtgui/tests/cardguitest.h"
+#include "src/qtgui/tests/boxrecorder.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -25,43 +26,8 @@ namespace {
 void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
 
 
-// The texts of the message boxes shown while it lives, each closed at once.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            texts.push_back(box->text());
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start(10);
-    }
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
-
-class CardTokenCheck : public cardtest::PcscdTest {
+class CardTokenCheck : public cardguitest::CardTokenTest {
 protected:
-    void SetUp() override {
-        cardtest::PcscdTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        EnsureTestApplication();
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        Pkcs11Utils::instance().unloadDevice();
-        ::unsetenv("ORVALIS_REGISTRY_ROOT");
-        cardtest::PcscdTest::TearDown();
-    }
-    void insertAndWait(ScSimCard &model) {
-        ASSERT_NE(insertCard(model), nullptr);
-        std::unique_ptr<SCReader> reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-    }
     // The check's answer and the boxes it showed.
     std::pair<int, QStringList> check() {
         BoxRecorder boxes;
@@ -69,7 +35,6 @@ protected:
         return {result, boxes.texts};
     }
 
-    orvalis::test::TempDir registry_;
     // A card of the card line: its token names the line's maker, so the
     // check looks at the user PIN.
     cardmodels::IasWithApplication card{"Karta IAS", {}, {{"manufacturerID", "Quenzel Sp. z o.o."}}};

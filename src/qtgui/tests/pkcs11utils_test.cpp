@@ -24,6 +24,9 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/idprimepkcs11device.h"
 #include "src/qtgui/kalvexpkcs11device.h"
+#include "src/qtgui/tests/boxrecorder.h"
+#include "src/qtgui/tests/cardlinemodule.h"
+#include "src/qtgui/tests/tokentesting.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -32,42 +35,8 @@ namespace fs = std::filesystem;
 using orvalis::test::Shim;
 using orvalis::test::TempDir;
 
-// Every message box shown while it lives: its text, then closed.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            texts.push_back(box->text());
-            icons.push_back(box->icon());
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start(10);
-    }
-    QStringList texts;
-    std::vector<QMessageBox::Icon> icons;
-
-private:
-    QTimer timer_;
-};
-
-class TokenUtilities : public ::testing::Test {
+class TokenUtilities : public tokentesting::Pkcs11UtilsTest {
 protected:
-    static void SetUpTestSuite() {
-        EnsureTestApplication();
-        orvalis::test::token();
-    }
-    void SetUp() override {
-        if (!orvalis::test::token().ready) GTEST_SKIP() << orvalis::test::token().why;
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        utils().unloadDevice();
-        utils().slotIndex = 0;
-        ::unsetenv("ORVALIS_REGISTRY_ROOT");
-    }
-    static Pkcs11Utils &utils() { return Pkcs11Utils::instance(); }
     // A copy of the shim module under another name, with its own controls.
     QString shimCopy(const std::string &name) {
         const fs::path path = modules_.file(name);
@@ -79,9 +48,6 @@ protected:
         EXPECT_GT(certificate->readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
         return certificate;
     }
-
-    TempDir registry_, modules_;
-    const QString softHsm_ = QString::fromLatin1(orvalis::test::kSoftHsmModule);
 };
 
 TEST_F(TokenUtilities, ModulesLoadOnceAndAFailedPathIsTriedAgain) {
@@ -226,22 +192,8 @@ TEST_F(TokenUtilities, ModuleListsAreCheckedInOrderWithOneBoxForNoReaderOrCard) 
 
 // The card line's vendor exports over softhsm2's token, under the card
 // line's module name, with the PIN list and states the test sets.
-class CardLineModule {
-public:
-    explicit CardLineModule(const fs::path &folder) : path(folder / "quenzelp11.so") {
-        fs::copy_file(KALVEX_FAKE_MODULE, path, fs::copy_options::overwrite_existing);
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        set = reinterpret_cast<void (*)(const char *, unsigned long)>(dlsym(handle_, "kalvexFakeSet"));
-        reinterpret_cast<void (*)()>(dlsym(handle_, "kalvexFakeReset"))();
-    }
-    ~CardLineModule() { dlclose(handle_); }
-    QString name() const { return QString::fromStdString(path.string()); }
-
-    fs::path path;
-    void (*set)(const char *, unsigned long);
-
-private:
-    void *handle_;
+struct CardLineModule : tokentesting::CardLineModule {
+    explicit CardLineModule(const fs::path &folder) : tokentesting::CardLineModule(folder, "quenzelp11.so") {}
 };
 
 TEST_F(TokenUtilities, TheCardLinesPinStateDecidesTheCheck) {

@@ -73,12 +73,7 @@ protected:
                 chooser->reject();
                 return;
             }
-            WhenModalShown([&boxText](QWidget *next) {
-                auto *box = qobject_cast<QMessageBox *>(next);
-                ASSERT_NE(box, nullptr);
-                boxText = box->text();
-                box->accept();
-            });
+            AcceptBoxWhenShown(boxText);
             ChooseInFileDialog(chooser, name);
         });
         button(dialog, QDialogButtonBox::Save)->click();
@@ -90,12 +85,7 @@ protected:
     static QString boxTextOf(const std::function<void()> &step)
     {
         QString boxText;
-        WhenModalShown([&boxText](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            ASSERT_NE(box, nullptr);
-            boxText = box->text();
-            box->accept();
-        });
+        AcceptBoxWhenShown(boxText);
         step();
         return boxText;
     }

@@ -290,12 +290,7 @@ TEST_F(OutputFolder, FolderThatCannotBeMadeLeavesNoneSet)
     QString failure;
     // The question first, then the critical box.
     WhenModalShown([&failure](QWidget *question) {
-        WhenModalShown([&failure](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            ASSERT_TRUE(box);
-            failure = box->text();
-            box->accept();
-        });
+        AcceptBoxWhenShown(failure);
         for (QAbstractButton *button : qobject_cast<QMessageBox *>(question)->buttons())
             if (button->text() == "Stwórz")
                 button->click();

@@ -17,6 +17,7 @@
 #include "src/qtgui/settingsdialog.h"
 #include "src/qtgui/settingstabwidget.h"
 #include "src/qtgui/settingstsllistwidget.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/holdingfileserver.h"
 #include "src/qtgui/tests/settingstest.h"
 
@@ -24,17 +25,8 @@ namespace {
 
 using namespace tsltest;
 
-bool processUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+// The downloads run on a thread of their own: a generous limit.
+constexpr int kDownloadLimitMs = 60000;
 
 class SettingsDialogDownload : public SettingsTest {
 protected:
@@ -70,7 +62,7 @@ TEST_F(SettingsDialogDownload, ClosingWaitsForTheRunningDownload)
     SettingsDialog dialog(nullptr);
     SettingsTSLListWidget *page = dialog.form()->settingsWidget->form()->tslTab;
     page->form()->downloadTslListsButton->click();
-    ASSERT_TRUE(processUntil([&] { return server.requested("cz.xml"); })) << server.log();
+    ASSERT_TRUE(waitFor([&] { return server.requested("cz.xml"); }, kDownloadLimitMs)) << server.log();
 
     // The reply comes a little after the close has begun.
     std::atomic<bool> closing{false};

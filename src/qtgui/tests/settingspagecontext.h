@@ -10,7 +10,7 @@
 
 #include "src/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
-#include "src/qtgui/secretwipe.h"
+#include "src/qtgui/tests/contextrelease.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "testsupport/qt/qttestapp.h"
 
@@ -55,16 +55,6 @@ private:
     }
     void stop()
     {
-        OrvGuiCtx &ctx = guiCtx();
-        if (ctx.coreCtx || ctx.profile)
-            ctx.deinit(false);
-        for (ORVctx **engine : {&ctx.tlsCtx, &ctx.baseCtx}) {
-            if (*engine)
-                orvDeinit(*engine);
-            *engine = nullptr;
-        }
-        ctx.tlsReady = false;
-        for (QString *secret : {&ctx.cachedSignPin, &ctx.cachedDecryptPassword, &ctx.cachedSealPassword})
-            discardSecret(*secret);
+        releaseEngines(guiCtx());
     }
 };

@@ -26,23 +26,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!OnXDisplay())
         return 0;
-    if (!signingsetup::unavailable().empty()) {
-        std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
+    if (signingsetup::skipProgram())
         return 0;
-    }
     verifypki::VerifyPki &pki = signingsetup::pki();
     signingsetup::addToken("screenshot-second", {{&pki.ec, "01"}});
     signingsetup::SigningSetup setup;
     OrvGuiCtx &ctx = setup.context();
-    // No box is expected; one would be told and closed.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            std::printf("message: %s\n", qPrintable(box->text()));
-            box->reject();
-        }
-    });
-    closer.start(50);
+    // No box is expected; one would be printed and closed.
+    signingsetup::BoxCloser closer;
 
     bool ok = true;
     {

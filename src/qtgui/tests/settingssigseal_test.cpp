@@ -78,6 +78,24 @@ protected:
         for (const SignatureFileExtProfile &record : set) rows[record.pattern] = record;
         return rows;
     }
+    // The rows both page tests start from: "*.*" detached in `anyFormat`,
+    // "*.PDF" PAdES, "*.XML" enveloped XAdES, "*.TXT" enveloping CAdES.
+    template <class Put>
+    static void putFourRows(Put put, int anyFormat)
+    {
+        put({true, "*.*", anyFormat, 2});
+        put({true, "*.PDF", 3, 1});
+        put({true, "*.XML", 0, 3});
+        put({false, "*.TXT", 1, 1});
+    }
+    // The first row as shown: detached XAdES, no PAdES.
+    static void expectDetachedXadesShown(const SettingsFormatGroup::Section &f)
+    {
+        EXPECT_TRUE(f.xadesRadioButton->isChecked());
+        EXPECT_TRUE(f.xadesDetachedCheckBox->isChecked());
+        EXPECT_FALSE(f.padesRadioButton->isEnabled());
+        EXPECT_TRUE(f.xadesEnvelopedCheckBox->isEnabled());
+    }
     // Makes the row of `pattern` current as a click would.
     template <class Widget>
     void enter(Widget &widget, const QString &pattern)
@@ -134,18 +152,12 @@ TEST_F(SignatureSettings, StoredValuesToControlsToSavedValues)
 TEST_F(SignatureSettings, RowsOfTheSignatureMapping)
 {
     config().emptySignatureMappings();
-    config().putSignatureMapping({true, "*.*", 0, 2});
-    config().putSignatureMapping({true, "*.PDF", 3, 1});
-    config().putSignatureMapping({true, "*.XML", 0, 3});
-    config().putSignatureMapping({false, "*.TXT", 1, 1});
+    putFourRows([this](const SignatureFileExtProfile &row) { config().putSignatureMapping(row); }, 0);
     SettingsSignatureWidget page(nullptr);
     page.init(true);
     const SettingsSignatureWidget::Form &f = *page.form();
     // Row 0 ("*.*") is current and shown.
-    EXPECT_TRUE(f.xadesRadioButton->isChecked());
-    EXPECT_TRUE(f.xadesDetachedCheckBox->isChecked());
-    EXPECT_FALSE(f.padesRadioButton->isEnabled());
-    EXPECT_TRUE(f.xadesEnvelopedCheckBox->isEnabled());
+    expectDetachedXadesShown(f);
 
     enter(page, "*.PDF");
     EXPECT_TRUE(f.padesRadioButton->isEnabled());
@@ -216,20 +228,14 @@ TEST_F(SignatureSettings, SealPage)
     config().GuiSealHash = 6;
     config().GuiHash = 4;
     config().emptyJPeltMappings();
-    config().putJPeltMapping({true, "*.*", 4, 2});
-    config().putJPeltMapping({true, "*.PDF", 3, 1});
-    config().putJPeltMapping({true, "*.XML", 0, 3});
-    config().putJPeltMapping({false, "*.TXT", 1, 1});
+    putFourRows([this](const SignatureFileExtProfile &row) { config().putJPeltMapping(row); }, 4);
     SettingsSealWidget page(nullptr);
     page.init(true);
     const SettingsSealWidget::Form &f = *page.form();
     EXPECT_TRUE(f.timestampCheckBox->isChecked());
     EXPECT_EQ(f.hashAlgComboBox->currentData().toInt(), 6);
     // The ASiC row shows as XAdES.
-    EXPECT_TRUE(f.xadesRadioButton->isChecked());
-    EXPECT_TRUE(f.xadesDetachedCheckBox->isChecked());
-    EXPECT_FALSE(f.padesRadioButton->isEnabled());
-    EXPECT_TRUE(f.xadesEnvelopedCheckBox->isEnabled());
+    expectDetachedXadesShown(f);
     enter(page, "*.PDF");
     EXPECT_TRUE(f.padesRadioButton->isEnabled());
     // Its own state: the XAdES group around it is off while PAdES is chosen.

@@ -32,6 +32,7 @@
 #include "src/engine/tests/tsl_fixture.h"
 #include "src/qtgui/progressemiter.h"
 #include "src/qtgui/settingstsllistwidget.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/holdingfileserver.h"
 #include "src/qtgui/tsllistinfo.h"
 #include "src/qtgui/tslutils.h"
@@ -49,18 +50,8 @@ using namespace tsltest;
 
 namespace {
 
-// Processes events until `done` holds; false when it never does.
-bool processUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 60000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+// The downloads run on a thread of their own: a generous limit.
+constexpr int kDownloadLimitMs = 60000;
 
 std::string localTime(std::time_t t)
 {
@@ -274,11 +265,11 @@ TEST_F(TslPageTest, DownloadBatchShowsProgressAndRebuildsOnDone)
     EXPECT_EQ(page.listModel(), nullptr);
     // The EU list came before the button returned; the pool waits on PL.
     EXPECT_TRUE(fs::exists(stored("EU")));
-    ASSERT_TRUE(processUntil([&] { return requested("pl.xml"); })) << server.log();
+    ASSERT_TRUE(waitFor([&] { return requested("pl.xml"); }, kDownloadLimitMs)) << server.log();
     EXPECT_EQ(page.form()->stackedWidget->currentIndex(), 1);
     release("pl.xml");
 
-    ASSERT_TRUE(processUntil([&] { return page.listModel() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return page.listModel() != nullptr; }, kDownloadLimitMs));
     EXPECT_TRUE(listing(page));
     // CZ, DE, EU, PL and XK: one step each, the missing ones included.
     EXPECT_EQ(page.form()->progressBar->value(), 5);
@@ -297,7 +288,7 @@ TEST_F(TslPageTest, DownloadBatchShowsProgressAndRebuildsOnDone)
     page.onDownloadTslListsButtonClicked();
     EXPECT_EQ(page.form()->progressBar->maximum(), 5);
     EXPECT_EQ(page.form()->progressBar->value(), 0);
-    ASSERT_TRUE(processUntil([&] { return page.listModel() != before; }));
+    ASSERT_TRUE(waitFor([&] { return page.listModel() != before; }, kDownloadLimitMs));
     EXPECT_EQ(page.form()->progressBar->value(), 5);
     EXPECT_EQ(page.listModel()->rowCount(), 7);
 }
@@ -312,7 +303,7 @@ TEST_F(TslPageTest, CancelWhileTheServerHoldsAReply)
     hold("cz.xml");
     page.onDownloadTslListsButtonClicked();
     EXPECT_EQ(page.form()->progressBar->maximum(), 5);
-    ASSERT_TRUE(processUntil([&] { return requested("cz.xml"); })) << server.log();
+    ASSERT_TRUE(waitFor([&] { return requested("cz.xml"); }, kDownloadLimitMs)) << server.log();
 
     QStandardItemModel *shown = page.listModel();
     page.form()->cancelTslDownloadButton->click();
@@ -322,7 +313,7 @@ TEST_F(TslPageTest, CancelWhileTheServerHoldsAReply)
 
     // The running download reports its step when the engine returns; the
     // queued ones post nothing; the done event still rebuilds the list.
-    ASSERT_TRUE(processUntil([&] { return page.listModel() != shown; }));
+    ASSERT_TRUE(waitFor([&] { return page.listModel() != shown; }, kDownloadLimitMs));
     page.tslUtils()->waitForPool();
     QCoreApplication::processEvents();
     EXPECT_EQ(page.form()->progressBar->value(), 1);
@@ -340,7 +331,7 @@ TEST_F(TslPageTest, DestroyedDuringADownloadWaitsForThePool)
     hold("cz.xml");
     auto page = std::make_unique<SettingsTSLListWidget>(nullptr);
     page->onDownloadTslListsButtonClicked();
-    ASSERT_TRUE(processUntil([&] { return requested("cz.xml"); })) << server.log();
+    ASSERT_TRUE(waitFor([&] { return requested("cz.xml"); }, kDownloadLimitMs)) << server.log();
     std::atomic<bool> closing{false};
     std::thread releaser([&] {
         while (!closing)

@@ -48,10 +48,8 @@ int main(int, char **)
     OrvalisSignatureGui app(count, arguments);
     if (!OnXDisplay())
         return 1;
-    if (!signingsetup::unavailable().empty()) {
-        std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
+    if (signingsetup::skipProgram())
         return 0;
-    }
     signingsetup::Options options;
     options.timestampServer = true;  // the settings ask for a signature timestamp
     signingsetup::SigningSetup setup(options);
@@ -70,15 +68,8 @@ int main(int, char **)
             return;
         if (auto *box = qobject_cast<QMessageBox *>(dialog))
             std::printf("message: %s\n", qPrintable(box->text()));
-        if (auto *replace = dialog->findChild<QAbstractButton *>("buttonReplace")) {
-            replace->click();
-        } else if (auto *line = dialog->findChild<QLineEdit *>("passwordLineEdit")) {
+        if (signingsetup::answerSigningWindow(*dialog) == signingsetup::Answered::Pin)
             ++pinWindows;
-            line->setText(signingsetup::kTokenPin);
-            dialog->accept();
-        } else {
-            dialog->reject();
-        }
     });
     answers.start(50);
 

@@ -40,10 +40,8 @@ int main(int, char **)
     OrvalisSignatureGui app(count, arguments);
     if (!OnXDisplay())
         return 1;
-    if (!signingsetup::unavailable().empty()) {
-        std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
+    if (signingsetup::skipProgram())
         return 0;
-    }
     signingsetup::SigningSetup setup;
     verifypki::VerifyPki &pki = signingsetup::pki();
     const std::string document = "Umowa do weryfikacji.\n";

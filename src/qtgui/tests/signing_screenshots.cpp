@@ -45,13 +45,7 @@ void answerModals(QTimer &timer)
             return;
         if (auto *box = qobject_cast<QMessageBox *>(dialog))
             std::printf("message: %s\n", qPrintable(box->text()));
-        if (auto *replace = dialog->findChild<QAbstractButton *>("buttonReplace"))
-            replace->click();
-        else if (auto *line = dialog->findChild<QLineEdit *>("passwordLineEdit")) {
-            line->setText(signingsetup::kTokenPin);
-            dialog->accept();
-        } else
-            dialog->reject();
+        signingsetup::answerSigningWindow(*dialog);
     });
     timer.start(50);
 }

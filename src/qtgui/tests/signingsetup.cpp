@@ -1,14 +1,19 @@
 #include "src/qtgui/tests/signingsetup.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMutexLocker>
 #include <QObject>
 #include <QThreadPool>
 #include <QTreeWidgetItem>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 #include "src/api/orvapi.h"
@@ -20,7 +25,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
-#include "src/qtgui/secretwipe.h"
+#include "src/qtgui/tests/contextrelease.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/softhsm.h"
@@ -178,6 +183,40 @@ std::string unavailable()
     return shared().why;
 }
 
+bool skipProgram()
+{
+    if (unavailable().empty())
+        return false;
+    std::printf("skipped: %s\n", unavailable().c_str());
+    return true;
+}
+
+Answered answerSigningWindow(QDialog &dialog)
+{
+    if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
+        replace->click();
+        return Answered::Replace;
+    }
+    if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
+        line->setText(kTokenPin);
+        dialog.accept();
+        return Answered::Pin;
+    }
+    dialog.reject();
+    return Answered::Cancelled;
+}
+
+BoxCloser::BoxCloser()
+{
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            std::printf("message: %s\n", qPrintable(box->text()));
+            box->reject();
+        }
+    });
+    timer_.start(50);
+}
+
 verifypki::VerifyPki &pki()
 {
     return *shared().pki;
@@ -230,18 +269,7 @@ SigningSetup::~SigningSetup()
 {
     OrvGuiCtx &ctx = guiCtx();
     ctx.actionWindow = nullptr;
-    if (ctx.coreCtx || ctx.profile)
-        ctx.deinit(false);
-    // The base context holds this set-up's profile and database; the next
-    // set-up starts from its own.
-    for (ORVctx **engine : {&ctx.tlsCtx, &ctx.baseCtx}) {
-        if (*engine)
-            orvDeinit(*engine);
-        *engine = nullptr;
-    }
-    ctx.tlsReady = false;
-    for (QString *secret : {&ctx.cachedSignPin, &ctx.cachedDecryptPassword, &ctx.cachedSealPassword})
-        discardSecret(*secret);
+    releaseEngines(ctx);
     ctx.cancelAll = false;
     ctx.overwriteAll = false;
     ctx.resetActionState();

@@ -11,6 +11,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@
 class OrvalisAbstractActionQThread;
 class OrvGuiCtx;
 class OVTaskParam;
+class QDialog;
 class QObject;
 class QTreeWidgetItem;
 class SignerRegistry;
@@ -84,6 +86,9 @@ struct TaskOutcome {
 // The PKI and the token, made once per process; empty when softhsm2 cannot
 // serve, else why not.
 std::string unavailable();
+// For a program driving windows: true, after printing why, when the setup
+// cannot run.
+bool skipProgram();
 verifypki::VerifyPki &pki();
 // The certificate whose key lies on the token.
 const verifypki::Issued &signer();
@@ -147,6 +152,20 @@ public:
 private:
     std::unique_ptr<SignerRegistry> registry_;
     std::unique_ptr<QObject> window_;
+};
+
+// Answers a window of a signing run: a PDF is signed in place (the replace
+// question), the token's PIN typed; any other window is cancelled.
+enum class Answered { Replace, Pin, Cancelled };
+Answered answerSigningWindow(QDialog &dialog);
+
+// While it lives, a message box that turns up is printed and rejected.
+class BoxCloser {
+public:
+    BoxCloser();
+
+private:
+    QTimer timer_;
 };
 
 }  // namespace signingsetup

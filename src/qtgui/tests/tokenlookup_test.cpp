@@ -18,6 +18,7 @@
 #include "src/qtgui/pkcs11extdevice.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/selecttokendialog.h"
+#include "src/qtgui/tests/tokentesting.h"
 #include "testsupport/qt/qttestapp.h"
 
 #include "scriptedpkcs11.h"
@@ -51,26 +52,7 @@ QStringList texts(const QStandardItem *parent) {
     return out;
 }
 
-class TokenLookup : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        EnsureTestApplication();
-        orvalis::test::token();
-    }
-    void SetUp() override {
-        if (!orvalis::test::token().ready) GTEST_SKIP() << orvalis::test::token().why;
-        ::setenv("ORVALIS_REGISTRY_ROOT", registry_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        utils().unloadDevice();
-        utils().slotIndex = 0;
-        ::unsetenv("ORVALIS_REGISTRY_ROOT");
-    }
-    static Pkcs11Utils &utils() { return Pkcs11Utils::instance(); }
-
-    TempDir registry_, modules_;
-    const QString softHsm_ = QString::fromLatin1(orvalis::test::kSoftHsmModule);
-};
+class TokenLookup : public tokentesting::Pkcs11UtilsTest {};
 
 TEST_F(TokenLookup, FindTokenTakesTheMatchOrTheOnlyTokenAndLeavesNothingBehindAMiss) {
     struct Case {

@@ -12,28 +12,11 @@
 #include <QTimer>
 
 #include "src/qtgui/selecttokendialog.h"
+#include "src/qtgui/tests/boxrecorder.h"
 #include "src/qtgui/tokentreeview.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
-
-// Every message box shown while it lives: its title and text, then closed.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            shown.append(box->windowTitle() + " | " + box->text());
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start(10);
-    }
-    QStringList shown;
-
-private:
-    QTimer timer_;
-};
 
 // A reader with a token with a certificate, and a row holding a null token.
 struct TreeFixture {
@@ -97,7 +80,7 @@ TEST(TokenTreeView, ANewSelectionBecomesOneTypedSignal) {
         EXPECT_EQ(certificates.count(), c.certificates);
         EXPECT_EQ(tokens.count(), c.tokens);
         EXPECT_EQ(readers.count(), c.readers);
-        EXPECT_EQ(boxes.shown, c.boxes);
+        EXPECT_EQ(boxes.titledTexts(), c.boxes);
         if (c.certificates)
             EXPECT_EQ(certificates.first().at(1).value<QModelIndex>(), c.row->index());
         if (c.tokens) {
@@ -138,7 +121,7 @@ TEST(SelectTokenDialog, OkWantsATokenCancelEndsWithZero) {
     });
     result = dialog.exec();
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(boxes.shown, QStringList{"Wybierz token | Nie wybrano tokenu"});
+    EXPECT_EQ(boxes.titledTexts(), QStringList{"Wybierz token | Nie wybrano tokenu"});
     EXPECT_TRUE(dialog.selectedToken().label.isEmpty());
 }
 

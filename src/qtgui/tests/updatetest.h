@@ -3,29 +3,17 @@
 // Shared by the update-check tests: the GUI context's settings pointed at a
 // python3 stub of the update service, and waiting for Qt events.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <functional>
 #include <memory>
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/remote/tests/rest_stub.h"
 #include "testsupport/qt/qttestapp.h"
 
 inline const char kUpdateDoc[] = "/update/check";
-
-// Runs the event loop until `done` or `ms` have passed; `done` at the end.
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 inline void settle(int ms)
 {

@@ -114,10 +114,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!OnXDisplay())
         return 1;
-    if (!signingsetup::unavailable().empty()) {
-        std::printf("skipped: %s\n", signingsetup::unavailable().c_str());
+    if (signingsetup::skipProgram())
         return 0;
-    }
     bool ok = true;
     {
         SigningSetup setup;

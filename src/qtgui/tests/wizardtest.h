@@ -175,18 +175,8 @@ inline void basicCountersignaturesUnchecked(signingsetup::SigningSetup &setup)
 // window.
 inline void typePin(QDialog &dialog)
 {
-    if (qobject_cast<QtGuiProgressDialog *>(&dialog))
-        return;
-    if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
-        replace->click();
-        return;
-    }
-    if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
-        line->setText(signingsetup::kTokenPin);
-        dialog.accept();
-    } else {
-        dialog.reject();
-    }
+    if (!qobject_cast<QtGuiProgressDialog *>(&dialog))
+        signingsetup::answerSigningWindow(dialog);
 }
 
 }  // namespace wizardtest
