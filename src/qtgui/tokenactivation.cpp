@@ -94,14 +94,17 @@ bool Pkcs11Utils::selectToken(const QString &label, const QString &slotDescripti
     if (!device_) return false;
     const QString wantedLabel = label.trimmed();
     const QString wantedReader = slotDescription.trimmed();
-    // The slot list as read before: the current session stays open.
+    const auto wanted = [&](const TokenDescription &token) {
+        return token.label == wantedLabel && token.slotDescription == wantedReader;
+    };
+    // The slot list as read before keeps the current session open; a token
+    // that came up since (a card's second token once it is activated) is
+    // found in the list read again.
     TokenDescription found;
-    if (!firstTokenSlot(
-            [&](const TokenDescription &token) {
-                return token.label == wantedLabel && token.slotDescription == wantedReader;
-            },
-            found))
-        return false;
+    if (!firstTokenSlot(wanted, found)) {
+        int count = 0;
+        if (initSlots(count) != 0 || !firstTokenSlot(wanted, found)) return false;
+    }
     slotIndex = found.slotIndex;
     return true;
 }

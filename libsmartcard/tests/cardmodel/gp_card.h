@@ -76,6 +76,8 @@ public:
     int channelLevel() const { return m_session.open ? m_session.level : -1; }
     // Commands that arrived with a C-MAC that verified.
     int verifiedCommands() const { return m_verified; }
+    // The data-encryption key of the open secure channel (the session key of SCP02).
+    const Bytes &sessionDek() const { return m_session.dek; }
 
     Bytes Atr() const override;
     unsigned long Protocols() const override { return SCSIM_PROTOCOL_T1; }

@@ -316,6 +316,19 @@ IasCard::Bytes IasCard::Transmit(const std::uint8_t *apdu, std::size_t length)
         const Reply reply = secured(Bytes(apdu, apdu + length));
         return withSw(reply.data, reply.sw);
     }
+    // The applet takes the card manager's open channel: its wrapping is
+    // checked and removed there, the answer given its R-MAC.
+    if ((command.cla & 0x0C) == 0x04 && m_isd.channelLevel() >= 0) {
+        const bool encrypted = (m_isd.channelLevel() & 0x02) != 0;
+        return m_isd.TransmitForApplication(apdu, length, [this, encrypted](const Bytes &plain) {
+            Apdu inner;
+            if (!parse(plain.data(), plain.size(), inner))
+                return Bytes{0x67, 0x00};
+            m_received.push_back({inner, true, encrypted});
+            const Reply reply = applet(inner);
+            return withSw(reply.data, reply.sw);
+        });
+    }
     m_received.push_back({command, false, false});
     const Reply reply = applet(command);
     return withSw(reply.data, reply.sw);

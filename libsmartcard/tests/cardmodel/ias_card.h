@@ -31,7 +31,8 @@ namespace orvalis::test {
 // A6, GET DATA of 4D 04 A6 02 91 00) and of the ISO/IEC 7816-4 secure
 // messaging that follows run through OpenSSL. Another application taking
 // the card makes the applet answer SELECT FILE with 6A86 and drops its
-// session.
+// session. A GlobalPlatform channel the card manager opened while the
+// applet is selected carries the applet's commands.
 class IasCard : public ScSimCard {
 public:
     using Bytes = std::vector<std::uint8_t>;

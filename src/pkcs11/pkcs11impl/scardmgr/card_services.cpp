@@ -253,6 +253,9 @@ ScStatus STokenDesk::ActivateCardLifeCycle(SCReaderInfo *reader, bool activate)
         rv = ias->SelectDefaultApplication(nullptr);
         if (rv == SC_OK) rv = ias->ReestablishSecureChannel(-2, 0, -1, nullptr, 0);
     }
+    // An IAS-ECC card's life cycle is its master file's, and ACTIVATE FILE
+    // acts on the current file (the PIN writes before leave another one).
+    if (ias && rv == SC_OK) rv = ias->SelectMasterFile(nullptr);
     if (rv == SC_OK) rv = card->ActivateFile();
     if (ias && activate) {
         if (rv == SC_OK && !secured(*ias)) {
