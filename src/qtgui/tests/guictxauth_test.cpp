@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <string>
@@ -62,15 +63,19 @@ ExtraCertificates &extra()
         auto *certificates = new ExtraCertificates;
         verifypki::VerifyPki &pki = signingsetup::pki();
         const std::vector<std::string> ec{"EC", "-pkeyopt", "ec_paramgen_curve:P-256"};
-        // A few minutes past the whole days, so the calendar count is the day count.
-        const std::int64_t margin = 600;
+        // Noon (UTC) of the day `days` after today, in seconds from now: the
+        // warning counts calendar days, which is then `days` at any hour.
+        const auto noonInDays = [](std::int64_t days) {
+            const std::int64_t now = std::time(nullptr);
+            return (now / verifypki::kDay + days) * verifypki::kDay + verifypki::kDay / 2 - now;
+        };
         certificates->second = pki.issue("second", "Anna Druga", ec, verifypki::kSignerKeyUsage, pki.ca);
         certificates->expiresIn1 = pki.issue("exp1", "Jeden Dzień", ec, verifypki::kSignerKeyUsage, pki.ca, -verifypki::kDay,
-                                             verifypki::kDay + margin);
+                                             noonInDays(1));
         certificates->expiresIn15 = pki.issue("exp15", "Piętnaście Dni", ec, verifypki::kSignerKeyUsage, pki.ca,
-                                              -verifypki::kDay, 15 * verifypki::kDay + margin);
+                                              -verifypki::kDay, noonInDays(15));
         certificates->expiresIn16 = pki.issue("exp16", "Szesnaście Dni", ec, verifypki::kSignerKeyUsage, pki.ca,
-                                              -verifypki::kDay, 16 * verifypki::kDay + margin);
+                                              -verifypki::kDay, noonInDays(16));
         signingsetup::addToken(kTwoKeysToken, {{&pki.ec, "02"}, {&certificates->second, "03"}});
         signingsetup::addToken(kEmptyToken, {});
         signingsetup::addToken(kExpiringToken, {{&certificates->expiresIn1, "01"},
