@@ -48,8 +48,8 @@ inline std::filesystem::path makeCertificate(const std::filesystem::path &dir, c
 
 // The code of the fields (JSON objects of make_activation_code.py).
 inline QString makeCode(const nlohmann::json &fields, const std::string &keyHex = kKeyHex) {
-    const nlohmann::json spec = {{"key", keyHex}, {"iv", kIvHex}, {"fields", fields}};
-    return QString::fromStdString(orvalis::test::runChecked({"python3", MAKE_ACTIVATION_CODE}, spec.dump()));
+    const nlohmann::json request = {{"key", keyHex}, {"iv", kIvHex}, {"fields", fields}};
+    return QString::fromStdString(orvalis::test::runChecked({"python3", MAKE_ACTIVATION_CODE}, request.dump()));
 }
 
 inline nlohmann::json text(const std::string &t) { return {{"text", t}}; }

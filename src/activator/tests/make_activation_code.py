@@ -31,29 +31,29 @@ def encrypt(key, iv, data, bad_padding=False):
     return encryptor.update(data) + encryptor.finalize()
 
 
-def field_text(spec, key, iv):
-    if "text" in spec:
-        return spec["text"]
-    if "b64" in spec:
-        return base64.b64encode(bytes.fromhex(spec["b64"])).decode()
-    bad = spec.get("pad") == "bad"
-    if "cert" in spec:
-        with open(spec["cert"], "rb") as f:
+def field_text(field, key, iv):
+    if "text" in field:
+        return field["text"]
+    if "b64" in field:
+        return base64.b64encode(bytes.fromhex(field["b64"])).decode()
+    bad = field.get("pad") == "bad"
+    if "cert" in field:
+        with open(field["cert"], "rb") as f:
             return base64.b64encode(encrypt(key, iv, f.read(), bad)).decode()
-    if "pin" in spec:
-        pin_iv = bytes.fromhex(spec["iv"])
-        return base64.b64encode(pin_iv + encrypt(key, pin_iv, spec["pin"].encode("latin-1"), bad)).decode()
-    if "raw_b64_chars" in spec:
-        n = spec["raw_b64_chars"]
+    if "pin" in field:
+        pin_iv = bytes.fromhex(field["iv"])
+        return base64.b64encode(pin_iv + encrypt(key, pin_iv, field["pin"].encode("latin-1"), bad)).decode()
+    if "raw_b64_chars" in field:
+        n = field["raw_b64_chars"]
         return base64.b64encode(os.urandom(n))[:n].decode()
-    raise ValueError("unknown field %r" % spec)
+    raise ValueError("unknown field %r" % field)
 
 
 def main():
-    spec = json.load(sys.stdin)
-    key = bytes.fromhex(spec["key"])
-    iv = bytes.fromhex(spec.get("iv", "00" * 16))
-    sys.stdout.write(";" + ";".join(field_text(f, key, iv) for f in spec["fields"]))
+    request = json.load(sys.stdin)
+    key = bytes.fromhex(request["key"])
+    iv = bytes.fromhex(request.get("iv", "00" * 16))
+    sys.stdout.write(";" + ";".join(field_text(f, key, iv) for f in request["fields"]))
 
 
 if __name__ == "__main__":

@@ -199,10 +199,10 @@ def fault(ns, c, detail):
     return envelope(ns, '<S:Fault><faultcode>S:Server</faultcode><faultstring>%s</faultstring>%s</S:Fault>'
                     % (escape(c.get('faultstring', 'blad')), detail))
 
-def generic_fault(ns, c, spec):
-    if spec == 'nodetail':
+def generic_fault(ns, c, fault_text):
+    if fault_text == 'nodetail':
         return fault(ns, c, '')
-    if spec == 'other':
+    if fault_text == 'other':
         return fault(ns, c, '<detail><ns:OtherException><code>x</code></ns:OtherException></detail>')
     return None
 
@@ -266,12 +266,12 @@ inline constexpr char kSealAnswer[] = R"PY(
 sessions = set()
 counter = [0]
 
-def seal_fault(ns, c, spec):
-    generic = generic_fault(ns, c, spec)
+def seal_fault(ns, c, fault_text):
+    generic = generic_fault(ns, c, fault_text)
     if generic:
         return 500, generic
-    content = '' if spec == '-' else '<code>%s</code>' % escape(spec)
-    content += '<message>komunikat %s</message>' % escape(spec)
+    content = '' if fault_text == '-' else '<code>%s</code>' % escape(fault_text)
+    content += '<message>komunikat %s</message>' % escape(fault_text)
     return 500, fault(ns, c, '<detail><ns:WSSignException>%s</ns:WSSignException></detail>' % content)
 
 def answer(operation, ns, fields, c):
@@ -310,12 +310,12 @@ inline constexpr char kSignSessionAnswer[] = R"PY(
 sessions = {}
 counter = [0]
 
-def session_fault(ns, c, operation, spec):
-    generic = generic_fault(ns, c, spec)
+def session_fault(ns, c, operation, fault_text):
+    generic = generic_fault(ns, c, fault_text)
     if generic:
         return 500, generic
     errors = ''.join('<errors><code>%s</code><message>komunikat %s</message></errors>' % (escape(x), escape(x))
-                     for x in spec.split(';') if x)
+                     for x in fault_text.split(';') if x)
     violations = ''
     for item in c.get('violations.' + operation, '').split(';'):
         if item:
