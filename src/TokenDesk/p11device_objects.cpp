@@ -168,6 +168,15 @@ std::int32_t P11Device::GetAttribute(int slot, CK_OBJECT_HANDLE object, CK_ATTRI
     CK_ATTRIBUTE attribute{type, buffer.data(), first};
     lastRv_ = functions_.C_GetAttributeValue(session, object, &attribute, 1);
     if (lastRv_ != CKR_OK && lastRv_ != CKR_BUFFER_TOO_SMALL) return E_P11D_PKCS;
+    // Modules following the standard answer a short buffer without the
+    // length: it is asked for without a buffer.
+    if (lastRv_ == CKR_BUFFER_TOO_SMALL && noValue(attribute.ulValueLen)) {
+        attribute = CK_ATTRIBUTE{type, nullptr, 0};
+        lastRv_ = functions_.C_GetAttributeValue(session, object, &attribute, 1);
+        if (lastRv_ != CKR_OK) return E_P11D_PKCS;
+        if (noValue(attribute.ulValueLen)) return E_P11D_NO_ATTRIBUTE;
+        lastRv_ = CKR_BUFFER_TOO_SMALL;
+    }
     if (noValue(attribute.ulValueLen)) return E_P11D_NO_ATTRIBUTE;
     if (lastRv_ == CKR_OK && attribute.ulValueLen <= first) {
         buffer.resize(attribute.ulValueLen);
@@ -249,7 +258,7 @@ std::int32_t P11Device::CreateDataObject(int slot, CK_OBJECT_HANDLE *handle, con
 
 std::int32_t P11Device::WriteCspDataObject(int slot, CK_OBJECT_HANDLE *handle, MemFile &encoded, bool isPrivate) {
     ASNobjectId oid;
-    if (oid.set(kCspObjectId) != 0) return E_P11D_BAD_PARAMS;
+    if (oid.set(kCspObjectId) != 1) return E_P11D_BAD_PARAMS;
     MemFile der;
     if (oid.write(der) < 0 || der.GetSize() <= 0) return E_P11D_NO_MEMORY;
     const std::int32_t size = encoded.GetSize();

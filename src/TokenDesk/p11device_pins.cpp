@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "libutils/src/memfile.h"
 #include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/textconv.h"
 
 namespace tokendesk {
 
@@ -295,6 +297,18 @@ std::int32_t P11Device::ChangeSoPin(int slot, const std::uint8_t *oldPin, CK_ULO
 std::int32_t P11Device::InitUserPin(int slot, const std::uint8_t *soPin, CK_ULONG soLength, const std::uint8_t *newPin,
                                     CK_ULONG newLength) {
     return SoSession(slot, soPin, soLength, newPin, newLength, false);
+}
+
+// Both PINs as UTF-8; an unpaired surrogate raises the conversion's error.
+std::int32_t P11Device::InitUserPinWide(int slot, const char16_t *soPin, int soLength, const char16_t *newPin,
+                                        int newLength) {
+    std::string so = CStringToUtf8(soPin, soLength);
+    std::string pin = CStringToUtf8(newPin, newLength);
+    const std::int32_t result = InitUserPin(slot, reinterpret_cast<const std::uint8_t *>(so.data()), so.size(),
+                                            reinterpret_cast<const std::uint8_t *>(pin.data()), pin.size());
+    wipeMemory(so.data(), static_cast<std::int64_t>(so.size()));
+    wipeMemory(pin.data(), static_cast<std::int64_t>(pin.size()));
+    return result;
 }
 
 }  // namespace tokendesk

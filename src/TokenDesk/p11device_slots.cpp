@@ -99,7 +99,7 @@ std::int32_t P11Device::GetMechanismInfo(int index, CK_MECHANISM_TYPE type, CK_M
 }
 
 std::int32_t P11Device::OpenSession(int index, bool readOnly) {
-    if (sessionStates_.empty() || sessionHandles_.empty()) return SlotValid(index) ? E_P11D_NO_SESSION : E_P11D_BAD_INDEX;
+    if (sessionStates_.empty() || sessionHandles_.empty()) return E_P11D_NO_SESSION;
     if (!SlotValid(index)) return E_P11D_BAD_INDEX;
     const auto i = static_cast<std::size_t>(index);
     CK_FLAGS flags = CKF_SERIAL_SESSION | (readOnly ? 0 : CKF_RW_SESSION);

@@ -77,7 +77,9 @@ protected:
             if (device.GetTokenInfo(i, &info) != tokendesk::E_P11D_OK) continue;
             if (std::string(reinterpret_cast<char *>(info.label), 4) != "desk" || info.label[4] != ' ') continue;
             EXPECT_EQ(device.OpenSession(i, false), tokendesk::E_P11D_OK);
-            if (login) EXPECT_EQ(device.Login(i, bytes(kPin), kPin.size(), CKU_USER), tokendesk::E_P11D_OK);
+            if (login) {
+                EXPECT_EQ(device.Login(i, bytes(kPin), kPin.size(), CKU_USER), tokendesk::E_P11D_OK);
+            }
             return i;
         }
         ADD_FAILURE() << "no desk token";

@@ -7,11 +7,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "desk_token.h"
+#include "libutils/src/memfile.h"
+#include "testsupport/hex.h"
 
 namespace {
 
@@ -69,7 +73,7 @@ TEST_F(DeskTest, LoadFailuresKeepTheLoaderText) {
     EXPECT_FALSE(device.HasModule());
 
     // A library without C_GetFunctionList stays loaded until the next unload.
-    const std::u16string noInterface = wide(P11SHIM_CONTROLS_ONLY);
+    const std::u16string noInterface = u"libz.so.1";
     EXPECT_EQ(device.LoadModule(noInterface.c_str()), E_P11D_NO_INTERFACE);
     EXPECT_TRUE(device.HasModule());
     EXPECT_FALSE(device.IsInitialized());
@@ -291,9 +295,11 @@ TEST_F(DeskTest, AttributesByTheirFirstBuffer) {
 
     std::vector<std::uint8_t> value;
     unsigned long before = shim.count("C_GetAttributeValue");
+    // softhsm2 answers the 4096-byte buffer without the length, which is then
+    // asked for without a buffer.
     ASSERT_EQ(device.GetAttribute(slot, object, CKA_VALUE, value), E_P11D_OK);
     EXPECT_EQ(value, big);
-    EXPECT_EQ(shim.count("C_GetAttributeValue") - before, 2u);
+    EXPECT_EQ(shim.count("C_GetAttributeValue") - before, 3u);
 
     ASSERT_EQ(device.GetAttribute(slot, object, CKA_CLASS, value), E_P11D_OK);
     CK_ULONG objectClass = 99;
@@ -452,13 +458,13 @@ TEST_F(DeskTest, BuiltInPinList) {
         const CK_KALVEX_PIN_INFO &info = list.infos[i];
         std::string label(reinterpret_cast<const char *>(info.label), sizeof info.label);
         EXPECT_EQ(label, entries[i].label + std::string(64 - std::strlen(entries[i].label), ' '));
-        EXPECT_EQ(info.structSize, 86u);
-        EXPECT_EQ(info.pinId, entries[i].kind);
-        EXPECT_EQ(info.pinType, entries[i].user);
-        EXPECT_EQ(info.protectedBy, entries[i].unblocking);
-        EXPECT_EQ(info.flags, entries[i].flags);
-        EXPECT_EQ(info.minLen, token.ulMinPinLen & 0xFF);
-        EXPECT_EQ(info.maxLen, token.ulMaxPinLen & 0xFF);
+        EXPECT_EQ(+info.structSize, 86u);
+        EXPECT_EQ(+info.pinId, entries[i].kind);
+        EXPECT_EQ(+info.pinType, entries[i].user);
+        EXPECT_EQ(+info.protectedBy, entries[i].unblocking);
+        EXPECT_EQ(+info.flags, entries[i].flags);
+        EXPECT_EQ(+info.minLen, token.ulMinPinLen & 0xFF);
+        EXPECT_EQ(+info.maxLen, token.ulMaxPinLen & 0xFF);
         EXPECT_EQ(list.handles[i], 0u);
         EXPECT_EQ(list.statuses[i], -1);
     }
@@ -522,10 +528,10 @@ TEST_F(DeskTest, BuiltInPinLengths) {
         ASSERT_EQ(device.ReadPinLists(), E_P11D_OK);
         const PinList &list = *device.GetPinList(0);
         ASSERT_TRUE(list.builtIn);
-        EXPECT_EQ(list.infos[0].minLen, 4u) << c.label;
-        EXPECT_EQ(list.infos[0].maxLen, c.userMax) << c.label;
-        EXPECT_EQ(list.infos[1].minLen, c.adminMin) << c.label;
-        EXPECT_EQ(list.infos[1].maxLen, c.adminMax) << c.label;
+        EXPECT_EQ(+list.infos[0].minLen, 4u) << c.label;
+        EXPECT_EQ(+list.infos[0].maxLen, c.userMax) << c.label;
+        EXPECT_EQ(+list.infos[1].minLen, c.adminMin) << c.label;
+        EXPECT_EQ(+list.infos[1].maxLen, c.adminMax) << c.label;
     }
 }
 
