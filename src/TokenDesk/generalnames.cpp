@@ -78,9 +78,17 @@ CString OctetsText(ASNoctstr &string)
     return AnsiText(string.valueData(), string.length);
 }
 
+// A tagged name part: the string inside it when it holds exactly one
+// element, else its own octets.
 CString AnyText(ASNany &value)
 {
-    return AnsiText(value.contentLen > 0 ? value.contentData() : nullptr, value.contentLen);
+    const std::uint8_t *octets = value.contentLen > 0 ? value.contentData() : nullptr;
+    if (octets == nullptr)
+        return EmptyCString();
+    ASNany inner;
+    if (inner.readFrom(octets, value.contentLen, 0) == value.contentLen && (inner.tag & 0x20) == 0)
+        return AnsiText(inner.contentLen > 0 ? inner.contentData() : nullptr, inner.contentLen);
+    return AnsiText(octets, value.contentLen);
 }
 
 }  // namespace
