@@ -144,6 +144,8 @@ void AddFieldRows(ObjectProperties &target, ECSpecifiedDomain &domain) {
 
 CString EcParametersCaption() { return Tx("Parametry krzywej eliptycznej"); }
 
+CString UnknownEcParametersText() { return Tx("<nieznany typ parametrów>"); }
+
 std::string JoinedCurveNames(int index) {
     std::string out;
     for (const StandardCurve *curve : EquivalentCurves(index)) {
@@ -182,7 +184,7 @@ ObjectProperties *AddEcParametersRows(ObjectProperties &node, ECDomainParameters
     case 1: AddSpecifiedCurveRows(node, parameters.specified, k); break;
     case 2: AddNamedCurveRows(node, parameters.namedCurve, k); break;
     case 3: node.AddChild(k, Tx("Parametry nieokreślone (implicitCA)")); break;
-    default: node.AddChild(k, Tx("<nieznany typ parametrów>")); break;
+    default: node.AddChild(k, UnknownEcParametersText()); break;
     }
     return &node;
 }
@@ -191,7 +193,7 @@ ObjectProperties *AddEcParametersRowsFromDer(ObjectProperties &node, const void 
                                              const CString &caption) {
     const CString k = CaptionOr(caption);
     if (bytes && length > 0 && length <= static_cast<std::size_t>(INT32_MAX)) {
-        ECDomainParameters parameters(0);
+        ECDomainParameters parameters(TAG_SEQUENCE);
         int consumed = 0;
         try {
             consumed = parameters.readFrom(static_cast<const std::uint8_t *>(bytes), static_cast<int>(length), 0);

@@ -16,6 +16,9 @@ class ObjectProperties;
 // Default group caption of the curve rows: "Parametry krzywej eliptycznej".
 CString EcParametersCaption();
 
+// "<nieznany typ parametrów>": parameters of no known kind.
+CString UnknownEcParametersText();
+
 // By the parameters' kind: specified, named, implicitCA or unknown. `node`.
 ObjectProperties *AddEcParametersRows(ObjectProperties &node, ECDomainParameters &parameters,
                                       const CString &caption = CString());

@@ -328,14 +328,22 @@ ObjectProperties *AddPublicKeyInfoRows(ObjectProperties &node, SubPubKeyInfo &in
         row = target->AddChild(caption, Tx("DSA, ") + BitCountText(bits));
         if (row) AddDsaPublicKeyRows(*row, info.dsaKey, algorithm.parametersPresent ? &info.dsaParameters : nullptr);
     } else if (oid == oids::id_ecPublicKey) {
-        ECDomainParameters parameters(0);
-        if (algorithm.parametersPresent && parameters.decodeFromAny(algorithm.parameters) != 1) parameters.clear();
+        ECDomainParameters parameters(TAG_SEQUENCE);
+        bool known = false;
+        try {
+            known = algorithm.parametersPresent && parameters.decodeFromAny(algorithm.parameters) == 1;
+        } catch (const std::exception &) {
+            known = false;
+        }
         const long n = info.subjectPublicKey.length > 0 ? info.subjectPublicKey.length - 1 : 0;
-        long bits = BinaryFieldDegree(parameters);
+        long bits = known ? BinaryFieldDegree(parameters) : 0;
         if (bits <= 0) bits = (n % 2) ? 4 * n - 4 : 8 * n;
         row = target->AddChild(caption, Tx("EC-DSA, ") + BitCountText(bits));
         if (row) {
-            AddEcParametersRows(*row, parameters, Tx("Parametry klucza"));
+            if (known)
+                AddEcParametersRows(*row, parameters, Tx("Parametry klucza"));
+            else
+                row->AddChild(Tx("Parametry klucza"), UnknownEcParametersText());
             row->AddBitStringRow(Tx("Klucz"), info.subjectPublicKey);
         }
     } else {
