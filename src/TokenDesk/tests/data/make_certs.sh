@@ -63,7 +63,7 @@ CPS.1 = "http://example.pl/cps"
 userNotice.1 = @notice
 
 [notice]
-explicitText = "Certyfikat testowy - zażółć gęślą jaźń"
+explicitText = UTF8:"Certyfikat testowy - zażółć gęślą jaźń"
 organization = "Orvalis"
 noticeNumbers = 1, 2, 3
 
@@ -137,42 +137,80 @@ subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 CNF
 
-# The issuing CA (RSA 2048).
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/ca.key" -sha256 -days 36500 -utf8 \
-  -subj "/C=PL/O=Orvalis/CN=Orvalis Test CA" -set_serial 1 -extensions ca -config "$work/ext.cnf" \
-  -out "$work/ca.pem" 2>/dev/null
+# A CA database for `openssl ca`, which sets fixed validity dates (from
+# 2024 to 2124), so that the rows do not depend on when this ran.
+mkdir "$work/db"
+: > "$work/db/index.txt"
+cat > "$work/ca.cnf" <<'CNF'
+[ca]
+default_ca = test_ca
+[test_ca]
+database = $ENV::WORK/db/index.txt
+new_certs_dir = $ENV::WORK/db
+serial = $ENV::WORK/db/serial
+policy = any
+email_in_dn = no
+unique_subject = no
+copy_extensions = none
+utf8 = yes
+[any]
+countryName = optional
+localityName = optional
+organizationName = optional
+organizationalUnitName = optional
+commonName = optional
+serialNumber = optional
+CNF
+export WORK="$work"
 
-issue() { # name key subject extensions [digest options...]
+sign() { # csr out serial section extfile ca-options...
+  csr=$1 out=$2 serial=$3 section=$4 extfile=$5
+  shift 5
+  echo "$serial" > "$work/db/serial"
+  : > "$work/db/index.txt"
+  openssl ca -batch -config "$work/ca.cnf" -in "$csr" -out "$work/signed.pem" -notext -md sha256 \
+    -startdate 20240101000000Z -enddate 21241231235959Z -extfile "$extfile" -extensions "$section" "$@" 2>/dev/null
+  openssl x509 -in "$work/signed.pem" -outform DER -out "$out"
+}
+
+# The issuing CA (RSA 2048), self-signed.
+openssl req -new -newkey rsa:2048 -nodes -keyout "$work/ca.key" -utf8 \
+  -subj "/C=PL/O=Orvalis/CN=Orvalis Test CA" -out "$work/ca.csr" 2>/dev/null
+sign "$work/ca.csr" ca.der 01 ca "$work/ext.cnf" -selfsign -keyfile "$work/ca.key"
+openssl x509 -inform DER -in ca.der -out "$work/ca.pem"
+
+issue() { # name key subject extensions [options...]
   name=$1 key=$2 subject=$3 section=$4
   shift 4
   openssl req -new -key "$key" -utf8 -subj "$subject" -out "$work/$name.csr" 2>/dev/null
-  openssl x509 -req -in "$work/$name.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -days 36500 \
-    -set_serial 0x7B2C3D4E5F60718293A4B5C6D7E8F901 -extfile "$work/ext.cnf" -extensions "$section" \
-    -outform DER -out "$name.der" "$@" 2>/dev/null
+  sign "$work/$name.csr" "$name.der" 7B2C3D4E5F60718293A4B5C6D7E8F901 "$section" "$work/ext.cnf" \
+    -cert "$work/ca.pem" -keyfile "$work/ca.key" "$@"
 }
 
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$work/rsa.key" 2>/dev/null
-issue full_rsa "$work/rsa.key" "/C=PL/L=Łódź/O=Orvalis Test/OU=Dział testów/CN=Jan Kowalski/serialNumber=PNOPL-80010112345" full -sha256
+issue full_rsa "$work/rsa.key" "/C=PL/L=Łódź/O=Orvalis Test/OU=Dział testów/CN=Jan Kowalski/serialNumber=PNOPL-80010112345" full
 
 openssl ecparam -name prime256v1 -genkey -noout -out "$work/p256.key"
-issue ec_p256 "$work/p256.key" "/C=PL/O=Orvalis Test/CN=EC P-256" leaf -sha256
+issue ec_p256 "$work/p256.key" "/C=PL/O=Orvalis Test/CN=EC P-256" leaf
 
 openssl ecparam -name prime256v1 -param_enc explicit -genkey -noout -out "$work/p256x.key"
-issue ec_explicit "$work/p256x.key" "/C=PL/O=Orvalis Test/CN=EC explicit P-256" leaf -sha384
+issue ec_explicit "$work/p256x.key" "/C=PL/O=Orvalis Test/CN=EC explicit P-256" leaf -md sha384
 
 openssl ecparam -name sect163k1 -genkey -noout -out "$work/b163.key"
-issue ec_sect163k1 "$work/b163.key" "/C=PL/O=Orvalis Test/CN=EC sect163k1" leaf -sha256
+issue ec_sect163k1 "$work/b163.key" "/C=PL/O=Orvalis Test/CN=EC sect163k1" leaf
 
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$work/pss.key" 2>/dev/null
-issue rsa_pss "$work/pss.key" "/C=PL/CN=RSA-PSS" leaf -sha256 -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:32 -sigopt rsa_mgf1_md:sha256
-issue rsa_pss_salt20 "$work/pss.key" "/C=PL/CN=RSA-PSS salt 20" leaf -sha256 -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:20 -sigopt rsa_mgf1_md:sha256
+issue rsa_pss "$work/pss.key" "/C=PL/CN=RSA-PSS" leaf -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:32 -sigopt rsa_mgf1_md:sha256
+issue rsa_pss_salt20 "$work/pss.key" "/C=PL/CN=RSA-PSS salt 20" leaf -sigopt rsa_padding_mode:pss -sigopt rsa_pss_saltlen:20 -sigopt rsa_mgf1_md:sha256
 
 openssl genpkey -genparam -algorithm DSA -pkeyopt dsa_paramgen_bits:2048 -pkeyopt dsa_paramgen_q_bits:256 -out "$work/dsa.param" 2>/dev/null
 openssl genpkey -paramfile "$work/dsa.param" -out "$work/dsa.key" 2>/dev/null
-issue dsa "$work/dsa.key" "/C=PL/CN=DSA 2048" leaf -sha256
+issue dsa "$work/dsa.key" "/C=PL/CN=DSA 2048" leaf
 
-# Version 1 (no extensions), serial 255, self-signed by the CA key.
+# Version 1 (no extensions), serial 255, self-signed.
 openssl req -new -key "$work/rsa.key" -subj "/C=PL/CN=Version 1" -out "$work/v1.csr" 2>/dev/null
-openssl x509 -req -in "$work/v1.csr" -signkey "$work/rsa.key" -days 3650 -set_serial 255 -outform DER -out v1.der 2>/dev/null
-
-openssl x509 -in "$work/ca.pem" -outform DER -out ca.der
+echo FF > "$work/db/serial"
+: > "$work/db/index.txt"
+openssl ca -batch -config "$work/ca.cnf" -selfsign -keyfile "$work/rsa.key" -in "$work/v1.csr" -notext -md sha256 \
+  -startdate 20240101000000Z -enddate 20341231235959Z -out "$work/v1.pem" 2>/dev/null
+openssl x509 -in "$work/v1.pem" -outform DER -out v1.der
