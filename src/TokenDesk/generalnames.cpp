@@ -3,6 +3,7 @@
 #include "libutils/src/ansicodec.h"
 #include "libx509/gennames.h"
 #include "src/TokenDesk/keytexts.h"
+#include "src/TokenDesk/objectproperties.h"
 #include "src/TokenDesk/oidnames.h"
 
 #include <cstdio>
@@ -20,18 +21,6 @@ CString AnsiText(const std::uint8_t *octets, std::int32_t length)
     if (octets == nullptr || length <= 0 || !ansiToUtf8String(reinterpret_cast<const char *>(octets), length, utf8))
         return EmptyCString();
     return Utf8ToText(utf8.data(), utf8.size());
-}
-
-CString DerHex(ASNobject &value)
-{
-    std::vector<std::uint8_t> der;
-    try {
-        if (value.encode(der) <= 0)
-            der.clear();
-    } catch (const std::exception &) {
-        der.clear();
-    }
-    return BytesToHexCString(der.data(), der.size());
 }
 
 CString GuidText(const std::uint8_t *b)
@@ -78,9 +67,17 @@ CString OctetsText(ASNoctstr &string)
     return AnsiText(string.valueData(), string.length);
 }
 
+// A tagged name part: the string inside it when it holds exactly one
+// element, else its own octets.
 CString AnyText(ASNany &value)
 {
-    return AnsiText(value.contentLen > 0 ? value.contentData() : nullptr, value.contentLen);
+    const std::uint8_t *octets = value.contentLen > 0 ? value.contentData() : nullptr;
+    if (octets == nullptr)
+        return EmptyCString();
+    ASNany inner;
+    if (inner.readFrom(octets, value.contentLen, 0) == value.contentLen && (inner.tag & 0x20) == 0)
+        return AnsiText(inner.contentLen > 0 ? inner.contentData() : nullptr, inner.contentLen);
+    return AnsiText(octets, value.contentLen);
 }
 
 }  // namespace
@@ -102,7 +99,7 @@ void DescribeGeneralName(GeneralName *name, CString &caption, CString &text)
         text = OctetsText(name->dNSName);
     } else if (chosen == &name->x400Address) {
         caption = QString::fromUtf8("Adres X.400");
-        text = DerHex(name->x400Address);
+        text = DerHexCString(name->x400Address);
     } else if (chosen == &name->directoryName) {
         caption = QString::fromUtf8("Identyfikator wyróżniający");
         NameTextW(name->directoryName.inner.rdnSequence, kNameTextOneLine, text);
@@ -129,7 +126,7 @@ void DescribeGeneralName(GeneralName *name, CString &caption, CString &text)
         text = GetOidDottedText(name->registeredID);
     } else {
         caption = QString::fromUtf8("Nieznany typ");
-        text = DerHex(*name);
+        text = DerHexCString(*name);
     }
 }
 

@@ -118,6 +118,23 @@ void SpecifiedCurveText(ECSpecifiedDomain &domain, std::string &out)
     out = "<nieznany typ krzywej>";
 }
 
+// The text of a name of one RDN that `fill` makes; empty when it cannot.
+template <typename Fill>
+void OneRdnText(int flags, std::string &out, Fill &&fill)
+{
+    try {
+        DistinguishedName name;
+        RDname *rdn = name.AddNew();
+        if (rdn == nullptr || !fill(*rdn)) {
+            out.clear();
+            return;
+        }
+        out = name.toString(flags);
+    } catch (const std::exception &) {
+        out.clear();
+    }
+}
+
 template <typename Build>
 void Wide(CString &out, Build &&build)
 {
@@ -139,33 +156,15 @@ void NameText(DistinguishedName &name, int flags, std::string &out)
 
 void RdnText(RDname &rdn, int flags, std::string &out)
 {
-    try {
-        DistinguishedName name;
-        RDname *copy = name.AddNew();
-        if (copy == nullptr) {
-            out.clear();
-            return;
-        }
-        *copy = rdn;
-        out = name.toString(flags);
-    } catch (const std::exception &) {
-        out.clear();
-    }
+    OneRdnText(flags, out, [&](RDname &copy) {
+        copy = rdn;
+        return true;
+    });
 }
 
 void AttributeValueText(AttributeValue &value, int flags, std::string &out)
 {
-    try {
-        DistinguishedName name;
-        RDname *rdn = name.AddNew();
-        if (rdn == nullptr || rdn->addAttribute(value.type, value.value) == nullptr) {
-            out.clear();
-            return;
-        }
-        out = name.toString(flags);
-    } catch (const std::exception &) {
-        out.clear();
-    }
+    OneRdnText(flags, out, [&](RDname &copy) { return copy.addAttribute(value.type, value.value) != nullptr; });
 }
 
 void AttributeTypeText(const ASNobjectId &type, int style, std::string &out)

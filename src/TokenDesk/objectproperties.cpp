@@ -322,7 +322,7 @@ ObjectProperties *ObjectProperties::AddOctetStringRow(const CString &caption, AS
     return AddHexRow(caption, value.valueData(), value.length > 0 ? value.length : 0);
 }
 
-ObjectProperties *ObjectProperties::AddDerRow(const CString &caption, ASNobject &value)
+CString DerHexCString(ASNobject &value)
 {
     std::vector<std::uint8_t> der;
     try {
@@ -331,7 +331,12 @@ ObjectProperties *ObjectProperties::AddDerRow(const CString &caption, ASNobject 
     } catch (const std::exception &) {
         der.clear();
     }
-    return AddHexRow(caption, der.data(), der.size());
+    return BytesToHexCString(der.data(), der.size());
+}
+
+ObjectProperties *ObjectProperties::AddDerRow(const CString &caption, ASNobject &value)
+{
+    return AddChild(caption, DerHexCString(value));
 }
 
 ObjectProperties *ObjectProperties::AddContentHexRow(const CString &caption, ASNobject &value)

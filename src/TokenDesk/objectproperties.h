@@ -106,6 +106,9 @@ private:
     bool m_hasSummary = false;
 };
 
+// The hex text of a value's complete DER encoding; empty when it cannot be encoded.
+CString DerHexCString(ASNobject &value);
+
 // The tree below `root` as UTF-8 lines, two blanks of indent a level:
 // "caption = value", with " [summary]" when a summary was given.
 std::string DumpProperties(const ObjectProperties &root);

@@ -28,6 +28,16 @@ bool IsContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Replaces the text by its conversion when that gives something.
+void ConvertInPlace(std::string &text, bool (*convert)(const char *, std::int32_t, std::string &))
+{
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return;
+    std::string out;
+    if (convert(text.data(), static_cast<std::int32_t>(text.size()), out) && !out.empty())
+        text = std::move(out);
+}
+
 }  // namespace
 
 const char *PolishPlural(unsigned long long n, const char *one, const char *few, const char *many)
@@ -161,18 +171,10 @@ void TextAbbreviate(std::string &text, int head, int tail)
 
 void TextUtf8ToAnsi(std::string &text)
 {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        return;
-    std::string out;
-    if (utf8ToAnsiString(text.data(), static_cast<std::int32_t>(text.size()), out) && !out.empty())
-        text = std::move(out);
+    ConvertInPlace(text, utf8ToAnsiString);
 }
 
 void TextAnsiToUtf8(std::string &text)
 {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        return;
-    std::string out;
-    if (ansiToUtf8String(text.data(), static_cast<std::int32_t>(text.size()), out) && !out.empty())
-        text = std::move(out);
+    ConvertInPlace(text, ansiToUtf8String);
 }

@@ -64,7 +64,7 @@ std::string SummaryOf(const ObjectProperties *row) {
 
 void ExpectDump(const ObjectProperties &root, const std::string &name) {
     const std::string dump = DumpProperties(root);
-    if (std::getenv("TOKENDESK_WRITE_DUMPS")) {
+    if (std::getenv("ORVALIS_UPDATE_DUMPS")) {
         std::ofstream(DataPath(name), std::ios::binary) << dump;
         return;
     }

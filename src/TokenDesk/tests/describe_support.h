@@ -28,7 +28,7 @@ const ObjectProperties *Find(const ObjectProperties &node, const char *caption);
 std::string ValueOf(const ObjectProperties *row);
 std::string SummaryOf(const ObjectProperties *row);
 // The tree under a root named `title` against the kept dump `name` in the
-// data folder; with TOKENDESK_WRITE_DUMPS set the dump is written instead.
+// data folder; with ORVALIS_UPDATE_DUMPS set the dump is written instead.
 void ExpectDump(const ObjectProperties &root, const std::string &name);
 
 }  // namespace describetest
