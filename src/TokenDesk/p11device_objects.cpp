@@ -46,6 +46,17 @@ AttributeTemplate classTemplate(CK_OBJECT_CLASS objectClass) {
     return t;
 }
 
+// The key finders' template: class, then the key type, privacy, label and id asked for.
+AttributeTemplate keyTemplate(CK_OBJECT_CLASS objectClass, long keyType, bool privateOnly, const char *label,
+                              ByteView id) {
+    AttributeTemplate t = classTemplate(objectClass);
+    if (keyType != -1) t.Ulong(CKA_KEY_TYPE, static_cast<CK_ULONG>(keyType));
+    if (privateOnly) t.Bool(CKA_PRIVATE, true);
+    t.OptionalText(CKA_LABEL, label);
+    t.Optional(CKA_ID, id);
+    return t;
+}
+
 }  // namespace
 
 std::int32_t P11Device::FindObjects(int slot, CK_ATTRIBUTE *tmpl, CK_ULONG count,
@@ -101,22 +112,14 @@ std::int32_t P11Device::FindObjects(int slot, CK_ATTRIBUTE *tmpl, CK_ULONG count
 
 std::int32_t P11Device::FindPrivateKeys(int slot, std::vector<CK_OBJECT_HANDLE> &found, long keyType,
                                         bool privateOnly, const char *label, ByteView id, ByteView subject) {
-    AttributeTemplate t = classTemplate(CKO_PRIVATE_KEY);
-    if (keyType != -1) t.Ulong(CKA_KEY_TYPE, static_cast<CK_ULONG>(keyType));
-    if (privateOnly) t.Bool(CKA_PRIVATE, true);
-    t.OptionalText(CKA_LABEL, label);
-    t.Optional(CKA_ID, id);
+    AttributeTemplate t = keyTemplate(CKO_PRIVATE_KEY, keyType, privateOnly, label, id);
     t.Optional(CKA_SUBJECT, subject);
     return FindObjects(slot, t.data(), t.size(), found);
 }
 
 std::int32_t P11Device::FindPublicKeys(int slot, std::vector<CK_OBJECT_HANDLE> &found, long keyType,
                                        bool privateOnly, const char *label, ByteView id, ByteView subject) {
-    AttributeTemplate t = classTemplate(CKO_PUBLIC_KEY);
-    if (keyType != -1) t.Ulong(CKA_KEY_TYPE, static_cast<CK_ULONG>(keyType));
-    if (privateOnly) t.Bool(CKA_PRIVATE, true);
-    t.OptionalText(CKA_LABEL, label);
-    t.Optional(CKA_ID, id);
+    AttributeTemplate t = keyTemplate(CKO_PUBLIC_KEY, keyType, privateOnly, label, id);
     t.Optional(CKA_SUBJECT, subject);
     return FindObjects(slot, t.data(), t.size(), found);
 }
@@ -145,11 +148,7 @@ std::int32_t P11Device::FindDataObjects(int slot, std::vector<CK_OBJECT_HANDLE> 
 
 std::int32_t P11Device::FindSecretKeys(int slot, std::vector<CK_OBJECT_HANDLE> &found, long keyType,
                                        bool privateOnly, const char *label, ByteView id) {
-    AttributeTemplate t = classTemplate(CKO_SECRET_KEY);
-    if (keyType != -1) t.Ulong(CKA_KEY_TYPE, static_cast<CK_ULONG>(keyType));
-    if (privateOnly) t.Bool(CKA_PRIVATE, true);
-    t.OptionalText(CKA_LABEL, label);
-    t.Optional(CKA_ID, id);
+    AttributeTemplate t = keyTemplate(CKO_SECRET_KEY, keyType, privateOnly, label, id);
     return FindObjects(slot, t.data(), t.size(), found);
 }
 
