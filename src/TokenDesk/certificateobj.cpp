@@ -78,6 +78,10 @@ CertificateObj::~CertificateObj() {
 
 int CertificateObj::ReadFromCard() {
     if (CardObjectInfo::ReadFromCard() != 1) return 0;
+    return DecodeValue();
+}
+
+int CertificateObj::DecodeValue() {
     CK_ULONG length = 0;
     const std::uint8_t *value = GetValue(&length);
     if (value == nullptr || length == 0 || length == kUnavailable) return 0;

@@ -27,6 +27,9 @@ public:
     ~CertificateObj() override;
 
     int ReadFromCard() override;
+    // Decodes the cached CKA_VALUE: 1 decoded, 0 without a value or when it
+    // is no certificate ("Nieprawidłowy format certyfikatu").
+    int DecodeValue();
     void BuildProperties() override;
     int GetImageIndex() override { return IsReadCleanly() ? 3 : 13; }
     int GetSecondImageIndex() override { return IsReadCleanly() ? 8 : 18; }
