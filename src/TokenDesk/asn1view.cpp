@@ -144,7 +144,7 @@ CString DataAsHexDump(const std::uint8_t *data, std::size_t length)
 {
     QString out;
     for (std::size_t line = 0; line < length; line += 16) {
-        char offset[16];
+        char offset[24];
         std::snprintf(offset, sizeof offset, "%08zX  ", line);
         out += QString::fromLatin1(offset);
         QString chars;

@@ -1,7 +1,7 @@
 #include "src/TokenDesk/tokendeskapp.h"
 
+#include "registry/registry.h"
 #include "src/TokenDesk/certstores.h"
-#include "src/TokenDesk/mainframe.h"
 
 namespace {
 
@@ -59,7 +59,6 @@ CTokendeskApp::CTokendeskApp(ModuleConfiguration module, TokendeskSettings setti
 
 CTokendeskApp::~CTokendeskApp()
 {
-    m_frame.reset();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -70,14 +69,6 @@ const CImageObjectHolder &CTokendeskApp::GetImageHolder()
 {
     static const CImageObjectHolder holder;
     return holder;
-}
-
-CMainFrame *CTokendeskApp::InitInstance()
-{
-    m_frame = std::make_unique<CMainFrame>(*this);
-    m_frame->show();
-    m_frame->Refresh();
-    return m_frame.get();
 }
 
 const CString &CTokendeskApp::GetCspName()

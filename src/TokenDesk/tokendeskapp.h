@@ -8,8 +8,6 @@
 #include "src/TokenDesk/imageholder.h"
 #include "src/TokenDesk/textconv.h"
 
-#include <memory>
-
 class CMainFrame;
 
 struct TokendeskSettings {
@@ -45,9 +43,9 @@ public:
     static CTokendeskApp *Instance();
     static const CImageObjectHolder &GetImageHolder();
 
-    // Creates the frame and its views, shows it and runs its refresh.
-    CMainFrame *InitInstance();
-    CMainFrame *GetMainFrame() const { return m_frame.get(); }
+    // The frame, once it exists (not owned).
+    CMainFrame *GetMainFrame() const { return m_frame; }
+    void SetMainFrame(CMainFrame *frame) { m_frame = frame; }
 
     const ModuleConfiguration &GetModuleConfiguration() const { return m_module; }
     int Pkcs11Version() const { return m_module.pkcs11Version; }
@@ -63,7 +61,7 @@ public:
 private:
     ModuleConfiguration m_module;
     TokendeskSettings m_settings;
-    std::unique_ptr<CMainFrame> m_frame;
+    CMainFrame *m_frame = nullptr;
     CString m_cspName;
     bool m_cspNameRead = false;
 };
