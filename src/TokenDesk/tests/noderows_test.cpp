@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/TokenDesk/certificateobj.h"
+#include "src/TokenDesk/cspdataobj.h"
 #include "src/TokenDesk/dataobj.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/seededrandom.h"
@@ -74,6 +75,51 @@ TEST(DataNode, SizeRowsAndPlurals) {
         EXPECT_EQ(Row(data, "Identyfikator"), "<brak atrybutu>");
         EXPECT_EQ(data.properties.GetCaption().toStdString(), "Obiekt danych: dane");
         EXPECT_EQ(data.GetImageIndex(), 7);
+    }
+}
+
+TEST(DataNode, CspDataObjectByApplicationAndIdentifier) {
+    CSPDataObj_v11 record;
+    CSPContainerObj_v11 *container = record.AddContainer();
+    ASSERT_NE(container, nullptr);
+    container->SetName(QStringLiteral("kontener"));
+    container->SetDefault(true);
+    const std::uint8_t id[] = {0xAB, 0x01};
+    container->SetField(CSPContainerObj_v11::SignatureKeyId, id, sizeof id);
+    std::vector<std::uint8_t> der;
+    ASSERT_TRUE(record.Encode(der));
+    struct Case {
+        const char *application;
+        const char *oid;  // null: no CKA_OBJECT_ID
+        int parsed;
+    } cases[] = {
+        {"KALVEX CSP 1.1", nullptr, 1},
+        {"KALVEX CSP 1.1", kCspDataObjectId, 1},
+        {"KALVEX CSP 1.1", "1.3.6.1.4.1.32473.2.6.2", 0},
+        {"KALVEX CSP", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        DataObj data;
+        data.application = QString::fromUtf8(c.application);
+        if (c.oid != nullptr) {
+            data.objectId = ASNobjectId(c.oid);
+            data.hasObjectId = 1;
+        }
+        Store(data, CKA_VALUE, der.data(), der.size());
+        CSPDataObj_v11 read;
+        EXPECT_EQ(data.ParseCspDataObject(read), c.parsed) << c.application << " " << (c.oid ? c.oid : "-");
+        EXPECT_EQ(data.cspObjectState, c.parsed);
+        if (c.parsed == 0) continue;
+        data.AddCspContainerRows(read);
+        const ObjectProperties *group = data.properties.FindChild(QStringLiteral("Informacje o kontenerach"));
+        ASSERT_NE(group, nullptr);
+        const ObjectProperties *row = group->FindChild(QStringLiteral("kontener"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetValue().toStdString(), "<domyślny>");
+        const ObjectProperties *key = row->FindChild(QStringLiteral("Identyfikator klucza do podpisywania"));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetValue().toStdString(), "AB 01");
+        EXPECT_NE(key->FindChild(QStringLiteral("Brak certyfikatu klucza CSP")), nullptr);
     }
 }
 
