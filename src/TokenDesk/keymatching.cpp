@@ -112,9 +112,18 @@ int ComparePoints(const std::vector<std::uint8_t> &own, const std::uint8_t *give
                        std::equal(own.begin() + 1, own.end(), given + 1)
                    ? 1
                    : 0;
-    // One compressed, one uncompressed: the x coordinate and the parity of y.
-    if ((au && bc) || (ac && bu))
-        return ecPointsEqual(own.data(), static_cast<int>(own.size()), given, givenLength) ? 1 : 0;
+    // One compressed, one uncompressed (2 x compressed length - 1 =
+    // uncompressed length): the x coordinate, then the compressed form's bit
+    // of y against the low bit of the uncompressed y.
+    if ((au && bc) || (ac && bu)) {
+        const std::uint8_t *full = au ? own.data() : given;
+        const std::uint8_t *packed = au ? given : own.data();
+        const std::size_t fullLength = au ? own.size() : static_cast<std::size_t>(givenLength);
+        const std::size_t packedLength = au ? static_cast<std::size_t>(givenLength) : own.size();
+        if (2 * packedLength - 1 != fullLength) return -1;
+        if (!std::equal(packed + 1, packed + packedLength, full + 1)) return 0;
+        return (full[fullLength - 1] & 1) == (packed[0] & 1) ? 1 : 0;
+    }
     return -1;
 }
 

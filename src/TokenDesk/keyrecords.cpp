@@ -30,6 +30,16 @@ bool SetInteger(ASNinteger &out, const Bytes &value) {
     return value.given() && out.setUnsigned(value.data, value.size()) > 0;
 }
 
+// The RSA key of unsigned modulus and exponent; an id-rsa algorithm
+// becomes rsaEncryption.
+bool SetRsaKey(SubPubKeyInfo &info, const Bytes &n, const Bytes &e) {
+    ASNinteger modulus, exponent;
+    if (!SetInteger(modulus, n) || !SetInteger(exponent, e)) return false;
+    if (!info.setRSAKey(modulus.valueData(), modulus.length, exponent.valueData(), exponent.length)) return false;
+    if (info.algorithm.algorithm == oids::id_ea_rsa) info.algorithm.setRsaKeyAlgorithm();
+    return true;
+}
+
 // The point as an ECPoint bit string.
 bool SetEcPoint(SubPubKeyInfo &info, const std::uint8_t *point, int length, ECDomainParameters &parameters) {
     ASNbitstr bits;
@@ -186,10 +196,7 @@ bool PrvKey::MakePublicKeyInfo(SubPubKeyInfo &info) {
             Bytes n, e;
             n.data = GetModulus(&n.length);
             e.data = GetPublicExponent(&e.length);
-            if (!n.given() || !e.given()) return false;
-            if (!info.setRSAKey(n.data, n.size(), e.data, e.size())) return false;
-            if (info.algorithm.algorithm == oids::id_ea_rsa) info.algorithm.setRsaKeyAlgorithm();
-            return true;
+            return SetRsaKey(info, n, e);
         }
         case CKK_DSA: {
             DSAPrivateKey key;
@@ -283,10 +290,7 @@ bool PublKey::MakePublicKeyInfo(SubPubKeyInfo &info) {
             Bytes n, e;
             n.data = GetModulus(&n.length);
             e.data = GetPublicExponent(&e.length);
-            if (!n.given() || !e.given()) return false;
-            if (!info.setRSAKey(n.data, n.size(), e.data, e.size())) return false;
-            if (info.algorithm.algorithm == oids::id_ea_rsa) info.algorithm.setRsaKeyAlgorithm();
-            return true;
+            return SetRsaKey(info, n, e);
         }
         case CKK_DSA: {
             ASNinteger yi;
