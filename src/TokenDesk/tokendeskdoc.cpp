@@ -2,6 +2,8 @@
 
 #include "src/TokenDesk/token.h"
 
+#include <QStringList>
+
 CTokendeskDoc::CTokendeskDoc(const ModuleConfiguration &module)
     : m_paths(module.modulePaths), m_params(module.initParams), m_version(module.pkcs11Version)
 {
@@ -27,8 +29,8 @@ bool CTokendeskDoc::LoadModule()
             return false;
     }
     if (!tried) {
-        m_module.properties.DeleteChildren();
-        m_module.properties.SetCaption(
+        m_module.root.DeleteChildren();
+        m_module.root.SetCaption(
             CStringFromUtf8("Błąd ładowania biblioteki (pusta lub niepoprawna ścieżka do biblioteki: ", -1) + m_paths +
             QStringLiteral(")."));
     }
@@ -37,17 +39,6 @@ bool CTokendeskDoc::LoadModule()
 
 bool CTokendeskDoc::HasSlots(bool withToken) const { return m_module.HasSlots(withToken ? 1 : 0) != 0; }
 
-Token *CTokendeskDoc::FindTokenBySlotId(int slotIndex)
-{
-    for (ListPosition p = m_module.slots.GetHeadPosition(); p;) {
-        Slot *slot = m_module.slots.GetNext(p);
-        for (ListPosition q = slot->tokens.GetHeadPosition(); q;) {
-            Token *token = slot->tokens.GetNext(q);
-            if (static_cast<int>(token->slotIndex) == slotIndex)
-                return token;
-        }
-    }
-    return nullptr;
-}
+Token *CTokendeskDoc::FindTokenBySlotId(int slotIndex) { return m_module.FindTokenBySlotId(slotIndex); }
 
 Token *CTokendeskDoc::FindTokenByObjectHandle(CK_OBJECT_HANDLE handle) { return m_module.FindTokenByObjectHandle(handle); }

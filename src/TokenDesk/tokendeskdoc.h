@@ -22,7 +22,7 @@ public:
     bool LoadModule();
 
     TypedPointerList<Slot> &GetSlots() { return m_module.slots; }
-    const ObjectProperties &GetStatus() const { return m_module.properties; }
+    const ObjectProperties &GetStatus() const { return m_module.root; }
     bool IsModuleLoaded() const { return m_device.HasModule(); }
     bool IsDeviceInitialized() const { return m_device.IsInitialized(); }
     tokendesk::P11Device &GetDevice() { return m_device; }
