@@ -152,7 +152,8 @@ CLeftView::CLeftView(CTokendeskDoc &doc, QWidget *parent) : QTreeWidget(parent),
     setContextMenuPolicy(Qt::DefaultContextMenu);
     m_timer.setObjectName(QString::number(kTimerId));
     m_timer.setInterval(kTimerPeriod);
-    m_timer.setSingleShot(true);
+    // A periodic timer: a tick that finds the view busy leaves it armed.
+    m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedDetails(); });
     RebuildImageList();
