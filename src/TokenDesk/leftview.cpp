@@ -84,6 +84,14 @@ QString ObjectItemText(CardObjectInfo &node)
     return node.properties.GetCaption().isEmpty() ? U("<bez etykiety>") : node.properties.GetCaption();
 }
 
+// A blank-padded label without its padding.
+QString Unpadded(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 QString Field(const unsigned char *bytes, int length) { return Utf8BytesToCString(bytes, length).trimmed(); }
 
 QString Version(const CK_VERSION &v) { return QStringLiteral("%1.%2").arg(v.major).arg(v.minor); }
@@ -285,7 +293,7 @@ void CLeftView::FillSlotItem(Slot *slot, QTreeWidgetItem *item)
             listed.push_back({std::vector<std::uint8_t>(key, key + keyLength), token->label});
         }
         QTreeWidgetItem *last = item->childCount() ? item->child(item->childCount() - 1) : nullptr;
-        QTreeWidgetItem *tokenItem = NewItem(item, last, token->label, token->GetImageIndex(), token);
+        QTreeWidgetItem *tokenItem = NewItem(item, last, Unpadded(token->label), token->GetImageIndex(), token);
         token->treeItem = tokenItem;
         auto addObjects = [&](auto &list) {
             ForEachNode(list, [&](CardObjectInfo *node) {
@@ -623,7 +631,7 @@ void CLeftView::OnPkcs11Attributes()
     } else if (kind == kKindToken) {
         auto *token = static_cast<Token *>(node);
         const CK_TOKEN_INFO &info = token->tokenInfo;
-        m.titleText = U("Atrybuty tokenu %1").arg(token->label);
+        m.titleText = U("Atrybuty tokenu %1").arg(Unpadded(token->label));
         m.infoPairs = {U("Etykieta"), Field(info.label, sizeof info.label),
                        U("Producent"), Field(info.manufacturerID, sizeof info.manufacturerID),
                        U("Model"), Field(info.model, sizeof info.model),
