@@ -198,12 +198,15 @@ void CLeftView::ForgetItems(QTreeWidgetItem *item)
         ForgetItems(item->child(i));
     if (item == m_defaultItem)
         m_defaultItem = nullptr;
+    // Readers are root items and tokens their children. The nodes of object
+    // items may be gone already (a token refresh deletes them first), so
+    // they are told by their place, not by asking them.
     ObjectInfo *node = NodeOf(item);
     if (!node)
         return;
-    if (node->GetKind() == kKindSlot)
+    if (!item->parent())
         static_cast<Slot *>(node)->treeItem = nullptr;
-    else if (node->GetKind() == kKindToken)
+    else if (!item->parent()->parent())
         static_cast<Token *>(node)->treeItem = nullptr;
 }
 
