@@ -1,6 +1,7 @@
 #include "src/cloudconfig/cloudtokenconfig.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 
@@ -123,12 +124,31 @@ bool CloudTokenConfig::installCertificates(const std::string &configPath, const 
         for (int kind : {Activation, KeyLookup, Signing})
             completeService(kind, text);
         completeCommonSection(text);
+        readProxy(text);
         readTokens();
     } catch (const std::exception &) {
         clear();
         return false;
     }
     return !services_[Activation].url.empty() && !services_[KeyLookup].url.empty();
+}
+
+void CloudTokenConfig::readProxy(const std::string &text)
+{
+    proxy_ = Proxy();
+    const Table table = parseText(text);
+    if (stringValue(table, "CloudProxy", "USE_PROXY_FROM_SYSTEM") == "1")
+        return;
+    proxy_.host = stringValue(table, "CloudProxy", "HOST");
+    const auto port = table->get_qualified_as<std::int64_t>("CloudProxy.PORT");
+    if (port && *port > 0 && *port <= 65535)
+        proxy_.port = static_cast<int>(*port);
+    proxy_.user = stringValue(table, "CloudProxy", "USER");
+    try {
+        proxy_.password = decryptCloudPassword(stringValue(table, "CloudProxy", "PASS"));
+    } catch (const std::exception &) {
+        proxy_.password.clear();
+    }
 }
 
 void CloudTokenConfig::completeService(int kind, std::string &text)
@@ -202,6 +222,7 @@ void CloudTokenConfig::clear()
     services_ = {};
     tokensFolder_.clear();
     tokens_.clear();
+    proxy_ = Proxy();
 }
 
 void CloudTokenConfig::readTokens()

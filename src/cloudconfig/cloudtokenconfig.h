@@ -28,6 +28,15 @@ public:
     bool installCertificates(const std::string &configPath, const std::string &tlsCertPath,
                              const std::string &subCaPath, const std::string &serverCertPath);
 
+    // The [CloudProxy] section; empty when the system's proxy is to be used.
+    struct Proxy {
+        std::string host;
+        int port = 0;
+        std::string user;
+        std::string password;
+    };
+    const Proxy &proxy() const { return proxy_; }
+
     std::string url(int kind) const;
     std::string tlsCert(int kind) const;
     std::string tlsSub(int kind) const;
@@ -59,6 +68,7 @@ private:
     };
 
     void useInstalledCertificateFolder();
+    void readProxy(const std::string &text);
     void completeService(int kind, std::string &text);
     void completeCommonSection(std::string &text);
     std::string readExistingText() const;
@@ -69,4 +79,5 @@ private:
     std::array<ServiceValues, 3> services_;
     std::string tokensFolder_;
     std::vector<CloudToken> tokens_;
+    Proxy proxy_;
 };

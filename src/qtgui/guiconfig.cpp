@@ -9,6 +9,7 @@
 
 #include "src/config/universalconfmgr.h"
 #include "src/engine/profilestore.h"
+#include "src/qtgui/guitables.h"
 #include "src/qtgui/ovguiutils.h"
 
 namespace {
@@ -183,6 +184,8 @@ void GuiConfig::readInstallationValues() {
     in.textUtf8("GuiZVeraConfigurationPath", GuiZVeraConfigurationPath);
     in.textUtf8("GuiZVeraCaCertPath", GuiZVeraCaCertPath);
     in.textUtf8("GuiZVeraSubCaCertPath", GuiZVeraSubCaCertPath);
+    PKCS11Library = QString::fromLatin1(kOwnModulesWithIdPrime);
+    in.textUtf8("PKCS11Library", PKCS11Library);
     in.textUtf8("GuiCardHost", GuiCardHost);
     in.textUtf8("GuiCardServiceCertPath", GuiCardServiceCertPath);
 }
@@ -355,6 +358,16 @@ void GuiConfig::writeLanguage(const QString &code) {
         tree.saveToRegistry(key.c_str(), false);
     } catch (const std::exception &) {
     }
+}
+
+bool GuiConfig::writeZVeraConfigurationPath(const QString &path) {
+    GuiZVeraConfigurationPath = path;
+    try {
+        SettingsWriter(*optionTree).textUtf8("GuiZVeraConfigurationPath", path);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return writeSettings();
 }
 
 bool GuiConfig::writePinQueryType() {

@@ -76,6 +76,8 @@ public:
     static QString readLanguage();
     // Stores the language at once, without the other settings.
     void writeLanguage(const QString &code);
+    // "GuiZVeraConfigurationPath" into the tree, then the settings written.
+    bool writeZVeraConfigurationPath(const QString &path);
     // "GuiPinQueryType" into the tree, then the whole tree saved.
     bool writePinQueryType();
 
@@ -147,6 +149,9 @@ public:
     // The activation program's download page of the IDPrime middleware.
     QString GuiActivatorSacAddress;
     QString GuiZVeraConfigurationPath;
+    // The life-cycle programs' PKCS#11 modules, ";"-separated ("PKCS11Library";
+    // "quenzelp11.dll;IDPrimePKCS11.dll" when absent); empty until read.
+    QString PKCS11Library;
     QString GuiZVeraCaCertPath;
     QString GuiZVeraSubCaCertPath;
     QString GuiCardHost;
