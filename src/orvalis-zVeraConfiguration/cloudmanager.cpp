@@ -16,6 +16,7 @@
 #include "src/engine/tslmanager.h"
 #include "src/orvalis-zVeraConfiguration/services/activatormanager.h"
 #include "src/orvalis-zVeraConfiguration/services/cloudmessages.h"
+#include "src/orvalis-zVeraConfiguration/services/zveraexception.h"
 #include "src/orvalis-zVeraConfiguration/services/keyidmanager.h"
 #include "src/qtgui/carddiagnosticactionsmodel.h"
 #include "src/qtgui/engineholders.h"
@@ -26,10 +27,6 @@ namespace {
 
 using orvalis::platform::RegistryHive;
 using orvalis::platform::RegistryKey;
-
-constexpr int kGenerated = 3;
-constexpr int kRejected = 1;
-constexpr int kTimedOut = 2;
 
 void logInfo(const std::string &text) { GuiLogger::instance().info(text.c_str(), nullptr); }
 void logError(const std::string &text) { GuiLogger::instance().error(text.c_str(), nullptr); }
@@ -259,7 +256,7 @@ bool CloudManager::getDeviceIdState(bool &failed, std::string &message, const st
         return false;
     }
     switch (state) {
-    case kGenerated:
+    case ActivatorManager::Generated:
         if (!acceptableDeviceId(devId)) {
             logError("CloudManager::getDeviceIdState. GENERATED without a usable devId");
             failed = true;
@@ -267,11 +264,11 @@ bool CloudManager::getDeviceIdState(bool &failed, std::string &message, const st
             return false;
         }
         return true;
-    case kRejected:
+    case ActivatorManager::TransactionRejected:
         failed = true;
         message = cloudMessageText(15);
         return false;
-    case kTimedOut:
+    case ActivatorManager::TransactionTimedOut:
         failed = true;
         message = cloudMessageText(16);
         return false;

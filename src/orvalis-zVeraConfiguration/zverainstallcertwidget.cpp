@@ -12,6 +12,7 @@
 
 #include "src/orvalis-zVeraConfiguration/cloudmanager.h"
 #include "src/orvalis-zVeraConfiguration/services/cloudmessages.h"
+#include "src/orvalis-zVeraConfiguration/services/zveraexception.h"
 #include "src/orvalis-zVeraConfiguration/zverapageparts.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/orvalismessagebox.h"
