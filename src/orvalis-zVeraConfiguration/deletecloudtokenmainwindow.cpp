@@ -323,7 +323,11 @@ DeleteCloudTokenMainWindow::DeleteCloudTokenMainWindow(QWidget *parent, const st
     }
 
     connect(ui.treeView, &TokenTreeView::certificateElementSelected, this,
-            [this](QSharedPointer<SignedCertificate> certificate, QModelIndex) { showCertificateInfo(certificate); });
+            [this](QSharedPointer<SignedCertificate> certificate, QModelIndex index) {
+                // The view makes the row current only after it told the selection.
+                selectedIndex = index;
+                showCertificateInfo(certificate);
+            });
     connect(ui.treeView, &TokenTreeView::tokenElementSelected, this,
             [this](QSharedPointer<CK_TOKEN_INFO> token, QModelIndex) { showTokenInfo(token); });
     connect(ui.treeView, &TokenTreeView::slotElementSelected, this, &DeleteCloudTokenMainWindow::showSlotInfo);
@@ -412,7 +416,7 @@ void DeleteCloudTokenMainWindow::updateView(bool force) {
 void DeleteCloudTokenMainWindow::showCertificateInfo(QSharedPointer<SignedCertificate> certificate) {
     if (!certificate) return;
     bool removable = false;
-    const QModelIndex parent = ui.treeView->currentIndex().parent();
+    const QModelIndex parent = (selectedIndex.isValid() ? QModelIndex(selectedIndex) : ui.treeView->currentIndex()).parent();
     const auto token = parent.data(TokenModelRole::Token).value<QSharedPointer<CK_TOKEN_INFO>>();
     if (token) removable = removableKind(tokenKind(*token));
     ui.toolBar->deleteAction->setEnabled(removable);

@@ -7,6 +7,7 @@
 // certificate setting naming it is cleared.
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QSharedPointer>
 
 #include <memory>
@@ -99,4 +100,5 @@ protected:
 
 private:
     bool lockHeldForGood = false;
+    QPersistentModelIndex selectedIndex;
 };
