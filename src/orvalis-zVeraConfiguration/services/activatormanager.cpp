@@ -90,12 +90,13 @@ int ActivatorManager::getDeviceIdByInternalId(int &state, std::string &devId, co
 
 int ActivatorManager::processFault(struct soap *soap, std::string *errorText) {
     const char *detail = detailText(soap);
+    bool serverError = false;
     if (!soap->fault) {
         if (soap->error == SOAP_OK) return 0;
     } else if (soap->error != SOAP_OK && !detail) {
         return faultWithoutDetail(soap, errorText);
     } else if (detail) {
-        appendServerError(detail, errorText, "ActivatorManager");
+        serverError = appendServerError(detail, errorText, "ActivatorManager");
     }
     if (!errorText) return 2;
     // The fault string, when there is one, is the whole text.
@@ -103,6 +104,7 @@ int ActivatorManager::processFault(struct soap *soap, std::string *errorText) {
         *errorText = text;
         return 2;
     }
-    appendReturnCode(soap, *errorText, "Z_VERA_ACTIVATION");
+    // A server error's code stays alone: it names the user's message.
+    if (!serverError) appendReturnCode(soap, *errorText, "Z_VERA_ACTIVATION");
     return 2;
 }

@@ -42,13 +42,14 @@ int KeyIdManager::processFault(struct soap *soap, std::string *errorText) {
         info("KeyIdManager::processFault. END return:" + std::to_string(rc));
         return rc;
     }
-    if (detail) appendServerError(detail, errorText, "KeyIdManager");
+    const bool serverError = detail && appendServerError(detail, errorText, "KeyIdManager");
     if (errorText) {
         // The collected code stays; the fault string only fills an empty text.
         if (const char *text = faultString(soap)) {
             if (errorText->empty()) *errorText = text;
             error(std::string("KeyIdManager::processFault errTxt: ") + text);
-        } else {
+        } else if (!serverError) {
+            // A server error's code stays alone: it names the user's message.
             appendReturnCode(soap, *errorText, "Z_VERA_KEYS");
             error("KeyIdManager::processFault errTxt: " + std::to_string(soap->error));
         }

@@ -124,13 +124,14 @@ int ServiceManager::faultWithoutDetail(struct soap *soap, std::string *errorText
     return soap->error == SOAP_SSL_ERROR && cryptCtx && soap->user == cryptCtx.get() ? 1 : 2;
 }
 
-void ServiceManager::appendServerError(const char *detail, std::string *errorText, const std::string &name) {
+bool ServiceManager::appendServerError(const char *detail, std::string *errorText, const std::string &name) {
     error(detail);
     const std::vector<ServiceErrorEntry> errors = parseServiceErrors(detail);
-    if (errors.empty()) return;
+    if (errors.empty()) return false;
     if (errorText) errorText->append(errors.front().code);
     error(name + "::processFault error code: " + errors.front().code);
     error(name + "::processFault error message: " + errors.front().message);
+    return true;
 }
 
 void ServiceManager::appendReturnCode(struct soap *soap, std::string &errorText, const char *label) const {

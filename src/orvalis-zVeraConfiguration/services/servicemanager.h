@@ -72,8 +72,8 @@ protected:
     // else 2.
     int faultWithoutDetail(struct soap *soap, std::string *errorText);
     // The detail logged and its first server error's code appended to the
-    // text; `name` begins the log lines.
-    static void appendServerError(const char *detail, std::string *errorText, const std::string &name);
+    // text; `name` begins the log lines. False when the detail lists none.
+    static bool appendServerError(const char *detail, std::string *errorText, const std::string &name);
     // A successful call whose answer lacks what it is for: 2, the text
     // (logged) none of the service's error names, so the user is shown the
     // help line.
