@@ -23,14 +23,11 @@
 #include "platform/tests/testcsp/testcsp_setup.h"
 #include "src/orvalis-zVeraConfiguration/cloudactivationwidget.h"
 #include "src/orvalis-zVeraConfiguration/cloudmanager.h"
-#include "src/orvalis-zVeraConfiguration/services/tests/zvera_stub.h"
-#include "src/orvalis-zVeraConfiguration/services/zveraserviceconfig.h"
+#include "src/orvalis-zVeraConfiguration/tests/zverastubrun.h"
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/cspcontainers.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/tests/modalanswerer.h"
-#include "src/tls/tests/tls_test_pki.h"
-#include "testsupport/peer_process.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -58,21 +55,8 @@ protected:
         // The key service hands out the certificate of the provider's key.
         tokenPem_ = orvalis::test::runChecked({"openssl", "x509", "-inform", "DER", "-in", csp_->certificateFile()});
         std::ofstream(dir_->file("token.pem")) << tokenPem_;
-        std::ofstream(dir_->file("stub.py")) << zveratest::zveraStubScript();
-        const tls_test::TestPki &pki = tls_test::TestPki::get();
         try {
-            stub_ = orvalis::test::PeerProcess::onFreePort(
-                [&pki](int p) {
-                    return std::vector<std::string>{"/usr/bin/python3",
-                                                    dir_->file("stub.py").string(),
-                                                    std::to_string(p),
-                                                    ActivationService::activationServiceConfig().targetNamespace(),
-                                                    dir_->path().string(),
-                                                    pki.rsaServer.certPem.string(),
-                                                    pki.rsaServer.keyPem.string(),
-                                                    dir_->file("token.pem").string()};
-                },
-                port_);
+            stub_ = zveratest::startStubs(dir_->path(), dir_->file("token.pem"), port_);
         } catch (const std::exception &e) {
             skip_ = std::string("the python3-spyne stub did not start: ") + e.what();
         }
@@ -86,10 +70,7 @@ protected:
     }
     void SetUp() override {
         if (!skip_.empty()) GTEST_SKIP() << skip_;
-        const std::string base = "https://localhost:" + std::to_string(port_);
-        const std::string ca = tls_test::TestPki::get().ca.certPem.string();
-        std::ofstream(ini) << "[zVeraActivation]\nURL = \"" << base << "/zvera/ws/activation\"\nTLS_CERT = \"" << ca
-                           << "\"\n\n[zVeraKeys]\nURL = \"" << base << "/zvera/ws/keys\"\nTLS_CERT = \"" << ca << "\"\n";
+        zveratest::writeServiceSections(ini, port_);
         RegistryKey key;
         ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\KALVEX\\PKCS11", key), 0);
         ASSERT_EQ(key.setValue("CLOUDININAME", orvalis::platform::registryString(ini.string())), 0);
