@@ -432,9 +432,7 @@ void CloudConfigurationDialog::on_activateButton_clicked() {
         connect(activationPage, &CloudActivationWidget::cancelClicked, this,
                 &CloudConfigurationDialog::backToMenuBtn_clicked);
     }
-    form.contentStackedWidget->setCurrentIndex(1);
-    form.backButton->show();
-    form.languageToolButton->hide();
+    showFormPage(1);
 }
 
 void CloudConfigurationDialog::installCertBtn_clicked() {
@@ -448,7 +446,11 @@ void CloudConfigurationDialog::installCertBtn_clicked() {
         connect(installPage, &ZVeraInstallCertWidget::cancelClicked, this,
                 &CloudConfigurationDialog::backToMenuBtn_clicked);
     }
-    form.contentStackedWidget->setCurrentIndex(2);
+    showFormPage(2);
+}
+
+void CloudConfigurationDialog::showFormPage(int index) {
+    form.contentStackedWidget->setCurrentIndex(index);
     form.backButton->show();
     form.languageToolButton->hide();
 }

@@ -95,6 +95,8 @@ private:
     void buildLanguageMenu(const QString &language);
     void chooseConfigurationPathAtStart();
     bool servicesReady() const;
+    // A form page in place of the menu, the back button in place of the language's.
+    void showFormPage(int index);
     // CLOUDININAME under the module's key; false when it cannot be written.
     bool writeCloudIniName(bool createKey);
     void showBox(int icon, const QString &text);

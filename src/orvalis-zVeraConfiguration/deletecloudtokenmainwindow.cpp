@@ -39,6 +39,7 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/readerheader.h"
 #include "src/qtgui/tokenfields.h"
 #include "src/qtgui/tokentreeview.h"
 
@@ -461,20 +462,7 @@ void DeleteCloudTokenMainWindow::showSlotInfo(QSharedPointer<CK_SLOT_INFO> slot)
         const QString description = tokenfields::trimmed(slot->slotDescription, sizeof slot->slotDescription);
         ui.slotDescription->setText(description);
         ui.manufacturerID->setText(tokenfields::trimmed(slot->manufacturerID, sizeof slot->manufacturerID));
-        if (!description.isEmpty()) {
-            QString caption = text("Czytnik");
-            QString image = QStringLiteral(":/images/images/reader.png");
-            if (description.contains(QLatin1String("zVera"))) {
-                caption = text("Nośnik klucza");
-                image = QStringLiteral(":/images/images/zVera.svg");
-            } else if (description.contains(QLatin1String("kLoma"))) {
-                caption = text("Nośnik klucza");
-                image = QStringLiteral(":/images/images/kLoma.svg");
-            }
-            ui.readerLabel->setText(caption);
-            ui.readerGraphicLabel->setPixmap(QIcon(image).pixmap(ui.readerGraphicLabel->size()));
-            ui.readerGraphicLabel->setFixedSize(24, 24);
-        }
+        if (!description.isEmpty()) setReaderHeader(*ui.readerLabel, *ui.readerGraphicLabel, description, kContext);
     } else {
         ui.slotDescription->clear();
         ui.manufacturerID->clear();
