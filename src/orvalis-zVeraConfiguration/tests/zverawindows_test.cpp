@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -35,7 +36,9 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/singleinstancemutex.h"
 #include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tokentreeview.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/qt/qttestapp.h"
@@ -180,6 +183,50 @@ TEST_F(ZVeraWindows, RenewalTileStartsTheProgramOfInstDir) {
     }
     for (int i = 0; i < 200 && readFile(mark).empty(); ++i) QTest::qWait(20);
     EXPECT_EQ(readFile(mark), "0\n");
+}
+
+// ---- whole runs of the program's start
+
+TEST(ZVeraProgram, SecondInstanceAndThePathKeptAtClose) {
+    EnsureTestApplication();
+    SignerRegistry registry;
+    registry.profile("Karta");
+    orvalis::test::TempDir data;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    RegistryKey settings;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, std::string(kZVeraProgramKey) + "\\Settings", settings), 0);
+    ASSERT_EQ(settings.setValue("GuiSigProfile", orvalis::platform::registryString("Karta")), 0);
+    {
+        SingleInstanceMutex first(kZVeraMutexName);
+        SingleInstanceMutex second(kZVeraMutexName);
+        ASSERT_TRUE(second.alreadyExists());
+        ModalAnswerer answerer;
+        EXPECT_EQ(runZVeraConfiguration(second), 1);
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].text,
+                  u("W celu uruchomienia programu należy zamknąć drugą instancję Orvalis Konfiguracja zVera / kLoma"));
+    }
+    {
+        // Closed at once: the setting was empty, so the window's default path is kept.
+        SingleInstanceMutex only(kZVeraMutexName);
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<CloudConfigurationDialog *>(top); window && window->isVisible())
+                    window->QWidget::close();
+        });
+        closer.start(50);
+        ModalAnswerer answerer;
+        EXPECT_EQ(runZVeraConfiguration(only), 0) << answerer.texts();
+    }
+    std::string stored;
+    orvalis::platform::readRegistryString(RegistryHive::CurrentUser, std::string(kZVeraProgramKey) + "\\Settings",
+                                          "GuiZVeraConfigurationPath", 4096, stored);
+    EXPECT_EQ(stored, (data.path() / "orvalis_signer" / "quenzelCloud.ini").string());
+    guiCtx().deinit(false);
+    guiCtx().releaseProfile();
+    Pkcs11Utils::instance().unloadDevice();
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 // ---- the two pages
