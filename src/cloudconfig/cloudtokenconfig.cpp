@@ -15,9 +15,14 @@
 namespace {
 
 constexpr char kServiceHost[] = "zvera.orvalis.invalid";
-constexpr char kInstallKey[] = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
 constexpr std::size_t kMaxInstallDir = 256;
 constexpr std::size_t kMaxTokenFileBytes = 1u << 20;
+
+std::string &installKey()
+{
+    static std::string key = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
+    return key;
+}
 
 struct ServiceSection {
     const char *name;
@@ -82,12 +87,14 @@ CloudTokenConfig CloudTokenConfig::createDefault(const std::string &configPath, 
     return config;
 }
 
+void CloudTokenConfig::setInstallKey(const std::string &key) { installKey() = key; }
+
 void CloudTokenConfig::useInstalledCertificateFolder()
 {
     using namespace orvalis::platform;
     RegistryKey key;
     RegistryValue value;
-    if (RegistryKey::open(RegistryHive::LocalMachine, kInstallKey, key) != 0 || key.queryValue("InstDir", value) != 0 ||
+    if (RegistryKey::open(RegistryHive::LocalMachine, installKey().c_str(), key) != 0 || key.queryValue("InstDir", value) != 0 ||
         (value.type != kRegString && value.type != kRegExpandString) || value.data.size() > kMaxInstallDir)
         return;
     std::string installDir(value.data.begin(), std::find(value.data.begin(), value.data.end(), '\0'));

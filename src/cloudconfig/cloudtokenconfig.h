@@ -19,6 +19,10 @@ public:
     // Service kinds of url(), tlsCert(), tlsSub(), tlsSub2().
     enum Service { Activation = 0, KeyLookup = 1, Signing = 2 };
 
+    // The local-machine key whose `InstDir` places the default certificate
+    // folder: the running program's own (the signing program's by default).
+    static void setInstallKey(const std::string &key);
+
     static CloudTokenConfig createDefault(const std::string &configPath, const std::string &tlsCertPath,
                                           const std::string &subCaPath, const std::string &serverCertPath,
                                           bool load);

@@ -1,5 +1,7 @@
 #include "src/qtgui/guiconfig.h"
 
+#include "src/cloudconfig/cloudtokenconfig.h"
+
 #include <QDir>
 #include <QHash>
 #include <QTextCodec>
@@ -100,6 +102,12 @@ GuiConfig::GuiConfig() : optionTree(std::make_unique<UniversalConfMgr>()) {
     moduleLogFilePattern = QDir::toNativeSeparators(QDir::homePath() + QDir::separator()) + "$L-$A-$d-$t.log";
     setStoreMarkerPath(0, nullptr);
     setStoreMarkerPath(1, nullptr);
+    // The other programs of the suite (configuration, renewal, activation)
+    // default both timestamp settings to 4.
+    if (programKey() != kProgramKey) {
+        Timestamp = 4;
+        SealTimestamp = 4;
+    }
 }
 
 GuiConfig::~GuiConfig() = default;
@@ -418,7 +426,11 @@ std::string &programKeyValue() {
 
 const std::string &GuiConfig::programKey() { return programKeyValue(); }
 
-void GuiConfig::setProgramKey(const std::string &key) { programKeyValue() = key; }
+void GuiConfig::setProgramKey(const std::string &key)
+{
+    programKeyValue() = key;
+    CloudTokenConfig::setInstallKey(key);
+}
 
 void GuiConfig::enableModuleLogging() {
     moduleLoggingOn = true;

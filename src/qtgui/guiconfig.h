@@ -39,7 +39,8 @@ public:
     static constexpr const char *kProgramKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
     // The key the settings are read from and written to: kProgramKey unless
     // a program of the suite names its own (the activation program's
-    // "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9"), before any GuiConfig reads.
+    // "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9"), before any GuiConfig reads;
+    // the remote-token configuration's certificate folder follows its InstDir.
     static const std::string &programKey();
     static void setProgramKey(const std::string &key);
     // The engine's key, read from HKEY_LOCAL_MACHINE.
