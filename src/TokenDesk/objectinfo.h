@@ -13,7 +13,9 @@
 #include <map>
 #include <utility>
 
+namespace tokendesk {
 class P11Device;
+}
 
 // A map of unsigned numbers to unsigned numbers, iterated in key order.
 class MapUlongToUlong {
@@ -62,12 +64,12 @@ public:
     // Reads the node's data; 1 here.
     virtual int ReadFromCard();
 
-    void SetDevice(P11Device *newDevice) { device = newDevice; }
-    P11Device *GetDevice() const { return device; }
+    void SetDevice(tokendesk::P11Device *newDevice) { device = newDevice; }
+    tokendesk::P11Device *GetDevice() const { return device; }
 
     ObjectProperties properties;
     std::int32_t isRead = 0;
-    P11Device *device = nullptr;  // not owned
+    tokendesk::P11Device *device = nullptr;  // not owned
     CK_RV lastResult = 0;
     CString errorText = EmptyCString();
     MapCkAttributeTypeToCkRv attributeErrors;

@@ -89,6 +89,8 @@ public:
     int BindPinFunctions();
     int BindTokenFunctions();
     CK_RV GetLastRv() const { return lastRv_; }
+    // Puts back a CK_RV remembered before a tolerated failure.
+    void SetLastRv(CK_RV rv) { lastRv_ = rv; }
 
     // ---- result texts
     // 0: "Operacja wykonana pomyślnie"; 1: CkrText of the last rv; else ErrorName.
