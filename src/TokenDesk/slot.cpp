@@ -47,12 +47,15 @@ int Slot::HasRecognizedToken() const {
     return 0;
 }
 
+// PKCS#11 pads labels with blanks: the blanks at the end do not count.
 int Slot::HasTokenLabeled(const CString &label) const {
+    QString wanted = label;
+    while (wanted.endsWith(' ')) wanted.chop(1);
     for (ListPosition pos = tokens.GetHeadPosition(); pos;) {
         const Token *token = tokens.GetNext(pos);
-        if (token->IsPresent() && !token->IsUnrecognized() &&
-            token->label.compare(label, Qt::CaseInsensitive) == 0)
-            return 1;
+        QString own = token->label;
+        while (own.endsWith(' ')) own.chop(1);
+        if (token->IsPresent() && !token->IsUnrecognized() && own.compare(wanted, Qt::CaseInsensitive) == 0) return 1;
     }
     return 0;
 }
@@ -187,7 +190,7 @@ std::int32_t ModuleItem::LoadModule(P11Device &device, const char16_t *path, con
         return r;
     }
 
-    slots.Clear();
+    readers.Clear();
     const auto outOfMemory = [this] {
         root.SetCaption(Tx("Wystąpił błąd: \"Brak pamięci!\""));
         return tokendesk::E_P11D_NO_MEMORY;
@@ -227,11 +230,11 @@ std::int32_t ModuleItem::LoadModule(P11Device &device, const char16_t *path, con
 }
 
 Slot *ModuleItem::FindOrAddSlot(const CK_SLOT_INFO &info) {
-    for (ListPosition pos = slots.GetHeadPosition(); pos;) {
-        Slot *slot = slots.GetNext(pos);
+    for (ListPosition pos = readers.GetHeadPosition(); pos;) {
+        Slot *slot = readers.GetNext(pos);
         if (SameDescription(slot->slotInfo, info)) return slot;
     }
-    Slot *slot = slots.AddNew();
+    Slot *slot = readers.AddNew();
     if (slot == nullptr) return nullptr;
     slot->slotInfo = info;
     slot->BuildProperties();
@@ -239,16 +242,16 @@ Slot *ModuleItem::FindOrAddSlot(const CK_SLOT_INFO &info) {
 }
 
 int ModuleItem::HasSlots(int requireToken) const {
-    if (slots.IsEmpty()) return 0;
+    if (readers.IsEmpty()) return 0;
     if (requireToken == 0) return 1;
-    for (ListPosition pos = slots.GetHeadPosition(); pos;)
-        if (slots.GetNext(pos)->tokenPresent) return 1;
+    for (ListPosition pos = readers.GetHeadPosition(); pos;)
+        if (readers.GetNext(pos)->tokenPresent) return 1;
     return 0;
 }
 
 Token *ModuleItem::FindTokenBySlotId(int slotIndex) const {
-    for (ListPosition pos = slots.GetHeadPosition(); pos;) {
-        const Slot *slot = slots.GetNext(pos);
+    for (ListPosition pos = readers.GetHeadPosition(); pos;) {
+        const Slot *slot = readers.GetNext(pos);
         for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
             Token *token = slot->tokens.GetNext(at);
             if (slotIndex >= 0 && token->slotIndex == static_cast<std::uint32_t>(slotIndex)) return token;
@@ -258,8 +261,8 @@ Token *ModuleItem::FindTokenBySlotId(int slotIndex) const {
 }
 
 Token *ModuleItem::FindTokenByObjectHandle(CK_OBJECT_HANDLE handle) const {
-    for (ListPosition pos = slots.GetHeadPosition(); pos;) {
-        const Slot *slot = slots.GetNext(pos);
+    for (ListPosition pos = readers.GetHeadPosition(); pos;) {
+        const Slot *slot = readers.GetNext(pos);
         for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
             Token *token = slot->tokens.GetNext(at);
             if (token->FindObject(handle) != nullptr) return token;

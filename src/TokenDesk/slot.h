@@ -69,5 +69,5 @@ public:
     Token *FindTokenByObjectHandle(CK_OBJECT_HANDLE handle) const;
 
     ObjectProperties root;
-    TypedPointerList<Slot> slots{1};
+    TypedPointerList<Slot> readers{1};
 };

@@ -21,7 +21,7 @@ public:
     // status node holds the error.
     bool LoadModule();
 
-    TypedPointerList<Slot> &GetSlots() { return m_module.slots; }
+    TypedPointerList<Slot> &GetSlots() { return m_module.readers; }
     const ObjectProperties &GetStatus() const { return m_module.root; }
     bool IsModuleLoaded() const { return m_device.HasModule(); }
     bool IsDeviceInitialized() const { return m_device.IsInitialized(); }
