@@ -404,7 +404,8 @@ void CLeftView::OnTimer()
                         newSelection = slotItem->child(0);
                 }
             } else if (onlyWithTokens && slotItem) {
-                if (slotItem == selected || ancestor) {
+                // Also a selection below an unchanged reader goes with it.
+                if (slotItem == selected || ancestor || IsTreeItemBelow(slotItem, selected)) {
                     selectionRemoved = true;
                     newSelection = nullptr;
                     selected = nullptr;
@@ -548,9 +549,11 @@ void CLeftView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeWidgetItem *hit = itemAt(event->pos());
     const QRect rect = hit ? visualItemRect(hit) : QRect();
-    // Beside the item's icon and label (on the expand button or empty space)
-    // the control keeps its own handling.
-    if (!hit || event->pos().x() < rect.left()) {
+    // Only the item's icon and label count; on the expand button or the
+    // empty space beside them the control keeps its own handling.
+    const int labelEnd = hit ? rect.left() + iconSize().width() + 12 + fontMetrics().horizontalAdvance(hit->text(0))
+                             : 0;
+    if (!hit || event->pos().x() < rect.left() || event->pos().x() > labelEnd) {
         QTreeWidget::mouseDoubleClickEvent(event);
         return;
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -291,15 +292,16 @@ TEST_F(Windows, FolderExportAsksOnceBeforeReplacingAndCancelWritesNothing)
             auto *files = qobject_cast<QFileDialog *>(modal);
             ASSERT_NE(files, nullptr);
             EXPECT_EQ(files->objectName(), T("folderDialog"));
-            files->setDirectory(folder);
-            files->selectFile(folder);
             WhenModalShown([&](QWidget *box) {
                 auto *message = qobject_cast<QMessageBox *>(box);
                 ASSERT_NE(message, nullptr);
                 question = message->text();
-                message->button(QMessageBox::Cancel)->click();
+                if (QAbstractButton *cancel = message->button(QMessageBox::Cancel))
+                    cancel->click();
+                else
+                    message->accept();
             });
-            static_cast<QDialog *>(files)->accept();
+            ChooseInFileDialog(files, folder);
         });
         dialog.OnCommand(kCmdSaveValue);
         dialog.accept();
@@ -349,6 +351,61 @@ TEST_F(Windows, MenusCarryTheirCommandsAndReturnTheChoice)
     SetMenuRunner([](QMenu *, const QPoint &) { return nullptr; });
     EXPECT_EQ(TrackPopupMenuAtCursor(menu.get(), nullptr, &at, 0, kTrackReturnCommand), -1);
     SetMenuRunner(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoftHsmWindows, ContextMenuAndDoubleClickByNode)
+{
+    Program program(T(orvalis::test::kSoftHsmModule));
+    CLeftView &tree = program.tree();
+    QTreeWidgetItem *certificate = FindItem(tree, T("Podpis"));
+    ASSERT_NE(certificate, nullptr);
+
+    // The certificate's menu 101 with its default; the token's 109; the
+    // view's own 111 without an item.
+    struct Shown {
+        QString menu;
+        int defaultId = 0;
+    } shown;
+    SetMenuRunner([&](QMenu *menu, const QPoint &) {
+        shown.menu = menu->objectName();
+        shown.defaultId = menu->defaultAction() ? menu->defaultAction()->data().toInt() : 0;
+        return static_cast<QAction *>(nullptr);
+    });
+    tree.ShowContextMenu(certificate, nullptr);
+    EXPECT_EQ(shown.menu, T("101"));
+    EXPECT_EQ(shown.defaultId, kCmdShowCertificate);
+    tree.ShowContextMenu(FindItem(tree, T("Biurko")), nullptr);
+    EXPECT_EQ(shown.menu, T("109"));
+    EXPECT_EQ(shown.defaultId, kCmdPkcs11Attributes);
+    tree.ShowContextMenu(nullptr, nullptr);
+    EXPECT_EQ(shown.menu, T("111"));
+    SetMenuRunner(nullptr);
+
+    // A double click on empty space opens nothing; on the decoded
+    // certificate's label it shows the certificate.
+    QString opened;
+    auto closeNext = [&] {
+        WhenModalShown([&](QWidget *modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+    };
+    tree.scrollToTop();
+    const QRect row = tree.visualItemRect(certificate);
+    QMouseEvent beside(QEvent::MouseButtonDblClick, QPointF(row.left() + 300, row.center().y()), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    closeNext();
+    QApplication::sendEvent(tree.viewport(), &beside);
+    QApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+    QMouseEvent onLabel(QEvent::MouseButtonDblClick, QPointF(row.left() + 30, row.center().y()), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &onLabel);
+    EXPECT_EQ(opened, T("certificateDialog"));
 }
 
 }  // namespace
