@@ -51,6 +51,29 @@ struct ModuleConfiguration {
 bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleConfiguration &out,
                              std::string &error);
 
+// The shell's settings read at start.
+struct TokendeskSettings {
+    bool showDisableOperation = false;
+    bool showOnlyReadersWithTokens = false;
+    bool enablePinpad = false;
+    bool allAttributesOnCertImport = false;
+    bool enableAdvancedCommands = false;
+    bool showPinContextMenuOnRoot = false;
+    bool serviceMode = false;
+    // Store search of the certificate nodes: 0 off, 1 only certificates
+    // with a key, 2 all.
+    int searchCertsInStores = 0;
+    CString searchedCertStores;
+    CString skippedCertStores;
+    CString searchedCertStoresWithKey;
+
+    // Reads every value (absent ones keep their defaults).
+    static TokendeskSettings Read();
+    // The store list of mode 2: the searched stores (all system stores
+    // when empty) without the skipped ones, ";"-separated.
+    CString StoreListForSearch() const;
+};
+
 // The card line's provider name: HKEY_LOCAL_MACHINE's KalvexCspName, else
 // from the registered providers ("KALVEX CSP" for "Kalvex CSP", else the last
 // other one whose name starts with "Kalvex CSP", else "KALVEX CSP 1.1" for

@@ -322,3 +322,34 @@ TEST(TreeHelpers, ConversionsAndTokenEntries)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Registry, ShellSettingsAndTheStoreListOfTheSearch)
+{
+    TokendeskSettings defaults = TokendeskSettings::Read();
+    EXPECT_FALSE(defaults.showOnlyReadersWithTokens);
+    EXPECT_EQ(defaults.searchCertsInStores, 0);
+    // Searched stores empty: the system stores, without the skipped ones.
+    defaults.skippedCertStores = T("root;authroot");
+    EXPECT_EQ(defaults.StoreListForSearch(), T("MY;CA"));
+    defaults.skippedCertStores = T("");
+    EXPECT_EQ(defaults.StoreListForSearch(), T("MY;Root;CA;AuthRoot"));
+
+    Set(RegistryHive::CurrentUser, kTokenDeskKey, "showOnlyReadersWithTokens", orvalis::platform::registryDword(1));
+    Set(RegistryHive::CurrentUser, kTokenDeskKey, "SearchCertsInStores", orvalis::platform::registryDword(2));
+    Set(RegistryHive::CurrentUser, kTokenDeskKey, "SearchedCertStores",
+        orvalis::platform::registryString("MY;TrustedPeople|CA"));
+    Set(RegistryHive::CurrentUser, kTokenDeskKey, "SkippedCertStores", orvalis::platform::registryString("ca"));
+    Set(RegistryHive::LocalMachine, kTokenDeskKey, "allAttributesOnCertImport", orvalis::platform::registryDword(1));
+    const TokendeskSettings read = TokendeskSettings::Read();
+    EXPECT_TRUE(read.showOnlyReadersWithTokens);
+    EXPECT_TRUE(read.allAttributesOnCertImport);
+    EXPECT_EQ(read.searchCertsInStores, 2);
+    EXPECT_EQ(read.StoreListForSearch(), T("MY;TrustedPeople"));
+    // A mode outside 0-2 searches nothing.
+    Set(RegistryHive::CurrentUser, kTokenDeskKey, "SearchCertsInStores", orvalis::platform::registryDword(7));
+    EXPECT_EQ(TokendeskSettings::Read().searchCertsInStores, 0);
+}
+
+}  // namespace
