@@ -98,8 +98,6 @@ bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleCo
                 return false;
             }
             (arg == "--module" ? module : params) = arguments[++i];
-        } else if (arg == "--second-instance") {
-            config.allowSecondInstance = true;
         } else {
             error = "Nieznana opcja " + arg;
             return false;

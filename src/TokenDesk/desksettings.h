@@ -44,7 +44,6 @@ struct ModuleConfiguration {
     CString modulePaths;
     CString initParams;
     int pkcs11Version = 0;
-    bool allowSecondInstance = false;
 };
 // Arguments after the program name; false with `error` set for an option
 // without its value or an unknown option.

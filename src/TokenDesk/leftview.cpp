@@ -498,6 +498,20 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
     CMenuEx *menu = LoadMenuResource(menuId, this);
     if (!menu)
         return;
+    if (menuId == kMenuTokenNotInitialized) {
+        // The administrator PIN's item names its place in the PIN list.
+        auto *token = static_cast<Token *>(node);
+        const tokendesk::PinList *pins = token->device ? token->device->GetPinList(token->GetSlotIndex()) : nullptr;
+        const int admin = pins ? pins->FindAdminPin() : -1;
+        if (QAction *info = FindMenuCommand(menu, kCmdAdminPinInfo)) {
+            if (admin < 0) {
+                menu->removeAction(info);
+            } else if (admin > 0) {
+                info->setData(kCmdAdminPinInfo + admin);
+                info->setObjectName(QString::number(kCmdAdminPinInfo + admin));
+            }
+        }
+    }
     if (kind == kKindToken && menuId == kMenuToken && static_cast<Token *>(node)->IsInactive())
         InsertMenuCommand(menu, kCmdLogin, kCmdActivateCard, U("&Aktywuj kartę..."));
     if (service) {

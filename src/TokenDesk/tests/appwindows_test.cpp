@@ -45,7 +45,7 @@ QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 // The program's objects as main() makes them, over a module list.
 struct Program {
     explicit Program(const QString &modules, TokendeskSettings settings = {})
-        : module{modules, QString(), 0, false}, app(module, settings), services(app.GetSettings()), doc(module),
+        : module{modules, QString(), 0}, app(module, settings), services(app.GetSettings()), doc(module),
           frame(app, doc)
     {
         frame.resize(900, 600);

@@ -86,7 +86,7 @@ protected:
 // The module initialises once per process: one test walks every step.
 TEST_F(CardTree, CardInsertedAndRemovedBetweenTicks)
 {
-    ModuleConfiguration module{T(CARD_MODULE), QString(), 0, false};
+    ModuleConfiguration module{T(CARD_MODULE), QString(), 0};
     CTokendeskApp app(module, TokendeskSettings{});
     CTokendeskServices services(app.GetSettings());
     CTokendeskDoc doc(module);

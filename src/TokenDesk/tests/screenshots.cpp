@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     hsm.initToken("Biurko", "1234");
     hsm.writeCertificate("Biurko", "1234", std::filesystem::path(TEST_DATA_DIR) / "full_rsa.der", "0102", "Podpis");
 
-    ModuleConfiguration module{QString::fromUtf8(orvalis::test::kSoftHsmModule), QString(), 0, false};
+    ModuleConfiguration module{QString::fromUtf8(orvalis::test::kSoftHsmModule), QString(), 0};
     CTokendeskApp app(module, TokendeskSettings{});
     CTokendeskServices services(app.GetSettings());
     CTokendeskDoc doc(module);

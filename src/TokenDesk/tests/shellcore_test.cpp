@@ -60,7 +60,6 @@ TEST_F(Registry, ModuleListComesFromTheCommandLineThenUserThenMachine)
     ASSERT_TRUE(ReadModuleConfiguration({"--module", "/x.so", "--params", "p=ż"}, config, error));
     EXPECT_EQ(config.modulePaths, T("/x.so"));
     EXPECT_EQ(config.initParams, T("p=ż"));
-    EXPECT_FALSE(config.allowSecondInstance);
 
     EXPECT_FALSE(ReadModuleConfiguration({"--module"}, config, error));
     EXPECT_EQ(error, "Brak wartości opcji --module");
