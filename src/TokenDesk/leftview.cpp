@@ -1,6 +1,7 @@
 #include "src/TokenDesk/leftview.h"
 
 #include "app/pkcs11_format.h"
+#include "src/TokenDesk/pincommands.h"
 #include "app/pkcs11_names.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
@@ -582,6 +583,11 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdLogin:
+    case kCmdInitToken:
+    case kCmdActivateCard:
+        OnTokenPinCommand(id);
+        return true;
     default:
         break;
     }
@@ -593,6 +599,39 @@ bool CLeftView::OnCommand(int id)
     if (busy.Entered())
         NotThere();
     return true;
+}
+
+void CLeftView::OnTokenPinCommand(int id)
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    PinCommandOptions options;
+    if (app) {
+        options.grayOutUnavailable = app->GetSettings().showDisableOperation;
+        options.advancedCommands = app->AdvancedCommandsEnabled();
+        options.serviceMode = app->IsServiceMode();
+    }
+    QTreeWidgetItem *item = nullptr;
+    Token *token = GetSelectedToken(&item);
+    bool changed = false;
+    if (id == kCmdLogin)
+        changed = LoginToToken(this, token, options);
+    else if (id == kCmdInitToken)
+        changed = InitializeToken(this, token, options);
+    else
+        changed = ActivateCard(this, token, options);
+    if (changed && token && item) {
+        // The token's objects were read again: rebuild its items.
+        QTreeWidgetItem *slotItem = item->parent();
+        Slot *slot = slotItem ? static_cast<Slot *>(NodeOf(slotItem)) : nullptr;
+        if (slot) {
+            DeleteChildItems(slotItem);
+            FillSlotItem(slot, slotItem);
+        }
+    }
+    ShowSelectedDetails();
 }
 
 void CLeftView::OnPkcs11Attributes()

@@ -43,6 +43,8 @@ public:
     void ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint);
     void OnPkcs11Attributes();
     void OnShowCertificate();
+    // Login, token initialisation and card activation of the selected token.
+    void OnTokenPinCommand(int id);
     // One tick of the slot polling.
     void OnTimer();
 
