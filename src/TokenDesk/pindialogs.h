@@ -27,6 +27,8 @@ public:
     // The item of a control id (null when none).
     QWidget *Item(int id) const;
     void FocusItem(int id);
+    // Cancel and Escape end with IDCANCEL, as the models' results.
+    void reject() override { done(IDCANCEL); }
 
 protected:
     // Finishes the dialog: the CAPS LOCK line (1097) and the buttons.
