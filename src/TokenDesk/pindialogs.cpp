@@ -87,6 +87,20 @@ void PinDialogView::AddButtons(QBoxLayout *layout, const QString &okText, const 
     new CapsLockWarning(m_caps, U(capsText ? capsText : "CAPS LOCK jest wciśnięty!"), capsPeriod);
 }
 
+void PinDialogView::ShowCodeStatus(QLabel *line, const QString &text, int codeState)
+{
+    line->setText(text);
+    QFont font = line->font();
+    font.setWeight(codeState == 3 ? QFont::Normal : QFont::Bold);
+    line->setFont(font);
+    const int colour = CodeStatusColour(codeState);
+    QPalette shades = line->palette();
+    shades.setColor(QPalette::WindowText, colour == 1   ? palette().color(QPalette::Disabled, QPalette::Text)
+                                          : colour == 2 ? QColor(192, 64, 64)
+                                                        : palette().color(QPalette::ButtonText));
+    line->setPalette(shades);
+}
+
 void PinDialogView::Apply(const DialogOutcome &outcome)
 {
     if (outcome.result != 0) {
@@ -573,16 +587,7 @@ void CLoginCheckCardView::UpdateCodeInfo()
     model.m_activationCode = m_code->toPlainText();
     model.UpdateCodeInfo();
     m_lengthLine->setText(model.codeInfo.lengthText);
-    m_statusLine->setText(model.codeInfo.statusText);
-    QFont font = m_statusLine->font();
-    font.setWeight(model.m_codeState == 3 ? QFont::Normal : QFont::Bold);
-    m_statusLine->setFont(font);
-    const int colour = CodeStatusColour(model.m_codeState);
-    QPalette palette = m_statusLine->palette();
-    palette.setColor(QPalette::WindowText, colour == 1   ? this->palette().color(QPalette::Disabled, QPalette::Text)
-                                           : colour == 2 ? QColor(192, 64, 64)
-                                                         : this->palette().color(QPalette::ButtonText));
-    m_statusLine->setPalette(palette);
+    ShowCodeStatus(m_statusLine, model.codeInfo.statusText, model.m_codeState);
     QPalette grey = m_lengthLine->palette();
     grey.setColor(QPalette::WindowText, this->palette().color(QPalette::Disabled, QPalette::Text));
     m_lengthLine->setPalette(grey);
@@ -784,16 +789,7 @@ void CActivateTokenView::UpdateCodeInfo()
     Read();
     model.UpdateCodeInfo();
     m_lengthLine->setText(model.codeInfo.lengthText);
-    m_statusLine->setText(model.codeInfo.statusText);
-    QFont font = m_statusLine->font();
-    font.setWeight(model.m_codeState == 3 ? QFont::Normal : QFont::Bold);
-    m_statusLine->setFont(font);
-    QPalette palette = m_statusLine->palette();
-    const int colour = CodeStatusColour(model.m_codeState);
-    palette.setColor(QPalette::WindowText, colour == 1   ? this->palette().color(QPalette::Disabled, QPalette::Text)
-                                           : colour == 2 ? QColor(192, 64, 64)
-                                                         : this->palette().color(QPalette::ButtonText));
-    m_statusLine->setPalette(palette);
+    ShowCodeStatus(m_statusLine, model.codeInfo.statusText, model.m_codeState);
 }
 
 int CActivateTokenView::exec()

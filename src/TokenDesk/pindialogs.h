@@ -34,6 +34,9 @@ protected:
     // Finishes the dialog: the CAPS LOCK line (1097) and the buttons.
     void AddButtons(class QBoxLayout *layout, const QString &okText, const char *capsText = nullptr,
                     int capsPeriod = 100);
+    // The activation code's status line: bold unless the code is valid, in
+    // the colour of CodeStatusColour.
+    void ShowCodeStatus(QLabel *line, const QString &text, int codeState);
     // Ends with the outcome's result or focuses its control.
     void Apply(const DialogOutcome &outcome);
 

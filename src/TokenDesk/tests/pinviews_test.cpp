@@ -198,6 +198,7 @@ TEST_F(PinViews, CardCheckShowsTheCodeStateAndItsMessage)
     view.model.m_message = U("Karta wymaga sprawdzenia.");
     QString emptyStatus, badStatus, goodStatus, panelText;
     bool goodBold = true, badBold = false;
+    QColor badColour;
     WhenModalShown([&](QWidget *dialog) {
         auto *code = Control<QPlainTextEdit>(dialog, 1365);
         auto *status = Control<QLabel>(dialog, 1371);
@@ -206,6 +207,7 @@ TEST_F(PinViews, CardCheckShowsTheCodeStateAndItsMessage)
         code->setPlainText(QStringLiteral("AAAA!AAA"));
         badStatus = status->text();
         badBold = status->font().bold();
+        badColour = status->palette().color(QPalette::WindowText);
         code->setPlainText(QStringLiteral("AAECAwQFBgcICQoLDA0ODw=="));
         goodStatus = status->text();
         goodBold = status->font().bold();
@@ -215,6 +217,7 @@ TEST_F(PinViews, CardCheckShowsTheCodeStateAndItsMessage)
     EXPECT_EQ(panelText, U("Karta wymaga sprawdzenia."));
     EXPECT_EQ(badStatus, U("Niepoprawny kod aktywacyjny"));
     EXPECT_TRUE(badBold);
+    EXPECT_EQ(badColour, QColor(192, 64, 64));
     EXPECT_EQ(goodStatus, CheckActivationCode(U("AAECAwQFBgcICQoLDA0ODw==")).statusText);
     EXPECT_FALSE(goodBold);
     EXPECT_NE(emptyStatus, goodStatus);
