@@ -488,6 +488,8 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
         return;
     if (kind == kKindToken && menuId == kMenuToken && static_cast<Token *>(node)->IsInactive())
         InsertMenuCommand(menu, kCmdLogin, kCmdActivateCard, U("&Aktywuj kartę..."));
+    if (kind == kKindToken)
+        AddTokenPinItems(menu, menuId, static_cast<Token *>(node));
     if (service) {
         if (kind == kKindCertificate) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator..."));
@@ -517,6 +519,39 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
         at = viewport()->mapToGlobal(QPoint(0, 0));
     TrackPopupMenuAtCursor(menu, this, &at, defaultItem, kTrackImages);
     delete menu;
+}
+
+void CLeftView::AddTokenPinItems(QMenu *menu, int menuId, const Token *token)
+{
+    if (menuId == kMenuTokenNotInitialized) {
+        // The administrator PIN's information carries that PIN's index.
+        if (QAction *info = FindMenuCommand(menu, kCmdAdminPinInfo)) {
+            const int admin = TokenAdminPinIndex(token);
+            const int id = PinCommandId(0, admin);
+            if (id == 0) {
+                menu->removeAction(info);
+                delete info;
+            } else {
+                info->setData(id);
+                info->setObjectName(QString::number(id));
+            }
+        }
+        return;
+    }
+    QAction *management = menuId == kMenuToken ? FindMenuCommand(menu, kCmdPinManagement) : nullptr;
+    if (management == nullptr)
+        return;
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    if (app && app->GetSettings().showPinContextMenuOnRoot) {
+        AddPinCommands(menu, management, token);
+    } else {
+        auto *pins = new QMenu(management->text(), menu);
+        AddPinCommands(pins, nullptr, token);
+        pins->setEnabled(!pins->isEmpty());
+        menu->insertMenu(management, pins);
+    }
+    menu->removeAction(management);
+    delete management;
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent *event)
@@ -591,6 +626,10 @@ bool CLeftView::OnCommand(int id)
     default:
         break;
     }
+    if (int operation = 0, pin = 0; DecodePinCommand(id, operation, pin)) {
+        OnTokenPinCommand(id);
+        return true;
+    }
     if (CMainFrame *frame = CTokendeskApp::Instance() ? CTokendeskApp::Instance()->GetMainFrame() : nullptr) {
         if (frame->OnFrameCommand(id))
             return true;
@@ -616,7 +655,14 @@ void CLeftView::OnTokenPinCommand(int id)
     QTreeWidgetItem *item = nullptr;
     Token *token = GetSelectedToken(&item);
     bool changed = false;
-    if (id == kCmdLogin)
+    int operation = 0, pin = 0;
+    if (DecodePinCommand(id, operation, pin)) {
+        if (operation == 0)
+            ShowPinInformation(this, token, pin);
+        else
+            RunPinCommand(this, token, pin, operation, options);
+        // A PIN operation leaves the objects as they are.
+    } else if (id == kCmdLogin)
         changed = LoginToToken(this, token, options);
     else if (id == kCmdInitToken)
         changed = InitializeToken(this, token, options);

@@ -11,6 +11,8 @@
 
 #include "libutils/src/base64.h"
 
+#include <QMenu>
+
 #include <algorithm>
 
 namespace {
@@ -359,4 +361,81 @@ bool ActivateCard(QWidget *owner, Token *token, const PinCommandOptions &options
     ShowMessageBox(owner, U("Karta '%1' została poprawnie aktywowana.").arg(m.m_tokenName), caption,
                    MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+int PinCommandId(int operation, int pinIndex)
+{
+    if (pinIndex < 0 || pinIndex >= kMaxMenuPins)
+        return 0;
+    if (operation == 0)
+        return kCmdPinInfoFirst + pinIndex;
+    if (operation < PinOpChange || operation > PinOpSet)
+        return 0;
+    return kCmdPinOperationFirst + (operation - 1) * kMaxMenuPins + pinIndex;
+}
+
+bool DecodePinCommand(int id, int &operation, int &pinIndex)
+{
+    if (id >= kCmdPinInfoFirst && id < kCmdPinInfoFirst + kMaxMenuPins) {
+        operation = 0;
+        pinIndex = id - kCmdPinInfoFirst;
+        return true;
+    }
+    if (id < kCmdPinOperationFirst || id >= kCmdPinOperationFirst + PinOpSet * kMaxMenuPins)
+        return false;
+    operation = (id - kCmdPinOperationFirst) / kMaxMenuPins + 1;
+    pinIndex = (id - kCmdPinOperationFirst) % kMaxMenuPins;
+    return true;
+}
+
+int TokenAdminPinIndex(const Token *token)
+{
+    const tokendesk::PinList *list = TokenPinList(token);
+    return list ? AdminPinIndex(*list) : -1;
+}
+
+void AddPinCommands(QMenu *menu, QAction *before, const Token *token)
+{
+    const tokendesk::PinList *list = TokenPinList(token);
+    if (menu == nullptr || list == nullptr)
+        return;
+    const std::uint32_t count = std::min<std::uint32_t>(list->count, kMaxMenuPins);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const int index = static_cast<int>(i);
+        QString label = PinLabel(token, index);
+        if (label.isEmpty())
+            label = U("PIN %1").arg(index + 1);
+        auto *pin = new QMenu(label.replace(u'&', QStringLiteral("&&")), menu);
+        auto add = [pin](int id, const char *text) {
+            auto *action = pin->addAction(U(text));
+            action->setObjectName(QString::number(id));
+            action->setData(id);
+        };
+        add(PinCommandId(PinOpChange, index), "&Zmień PIN...");
+        if (list->infos[i].protectedBy != 0xFFFFFFFFU)
+            add(PinCommandId(PinOpUnblock, index), "&Odblokuj PIN...");
+        add(PinCommandId(PinOpInit, index), "Zai&nicjuj PIN...");
+        add(PinCommandId(PinOpSet, index), "U&staw PIN...");
+        pin->addSeparator();
+        add(PinCommandId(0, index), "&Informacje o PIN-ie...");
+        menu->insertMenu(before, pin);
+    }
+}
+
+void ShowPinInformation(QWidget *owner, Token *token, int pinIndex)
+{
+    const tokendesk::PinList *list = TokenPinList(token);
+    if (list == nullptr || pinIndex < 0 || static_cast<std::uint32_t>(pinIndex) >= list->count)
+        return;
+    const CK_KALVEX_PIN_INFO &info = list->infos[static_cast<std::size_t>(pinIndex)];
+    CPinInfoDlg dialog(owner);
+    dialog.texts.m_title = PinLabel(token, pinIndex);
+    dialog.texts.m_lengthText = DescribePinLengthRange(static_cast<int>(info.minLen), static_cast<int>(info.maxLen));
+    int status = -1;
+    const CK_RV code = ReadPinStatus(token, pinIndex, status);
+    PinStatusText(status, code, dialog.texts.m_statusText);
+    dialog.texts.m_typeText = pinIndex == AdminPinIndex(*list)  ? U("PIN administratora")
+                              : pinIndex == UserPinIndex(*list) ? U("PIN użytkownika")
+                                                                : U("PIN");
+    dialog.exec();
 }

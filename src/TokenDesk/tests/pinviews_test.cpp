@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "src/TokenDesk/pincommands.h"
 #include "src/TokenDesk/pindialogs.h"
 #include "src/pkcs11/pkcs11impl/dialogs/lockkeys.h"
 #include "testsupport/qt/qttestapp.h"
@@ -370,6 +371,29 @@ TEST_F(PinViews, AskNewPasswordRepeatsUntilTheEntriesAgree)
     EXPECT_EQ(message, U("Podane hasła są różne."));
     EXPECT_EQ(password, U("tajne1"));
     EXPECT_EQ(prompts, QStringList({U("Hasło:"), U("Powtórz hasło"), U("Hasło:"), U("Powtórz hasło")}));
+}
+
+// The PIN menu's ids: every operation and PIN back from its id, the
+// administrator PIN's information at 32880 + index, nothing outside the
+// range (the request panels' menus start at 32900).
+TEST(PinMenuCommands, IdsRoundTripWithinTheirRange)
+{
+    for (int operation = 0; operation <= PinOpSet; ++operation)
+        for (int pin : {0, 1, kMaxMenuPins - 1}) {
+            const int id = PinCommandId(operation, pin);
+            int op = -1, index = -1;
+            ASSERT_TRUE(DecodePinCommand(id, op, index)) << id;
+            EXPECT_EQ(op, operation);
+            EXPECT_EQ(index, pin);
+            EXPECT_LT(id, 32900);
+        }
+    EXPECT_EQ(PinCommandId(0, 2), kCmdAdminPinInfo + 2);
+    EXPECT_EQ(PinCommandId(PinOpChange, kMaxMenuPins), 0);
+    EXPECT_EQ(PinCommandId(PinOpChange, -1), 0);
+    EXPECT_EQ(PinCommandId(5, 0), 0);
+    int op = 0, index = 0;
+    for (int id : {kCmdPinOperationFirst - 1, kCmdPinInfoFirst + kMaxMenuPins, 32900, int(kCmdLogin)})
+        EXPECT_FALSE(DecodePinCommand(id, op, index)) << id;
 }
 
 }  // namespace
