@@ -1,6 +1,7 @@
 #include "src/TokenDesk/leftview.h"
 
 #include "app/pkcs11_format.h"
+#include "src/TokenDesk/pincommands.h"
 #include "app/pkcs11_names.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
@@ -514,6 +515,8 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
     }
     if (kind == kKindToken && menuId == kMenuToken && static_cast<Token *>(node)->IsInactive())
         InsertMenuCommand(menu, kCmdLogin, kCmdActivateCard, U("&Aktywuj kartę..."));
+    if (kind == kKindToken)
+        AddTokenPinItems(menu, menuId, static_cast<Token *>(node));
     if (service) {
         if (kind == kKindCertificate) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator..."));
@@ -543,6 +546,39 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
         at = viewport()->mapToGlobal(QPoint(0, 0));
     TrackPopupMenuAtCursor(menu, this, &at, defaultItem, kTrackImages);
     delete menu;
+}
+
+void CLeftView::AddTokenPinItems(QMenu *menu, int menuId, const Token *token)
+{
+    if (menuId == kMenuTokenNotInitialized) {
+        // The administrator PIN's information carries that PIN's index.
+        if (QAction *info = FindMenuCommand(menu, kCmdAdminPinInfo)) {
+            const int admin = TokenAdminPinIndex(token);
+            const int id = PinCommandId(0, admin);
+            if (id == 0) {
+                menu->removeAction(info);
+                delete info;
+            } else {
+                info->setData(id);
+                info->setObjectName(QString::number(id));
+            }
+        }
+        return;
+    }
+    QAction *management = menuId == kMenuToken ? FindMenuCommand(menu, kCmdPinManagement) : nullptr;
+    if (management == nullptr)
+        return;
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    if (app && app->GetSettings().showPinContextMenuOnRoot) {
+        AddPinCommands(menu, management, token);
+    } else {
+        auto *pins = new QMenu(management->text(), menu);
+        AddPinCommands(pins, nullptr, token);
+        pins->setEnabled(!pins->isEmpty());
+        menu->insertMenu(management, pins);
+    }
+    menu->removeAction(management);
+    delete management;
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent *event)
@@ -611,8 +647,17 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdLogin:
+    case kCmdInitToken:
+    case kCmdActivateCard:
+        OnTokenPinCommand(id);
+        return true;
     default:
         break;
+    }
+    if (int operation = 0, pin = 0; DecodePinCommand(id, operation, pin)) {
+        OnTokenPinCommand(id);
+        return true;
     }
     if (CMainFrame *frame = CTokendeskApp::Instance() ? CTokendeskApp::Instance()->GetMainFrame() : nullptr) {
         if (frame->OnFrameCommand(id))
@@ -622,6 +667,46 @@ bool CLeftView::OnCommand(int id)
     if (busy.Entered())
         NotThere();
     return true;
+}
+
+void CLeftView::OnTokenPinCommand(int id)
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    PinCommandOptions options;
+    if (app) {
+        options.grayOutUnavailable = app->GetSettings().showDisableOperation;
+        options.advancedCommands = app->AdvancedCommandsEnabled();
+        options.serviceMode = app->IsServiceMode();
+    }
+    QTreeWidgetItem *item = nullptr;
+    Token *token = GetSelectedToken(&item);
+    bool changed = false;
+    int operation = 0, pin = 0;
+    if (DecodePinCommand(id, operation, pin)) {
+        if (operation == 0)
+            ShowPinInformation(this, token, pin);
+        else
+            RunPinCommand(this, token, pin, operation, options);
+        // A PIN operation leaves the objects as they are.
+    } else if (id == kCmdLogin)
+        changed = LoginToToken(this, token, options);
+    else if (id == kCmdInitToken)
+        changed = InitializeToken(this, token, options);
+    else
+        changed = ActivateCard(this, token, options);
+    if (changed && token && item) {
+        // The token's objects were read again: rebuild its items.
+        QTreeWidgetItem *slotItem = item->parent();
+        Slot *slot = slotItem ? static_cast<Slot *>(NodeOf(slotItem)) : nullptr;
+        if (slot) {
+            DeleteChildItems(slotItem);
+            FillSlotItem(slot, slotItem);
+        }
+    }
+    ShowSelectedDetails();
 }
 
 void CLeftView::OnPkcs11Attributes()

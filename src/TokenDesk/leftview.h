@@ -43,6 +43,11 @@ public:
     void ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint);
     void OnPkcs11Attributes();
     void OnShowCertificate();
+    // Login, token initialisation, card activation and the PIN commands.
+    void OnTokenPinCommand(int id);
+    // The PIN items of a token's menu: the "Zarządzanie PIN-ami" submenu (or
+    // its commands in its place), the administrator PIN's information.
+    void AddTokenPinItems(class QMenu *menu, int menuId, const Token *token);
     // One tick of the slot polling.
     void OnTimer();
 
