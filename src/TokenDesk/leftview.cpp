@@ -116,21 +116,6 @@ QString Count(CK_ULONG value)
 
 }  // namespace
 
-class CLeftView::BusyScope {
-public:
-    explicit BusyScope(CLeftView &view) : m_view(view), m_entered(!view.m_busy) { view.m_busy = true; }
-    ~BusyScope()
-    {
-        if (m_entered)
-            m_view.m_busy = false;
-    }
-    bool Entered() const { return m_entered; }
-
-private:
-    CLeftView &m_view;
-    bool m_entered;
-};
-
 ObjectInfo *CLeftView::NodeOf(const QTreeWidgetItem *item)
 {
     return item ? reinterpret_cast<ObjectInfo *>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
@@ -647,6 +632,18 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdDeleteObject:
+        OnDeleteObject();
+        return true;
+    case kCmdLogout:
+        OnLogout();
+        return true;
+    case kCmdRegisterInCsp:
+        OnRegisterInCsp();
+        return true;
+    case kCmdRegisterLogonCertificate:
+        OnRegisterLogonCertificate();
+        return true;
     case kCmdLogin:
     case kCmdInitToken:
     case kCmdActivateCard:
@@ -669,18 +666,23 @@ bool CLeftView::OnCommand(int id)
     return true;
 }
 
+PinCommandOptions CLeftView::CommandOptions()
+{
+    PinCommandOptions options;
+    if (const CTokendeskApp *app = CTokendeskApp::Instance()) {
+        options.grayOutUnavailable = app->GetSettings().showDisableOperation;
+        options.advancedCommands = app->AdvancedCommandsEnabled();
+        options.serviceMode = app->IsServiceMode();
+    }
+    return options;
+}
+
 void CLeftView::OnTokenPinCommand(int id)
 {
     BusyScope busy(*this);
     if (!busy.Entered())
         return;
-    const CTokendeskApp *app = CTokendeskApp::Instance();
-    PinCommandOptions options;
-    if (app) {
-        options.grayOutUnavailable = app->GetSettings().showDisableOperation;
-        options.advancedCommands = app->AdvancedCommandsEnabled();
-        options.serviceMode = app->IsServiceMode();
-    }
+    const PinCommandOptions options = CommandOptions();
     QTreeWidgetItem *item = nullptr;
     Token *token = GetSelectedToken(&item);
     bool changed = false;
@@ -699,12 +701,7 @@ void CLeftView::OnTokenPinCommand(int id)
         changed = ActivateCard(this, token, options);
     if (changed && token && item) {
         // The token's objects were read again: rebuild its items.
-        QTreeWidgetItem *slotItem = item->parent();
-        Slot *slot = slotItem ? static_cast<Slot *>(NodeOf(slotItem)) : nullptr;
-        if (slot) {
-            DeleteChildItems(slotItem);
-            FillSlotItem(slot, slotItem);
-        }
+        RebuildTokenItems(token);
     }
     ShowSelectedDetails();
 }
