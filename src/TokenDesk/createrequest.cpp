@@ -34,6 +34,7 @@ void CCreateRequestDialog::FillRequestTypes() {
     if ((m_notOffered & 3) == 3) {
         m_types.push_back({U("Nie można utworzyć zgłoszenia certyfikacyjnego dla wybranego typu klucza"), 0});
         selectedType = 0;
+        requestType = 0;
         return;
     }
     if ((m_notOffered & 1) == 0) m_types.push_back({U("Zgłoszenie dla certyfikatu X.509 (format PKCS#10)"), 1});
