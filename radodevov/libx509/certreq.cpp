@@ -8,15 +8,7 @@ namespace {
 
 void appendHeader(std::vector<std::uint8_t> &out, std::uint8_t tag, std::size_t length) {
     out.push_back(tag);
-    if (length < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(length));
-        return;
-    }
-    std::uint8_t bytes[sizeof(std::size_t)];
-    int count = 0;
-    for (std::size_t rest = length; rest != 0; rest >>= 8) bytes[count++] = static_cast<std::uint8_t>(rest);
-    out.push_back(static_cast<std::uint8_t>(0x80 | count));
-    while (count > 0) out.push_back(bytes[--count]);
+    appendDerLength(out, length);
 }
 
 void appendElement(std::vector<std::uint8_t> &out, std::uint8_t tag, const std::vector<std::uint8_t> &body) {
@@ -45,6 +37,18 @@ bool encodeOid(const ASNobjectId &oid, std::vector<std::uint8_t> &out) {
 }
 
 }  // namespace
+
+void appendDerLength(std::vector<std::uint8_t> &out, std::size_t length) {
+    if (length < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(length));
+        return;
+    }
+    std::uint8_t bytes[sizeof(std::size_t)];
+    int count = 0;
+    for (std::size_t rest = length; rest != 0; rest >>= 8) bytes[count++] = static_cast<std::uint8_t>(rest);
+    out.push_back(static_cast<std::uint8_t>(0x80 | count));
+    while (count > 0) out.push_back(bytes[--count]);
+}
 
 bool CertificationRequestInfo::addExtension(const ASNobjectId &oid, const std::vector<std::uint8_t> &value,
                                             bool critical) {

@@ -61,3 +61,6 @@ public:
     AlgorithmIdentifier signatureAlgorithm{0x30};
     std::vector<std::uint8_t> signature;
 };
+
+// The DER length octets of `length` appended to `out`.
+void appendDerLength(std::vector<std::uint8_t> &out, std::size_t length);

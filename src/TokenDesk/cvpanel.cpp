@@ -462,21 +462,12 @@ void CCvCertRequestPanel::LoadSavedParameters() {
 }
 
 bool CCvCertRequestPanel::StoreSavedParameters() const {
-    RegistryKey key;
-    if (RegistryKey::create(RegistryHive::CurrentUser, SavedKey(), key) != 0) return false;
-    for (;;) {
-        std::string name;
-        std::uint32_t type = 0;
-        const int r = key.enumValue(0, name, type);
-        if (r == orvalis::platform::kRegistryNoMoreItems) break;
-        if (r != 0 || key.deleteValue(name) != 0) return false;
-    }
+    std::vector<std::pair<std::string, RegistryValue>> values;
     for (ListPosition pos = savedList.GetHeadPosition(); pos;) {
         const CVRequestParameters *set = savedList.GetNext(pos);
-        if (key.setValue(ToUtf8String(set->name), orvalis::platform::registryString(ToUtf8String(set->ToText()))) != 0)
-            return false;
+        values.emplace_back(ToUtf8String(set->name), orvalis::platform::registryString(ToUtf8String(set->ToText())));
     }
-    return true;
+    return RewriteUserValues(SavedKey(), values);
 }
 
 int CCvCertRequestPanel::StoreLastUsedParameters() const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ladnattr/ladnattr.h"
+#include "libx509/certreq.h"
 #include "libasn/asnobjid.h"
 #include "libx509/attrtypes.h"
 #include "platform/registry/registry.h"
@@ -78,21 +79,10 @@ bool IsPrintableChar(char16_t c) {
     return std::u16string_view(u" '()+,-./:=?").find(c) != std::u16string_view::npos;
 }
 
-void AppendLength(std::vector<std::uint8_t> &out, std::size_t length) {
-    if (length < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(length));
-        return;
-    }
-    std::uint8_t bytes[sizeof(std::size_t)];
-    int count = 0;
-    for (std::size_t rest = length; rest != 0; rest >>= 8) bytes[count++] = static_cast<std::uint8_t>(rest);
-    out.push_back(static_cast<std::uint8_t>(0x80 | count));
-    while (count > 0) out.push_back(bytes[--count]);
-}
 
 void AppendString(std::vector<std::uint8_t> &out, std::uint8_t tag, const std::string &content) {
     out.push_back(tag);
-    AppendLength(out, content.size());
+    appendDerLength(out, content.size());
     out.insert(out.end(), content.begin(), content.end());
 }
 
@@ -145,7 +135,7 @@ bool PostalAddressDer(const CString &text, bool printableWhenPossible, std::vect
         AppendString(body, printable ? TAG_PRINTABLE_STRING : TAG_UTF8_STRING, ToUtf8String(line));
     }
     out.push_back(0x30);
-    AppendLength(out, body.size());
+    appendDerLength(out, body.size());
     out.insert(out.end(), body.begin(), body.end());
     return true;
 }
@@ -721,21 +711,12 @@ void CPkcs10RequestPanel::LoadSavedDns() {
 }
 
 bool CPkcs10RequestPanel::StoreSavedDns() const {
-    RegistryKey key;
-    if (RegistryKey::create(RegistryHive::CurrentUser, SavedDnsKey(), key) != 0) return false;
-    for (;;) {
-        std::string name;
-        std::uint32_t type = 0;
-        const int r = key.enumValue(0, name, type);
-        if (r == orvalis::platform::kRegistryNoMoreItems) break;
-        if (r != 0 || key.deleteValue(name) != 0) return false;
-    }
+    std::vector<std::pair<std::string, RegistryValue>> values;
     for (ListPosition pos = savedDns.GetHeadPosition(); pos;) {
         SavedDN *saved = savedDns.GetNext(pos);
         std::vector<std::uint8_t> der;
         if (saved->dn.encode(der) <= 0) continue;
-        if (key.setValue(ToUtf8String(saved->name), orvalis::platform::registryBinary(der.data(), der.size())) != 0)
-            return false;
+        values.emplace_back(ToUtf8String(saved->name), orvalis::platform::registryBinary(der.data(), der.size()));
     }
-    return true;
+    return RewriteUserValues(SavedDnsKey(), values);
 }

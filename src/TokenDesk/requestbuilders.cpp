@@ -56,17 +56,6 @@ std::vector<std::uint8_t> Ascii(const CString &text) {
     return {utf8.begin(), utf8.end()};
 }
 
-void AppendDerLength(std::vector<std::uint8_t> &out, std::size_t length) {
-    if (length < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(length));
-        return;
-    }
-    std::uint8_t bytes[sizeof(std::size_t)];
-    int count = 0;
-    for (std::size_t rest = length; rest != 0; rest >>= 8) bytes[count++] = static_cast<std::uint8_t>(rest);
-    out.push_back(static_cast<std::uint8_t>(0x80 | count));
-    while (count > 0) out.push_back(bytes[--count]);
-}
 
 // r || s as DER SEQUENCE { INTEGER r, INTEGER s }.
 std::vector<std::uint8_t> DerSignature(const std::vector<std::uint8_t> &raw) {
@@ -79,11 +68,11 @@ std::vector<std::uint8_t> DerSignature(const std::vector<std::uint8_t> &raw) {
         if (v.empty()) v.push_back(0);
         if (v.front() & 0x80) v.insert(v.begin(), 0);
         body.push_back(0x02);
-        AppendDerLength(body, v.size());
+        appendDerLength(body, v.size());
         body.insert(body.end(), v.begin(), v.end());
     }
     std::vector<std::uint8_t> out{0x30};
-    AppendDerLength(out, body.size());
+    appendDerLength(out, body.size());
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -182,7 +171,7 @@ std::string Pkcs10Pem(const std::vector<std::uint8_t> &der) {
 void AppendCvTlv(std::vector<std::uint8_t> &out, std::uint32_t tag, const std::vector<std::uint8_t> &value) {
     if (tag > 0xFF) out.push_back(static_cast<std::uint8_t>(tag >> 8));
     out.push_back(static_cast<std::uint8_t>(tag));
-    AppendDerLength(out, value.size());
+    appendDerLength(out, value.size());
     out.insert(out.end(), value.begin(), value.end());
 }
 

@@ -1,5 +1,7 @@
 #include "src/TokenDesk/requestui.h"
 
+#include "platform/registry/registry.h"
+
 MenuSpecItem MenuSpecItem::Command(int id, const CString &text, bool enabled, bool checked) {
     MenuSpecItem item;
     item.id = id;
@@ -29,4 +31,21 @@ const MenuSpecItem *FindMenuSpecItem(const std::vector<MenuSpecItem> &menu, int 
         if (const MenuSpecItem *inner = FindMenuSpecItem(item.children, id)) return inner;
     }
     return nullptr;
+}
+
+bool RewriteUserValues(const std::string &keyPath,
+                       const std::vector<std::pair<std::string, orvalis::platform::RegistryValue>> &values) {
+    using orvalis::platform::RegistryKey;
+    RegistryKey key;
+    if (RegistryKey::create(orvalis::platform::RegistryHive::CurrentUser, keyPath, key) != 0) return false;
+    for (;;) {
+        std::string name;
+        std::uint32_t type = 0;
+        const int r = key.enumValue(0, name, type);
+        if (r == orvalis::platform::kRegistryNoMoreItems) break;
+        if (r != 0 || key.deleteValue(name) != 0) return false;
+    }
+    for (const auto &[name, value] : values)
+        if (key.setValue(name, value) != 0) return false;
+    return true;
 }

@@ -5,6 +5,8 @@
 // for their views to show.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "src/TokenDesk/textconv.h"
@@ -46,3 +48,11 @@ struct MenuSpecItem {
 
 // The first command with `id` in a menu tree, or null.
 const MenuSpecItem *FindMenuSpecItem(const std::vector<MenuSpecItem> &menu, int id);
+
+namespace orvalis::platform {
+struct RegistryValue;
+}
+// Replaces every value of an HKCU key (created when missing) by `values`,
+// in order; false at the first registry error.
+bool RewriteUserValues(const std::string &keyPath,
+                       const std::vector<std::pair<std::string, orvalis::platform::RegistryValue>> &values);
