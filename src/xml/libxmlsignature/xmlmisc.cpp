@@ -192,6 +192,13 @@ xmlNodePtr createChild(xmlNodePtr parent, const char *localName, const char *pre
     return child;
 }
 
+bool adoptIntoParent(xmlNodePtr node, xmlNodePtr parent) {
+    xmlUnlinkNode(node);
+    if (node->doc != parent->doc && xmlDOMWrapAdoptNode(nullptr, node->doc, node, parent->doc, parent, 0) != 0)
+        return false;
+    return xmlAddChild(parent, node) != nullptr;
+}
+
 void registerIds(xmlNodePtr element, const char *const *attributeNames) {
     if (!element || element->type != XML_ELEMENT_NODE || !attributeNames) return;
     xmlDocPtr doc = element->doc;

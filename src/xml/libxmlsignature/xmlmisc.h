@@ -55,6 +55,11 @@ xmlNodePtr isAncestorOrSelf(xmlNodePtr node, xmlNodePtr target);
 // parent's default namespace). OrvApiException EORV_MEM when
 // libxml2 fails; a null parent, empty name or unknown prefix is an assertion.
 xmlNodePtr createChild(xmlNodePtr parent, const char *localName, const char *prefix);
+// Moves `node` out of its document into `parent` of another one; the
+// namespaces and names (also those of a dictionary) it takes from its old
+// document are made its own, so the old document may be freed. False (the
+// node unlinked) on failure.
+bool adoptIntoParent(xmlNodePtr node, xmlNodePtr parent);
 // The fixed prefix table (ds, dsig11, xades, xsl, xenc, xenc11, wsse, ec);
 // null for another prefix.
 const char *prefixTableUri(const std::string &prefix);

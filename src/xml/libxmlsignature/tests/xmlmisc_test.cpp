@@ -177,6 +177,18 @@ TEST(XmlTree, IdIndexCountsTheElementsOfEachValue) {
     EXPECT_TRUE(indexIds(nullptr).empty());
 }
 
+TEST(XmlTree, AdoptedNodeOutlivesTheDictionaryOfItsDocument) {
+    Doc source = parse("<r xmlns:p='urn:p'><p:a Id='x1' n='v'>tekst<p:b>\n</p:b>ok</p:a></r>");
+    ASSERT_NE(source->dict, nullptr);
+    const Doc target(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
+    xmlNodePtr top = xmlNewDocNode(target.get(), nullptr, reinterpret_cast<const xmlChar *>("t"), nullptr);
+    xmlDocSetRootElement(target.get(), top);
+    ASSERT_TRUE(adoptIntoParent(firstElement(root(source)->children), top));
+    EXPECT_EQ(firstElement(root(source)->children), nullptr);
+    source.reset();
+    EXPECT_EQ(text(top), "<t><p:a xmlns:p=\"urn:p\" Id=\"x1\" n=\"v\">tekst<p:b>\n</p:b>ok</p:a></t>");
+}
+
 TEST(XmlTree, InScopeNamespacesNearestFirst) {
     const Doc doc = parse("<r xmlns:p='urn:outer' xmlns='urn:default'><p:x/>"
                           "<s xmlns:p='urn:inner' xmlns:q='urn:q'><p:x/><p:x>t</p:x></s></r>");
