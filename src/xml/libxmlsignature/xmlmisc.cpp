@@ -315,6 +315,25 @@ void forEachElement(xmlNodePtr root, const std::function<void(xmlNodePtr)> &visi
     }
 }
 
+namespace {
+// An element of `localName` in the namespace `uri`, compared as XPath does.
+bool isQualified(const xmlNode *node, const char *localName, const char *uri) {
+    return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
+           std::strcmp(cc(node->name), localName) == 0 && std::strcmp(cc(node->ns->href), uri) == 0;
+}
+}  // namespace
+
+std::vector<xmlNodePtr> signaturesOutsideCountersignatures(xmlNodePtr node) {
+    std::vector<xmlNodePtr> found;
+    if (!node || !node->doc) return found;
+    forEachElement(xmlDocGetRootElement(node->doc), [&](xmlNodePtr element) {
+        if (isQualified(element, xel::Signature, xns::Ds) &&
+            !isQualified(element->parent, xel::CounterSignature, xns::Xades))
+            found.push_back(element);
+    });
+    return found;
+}
+
 std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root) {
     std::unordered_map<std::string, IdCarriers> index;
     forEachElement(root, [&](xmlNodePtr node) {

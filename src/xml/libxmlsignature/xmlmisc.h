@@ -46,6 +46,11 @@ xmlNodePtr findDescendant(xmlNodePtr node, const char *localName);
 // Calls `visit` for `root` and every element below it, in document order,
 // without recursion; `visit` must leave the tree as it is.
 void forEachElement(xmlNodePtr root, const std::function<void(xmlNodePtr)> &visit);
+// The ds:Signature elements of the document of `node` in document order,
+// but for those whose parent is an etsi:CounterSignature: what
+// //ds:Signature[not(parent::etsi:CounterSignature)] selects, without an
+// XPath evaluation over the whole document.
+std::vector<xmlNodePtr> signaturesOutsideCountersignatures(xmlNodePtr node);
 // `target` when it is `node` or one of its ancestors, else null.
 xmlNodePtr isAncestorOrSelf(xmlNodePtr node, xmlNodePtr target);
 
