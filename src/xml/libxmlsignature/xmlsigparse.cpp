@@ -367,10 +367,7 @@ void XmlSigParser::processReference(ORVctx *engine, xmlNodePtr reference, OVxmlD
                 throw;
             }
             const std::int32_t length = chain.resultLength();
-            if (length > 0) {
-                digest->update(chain.resultData(), static_cast<unsigned int>(length));
-                m_dataDigests.update(chain.resultData(), static_cast<unsigned int>(length));
-            }
+            if (length > 0) digest->updateAlongside(m_dataDigests, chain.resultData(), static_cast<unsigned int>(length));
         }
     }
     m_refDigests.push_back(std::move(digest));
