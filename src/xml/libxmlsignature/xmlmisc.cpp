@@ -199,7 +199,32 @@ bool adoptIntoParent(xmlNodePtr node, xmlNodePtr parent) {
     return xmlAddChild(parent, node) != nullptr;
 }
 
-void registerIds(xmlNodePtr element, const char *const *attributeNames) {
+namespace {
+// Adds the Id values of `node` to `index`, as indexIds counts them.
+void indexElementIds(xmlNodePtr node, std::unordered_map<std::string, IdCarriers> &index) {
+    std::vector<std::string> values;
+    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+        bool named = attr->atype == XML_ATTRIBUTE_ID;
+        for (const char *const *name = XML_ID_ATTRIBUTES; *name && !named; ++name)
+            named = std::strcmp(cc(attr->name), *name) == 0;
+        if (!named) continue;
+        xmlChar *value = xmlNodeListGetString(node->doc, attr->children, 1);
+        if (value) values.emplace_back(cc(value));
+        xmlFree(value);
+    }
+    // An element that carries one value in two attributes counts once.
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    for (const std::string &value : values) {
+        IdCarriers &carriers = index[value];
+        if (!carriers.first) carriers.first = node;
+        ++carriers.count;
+    }
+}
+}  // namespace
+
+void registerIds(xmlNodePtr element, const char *const *attributeNames,
+                 std::unordered_map<std::string, IdCarriers> *index) {
     if (!element || element->type != XML_ELEMENT_NODE || !attributeNames) return;
     xmlDocPtr doc = element->doc;
     // Pre-order walk of the subtree without recursion.
@@ -215,6 +240,7 @@ void registerIds(xmlNodePtr element, const char *const *attributeNames) {
                 if (value && !xmlGetID(doc, value)) xmlAddID(nullptr, doc, value, attr);
                 xmlFree(value);
             }
+            if (index) indexElementIds(node, *index);
             if (node->children) {
                 node = node->children;
                 continue;
@@ -334,28 +360,10 @@ std::vector<xmlNodePtr> signaturesOutsideCountersignatures(xmlNodePtr node) {
     return found;
 }
 
+
 std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root) {
     std::unordered_map<std::string, IdCarriers> index;
-    forEachElement(root, [&](xmlNodePtr node) {
-        std::vector<std::string> values;
-        for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-            bool named = attr->atype == XML_ATTRIBUTE_ID;
-            for (const char *const *name = XML_ID_ATTRIBUTES; *name && !named; ++name)
-                named = std::strcmp(cc(attr->name), *name) == 0;
-            if (!named) continue;
-            xmlChar *value = xmlNodeListGetString(node->doc, attr->children, 1);
-            if (value) values.emplace_back(cc(value));
-            xmlFree(value);
-        }
-        // An element that carries one value in two attributes counts once.
-        std::sort(values.begin(), values.end());
-        values.erase(std::unique(values.begin(), values.end()), values.end());
-        for (const std::string &value : values) {
-            IdCarriers &carriers = index[value];
-            if (!carriers.first) carriers.first = node;
-            ++carriers.count;
-        }
-    });
+    forEachElement(root, [&](xmlNodePtr node) { indexElementIds(node, index); });
     return index;
 }
 

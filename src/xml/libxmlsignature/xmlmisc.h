@@ -71,10 +71,6 @@ const char *prefixTableUri(const std::string &prefix);
 // The prefix map bound for XPath and XPointer evaluation.
 const std::map<std::string, std::string> &xpathPrefixMap();
 
-// Registers every attribute named in `attributeNames` (null-terminated) in
-// the element's subtree as an XML ID of its document, unless the value is
-// already an ID.
-void registerIds(xmlNodePtr element, const char *const *attributeNames);
 // Registers the prefixed namespaces declared on `node` and its ancestors,
 // nearest first; 0, or -1 when a registration fails.
 int registerInScopeNamespaces(xmlXPathContextPtr context, xmlNodePtr node);
@@ -111,3 +107,9 @@ struct IdCarriers {
     std::size_t count = 0;
 };
 std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root);
+// Registers every attribute named in `attributeNames` (null-terminated) in
+// the element's subtree as an XML ID of its document, unless the value is
+// already an ID; with `index`, in the same walk, what indexIds(element)
+// gives once the registration is done.
+void registerIds(xmlNodePtr element, const char *const *attributeNames,
+                 std::unordered_map<std::string, IdCarriers> *index = nullptr);

@@ -156,7 +156,9 @@ xmlNodePtr XmlSigParser::findIdElement(ORVctx *engine, const std::string &id) {
 int XmlSigParser::parse(ORVctx *engine, xmlNodePtr signature) {
     if (!signature) return EORV_API_INV_PAR;
     try {
-        registerIds(m_root, XML_ID_ATTRIBUTES);
+        // The Id index of the references is made in the same walk.
+        registerIds(m_root, XML_ID_ATTRIBUTES, m_idsIndexed ? nullptr : &m_ids);
+        m_idsIndexed = true;
         m_signatureNode = signature;
         parseSignature(engine, signature, m_docs);
         return 0;

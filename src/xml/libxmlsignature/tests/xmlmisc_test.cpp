@@ -176,6 +176,15 @@ TEST(XmlTree, IdIndexCountsTheElementsOfEachValue) {
     EXPECT_EQ(idOf(whole.at("x").first), "1");
     EXPECT_EQ(whole.count("z"), 0u);
     EXPECT_TRUE(indexIds(nullptr).empty());
+    // The registration's walk gives the same index.
+    std::unordered_map<std::string, IdCarriers> registered;
+    registerIds(root(doc), XML_ID_ATTRIBUTES, &registered);
+    ASSERT_EQ(registered.size(), whole.size());
+    for (const auto &[value, carriers] : whole) {
+        ASSERT_EQ(registered.count(value), 1u) << value;
+        EXPECT_EQ(registered.at(value).first, carriers.first) << value;
+        EXPECT_EQ(registered.at(value).count, carriers.count) << value;
+    }
 }
 
 TEST(XmlTree, SignatureSearchSelectsWhatTheXPathSelects) {
