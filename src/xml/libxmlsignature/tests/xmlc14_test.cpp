@@ -195,15 +195,6 @@ bool linksHold(xmlNodePtr parent) {
     return parent->last == previous;
 }
 
-std::string dump(xmlDocPtr doc) {
-    xmlChar *out = nullptr;
-    int size = 0;
-    xmlDocDumpMemory(doc, &out, &size);
-    std::string text(reinterpret_cast<const char *>(out), static_cast<std::size_t>(size));
-    xmlFree(out);
-    return text;
-}
-
 int insideSubtrees(void *data, xmlNodePtr node, xmlNodePtr parent) {
     const auto &roots = *static_cast<const std::vector<xmlNodePtr> *>(data);
     for (xmlNodePtr at = node->type == XML_NAMESPACE_DECL ? parent : node; at; at = at->parent)
@@ -247,7 +238,7 @@ TEST(XmlC14Transforms, SubtreesEqualTheFormOverTheWholeDocument) {
     };
     for (const Case &c : cases) {
         xmltest::Doc doc = xmltest::parse(*c.document);
-        const std::string before = dump(doc.get());
+        const std::string before = xmltest::dump(doc.get());
         std::vector<xmlNodePtr> roots;
         for (const char *name : c.roots) roots.push_back(xmltest::element(doc, name));
         for (const Mode &mode : kModes) {
@@ -261,7 +252,7 @@ TEST(XmlC14Transforms, SubtreesEqualTheFormOverTheWholeDocument) {
                 XmlC14DocTransform given(mode.withComments, true, mode.exclusive, false);
                 EXPECT_EQ(ofNode(given, roots.front()), referenceForm(doc.get(), roots, mode));
             }
-            EXPECT_EQ(dump(doc.get()), before);
+            EXPECT_EQ(xmltest::dump(doc.get()), before);
             EXPECT_TRUE(linksHold(reinterpret_cast<xmlNodePtr>(doc.get())));
         }
     }
