@@ -31,6 +31,9 @@ constexpr std::uint32_t kProvRsaFull = 1;
 
 QString Quoted(const QString &label) { return label.isEmpty() ? U("<bez etykiety>") : label; }
 
+// The token's label without the blanks that pad its field.
+QString TokenName(const Token &token) { return Quoted(token.DecodedLabel().trimmed()); }
+
 int Ask(QWidget *owner, const QString &text, const char *caption, unsigned style)
 {
     return ShowMessageBox(owner, text, U(caption), style | MB_ICONQUESTION);
@@ -92,7 +95,7 @@ void CLeftView::OnDeleteObject()
     if (kind == kKindToken) {
         auto *token = static_cast<Token *>(node);
         const char *caption = "Usuwanie obiektów";
-        const QString label = Quoted(token->DecodedLabel());
+        const QString label = TokenName(*token);
         if (AskToLogIn(token,
                        U("Usunięcie wszystkich obiektów, także prywatnych, wymaga zalogowania się do tokenu.\n"
                          "Czy chcesz się teraz zalogować?"),
@@ -222,7 +225,7 @@ void CLeftView::OnLogout()
     }
     token->RefreshLoginState();
     if (!token->IsLoggedIn()) {
-        ShowMessageBox(this, U("Nikt nie jest zalogowany do tokenu '%1'.").arg(Quoted(token->DecodedLabel())),
+        ShowMessageBox(this, U("Nikt nie jest zalogowany do tokenu '%1'.").arg(TokenName(*token)),
                        QString(), MB_OK | MB_ICONINFORMATION);
         return;
     }
