@@ -42,10 +42,8 @@ protected:
         cardtest::PcscdTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
-        ASSERT_NE(insertCard(card.model), nullptr);
-        std::unique_ptr<SCReader> reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+        // The card is in the reader when the module first looks.
+        ASSERT_EQ(connectCard(card.model).status, SC_OK);
     }
     void TearDown() override
     {
