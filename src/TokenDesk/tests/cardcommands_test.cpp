@@ -524,7 +524,40 @@ TEST_F(CardCommands, CspRegistrationWritesTheContainerAndTheStoreLink)
     EXPECT_NE(parsed.find("cont [ 4 ]"), std::string::npos) << parsed;
     EXPECT_EQ(parsed.find("cont [ 1 ]"), std::string::npos) << parsed;
     EXPECT_NE(objectsOnCard().count("Data: KALVEX CSP 1.1 data"), 0u);
-    EXPECT_NE(program.object("Data: KALVEX CSP 1.1 data"), nullptr);
+
+    // Deleting the CSP data object warns that the registrations go with it.
+    program.select("Data: KALVEX CSP 1.1 data");
+    Script remove;
+    remove.Box(Button::Yes).Run(program.tree(), kCmdDeleteObject);
+    EXPECT_EQ(remove.texts.at(0),
+              T("Czy na pewno chcesz usunąć obiekt danych 'KALVEX CSP 1.1 data'?\n\nObiekt zawiera informacje o "
+                "kontenerach KALVEX CSP. Po jego usunięciu certyfikaty trzeba będzie zarejestrować ponownie."));
+    EXPECT_EQ(objectsOnCard(), kAllObjects);
+    EXPECT_EQ(program.objectsInTree(), kAllObjects);
+
+    // A new object holds only what is registered after that.
+    program.select("Certificate: ec cert");
+    Script again;
+    again.Box(Button::Ok).Run(program.tree(), kCmdRegisterInCsp);
+    cspObjectParsed(&raw);
+    EXPECT_NE(raw.find(material().containerName("ec")), std::string::npos);
+    EXPECT_EQ(raw.find(container), std::string::npos);
+}
+
+TEST_F(CardCommands, RegistrationWithoutThePrivateKeyWritesNothing)
+{
+    tool({"--delete-object", "--type", "privkey", "--id", "02"});
+    Program program;
+    login(program);
+    program.select("Certificate: ec cert");
+    Script script;
+    script.Box(Button::Ok).Run(program.tree(), kCmdRegisterInCsp);
+    EXPECT_EQ(script.texts.at(0), T("Na tokenie nie ma klucza prywatnego wybranego certyfikatu. Certyfikatu nie można "
+                                    "zarejestrować."));
+    const std::vector<std::uint8_t> ec = material().der("ec");
+    EXPECT_TRUE(FindCertificateInStores(ec.data(), ec.size(), T("MY"), kCertStoreReadOnly, QString(), nullptr)
+                    .isEmpty());
+    EXPECT_EQ(objectsOnCard(), Without(kAllObjects, {"Private Key: ec"}));
 }
 
 TEST_F(CardCommands, LogonRegistrationMarksTheDefaultContainerAndAsksWithoutTheLogonUsage)
