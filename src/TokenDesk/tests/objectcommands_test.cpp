@@ -1,0 +1,300 @@
+// The object commands over softhsm2 with a scripted UI: the identifier
+// written and read back by pkcs11-tool, a data object from a file read back
+// by pkcs11-tool, exported files opened by openssl; and the views driven
+// offscreen, one screenshot each.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/objectcommands.h"
+#include "src/TokenDesk/objectdialogviews.h"
+#include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/slot.h"
+#include "src/TokenDesk/token.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/run_command.h"
+#include "testsupport/softhsm.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+#define U(text) QString::fromUtf8(text)
+using orvalis::test::runChecked;
+using orvalis::test::runCommand;
+const std::string kPin = "1234";
+
+struct ScriptedUi : ObjectCommandUi {
+    std::vector<QString> messages;
+    std::function<int(ChangeKeyIdModel &)> changeKeyId = [](ChangeKeyIdModel &) { return IDOK; };
+    std::function<int(CreateDataObjectModel &)> createData = [](CreateDataObjectModel &) { return IDOK; };
+    std::function<int(ExportRequest &)> exportDialog = [](ExportRequest &) { return IDCANCEL; };
+    int Ask(const CString &text, const CString &, unsigned) override {
+        messages.push_back(text);
+        return IDYES;
+    }
+    bool LoginToken(Token &token) override {
+        return token.Login(reinterpret_cast<const std::uint8_t *>(kPin.data()), kPin.size(), CKU_USER) == CKR_OK;
+    }
+    int RunChangeKeyId(ChangeKeyIdModel &m) override { return changeKeyId(m); }
+    int RunCreateDataObject(CreateDataObjectModel &m) override { return createData(m); }
+    int RunExportDialog(ExportRequest &r) override { return exportDialog(r); }
+    void ObjectsChanged(Token &) override {}
+    bool AdvancedCommandsEnabled() override { return false; }
+};
+
+struct Card {
+    orvalis::test::TempDir dir;
+    std::string why;
+    std::unique_ptr<orvalis::test::SoftHsm> hsm;
+    std::string path(const std::string &n) { return dir.file(n).string(); }
+    Card() {
+        why = orvalis::test::SoftHsm::unavailable();
+        if (!why.empty()) return;
+        hsm = std::make_unique<orvalis::test::SoftHsm>(dir.path());
+        hsm->initToken("objs", kPin);
+        runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                    path("rsa.pem")});
+        runChecked({"openssl", "pkey", "-in", path("rsa.pem"), "-outform", "DER", "-out", path("rsa.der")});
+        runChecked({"openssl", "req", "-x509", "-new", "-key", path("rsa.pem"), "-subj", "/CN=objs", "-days", "30",
+                    "-outform", "DER", "-out", path("cert.der")});
+        tool({"--write-object", path("rsa.der"), "--type", "privkey", "--id", "0102", "--label", "klucz",
+              "--extractable"});
+        hsm->writeCertificate("objs", kPin, path("cert.der"), "0102", "cert");
+    }
+    orvalis::test::CommandResult tool(std::vector<std::string> args) {
+        args.insert(args.begin(), {"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "--token-label",
+                                   "objs", "--login", "--pin", kPin});
+        return runCommand(args);
+    }
+};
+
+Card &card() {
+    static Card made;
+    return made;
+}
+
+class ObjectCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!card().why.empty()) GTEST_SKIP() << card().why;
+        const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
+        ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
+        for (ListPosition pos = module.readers.GetHeadPosition(); pos && !token;) {
+            Slot *slot = module.readers.GetNext(pos);
+            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
+                Token *t = slot->tokens.GetNext(at);
+                if (t->IsPresent() && t->label.trimmed() == U("objs")) token = t;
+            }
+        }
+        ASSERT_NE(token, nullptr);
+        ASSERT_TRUE(ui.LoginToken(*token));
+    }
+    template <class Node>
+    Node *First(TypedPointerList<Node> &list) {
+        ListPosition pos = list.GetHeadPosition();
+        return pos ? list.GetNext(pos) : nullptr;
+    }
+    tokendesk::P11Device device;
+    ModuleItem module;
+    Token *token = nullptr;
+    ScriptedUi ui;
+};
+
+TEST_F(ObjectCommands, ChangeIdentifierWritesTheKeyAndItsRelatedObjects) {
+    PrvKey *key = First(token->privateKeys);
+    ASSERT_NE(key, nullptr);
+    ChangeKeyIdModel seen;
+    ui.changeKeyId = [&](ChangeKeyIdModel &m) {
+        seen = m;
+        m.source = kIdFreeHex;
+        m.value = U("CA FE 01");
+        m.relatedObjects = 1;
+        return IDOK;
+    };
+    ASSERT_EQ(ChangeObjectId(*token, key, ui), 1) << (ui.messages.empty() ? "" : ui.messages[0].toStdString());
+    EXPECT_EQ(seen.caption, U("Zmiana identyfikatora obiektu"));
+    EXPECT_EQ(seen.headerText, U("Zmień identyfikator klucza 'klucz'"));
+    EXPECT_EQ(seen.chooser.candidates.certificateId, U("01 02"));
+    EXPECT_EQ(seen.chooser.candidates.publicKeyHash.size(), 59);
+    EXPECT_EQ(seen.chooser.candidates.pkcs15Hash.size(), 59);
+    
+    const auto listed = card().tool({"--list-objects"});
+    EXPECT_EQ(listed.exitCode, 0);
+    std::size_t at = 0, count = 0;
+    while ((at = listed.out.find("ID:         cafe01", at)) != std::string::npos) ++count, ++at;
+    EXPECT_EQ(count, 2u) << listed.out;
+
+    // A refused selection.
+    ui.messages.clear();
+    EXPECT_EQ(ChangeObjectId(*token, nullptr, ui), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].startsWith(U("Należy wybrać klucz lub certyfikat")));
+}
+
+TEST_F(ObjectCommands, DataObjectFromAFileIsReadBack) {
+    const std::string file = card().path("dane.bin");
+    std::ofstream(file) << "zawartość obiektu";
+    ui.createData = [&](CreateDataObjectModel &m) {
+        m.filePath = QString::fromStdString(file);
+        m.label = U("dane");
+        m.access = 0;
+        m.useObjectId = 1;
+        m.objectId = U("1 2 840 113549");
+        return IDOK;
+    };
+    ASSERT_EQ(CreateDataObjectOnToken(token, ui), 1);
+    EXPECT_EQ(ui.messages.back(), U("Obiekt został pomyślnie utworzony."));
+    const std::string out = card().path("odczyt.bin");
+    const auto read = card().tool({"--read-object", "--type", "data", "--label", "dane", "--output-file", out});
+    ASSERT_EQ(read.exitCode, 0) << read.out;
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "zawartość obiektu");
+
+    ui.messages.clear();
+    ui.createData = [&](CreateDataObjectModel &m) {
+        m.useObjectId = 1;
+        m.objectId = U("abc");
+        return IDOK;
+    };
+    EXPECT_EQ(CreateDataObjectOnToken(token, ui), 0);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_TRUE(ui.messages.back().startsWith(U("Niepoprawna wartosć OID-a 'abc'")));
+    ui.messages.clear();
+    EXPECT_EQ(CreateDataObjectOnToken(nullptr, ui), 0);
+    EXPECT_EQ(ui.messages.at(0), U("Należy wybrać token, w którym zostanie utworzony obiekt."));
+}
+
+TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
+    PrvKey *key = First(token->privateKeys);
+    CertificateObj *certificate = First(token->certificates);
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(certificate, nullptr);
+    struct Case {
+        const char *name;
+        CardObjectInfo *node;
+        int filterIndex;
+        const char *password;
+        std::vector<std::string> check;  // openssl arguments; the file appended
+        bool secret;
+    };
+    const Case cases[] = {
+        {"certificate der", certificate, 1, nullptr, {"x509", "-noout", "-inform", "DER", "-in"}, false},
+        {"certificate pem", certificate, 2, nullptr, {"x509", "-noout", "-in"}, false},
+        {"pkcs12", key, 3, "tajne1", {"pkcs12", "-info", "-nokeys", "-passin", "pass:tajne1", "-in"}, true},
+        {"pkcs8 encrypted", key, 1, "tajne1",
+         {"pkcs8", "-inform", "DER", "-passin", "pass:tajne1", "-in"}, true},
+        {"pkcs8 text plain", key, 2, "", {"pkcs8", "-nocrypt", "-in"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = card().path(std::string(c.name) + ".out");
+        ui.exportDialog = [&](ExportRequest &r) {
+            r.path = QString::fromStdString(out);
+            r.filterIndex = c.filterIndex;
+            r.states.assign(r.options.size(), 0);
+            if (r.formats) {
+                r.formats->ClearPassword();
+                if (c.password) {
+                    CString password = U(c.password);
+                    r.formats->SetPassword(password);
+                }
+                if (r.formats->keyCertificateOption >= 0) r.states[r.formats->keyCertificateOption] = 1;
+            }
+            return IDOK;
+        };
+        ASSERT_EQ(ExportKeyOrCertificate(*token, c.node, ui), 1)
+            << (ui.messages.empty() ? "" : ui.messages.back().toStdString());
+        std::vector<std::string> args{"openssl"};
+        args.insert(args.end(), c.check.begin(), c.check.end());
+        args.push_back(out);
+        const auto opened = runCommand(args);
+        EXPECT_EQ(opened.exitCode, 0) << opened.out;
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        if (c.secret) EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // An unsupported type keeps to its message.
+    ui.messages.clear();
+    ui.exportDialog = [&](ExportRequest &r) {
+        r.path = QString::fromStdString(card().path("putty.ppk"));
+        r.filterIndex = 7;
+        r.states.assign(r.options.size(), 0);
+        return IDOK;
+    };
+    EXPECT_EQ(ExportKeyOrCertificate(*token, key, ui), 0);
+    EXPECT_EQ(ui.messages.at(0), U("Wybrany format pliku nie jest obsługiwany przez ten program."));
+}
+
+// ---------------------------------------------------------------- views
+
+void Keep(QWidget *window, const char *name) {
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QString::fromUtf8(name))));
+}
+
+TEST(ObjectDialogViews, EachDialogShownOffscreen) {
+    EnsureTestApplication();
+    {
+        CChangeKeyIdDialog dialog;
+        dialog.model.label = U("klucz");
+        dialog.model.relatedObjects = 1;
+        WhenModalShown([](QWidget *w) {
+            Keep(w, "change-key-id");
+            w->findChild<QPushButton *>(QStringLiteral("1"))->click();
+        });
+        EXPECT_EQ(dialog.exec(), IDOK);
+        EXPECT_EQ(dialog.model.SelectedSource(), 1);  // wanted 0 is listed last; default wanted is 0
+    }
+    {
+        CObjectAttributesDialog dialog;
+        dialog.model.source = 1;
+        WhenModalShown([](QWidget *w) {
+            Keep(w, "object-attributes");
+            w->findChild<QPushButton *>(QStringLiteral("2"))->click();
+        });
+        EXPECT_EQ(dialog.exec(), IDCANCEL);
+    }
+    {
+        CCreateDataObjectDialog dialog;
+        WhenModalShown([](QWidget *w) {
+            Keep(w, "create-data-object");
+            w->findChild<QPushButton *>(QStringLiteral("2"))->click();
+        });
+        EXPECT_EQ(dialog.exec(), IDCANCEL);
+    }
+    {
+        CCreateObjectDialog dialog;
+        WhenModalShown([](QWidget *w) {
+            w->findChild<QPushButton *>(QStringLiteral("1161"))->click();
+            Keep(w, "create-object");
+            w->findChild<QPushButton *>(QStringLiteral("2"))->click();
+        });
+        EXPECT_EQ(dialog.exec(), IDCANCEL);
+        EXPECT_EQ(dialog.model.TabIndex(), 1);
+    }
+    {
+        CFileDialogWithOption dialog(nullptr, true, U("Eksport"));
+        dialog.AddOption(U("Zapisz również dodatkowe &atrybuty obiektu"), 1);
+        dialog.SetNameFilters({{U("Dane binarne (*.bin,*.dat)"), U("*.bin;*.dat")},
+                               {U("Dane w postaci tekstowej (PEM BASE-64) (*.pem,*.b64,*.txt)"), U("*.pem")}});
+        dialog.SetHook([](CFileDialogWithOption &d, int n) { return AttributesOptionHook(1, d, n); });
+        WhenModalShown([](QWidget *w) {
+            Keep(w, "export-file-dialog");
+            static_cast<QDialog *>(w)->reject();
+        });
+        dialog.exec();
+        EXPECT_FALSE(dialog.Option(0)->isVisibleTo(&dialog));
+    }
+}
+
+}  // namespace
