@@ -50,6 +50,13 @@ QPushButton *AddButton(QHBoxLayout *row, QDialog *dialog, int id, const char *te
     return button;
 }
 
+// A label whose mnemonic moves the focus to `buddy`.
+QLabel *BuddyLabel(const char *text, QWidget *buddy, QWidget *parent) {
+    auto *label = new QLabel(U(text), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QHBoxLayout *ButtonRow(QVBoxLayout *layout) {
     auto *row = new QHBoxLayout;
     row->addStretch(1);
@@ -92,8 +99,8 @@ CObjectAttributesDialog::CObjectAttributesDialog(QWidget *parent) : QDialog(pare
     layout->addLayout(grid);
     auto *group = new QGroupBox(U("Identyfikator klucza"), this);
     auto *g = new QGridLayout(group);
-    g->addWidget(new QLabel(U("&Typ identyfikatora:"), group), 0, 0);
     m_sources = Named(new QComboBox(group), kCtlIdSourceList);
+    g->addWidget(BuddyLabel("&Typ identyfikatora:", m_sources, group), 0, 0);
     g->addWidget(m_sources, 0, 1);
     g->addWidget(new QLabel(U("Wartość:"), group), 1, 0);
     m_value = Named(new QLineEdit(group), kCtlIdValue);
@@ -163,8 +170,8 @@ CChangeKeyIdDialog::CChangeKeyIdDialog(QWidget *parent) : QDialog(parent) {
     m_header = AddTitle(this, layout);
     layout->addWidget(new QLabel(U("Wybierz typ i ewentualnie wartość identyfikatora"), this));
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(U("&Typ identyfikatora:"), this), 0, 0);
     m_sources = Named(new QComboBox(this), kCtlIdSourceList);
+    grid->addWidget(BuddyLabel("&Typ identyfikatora:", m_sources, this), 0, 0);
     grid->addWidget(m_sources, 0, 1);
     grid->addWidget(new QLabel(U("Wartość:"), this), 1, 0);
     m_value = Named(new QLineEdit(this), kCtlIdValue);
@@ -212,8 +219,8 @@ CCreateDataObjectDialog::CCreateDataObjectDialog(QWidget *parent) : QDialog(pare
     m_header = AddTitle(this, layout);
     auto *fileGroup = new QGroupBox(U("Plik z danymi"), this);
     auto *f = new QGridLayout(fileGroup);
-    f->addWidget(new QLabel(U("Ścieżka do pliku z &danymi:"), fileGroup), 0, 0, 1, 2);
     m_path = Named(new QLineEdit(fileGroup), kCtlDataPath);
+    f->addWidget(BuddyLabel("Ścieżka do pliku z &danymi:", m_path, fileGroup), 0, 0, 1, 2);
     f->addWidget(m_path, 1, 0);
     auto *browse = Named(new QPushButton(U("&..."), fileGroup), kCtlDataBrowse);
     f->addWidget(browse, 1, 1);
@@ -227,11 +234,11 @@ CCreateDataObjectDialog::CCreateDataObjectDialog(QWidget *parent) : QDialog(pare
     s->addWidget(m_private, 0, 2);
     m_modifiable = Named(new QCheckBox(U("&modyfikowalny"), settings), kCtlDataModifiable);
     s->addWidget(m_modifiable, 1, 1);
-    s->addWidget(new QLabel(U("&Etykieta dla obiektu:"), settings), 2, 0);
     m_label = Named(new QLineEdit(settings), kCtlDataLabel);
+    s->addWidget(BuddyLabel("&Etykieta dla obiektu:", m_label, settings), 2, 0);
     s->addWidget(m_label, 2, 1, 1, 2);
-    s->addWidget(new QLabel(U("Nazwa &aplikacji:"), settings), 3, 0);
     m_application = Named(new QComboBox(settings), kCtlDataApplication);
+    s->addWidget(BuddyLabel("Nazwa &aplikacji:", m_application, settings), 3, 0);
     m_application->setEditable(true);
     for (const CString &choice : CreateDataObjectModel::ApplicationChoices()) m_application->addItem(choice);
     s->addWidget(m_application, 3, 1, 1, 2);
@@ -248,7 +255,7 @@ CCreateDataObjectDialog::CCreateDataObjectDialog(QWidget *parent) : QDialog(pare
         if (model.focusControl == kCtlDataPath) m_path->setFocus();
     });
     connect(AddButton(row, this, kCtlCancel, "&Anuluj"), &QPushButton::clicked, this, [this] { done(IDCANCEL); });
-    setMinimumSize(480, 340);
+    setMinimumSize(580, 340);
     choosePath = [](QWidget *owner) {
         return QFileDialog::getOpenFileName(owner, QString(), QString(),
                                             U("Pliki binarne (*.bin *.dat);;Wszystkie pliki (*)"));
@@ -309,8 +316,9 @@ CCreateObjectDialog::CCreateObjectDialog(QWidget *parent) : QDialog(parent) {
         g->addWidget(Named(new QCheckBox(U("Ustaw &etykietę obiektu:"), m_attributes), 1155), 0, 0);
         g->addWidget(Named(new QLineEdit(m_attributes), kCtlIdLabel), 0, 1);
         g->addWidget(Named(new QCheckBox(U("Ustaw &identyfikator klucza:"), m_attributes), 1165), 1, 0);
-        g->addWidget(new QLabel(U("&Typ identyfikatora:"), m_attributes), 2, 0);
-        g->addWidget(Named(new QComboBox(m_attributes), kCtlIdSourceList), 2, 1);
+        auto *sources = Named(new QComboBox(m_attributes), kCtlIdSourceList);
+        g->addWidget(BuddyLabel("&Typ identyfikatora:", sources, m_attributes), 2, 0);
+        g->addWidget(sources, 2, 1);
         g->addWidget(new QLabel(U("Wartość:"), m_attributes), 3, 0);
         g->addWidget(Named(new QLineEdit(m_attributes), kCtlIdValue), 3, 1);
         g->addWidget(Named(new QCheckBox(U("Określ sposób &dostępu do obiektu:"), m_attributes), 1158), 4, 0);

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -242,44 +246,84 @@ void Keep(QWidget *window, const char *name) {
     EXPECT_TRUE(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QString::fromUtf8(name))));
 }
 
+// Runs `dialog` with `step` for its first modal window. A modal window still
+// open after the guard time (a message box nobody answers) is closed and the
+// test fails, so a wrong step ends the run instead of hanging it.
+int RunShown(QDialog &dialog, std::function<void(QWidget *)> step) {
+    WhenModalShown(std::move(step));
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&guard] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString() << " "
+                          << modal->windowTitle().toStdString();
+            if (auto *open = qobject_cast<QDialog *>(modal)) open->reject();
+            else modal->close();
+        }
+        guard.start(200);
+    });
+    guard.start(20000);
+    return dialog.exec();
+}
+
+QPushButton *Button(QWidget *w, int id) {
+    auto *button = w->findChild<QPushButton *>(QString::number(id));
+    EXPECT_NE(button, nullptr) << id;
+    return button;
+}
+
 TEST(ObjectDialogViews, EachDialogShownOffscreen) {
     EnsureTestApplication();
     {
+        // No identifier is asked about first; No keeps the dialog open.
         CChangeKeyIdDialog dialog;
         dialog.model.label = U("klucz");
         dialog.model.relatedObjects = 1;
-        WhenModalShown([](QWidget *w) {
+        QString asked;
+        const int result = RunShown(dialog, [&](QWidget *w) {
             Keep(w, "change-key-id");
-            w->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            WhenModalShown([&, w](QWidget *box) {
+                asked = static_cast<QMessageBox *>(box)->text();
+                static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+                WhenModalShown([w](QWidget *again) {
+                    EXPECT_EQ(again, w);
+                    auto *list = w->findChild<QComboBox *>(QString::number(kCtlIdSourceList));
+                    list->setCurrentIndex(list->findData(kIdRandom));
+                    Button(w, kCtlOk)->click();
+                });
+            });
+            Button(w, kCtlOk)->click();
         });
-        EXPECT_EQ(dialog.exec(), IDOK);
-        EXPECT_EQ(dialog.model.SelectedSource(), 1);  // wanted 0 is listed last; default wanted is 0
+        EXPECT_EQ(result, IDOK);
+        EXPECT_TRUE(asked.startsWith(U("Wybrany został brak identyfikatora"))) << asked.toStdString();
+        EXPECT_EQ(dialog.model.SelectedSource(), kIdRandom);
+        EXPECT_EQ(dialog.model.value.size(), 59);  // 20 random bytes as "XX XX ..."
     }
     {
         CObjectAttributesDialog dialog;
-        dialog.model.source = 1;
-        WhenModalShown([](QWidget *w) {
-            Keep(w, "object-attributes");
-            w->findChild<QPushButton *>(QStringLiteral("2"))->click();
-        });
-        EXPECT_EQ(dialog.exec(), IDCANCEL);
+        dialog.model.source = kIdRandom;
+        EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
+                      Keep(w, "object-attributes");
+                      Button(w, kCtlCancel)->click();
+                  }),
+                  IDCANCEL);
     }
     {
         CCreateDataObjectDialog dialog;
-        WhenModalShown([](QWidget *w) {
-            Keep(w, "create-data-object");
-            w->findChild<QPushButton *>(QStringLiteral("2"))->click();
-        });
-        EXPECT_EQ(dialog.exec(), IDCANCEL);
+        EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
+                      Keep(w, "create-data-object");
+                      Button(w, kCtlCancel)->click();
+                  }),
+                  IDCANCEL);
     }
     {
         CCreateObjectDialog dialog;
-        WhenModalShown([](QWidget *w) {
-            w->findChild<QPushButton *>(QStringLiteral("1161"))->click();
-            Keep(w, "create-object");
-            w->findChild<QPushButton *>(QStringLiteral("2"))->click();
-        });
-        EXPECT_EQ(dialog.exec(), IDCANCEL);
+        EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
+                      Button(w, kCtlCreateDetails)->click();
+                      Keep(w, "create-object");
+                      Button(w, kCtlCancel)->click();
+                  }),
+                  IDCANCEL);
         EXPECT_EQ(dialog.model.TabIndex(), 1);
     }
     {
@@ -288,11 +332,10 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         dialog.SetNameFilters({{U("Dane binarne (*.bin,*.dat)"), U("*.bin;*.dat")},
                                {U("Dane w postaci tekstowej (PEM BASE-64) (*.pem,*.b64,*.txt)"), U("*.pem")}});
         dialog.SetHook([](CFileDialogWithOption &d, int n) { return AttributesOptionHook(1, d, n); });
-        WhenModalShown([](QWidget *w) {
+        RunShown(dialog, [](QWidget *w) {
             Keep(w, "export-file-dialog");
             static_cast<QDialog *>(w)->reject();
         });
-        dialog.exec();
         EXPECT_FALSE(dialog.Option(0)->isVisibleTo(&dialog));
     }
 }
