@@ -15,9 +15,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <dlfcn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/objectcommands.h"
@@ -56,6 +63,84 @@ struct ScriptedUi : ObjectCommandUi {
     bool AdvancedCommandsEnabled() override { return false; }
 };
 
+std::string BigNumber(EVP_PKEY *key, const char *name) {
+    BIGNUM *bn = nullptr;
+    if (!EVP_PKEY_get_bn_param(key, name, &bn)) throw std::runtime_error(name);
+    std::string out(static_cast<std::size_t>(BN_num_bytes(bn)), '\0');
+    BN_bn2bin(bn, reinterpret_cast<unsigned char *>(out.data()));
+    BN_clear_free(bn);
+    return out;
+}
+
+// The PEM RSA key as a private key object that may leave the token in clear
+// (CKA_SENSITIVE false, CKA_EXTRACTABLE true), written straight through
+// softhsm2's own functions: pkcs11-tool always leaves such a key sensitive.
+void WriteExtractableRsaKey(const std::string &pem, const std::string &tokenLabel, const std::string &id,
+                            const std::string &label) {
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(pem.c_str(), "r"), std::fclose);
+    if (!file) throw std::runtime_error("no key file " + pem);
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr),
+                                                         EVP_PKEY_free);
+    if (!key) throw std::runtime_error("unreadable key " + pem);
+    const std::string parts[] = {
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_N),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_E),
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_D),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR1),
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2),   BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1),
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2), BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1),
+    };
+    const CK_ATTRIBUTE_TYPE partTypes[] = {CKA_MODULUS, CKA_PUBLIC_EXPONENT, CKA_PRIVATE_EXPONENT, CKA_PRIME_1,
+                                           CKA_PRIME_2, CKA_EXPONENT_1,      CKA_EXPONENT_2,       CKA_COEFFICIENT};
+    CK_OBJECT_CLASS keyClass = CKO_PRIVATE_KEY;
+    CK_KEY_TYPE keyType = CKK_RSA;
+    CK_BBOOL yes = CK_TRUE, no = CK_FALSE;
+    std::vector<CK_ATTRIBUTE> tmpl = {
+        {CKA_CLASS, &keyClass, sizeof keyClass},
+        {CKA_KEY_TYPE, &keyType, sizeof keyType},
+        {CKA_TOKEN, &yes, sizeof yes},
+        {CKA_PRIVATE, &yes, sizeof yes},
+        {CKA_SENSITIVE, &no, sizeof no},
+        {CKA_EXTRACTABLE, &yes, sizeof yes},
+        {CKA_SIGN, &yes, sizeof yes},
+        {CKA_ID, const_cast<char *>(id.data()), id.size()},
+        {CKA_LABEL, const_cast<char *>(label.data()), label.size()},
+    };
+    for (std::size_t i = 0; i < std::size(parts); ++i)
+        tmpl.push_back({partTypes[i], const_cast<char *>(parts[i].data()), parts[i].size()});
+
+    void *library = dlopen(orvalis::test::kSoftHsmModule, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw std::runtime_error("softhsm2 does not load");
+    auto getList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(library, "C_GetFunctionList"));
+    CK_FUNCTION_LIST_PTR f = nullptr;
+    if (getList == nullptr || getList(&f) != CKR_OK) throw std::runtime_error("no function list");
+    auto check = [](CK_RV rv, const char *what) {
+        if (rv != CKR_OK) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(rv));
+    };
+    check(f->C_Initialize(nullptr), "C_Initialize");
+    CK_SLOT_ID slots[16];
+    CK_ULONG count = std::size(slots);
+    check(f->C_GetSlotList(CK_TRUE, slots, &count), "C_GetSlotList");
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    for (CK_ULONG i = 0; i < count && session == CK_INVALID_HANDLE; ++i) {
+        CK_TOKEN_INFO info{};
+        if (f->C_GetTokenInfo(slots[i], &info) != CKR_OK) continue;
+        std::string shown(reinterpret_cast<const char *>(info.label), sizeof info.label);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        if (shown == tokenLabel)
+            check(f->C_OpenSession(slots[i], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session),
+                  "C_OpenSession");
+    }
+    if (session == CK_INVALID_HANDLE) throw std::runtime_error("no token " + tokenLabel);
+    check(f->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR_PTR>(const_cast<char *>(kPin.data())),
+                     kPin.size()),
+          "C_Login");
+    CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
+    check(f->C_CreateObject(session, tmpl.data(), tmpl.size(), &object), "C_CreateObject");
+    f->C_Logout(session);
+    f->C_CloseSession(session);
+    f->C_Finalize(nullptr);
+    dlclose(library);
+}
+
 struct Card {
     orvalis::test::TempDir dir;
     std::string why;
@@ -68,11 +153,9 @@ struct Card {
         hsm->initToken("objs", kPin);
         runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
                     path("rsa.pem")});
-        runChecked({"openssl", "pkey", "-in", path("rsa.pem"), "-outform", "DER", "-out", path("rsa.der")});
         runChecked({"openssl", "req", "-x509", "-new", "-key", path("rsa.pem"), "-subj", "/CN=objs", "-days", "30",
                     "-outform", "DER", "-out", path("cert.der")});
-        tool({"--write-object", path("rsa.der"), "--type", "privkey", "--id", "0102", "--label", "klucz",
-              "--extractable"});
+        WriteExtractableRsaKey(path("rsa.pem"), "objs", std::string("\x01\x02", 2), "klucz");
         hsm->writeCertificate("objs", kPin, path("cert.der"), "0102", "cert");
     }
     orvalis::test::CommandResult tool(std::vector<std::string> args) {
@@ -183,25 +266,33 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
     CertificateObj *certificate = First(token->certificates);
     ASSERT_NE(key, nullptr);
     ASSERT_NE(certificate, nullptr);
+    const auto publicKey = [](const std::string &keyFile) {
+        return runCommand({"openssl", "pkey", "-pubout", "-in", keyFile}).out;
+    };
+    const std::string original = publicKey(card().path("rsa.pem"));
+    ASSERT_NE(original.find("BEGIN PUBLIC KEY"), std::string::npos);
     struct Case {
         const char *name;
         CardObjectInfo *node;
         int filterIndex;
         const char *password;
-        std::vector<std::string> check;  // openssl arguments; the file appended
+        // openssl arguments, the file appended; a key file then writes the key in clear to "-out".
+        std::vector<std::string> check;
         bool secret;
     };
     const Case cases[] = {
         {"certificate der", certificate, 1, nullptr, {"x509", "-noout", "-inform", "DER", "-in"}, false},
         {"certificate pem", certificate, 2, nullptr, {"x509", "-noout", "-in"}, false},
-        {"pkcs12", key, 3, "tajne1", {"pkcs12", "-info", "-nokeys", "-passin", "pass:tajne1", "-in"}, true},
-        {"pkcs8 encrypted", key, 1, "tajne1",
-         {"pkcs8", "-inform", "DER", "-passin", "pass:tajne1", "-in"}, true},
+        {"pkcs12", key, 3, "tajne1", {"pkcs12", "-info", "-nodes", "-passin", "pass:tajne1", "-in"}, true},
+        {"pkcs8 encrypted", key, 1, "tajne1", {"pkcs8", "-inform", "DER", "-passin", "pass:tajne1", "-in"}, true},
         {"pkcs8 text plain", key, 2, "", {"pkcs8", "-nocrypt", "-in"}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = card().path(std::string(c.name) + ".out");
+        // A file that was there, readable by all, is replaced and closed to others.
+        std::ofstream(out) << "poprzedni";
+        ::chmod(out.c_str(), 0644);
         ui.exportDialog = [&](ExportRequest &r) {
             r.path = QString::fromStdString(out);
             r.filterIndex = c.filterIndex;
@@ -221,11 +312,25 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
         std::vector<std::string> args{"openssl"};
         args.insert(args.end(), c.check.begin(), c.check.end());
         args.push_back(out);
+        const std::string clear = out + ".pem";
+        if (c.secret) args.insert(args.end(), {"-out", clear});
         const auto opened = runCommand(args);
         EXPECT_EQ(opened.exitCode, 0) << opened.out;
         struct stat st {};
         ASSERT_EQ(::stat(out.c_str(), &st), 0);
-        if (c.secret) EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_mode & 0777, c.secret ? 0600u : 0644u);
+        if (!c.secret) continue;
+        EXPECT_EQ(publicKey(clear), original);
+        if (c.filterIndex == 3) {
+            std::ifstream in(clear);
+            EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("BEGIN CERTIFICATE"), std::string::npos);
+        }
+        if (c.password != nullptr && *c.password != '\0') {
+            std::vector<std::string> wrong = args;
+            for (std::string &arg : wrong)
+                if (arg == "pass:tajne1") arg = "pass:zle";
+            EXPECT_NE(runCommand(wrong).exitCode, 0);
+        }
     }
     // An unsupported type keeps to its message.
     ui.messages.clear();
