@@ -12,9 +12,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+
 class CPropertiesView;
 class CTokendeskDoc;
 class CertificateObj;
+class ObjectCommandUi;
 class ObjectInfo;
 class Slot;
 class Token;
@@ -43,6 +46,11 @@ public:
     void ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint);
     void OnPkcs11Attributes();
     void OnShowCertificate();
+    // Commands 40014 (change identifier), 40007 (create a data object on the
+    // token) and 40006 (export a key, certificate or data object).
+    void OnChangeId();
+    void OnCreateDataObject();
+    void OnSaveValue();
     // One tick of the slot polling.
     void OnTimer();
 
@@ -71,6 +79,11 @@ private:
     QTreeWidgetItem *NewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &text, int image,
                              ObjectInfo *node);
     void ForgetItems(QTreeWidgetItem *item);
+    // The items of the token's reader built again from the nodes, the
+    // token's item selected.
+    void RebuildTokenItems(Token *token);
+    // Runs an object command with the tree's dialogs, busy meanwhile.
+    void RunObjectCommand(const std::function<void(ObjectCommandUi &)> &command);
     void ForgetAllItems();
     void ShowMessageNode(const char *caption, int image);
     void NotThere();

@@ -140,13 +140,14 @@ int WantedKeyIdSource(const KeyIdCandidates &c, const CString *currentHex, const
     return printable ? kIdFreeText : kIdFreeHex;
 }
 
-int ChangeObjectId(Token &token, CardObjectInfo *node, ObjectCommandUi &ui, int source, bool ask) {
-    const int kind = node != nullptr ? node->GetKind() : 0;
+int ChangeObjectId(Token *selected, CardObjectInfo *node, ObjectCommandUi &ui, int source, bool ask) {
+    const int kind = selected != nullptr && node != nullptr ? node->GetKind() : 0;
     if (kind != kKindPrivateKey && kind != kKindPublicKey && kind != kKindCertificate && kind != kKindSecretKey) {
         ui.Ask(U("Należy wybrać klucz lub certyfikat, dla którego ma być zmieniony identyfikator."), QString(),
                MB_OK | MB_ICONERROR);
         return 0;
     }
+    Token &token = *selected;
     if ((token.tokenInfo.flags & CKF_LOGIN_REQUIRED) && !token.IsLoggedIn()) {
         const CK_OBJECT_HANDLE handle = node->handle;
         if (!ui.LoginToken(token)) return 0;

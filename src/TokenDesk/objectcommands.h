@@ -56,13 +56,14 @@ public:
 int WantedKeyIdSource(const KeyIdCandidates &candidates, const CString *currentHex, const CString &currentText,
                       bool printable, const CString &label);
 
-// Change identifier. `source` -1: ask in the dialog; with `ask` false a
-// source that has a value is taken without the dialog. 1 changed, 0 not.
-int ChangeObjectId(Token &token, CardObjectInfo *node, ObjectCommandUi &ui, int source = -1, bool ask = true);
+// Change identifier of `node` on `token` (either null: nothing selected).
+// `source` -1: ask in the dialog; with `ask` false a source that has a value
+// is taken without the dialog. 1 changed, 0 not.
+int ChangeObjectId(Token *token, CardObjectInfo *node, ObjectCommandUi &ui, int source = -1, bool ask = true);
 // Create a data object on `token` (null: none selected). 1 created, 0 not.
 int CreateDataObjectOnToken(Token *token, ObjectCommandUi &ui);
-// 1 written, 0 not.
-int ExportKeyOrCertificate(Token &token, CardObjectInfo *node, ObjectCommandUi &ui);
+// Export of `node` on `token` (either null: nothing selected). 1 written, 0 not.
+int ExportKeyOrCertificate(Token *token, CardObjectInfo *node, ObjectCommandUi &ui);
 int ExportDataObject(DataObj *node, ObjectCommandUi &ui);
 
 // The text form of bytes: the Base64 lines (64 characters, LF) between

@@ -406,7 +406,10 @@ CFileDialogWithOption::CFileDialogWithOption(QWidget *parent, bool save, const Q
             if (!ok) return static_cast<int>(IDCANCEL);
             QString again = QInputDialog::getText(owner, caption, U("Powtórz hasło"), QLineEdit::Password,
                                                   QString(), &ok);
-            if (!ok) return static_cast<int>(IDCANCEL);
+            if (!ok) {
+                first.fill(QChar(u'\0'));
+                return static_cast<int>(IDCANCEL);
+            }
             const char *problem = nullptr;
             if (first != again) problem = "Podane hasła są różne.";
             else if (first.isEmpty() && minimumLength > 0) problem = "Hasło nie może być puste.";

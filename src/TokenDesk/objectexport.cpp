@@ -57,9 +57,12 @@ std::string Der(ASNobject &object) {
     return std::string(der.begin(), der.end());
 }
 
+// The password as UTF-16; the caller wipes it. No other copy is left.
 std::u16string PasswordUtf16(const Bytes &password) {
-    return QString::fromUtf8(reinterpret_cast<const char *>(password.data()), static_cast<int>(password.size()))
-        .toStdU16String();
+    QString text = QString::fromUtf8(reinterpret_cast<const char *>(password.data()), static_cast<int>(password.size()));
+    std::u16string out(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size()));
+    text.fill(QChar(u'\0'));
+    return out;
 }
 
 void WipeU16(std::u16string &text) {
@@ -177,10 +180,11 @@ int Written(ObjectCommandUi &ui, const CString &path, const std::string &content
 
 }  // namespace
 
-int ExportKeyOrCertificate(Token &token, CardObjectInfo *node, ObjectCommandUi &ui) {
-    const int kind = node != nullptr ? node->GetKind() : 0;
+int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandUi &ui) {
+    const int kind = selected != nullptr && node != nullptr ? node->GetKind() : 0;
     if (kind != kKindPrivateKey && kind != kKindPublicKey && kind != kKindCertificate)
         return Refuse(ui, "Należy wybrać klucz lub certyfikat do eksportu.");
+    Token &token = *selected;
     ExportFormatList list;
     ExportRequest request;
     request.formats = &list;

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -208,7 +207,7 @@ TEST_F(ObjectCommands, ChangeIdentifierWritesTheKeyAndItsRelatedObjects) {
         m.relatedObjects = 1;
         return IDOK;
     };
-    ASSERT_EQ(ChangeObjectId(*token, key, ui), 1) << (ui.messages.empty() ? "" : ui.messages[0].toStdString());
+    ASSERT_EQ(ChangeObjectId(token, key, ui), 1) << (ui.messages.empty() ? "" : ui.messages[0].toStdString());
     EXPECT_EQ(seen.caption, U("Zmiana identyfikatora obiektu"));
     EXPECT_EQ(seen.headerText, U("Zmień identyfikator klucza 'klucz'"));
     EXPECT_EQ(seen.chooser.candidates.certificateId, U("01 02"));
@@ -223,7 +222,7 @@ TEST_F(ObjectCommands, ChangeIdentifierWritesTheKeyAndItsRelatedObjects) {
 
     // A refused selection.
     ui.messages.clear();
-    EXPECT_EQ(ChangeObjectId(*token, nullptr, ui), 0);
+    EXPECT_EQ(ChangeObjectId(token, nullptr, ui), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].startsWith(U("Należy wybrać klucz lub certyfikat")));
 }
@@ -307,7 +306,7 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
             }
             return IDOK;
         };
-        ASSERT_EQ(ExportKeyOrCertificate(*token, c.node, ui), 1)
+        ASSERT_EQ(ExportKeyOrCertificate(token, c.node, ui), 1)
             << (ui.messages.empty() ? "" : ui.messages.back().toStdString());
         std::vector<std::string> args{"openssl"};
         args.insert(args.end(), c.check.begin(), c.check.end());
@@ -340,7 +339,7 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
         r.states.assign(r.options.size(), 0);
         return IDOK;
     };
-    EXPECT_EQ(ExportKeyOrCertificate(*token, key, ui), 0);
+    EXPECT_EQ(ExportKeyOrCertificate(token, key, ui), 0);
     EXPECT_EQ(ui.messages.at(0), U("Wybrany format pliku nie jest obsługiwany przez ten program."));
 }
 
@@ -351,23 +350,11 @@ void Keep(QWidget *window, const char *name) {
     EXPECT_TRUE(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QString::fromUtf8(name))));
 }
 
-// Runs `dialog` with `step` for its first modal window. A modal window still
-// open after the guard time (a message box nobody answers) is closed and the
-// test fails, so a wrong step ends the run instead of hanging it.
+// Runs `dialog` with `step` for its first modal window; a modal window
+// nobody answers fails the test instead of hanging it.
 int RunShown(QDialog &dialog, std::function<void(QWidget *)> step) {
+    const ModalGuard guard;
     WhenModalShown(std::move(step));
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&guard] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString() << " "
-                          << modal->windowTitle().toStdString();
-            if (auto *open = qobject_cast<QDialog *>(modal)) open->reject();
-            else modal->close();
-        }
-        guard.start(200);
-    });
-    guard.start(20000);
     return dialog.exec();
 }
 

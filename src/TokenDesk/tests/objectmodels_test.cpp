@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 
 #include "libx509/subpubkeyinfo.h"
@@ -302,6 +303,23 @@ TEST(ExportFormats, ListAddsUpToFortyAndMapsFilterIndexes) {
     EXPECT_EQ(list.count, 40);
 }
 
+// The password leaves no copy behind: the typed text is wiped when it is
+// taken, the bytes are zero-filled in place when cleared (the buffer stays
+// allocated, so its bytes can be looked at).
+TEST(ExportFormats, PasswordIsWipedWhenTakenAndWhenCleared) {
+    ExportFormatList list;
+    CString typed = U("tajne hasło");
+    list.SetPassword(typed);
+    EXPECT_TRUE(typed.isEmpty());
+    EXPECT_EQ(std::string(list.Password().begin(), list.Password().end()), "tajne hasło");
+    const std::uint8_t *bytes = list.Password().data();
+    const std::size_t reserved = list.password.capacity();
+    list.ClearPassword();
+    EXPECT_TRUE(list.Password().empty());
+    ASSERT_EQ(list.password.data(), bytes);
+    EXPECT_EQ(std::count(bytes, bytes + reserved, 0), static_cast<std::ptrdiff_t>(reserved));
+}
+
 TEST(ExportFormats, PasswordModeByFormatAndKind) {
     struct Case {
         std::uint32_t format;
@@ -436,8 +454,9 @@ TEST(ExportDialogHook, OkAsksForThePasswordOfTheMode) {
         EXPECT_EQ(d.dialogResult, c.refused);
         EXPECT_EQ(d.minimums, c.minimum ? std::vector<int>{c.minimum} : std::vector<int>{});
         EXPECT_EQ(static_cast<int>(d.asked.size()), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(d.asked[0], U("Czy na pewno chcesz zapisać klucz bez użycia hasła go chroniącego?"));
+        }
         EXPECT_EQ(std::string(list.Password().begin(), list.Password().end()), c.password);
     }
 }
