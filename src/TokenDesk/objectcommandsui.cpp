@@ -31,20 +31,26 @@ bool WidgetObjectCommandUi::LoginToken(Token &token) {
     return true;
 }
 
-int WidgetObjectCommandUi::RunChangeKeyId(ChangeKeyIdModel &model) {
-    CChangeKeyIdDialog dialog(owner_);
+namespace {
+
+// Runs the dialog over a copy of the model; IDOK gives the model back.
+template <class Dialog, class Model>
+int RunOnModel(QWidget *owner, Model &model) {
+    Dialog dialog(owner);
     dialog.model = model;
     const int result = dialog.exec();
     if (result == IDOK) model = dialog.model;
     return result;
 }
 
+}  // namespace
+
+int WidgetObjectCommandUi::RunChangeKeyId(ChangeKeyIdModel &model) {
+    return RunOnModel<CChangeKeyIdDialog>(owner_, model);
+}
+
 int WidgetObjectCommandUi::RunCreateDataObject(CreateDataObjectModel &model) {
-    CCreateDataObjectDialog dialog(owner_);
-    dialog.model = model;
-    const int result = dialog.exec();
-    if (result == IDOK) model = dialog.model;
-    return result;
+    return RunOnModel<CCreateDataObjectDialog>(owner_, model);
 }
 
 int WidgetObjectCommandUi::RunExportDialog(ExportRequest &request) {

@@ -500,13 +500,17 @@ TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
     EXPECT_FALSE(tree.IsBusy());
 
     // Export of the certificate in DER, the first file type.
+    // Saves the item's object through its menu's 40006 into `path`.
+    auto save = [&](QTreeWidgetItem *item, const fs::path &path) {
+        WhenModalShown([&](QWidget *w) {
+            auto *files = dynamic_cast<CFileDialogWithOption *>(w);
+            ASSERT_NE(files, nullptr) << w->metaObject()->className();
+            ChooseInFileDialog(files, QString::fromStdString(path.string()));
+        });
+        choose(item, kCmdSaveValue);
+    };
     const fs::path der = dir.path() / "podpis.der";
-    WhenModalShown([&](QWidget *w) {
-        auto *files = dynamic_cast<CFileDialogWithOption *>(w);
-        ASSERT_NE(files, nullptr) << w->metaObject()->className();
-        ChooseInFileDialog(files, QString::fromStdString(der.string()));
-    });
-    choose(certificate, kCmdSaveValue);
+    save(certificate, der);
     std::ifstream written(der, std::ios::binary), original(fs::path(TEST_DATA_DIR) / "full_rsa.der", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
               std::string(std::istreambuf_iterator<char>(original), {}));
@@ -530,12 +534,7 @@ TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
 
     // Its value saved again through the data object's menu.
     const fs::path saved = dir.path() / "notatka.bin";
-    WhenModalShown([&](QWidget *w) {
-        auto *files = dynamic_cast<CFileDialogWithOption *>(w);
-        ASSERT_NE(files, nullptr) << w->metaObject()->className();
-        ChooseInFileDialog(files, QString::fromStdString(saved.string()));
-    });
-    choose(data, kCmdSaveValue);
+    save(data, saved);
     std::ifstream back(saved, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "dane obiektu");
 
