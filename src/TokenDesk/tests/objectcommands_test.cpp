@@ -21,11 +21,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/dataobj.h"
 #include "src/TokenDesk/objectcommands.h"
 #include "src/TokenDesk/objectdialogviews.h"
 #include "src/TokenDesk/p11device.h"
@@ -341,6 +343,77 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
     };
     EXPECT_EQ(ExportKeyOrCertificate(token, key, ui), 0);
     EXPECT_EQ(ui.messages.at(0), U("Wybrany format pliku nie jest obsługiwany przez ten program."));
+}
+
+// A private data object saved in each of the three file types: the value
+// whole in binary, the attributes only in the text forms when the box is
+// checked, the file closed to others.
+TEST_F(ObjectCommands, DataObjectSavedInEachFileType) {
+    const std::string file = card().path("prywatne.bin");
+    const std::string value = "tajna zawartość\x01\x02";
+    std::ofstream(file, std::ios::binary) << value;
+    ui.createData = [&](CreateDataObjectModel &m) {
+        m.filePath = QString::fromStdString(file);
+        m.label = U("prywatne");
+        m.application = U("aplikacja");
+        m.access = 1;
+        m.useObjectId = 1;
+        m.objectId = U("1.2.3.4");
+        return IDOK;
+    };
+    ASSERT_EQ(CreateDataObjectOnToken(token, ui), 1);
+    DataObj *node = nullptr;
+    for (ListPosition pos = token->dataObjects.GetHeadPosition(); pos;) {
+        DataObj *d = token->dataObjects.GetNext(pos);
+        if (d->GetLabel() == U("prywatne")) node = d;
+    }
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->isPrivate, 1);
+    struct Case {
+        int filterIndex;
+        int attributes;
+        const char *begin;  // null: binary
+        bool headers;
+    };
+    const Case cases[] = {
+        {1, 1, nullptr, false},
+        {2, 1, "-----BEGIN DATA-----\nLabel: prywatne\nApplication: aplikacja\nObject-Id: 1.2.3.4\n\n", true},
+        {2, 0, "-----BEGIN DATA-----\n", false},
+        {3, 1, "Label: prywatne\r\nApplication: aplikacja\r\nObject-Id: 1.2.3.4\r\n\r\n", true},
+        {3, 0, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filterIndex * 10 + c.attributes);
+        const std::string out = card().path("dane" + std::to_string(c.filterIndex) + std::to_string(c.attributes));
+        bool offered = false;
+        ui.exportDialog = [&](ExportRequest &r) {
+            offered = r.formats == nullptr && r.allowAttributes != 0 && r.filters.size() == 3;
+            r.path = QString::fromStdString(out);
+            r.filterIndex = c.filterIndex;
+            r.states = {c.attributes};
+            return IDOK;
+        };
+        ASSERT_EQ(ExportDataObject(node, ui), 1);
+        EXPECT_TRUE(offered);
+        std::ifstream in(out, std::ios::binary);
+        const std::string written(std::istreambuf_iterator<char>(in), {});
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (c.begin == nullptr) {
+            EXPECT_EQ(written, value);
+            continue;
+        }
+        ASSERT_EQ(written.compare(0, std::strlen(c.begin), c.begin), 0) << written;
+        EXPECT_EQ(written.find("Label:") != std::string::npos, c.headers) << written;
+        // The Base64 body gives the value back.
+        std::string body = written.substr(std::strlen(c.begin));
+        if (c.filterIndex == 2) body = body.substr(0, body.find("-----END DATA-----"));
+        const std::string encoded = card().path("body.b64");
+        std::ofstream(encoded, std::ios::binary) << body;
+        const auto decoded = runCommand({"openssl", "base64", "-d", "-in", encoded});
+        EXPECT_EQ(decoded.out, value);
+    }
 }
 
 // ---------------------------------------------------------------- views
