@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 #include <dlfcn.h>
@@ -19,6 +20,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -503,6 +505,65 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         });
         EXPECT_FALSE(dialog.Option(0)->isVisibleTo(&dialog));
     }
+}
+
+// The key export's file dialog as the user meets it: the boxes follow the
+// chosen type, a password refused keeps the dialog open, the next one closes
+// it with the password in the list.
+TEST(ObjectDialogViews, KeyExportDialogFollowsTheTypeAndStaysOpenWithoutAPassword) {
+    EnsureTestApplication();
+    ExportFormatList list;
+    list.kind = kExportKindPrivateKey;
+    CFileDialogWithOption dialog(nullptr, true, U("Eksport klucza prywatnego"));
+    list.attributesOption = dialog.AddOption(U("Zapisz również dodatkowe &atrybuty obiektu"), 1);
+    list.publicOnlyOption = dialog.AddOption(U("Zapisz tylko klucz &publiczny"), 0);
+    list.keyCertificateOption = dialog.AddOption(U("Zapisz &certyfikat klucza"), 1);
+    list.Add(0x1, "Klucz w postaci PKCS#8 (*.pkcs8,*.p8)", "*.pkcs8;*.p8");
+    list.Add(0x4, "Klucz i certyfikaty w formacie PKCS#12/PFX (*.pfx,*.p12)", "*.pfx;*.p12");
+    ASSERT_TRUE(list.BuildFilter());
+    dialog.SetNameFilters(list.FilterEntries());
+    dialog.SetHook([&list](CFileDialogWithOption &d, int n) {
+        int result = 0;
+        return ExportDialogHook(list, d, n, &result);
+    });
+    std::vector<int> minimums;
+    dialog.askNewPassword = [&](QWidget *, CString &password, const CString &, const CString &, int minimum) {
+        minimums.push_back(minimum);
+        if (minimums.size() == 1) return static_cast<int>(IDCANCEL);
+        password = U("tajne1");
+        return static_cast<int>(IDOK);
+    };
+    const std::string path = (QDir::tempPath() + U("/klucz-%1.p12").arg(::getpid())).toStdString();
+    struct Boxes {
+        bool attributes, publicOnly, certificate;
+    };
+    auto enabled = [&] {
+        return Boxes{dialog.Option(0)->isEnabled(), dialog.Option(1)->isEnabled(), dialog.Option(2)->isEnabled()};
+    };
+    Boxes atStart{}, asPkcs12{};
+    bool openAfterRefusal = false;
+    const int result = RunShown(dialog, [&](QWidget *) {
+        atStart = enabled();
+        EXPECT_FALSE(dialog.Option(2)->isChecked());  // PKCS#8 unchecks the certificate box
+        auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);  // the user's choice: PKCS#12
+        asPkcs12 = enabled();
+        Keep(&dialog, "export-key-dialog");
+        ChooseInFileDialog(&dialog, QString::fromStdString(path));
+        openAfterRefusal = dialog.isVisible();
+        if (openAfterRefusal) ChooseInFileDialog(&dialog, QString::fromStdString(path));
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FALSE(atStart.attributes || atStart.publicOnly || atStart.certificate);
+    EXPECT_TRUE(asPkcs12.attributes && asPkcs12.certificate);
+    EXPECT_FALSE(asPkcs12.publicOnly);
+    EXPECT_EQ(dialog.GetFilterIndex(), 2);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(minimums, (std::vector<int>{4, 4}));
+    EXPECT_EQ(std::string(list.Password().begin(), list.Password().end()), "tajne1");
+    std::remove(path.c_str());
 }
 
 }  // namespace
