@@ -103,8 +103,9 @@ public:
 
     // A verified response for `cert` at `verificationTime` (null: now) from
     // the signature's own responses, the cache, the configured responders or
-    // the certificate's AIA responders, in that order; null when none.
-    std::unique_ptr<BasicOCSPResponse> getValidAndVerifiedOcspResponse(
+    // the certificate's AIA responders, in that order; null when none. One
+    // of the signature's own is given as it is held (to be read, not changed).
+    std::shared_ptr<BasicOCSPResponse> getValidAndVerifiedOcspResponse(
         SignedCertificate &cert, SignedCertificate *certIssuerCert, const ASNgenTime *verificationTime,
         bool checkThisUpdate, const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
         bool useOnlyTmpStore, RevocationRefs *revRefs, VerificationValues *collector);
