@@ -212,7 +212,18 @@ private:
     // type of the path to build for it; `needsTrustedList` when only a
     // trusted list naming it as an OCSP service lets it answer.
     struct ResponderChoice {
-        std::unique_ptr<SignedCertificate> certificate;
+        // A copy of `responder`.
+        void keep(SignedCertificate &responder) {
+            held = std::make_unique<SignedCertificate>(responder);
+            certificate = held.get();
+        }
+        // `responder` itself, which outlives the check.
+        void refer(SignedCertificate &responder) {
+            held.reset();
+            certificate = &responder;
+        }
+        SignedCertificate *certificate = nullptr;
+        std::unique_ptr<SignedCertificate> held;
         int pathType = 1;
         bool anchor = false;
         bool needsTrustedList = false;
