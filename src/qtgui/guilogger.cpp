@@ -41,7 +41,17 @@ std::string userDataFolder()
     return folder.toStdString();
 }
 
+std::string &logFileName()
+{
+    static std::string name = "OVLogs.txt";
+    return name;
+}
+
 }  // namespace
+
+void GuiLogger::setFileName(const std::string &name) { logFileName() = name; }
+
+const std::string &GuiLogger::fileName() { return logFileName(); }
 
 GuiLogger &GuiLogger::instance()
 {
@@ -63,7 +73,7 @@ GuiLogger::GuiLogger(const std::string &folder)
         const QString logFolder = QString::fromStdString(folder) + "/orvalis_signer";
         if (!QDir().mkpath(logFolder))
             return;
-        path = (logFolder + "/OVLogs.txt").toStdString();
+        path = (logFolder + "/" + QString::fromStdString(logFileName())).toStdString();
         stream.open(path, std::ios::out | std::ios::trunc);
         if (!stream.is_open())
             return;

@@ -13,8 +13,12 @@ public:
     enum Level { Fatal = 0, Error = 1, Warning = 2, Info = 3, Debug = 4, Trace = 5 };
 
     static GuiLogger &instance();
+    // The log's file name in that folder ("OVLogs.txt" unless a program of
+    // the suite names its own before the first use of instance()).
+    static void setFileName(const std::string &name);
+    static const std::string &fileName();
 
-    // The log in `folder` + "/orvalis_signer/OVLogs.txt"; disabled when that
+    // The log in `folder` + "/orvalis_signer/" + fileName(); disabled when that
     // cannot be created. The instance uses the user's data folder.
     explicit GuiLogger(const std::string &folder);
     GuiLogger(const GuiLogger &) = delete;

@@ -327,6 +327,9 @@ public:
     // ---- interface language (guictxlanguage.cpp)
     // The GUI configuration's language; empty without a configuration.
     QString guiLanguage() const;
+    // The engine's language number of the GUI language: 0 for a code holding
+    // "pl", 1 "en", 2 "uk", 3 "ru"; 1 for any other code or no configuration.
+    int languageIndex() const;
 
     // Fields, in this order.
     QString reportText;
