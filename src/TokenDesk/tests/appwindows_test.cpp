@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "registry/registry.h"
 #include "src/TokenDesk/appservices.h"
@@ -89,13 +90,17 @@ protected:
     {
         setenv("ORVALIS_REGISTRY_ROOT", (dir.path() / "registry").c_str(), 1);
         setenv("ORVALIS_CERTSTORE_MY", (dir.path() / "my").c_str(), 1);
+        // A modal window whose step fails or never comes fails the test.
+        guard = std::make_unique<ModalGuard>();
     }
     void TearDown() override
     {
+        guard.reset();
         unsetenv("ORVALIS_REGISTRY_ROOT");
         unsetenv("ORVALIS_CERTSTORE_MY");
     }
     orvalis::test::TempDir dir;
+    std::unique_ptr<ModalGuard> guard;
 };
 
 class SoftHsmWindows : public Windows {
@@ -425,7 +430,6 @@ TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
     settings.serviceMode = true;
     Program program(T(orvalis::test::kSoftHsmModule), settings);
     CLeftView &tree = program.tree();
-    const ModalGuard guard;
     std::vector<int> offered;
     // Opens the item's menu and chooses `command` in it.
     auto choose = [&](QTreeWidgetItem *item, int command) {
