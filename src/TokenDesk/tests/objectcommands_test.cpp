@@ -156,10 +156,16 @@ struct Card {
         hsm->initToken("objs", kPin);
         runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
                     path("rsa.pem")});
-        runChecked({"openssl", "req", "-x509", "-new", "-key", path("rsa.pem"), "-subj", "/CN=objs", "-days", "30",
-                    "-outform", "DER", "-out", path("cert.der")});
+        // The key's certificate issued by a CA whose certificate is on the token too.
+        runChecked({"openssl", "req", "-x509", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"),
+                    "-subj", "/CN=objs CA", "-days", "30", "-out", path("ca.pem")});
+        runChecked({"openssl", "x509", "-in", path("ca.pem"), "-outform", "DER", "-out", path("ca.der")});
+        runChecked({"openssl", "req", "-new", "-key", path("rsa.pem"), "-subj", "/CN=objs", "-out", path("cert.csr")});
+        runChecked({"openssl", "x509", "-req", "-in", path("cert.csr"), "-CA", path("ca.pem"), "-CAkey",
+                    path("ca.key"), "-set_serial", "7", "-days", "30", "-outform", "DER", "-out", path("cert.der")});
         WriteExtractableRsaKey(path("rsa.pem"), "objs", std::string("\x01\x02", 2), "klucz");
         hsm->writeCertificate("objs", kPin, path("cert.der"), "0102", "cert");
+        hsm->writeCertificate("objs", kPin, path("ca.der"), "0c0a", "ca");
     }
     orvalis::test::CommandResult tool(std::vector<std::string> args) {
         args.insert(args.begin(), {"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "--token-label",
@@ -190,9 +196,12 @@ protected:
         ASSERT_TRUE(ui.LoginToken(*token));
     }
     template <class Node>
-    Node *First(TypedPointerList<Node> &list) {
-        ListPosition pos = list.GetHeadPosition();
-        return pos ? list.GetNext(pos) : nullptr;
+    Node *Labelled(TypedPointerList<Node> &list, const char *label) {
+        for (ListPosition pos = list.GetHeadPosition(); pos;) {
+            Node *node = list.GetNext(pos);
+            if (node->GetLabel() == U(label)) return node;
+        }
+        return nullptr;
     }
     tokendesk::P11Device device;
     ModuleItem module;
@@ -201,7 +210,7 @@ protected:
 };
 
 TEST_F(ObjectCommands, ChangeIdentifierWritesTheKeyAndItsRelatedObjects) {
-    PrvKey *key = First(token->privateKeys);
+    PrvKey *key = Labelled(token->privateKeys, "klucz");
     ASSERT_NE(key, nullptr);
     ChangeKeyIdModel seen;
     ui.changeKeyId = [&](ChangeKeyIdModel &m) {
@@ -265,8 +274,8 @@ TEST_F(ObjectCommands, DataObjectFromAFileIsReadBack) {
 }
 
 TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
-    PrvKey *key = First(token->privateKeys);
-    CertificateObj *certificate = First(token->certificates);
+    PrvKey *key = Labelled(token->privateKeys, "klucz");
+    CertificateObj *certificate = Labelled(token->certificates, "cert");
     ASSERT_NE(key, nullptr);
     ASSERT_NE(certificate, nullptr);
     const auto publicKey = [](const std::string &keyFile) {
@@ -282,13 +291,27 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
         // openssl arguments, the file appended; a key file then writes the key in clear to "-out".
         std::vector<std::string> check;
         bool secret;
+        bool issuers;      // the box of the issuers' certificates checked
+        int certificates;  // in the file (or in the clear form of a key file)
     };
     const Case cases[] = {
-        {"certificate der", certificate, 1, nullptr, {"x509", "-noout", "-inform", "DER", "-in"}, false},
-        {"certificate pem", certificate, 2, nullptr, {"x509", "-noout", "-in"}, false},
-        {"pkcs12", key, 3, "tajne1", {"pkcs12", "-info", "-nodes", "-passin", "pass:tajne1", "-in"}, true},
-        {"pkcs8 encrypted", key, 1, "tajne1", {"pkcs8", "-inform", "DER", "-passin", "pass:tajne1", "-in"}, true},
-        {"pkcs8 text plain", key, 2, "", {"pkcs8", "-nocrypt", "-in"}, true},
+        {"certificate der", certificate, 1, nullptr, {"x509", "-noout", "-inform", "DER", "-in"}, false, true, 0},
+        {"certificate pem", certificate, 2, nullptr, {"x509", "-noout", "-in"}, false, false, 1},
+        {"certificate pem and ca", certificate, 2, nullptr, {"x509", "-noout", "-in"}, false, true, 2},
+        {"pkcs12", key, 3, "tajne1", {"pkcs12", "-info", "-nodes", "-passin", "pass:tajne1", "-in"}, true, false, 1},
+        {"pkcs12 and ca", key, 3, "tajne1", {"pkcs12", "-info", "-nodes", "-passin", "pass:tajne1", "-in"}, true,
+         true, 2},
+        {"pkcs8 encrypted", key, 1, "tajne1", {"pkcs8", "-inform", "DER", "-passin", "pass:tajne1", "-in"}, true, false,
+         0},
+        {"pkcs8 text plain", key, 2, "", {"pkcs8", "-nocrypt", "-in"}, true, false, 0},
+    };
+    const auto certificatesIn = [](const std::string &file) {
+        std::ifstream in(file);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find("-----BEGIN CERTIFICATE-----", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +330,8 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
                     r.formats->SetPassword(password);
                 }
                 if (r.formats->keyCertificateOption >= 0) r.states[r.formats->keyCertificateOption] = 1;
+                if (c.issuers && r.formats->issuerCertificatesOption >= 0)
+                    r.states[r.formats->issuerCertificatesOption] = 1;
             }
             return IDOK;
         };
@@ -322,12 +347,16 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
         struct stat st {};
         ASSERT_EQ(::stat(out.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.secret ? 0600u : 0644u);
-        if (!c.secret) continue;
-        EXPECT_EQ(publicKey(clear), original);
-        if (c.filterIndex == 3) {
-            std::ifstream in(clear);
-            EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("BEGIN CERTIFICATE"), std::string::npos);
+        EXPECT_EQ(certificatesIn(c.secret ? clear : out), c.certificates);
+        if (!c.secret) {
+            // The exported certificate comes first.
+            if (c.filterIndex == 2) {
+                const auto subject = runCommand({"openssl", "x509", "-noout", "-subject", "-in", out});
+                EXPECT_NE(subject.out.find("CN = objs\n"), std::string::npos) << subject.out;
+            }
+            continue;
         }
+        EXPECT_EQ(publicKey(clear), original);
         if (c.password != nullptr && *c.password != '\0') {
             std::vector<std::string> wrong = args;
             for (std::string &arg : wrong)
