@@ -195,6 +195,21 @@ protected:
         ASSERT_NE(token, nullptr);
         ASSERT_TRUE(ui.LoginToken(*token));
     }
+    // A data object made from `file` through the command (the dialog filled
+    // as given); its node, null when the command failed.
+    DataObj *CreateData(const std::string &file, const char *label, int access, const char *oid,
+                        const char *application = "") {
+        ui.createData = [&](CreateDataObjectModel &m) {
+            m.filePath = QString::fromStdString(file);
+            m.label = U(label);
+            m.application = U(application);
+            m.access = access;
+            m.useObjectId = 1;
+            m.objectId = U(oid);
+            return IDOK;
+        };
+        return CreateDataObjectOnToken(token, ui) == 1 ? Labelled(token->dataObjects, label) : nullptr;
+    }
     template <class Node>
     Node *Labelled(TypedPointerList<Node> &list, const char *label) {
         for (ListPosition pos = list.GetHeadPosition(); pos;) {
@@ -243,15 +258,7 @@ TEST_F(ObjectCommands, ChangeIdentifierWritesTheKeyAndItsRelatedObjects) {
 TEST_F(ObjectCommands, DataObjectFromAFileIsReadBack) {
     const std::string file = card().path("dane.bin");
     std::ofstream(file) << "zawartość obiektu";
-    ui.createData = [&](CreateDataObjectModel &m) {
-        m.filePath = QString::fromStdString(file);
-        m.label = U("dane");
-        m.access = 0;
-        m.useObjectId = 1;
-        m.objectId = U("1 2 840 113549");
-        return IDOK;
-    };
-    ASSERT_EQ(CreateDataObjectOnToken(token, ui), 1);
+    ASSERT_NE(CreateData(file, "dane", 0, "1 2 840 113549"), nullptr);
     EXPECT_EQ(ui.messages.back(), U("Obiekt został pomyślnie utworzony."));
     const std::string out = card().path("odczyt.bin");
     const auto read = card().tool({"--read-object", "--type", "data", "--label", "dane", "--output-file", out});
@@ -383,21 +390,7 @@ TEST_F(ObjectCommands, DataObjectSavedInEachFileType) {
     const std::string file = card().path("prywatne.bin");
     const std::string value = "tajna zawartość\x01\x02";
     std::ofstream(file, std::ios::binary) << value;
-    ui.createData = [&](CreateDataObjectModel &m) {
-        m.filePath = QString::fromStdString(file);
-        m.label = U("prywatne");
-        m.application = U("aplikacja");
-        m.access = 1;
-        m.useObjectId = 1;
-        m.objectId = U("1.2.3.4");
-        return IDOK;
-    };
-    ASSERT_EQ(CreateDataObjectOnToken(token, ui), 1);
-    DataObj *node = nullptr;
-    for (ListPosition pos = token->dataObjects.GetHeadPosition(); pos;) {
-        DataObj *d = token->dataObjects.GetNext(pos);
-        if (d->GetLabel() == U("prywatne")) node = d;
-    }
+    DataObj *node = CreateData(file, "prywatne", 1, "1.2.3.4", "aplikacja");
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->isPrivate, 1);
     struct Case {
