@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -241,12 +243,40 @@ TEST_F(ObjectCommands, ChangeIdentifierWritesTheKeyAndItsRelatedObjects) {
     EXPECT_EQ(seen.chooser.candidates.certificateId, U("01 02"));
     EXPECT_EQ(seen.chooser.candidates.publicKeyHash.size(), 59);
     EXPECT_EQ(seen.chooser.candidates.pkcs15Hash.size(), 59);
-    
-    const auto listed = card().tool({"--list-objects"});
-    EXPECT_EQ(listed.exitCode, 0);
-    std::size_t at = 0, count = 0;
-    while ((at = listed.out.find("ID:         cafe01", at)) != std::string::npos) ++count, ++at;
-    EXPECT_EQ(count, 2u) << listed.out;
+    // The key's identifier is its certificate's: that source comes selected.
+    EXPECT_EQ(seen.source, kIdCertificateId);
+
+    const auto idCount = [](const std::string &hex) {
+        const auto listed = card().tool({"--list-objects"});
+        EXPECT_EQ(listed.exitCode, 0);
+        std::size_t at = 0, count = 0;
+        while ((at = listed.out.find("ID:         " + hex + "\n", at)) != std::string::npos) ++count, ++at;
+        return count;
+    };
+    EXPECT_EQ(idCount("cafe01"), 2u);
+
+    // A source with a value and no asking: the PKCS#15 identifier (SHA-1 of
+    // the modulus) is written without the dialog, on the key and (its one
+    // certificate giving the related-objects option 1) on the certificate.
+    int shown = 0;
+    ui.changeKeyId = [&](ChangeKeyIdModel &) {
+        ++shown;
+        return IDCANCEL;
+    };
+    ASSERT_EQ(ChangeObjectId(token, key, ui, kIdPkcs15Hash, false), 1);
+    EXPECT_EQ(shown, 0);
+    const auto modulus = runCommand({"openssl", "rsa", "-in", card().path("rsa.pem"), "-noout", "-modulus"});
+    ASSERT_EQ(modulus.out.rfind("Modulus=", 0), 0u) << modulus.out;
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 8; i + 1 < modulus.out.size() && modulus.out[i] != '\n'; i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoi(modulus.out.substr(i, 2), nullptr, 16)));
+    unsigned char sha1[EVP_MAX_MD_SIZE];
+    unsigned int sha1Length = 0;
+    ASSERT_EQ(EVP_Digest(bytes.data(), bytes.size(), sha1, &sha1Length, EVP_sha1(), nullptr), 1);
+    std::string hex = BytesToHexString(sha1, sha1Length, "");
+    std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(idCount(hex), 2u);
+    EXPECT_EQ(idCount("cafe01"), 0u);
 
     // A refused selection.
     ui.messages.clear();
