@@ -341,6 +341,9 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
         {"pkcs8 encrypted", key, 1, "tajne1", {"pkcs8", "-inform", "DER", "-passin", "pass:tajne1", "-in"}, true, false,
          0},
         {"pkcs8 text plain", key, 2, "", {"pkcs8", "-nocrypt", "-in"}, true, false, 0},
+        // The certificate's PEM file with its private key: the key encrypted.
+        {"certificate pem and key", certificate, 2, "tajne1", {"pkey", "-passin", "pass:tajne1", "-in"}, true, false,
+         1},
     };
     const auto certificatesIn = [](const std::string &file) {
         std::ifstream in(file);
@@ -369,6 +372,7 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
                 if (r.formats->keyCertificateOption >= 0) r.states[r.formats->keyCertificateOption] = 1;
                 if (c.issuers && r.formats->issuerCertificatesOption >= 0)
                     r.states[r.formats->issuerCertificatesOption] = 1;
+                if (c.secret && r.formats->privateKeyOption >= 0) r.states[r.formats->privateKeyOption] = 1;
             }
             return IDOK;
         };
@@ -384,7 +388,7 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
         struct stat st {};
         ASSERT_EQ(::stat(out.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.secret ? 0600u : 0644u);
-        EXPECT_EQ(certificatesIn(c.secret ? clear : out), c.certificates);
+        EXPECT_EQ(certificatesIn(c.check[0] == "pkcs12" ? clear : out), c.certificates);
         if (!c.secret) {
             // The exported certificate comes first.
             if (c.filterIndex == 2) {
