@@ -27,6 +27,7 @@ enum CommandId {
     kCmdDeleteObject = 40003,
     kCmdChangeLabel = 40005,
     kCmdSaveValue = 40006,
+    kCmdCreateDataObject = 40007,
     kCmdPinManagement = 40010,
     kCmdChangeId = 40014,
     kCmdTestCreateObject = 40020,

@@ -8,6 +8,8 @@
 #include "src/TokenDesk/dataobj.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/mainframe.h"
+#include "src/TokenDesk/objectcommands.h"
+#include "src/TokenDesk/objectcommandsui.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/shellwidgets.h"
@@ -300,6 +302,21 @@ void CLeftView::FillSlotItem(Slot *slot, QTreeWidgetItem *item)
         if (!m_defaultItem)
             m_defaultItem = tokenItem;
     });
+}
+
+void CLeftView::RebuildTokenItems(Token *token)
+{
+    auto *tokenItem = static_cast<QTreeWidgetItem *>(token ? token->treeItem : nullptr);
+    QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
+    ObjectInfo *node = NodeOf(slotItem);
+    if (!node || node->GetKind() != kKindSlot)
+        return;
+    DeleteChildItems(slotItem);
+    FillSlotItem(static_cast<Slot *>(node), slotItem);
+    slotItem->setExpanded(true);
+    if (auto *item = static_cast<QTreeWidgetItem *>(token->treeItem))
+        setCurrentItem(item);
+    ShowSelectedDetails();
 }
 
 void CLeftView::DeleteChildItems(QTreeWidgetItem *item)
@@ -649,6 +666,15 @@ bool CLeftView::OnCommand(int id)
     case kCmdActivateCard:
         OnTokenPinCommand(id);
         return true;
+    case kCmdChangeId:
+        OnChangeId();
+        return true;
+    case kCmdCreateDataObject:
+        OnCreateDataObject();
+        return true;
+    case kCmdSaveValue:
+        OnSaveValue();
+        return true;
     default:
         break;
     }
@@ -704,6 +730,76 @@ void CLeftView::OnTokenPinCommand(int id)
         RebuildTokenItems(token);
     }
     ShowSelectedDetails();
+}
+
+namespace {
+
+// The object commands' dialogs and messages, owned by the tree.
+struct TreeCommandUi : WidgetObjectCommandUi {
+    using WidgetObjectCommandUi::WidgetObjectCommandUi;
+    bool LoginToken(Token &token) override
+    {
+        // The login reads the objects again: nothing may show the old nodes
+        // meanwhile, and the tree gets the new ones whatever the outcome.
+        if (beforeLogin)
+            beforeLogin();
+        const bool loggedIn = WidgetObjectCommandUi::LoginToken(token);
+        ObjectsChanged(token);
+        return loggedIn;
+    }
+    std::function<void()> beforeLogin;
+};
+
+CardObjectInfo *AsCardObject(ObjectInfo *node)
+{
+    return node && (node->GetKind() & kKindCardObject) ? static_cast<CardObjectInfo *>(node) : nullptr;
+}
+
+Token *TokenHolding(CardObjectInfo *object)
+{
+    return object ? dynamic_cast<Token *>(object->token) : nullptr;
+}
+
+}  // namespace
+
+void CLeftView::RunObjectCommand(const std::function<void(ObjectCommandUi &)> &command)
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    TreeCommandUi ui(this);
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    ui.advanced = app && app->AdvancedCommandsEnabled();
+    ui.onObjectsChanged = [this](Token &token) { RebuildTokenItems(&token); };
+    ui.beforeLogin = [this] {
+        if (m_details)
+            m_details->ShowItem(nullptr, -1);
+    };
+    command(ui);
+}
+
+void CLeftView::OnChangeId()
+{
+    RunObjectCommand([this](ObjectCommandUi &ui) {
+        CardObjectInfo *object = AsCardObject(GetSelectedNode());
+        ChangeObjectId(TokenHolding(object), object, ui);
+    });
+}
+
+void CLeftView::OnCreateDataObject()
+{
+    RunObjectCommand([this](ObjectCommandUi &ui) { CreateDataObjectOnToken(GetSelectedToken(), ui); });
+}
+
+void CLeftView::OnSaveValue()
+{
+    RunObjectCommand([this](ObjectCommandUi &ui) {
+        ObjectInfo *node = GetSelectedNode();
+        if (node && node->GetKind() == kKindData)
+            ExportDataObject(static_cast<DataObj *>(node), ui);
+        else
+            ExportKeyOrCertificate(TokenHolding(AsCardObject(node)), AsCardObject(node), ui);
+    });
 }
 
 void CLeftView::OnPkcs11Attributes()

@@ -12,9 +12,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+
 class CPropertiesView;
 class CTokendeskDoc;
 class CertificateObj;
+class ObjectCommandUi;
 class ObjectInfo;
 class Slot;
 class Token;
@@ -60,6 +63,11 @@ public:
     // Command 40059: as 40058, its container becoming the default one (the
     // certificate of the Windows logon).
     void OnRegisterLogonCertificate();
+    // Commands 40014 (change identifier), 40007 (create a data object on the
+    // token) and 40006 (export a key, certificate or data object).
+    void OnChangeId();
+    void OnCreateDataObject();
+    void OnSaveValue();
     // One tick of the slot polling.
     void OnTimer();
 
@@ -103,11 +111,13 @@ private:
     QTreeWidgetItem *NewItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &text, int image,
                              ObjectInfo *node);
     void ForgetItems(QTreeWidgetItem *item);
-    void ForgetAllItems();
-    void ShowMessageNode(const char *caption, int image);
     // The items of the token's reader built again from the nodes, the
     // token's item selected.
     void RebuildTokenItems(Token *token);
+    // Runs an object command with the tree's dialogs, busy meanwhile.
+    void RunObjectCommand(const std::function<void(ObjectCommandUi &)> &command);
+    void ForgetAllItems();
+    void ShowMessageNode(const char *caption, int image);
     // Asks `question` and logs in when the token is not logged in as user:
     // 1 logged in (the objects were read again), 0 the answer was No, -1
     // Cancel or a failed login.

@@ -53,21 +53,6 @@ CertificateObj *FindCertificateByValue(Token &token, const std::vector<std::uint
 
 }  // namespace
 
-void CLeftView::RebuildTokenItems(Token *token)
-{
-    auto *tokenItem = static_cast<QTreeWidgetItem *>(token ? token->treeItem : nullptr);
-    QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
-    Slot *slot = slotItem ? static_cast<Slot *>(NodeOf(slotItem)) : nullptr;
-    if (!slot)
-        return;
-    DeleteChildItems(slotItem);
-    FillSlotItem(slot, slotItem);
-    slotItem->setExpanded(true);
-    if (auto *item = static_cast<QTreeWidgetItem *>(token->treeItem))
-        setCurrentItem(item);
-    ShowSelectedDetails();
-}
-
 int CLeftView::AskToLogIn(Token *token, const QString &question, bool withCancel)
 {
     if (token->IsLoggedIn(CKU_USER))

@@ -24,6 +24,7 @@ std::vector<Item> MenuItems(int id)
     case kMenuCertificate:
         return {{kCmdShowCertificate, "Pokaż &certyfikat"},
                 attributes,
+                {kCmdSaveValue, "&Zapisz certyfikat do pliku..."},
                 separator,
                 {kCmdRegisterInCsp, "Zarejestruj w &magazynie systemowym (CSP)"},
                 {kCmdRegisterLogonCertificate, "Zarejestruj jako certyfikat &logowania"},
@@ -45,6 +46,7 @@ std::vector<Item> MenuItems(int id)
                 {kCmdLogout, "&Wyloguj"},
                 {kCmdPinManagement, "Zarządzanie PIN-ami"},
                 separator,
+                {kCmdCreateDataObject, "Utwórz dowolny obiekt danych..."},
                 attributes,
                 {kCmdInitToken, "&Zainicjuj token..."},
                 separator,
