@@ -611,6 +611,12 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdCreateRequest: {
+        BusyScope busy(*this);
+        if (busy.Entered())
+            OnCreateRequest();
+        return true;
+    }
     default:
         break;
     }
