@@ -174,8 +174,14 @@ void EditListCtrl::BeginEdit(int row)
         column = 0;
     }
     SelectRow(row);
+    EditCell(topLevelItem(row), column);
+}
+
+void EditListCtrl::EditCell(QTreeWidgetItem *item, int column)
+{
     m_editing = true;
-    editItem(topLevelItem(row), column);
+    m_editColumn = column;
+    editItem(item, column);
 }
 
 void EditListCtrl::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -183,9 +189,9 @@ void EditListCtrl::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHi
     QTreeWidget::closeEditor(editor, hint);
     QTreeWidgetItem *item = currentItem();
     // A new row goes on from its type to its value unless the edit was dropped.
-    if (item && item == m_newRow && currentColumn() == 0 && hint != QAbstractItemDelegate::RevertModelCache &&
+    if (item && item == m_newRow && m_editColumn == 0 && hint != QAbstractItemDelegate::RevertModelCache &&
         !item->text(0).isEmpty()) {
-        editItem(item, 1);
+        EditCell(item, 1);
         return;
     }
     if (m_newRow && m_newRow->text(0).isEmpty() && m_newRow->text(1).isEmpty()) {
@@ -223,6 +229,5 @@ void EditListCtrl::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     SelectRow(row);
-    m_editing = true;
-    editItem(item, columnAt(event->pos().x()) == 0 ? 0 : 1);
+    EditCell(item, columnAt(event->pos().x()) == 0 ? 0 : 1);
 }

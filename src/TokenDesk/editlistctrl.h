@@ -53,6 +53,9 @@ private:
     void EnsureAddRow();
 
     QStringList m_choices;
+    void EditCell(QTreeWidgetItem *item, int column);
+
     bool m_editing = false;
+    int m_editColumn = 0;
     QTreeWidgetItem *m_newRow = nullptr;
 };

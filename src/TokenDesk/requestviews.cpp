@@ -201,7 +201,12 @@ QString ChooseRequestFile(QWidget *owner, const RequestFileDialog &file, int &fi
     dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    // The chosen filter as shown (its patterns hidden) or whole.
+    const QString chosen = dialog.selectedNameFilter();
+    filterIndex = 1;
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
+            filterIndex = i + 1;
     return dialog.selectedFiles().front();
 }
 
