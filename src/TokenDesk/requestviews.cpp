@@ -313,6 +313,8 @@ CPkcs10PanelView::CPkcs10PanelView(CPkcs10RequestPanel &model, QWidget *parent) 
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
     SetIcons();
+    // As wide as its buttons.
+    m_toolbar->setFixedWidth(m_toolbar->sizeHint().width());
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -340,7 +342,7 @@ CPkcs10PanelView::CPkcs10PanelView(CPkcs10RequestPanel &model, QWidget *parent) 
     m_list->SetColumnHeaders(U("Typ"), U("Wartość"));
     for (const CString &choice : CPkcs10RequestPanel::TypeChoices())
         m_list->AddChoice(choice);
-    m_list->header()->resizeSection(0, 160);
+    m_list->header()->resizeSection(0, 200);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->onEditEnded = [this] {
         ReadControls();
@@ -670,6 +672,7 @@ void CCvPanelView::WriteControls()
     m_cardKey->addItem(m_model.CardKeyText());
     m_cardKey->setCurrentIndex(0);
     m_keyLabel->setText(m_model.KeyLabelText());
+    m_keyLabel->setBuddy(kind == 2 ? static_cast<QWidget *>(m_chooseFile) : m_cardKey);
     m_cardKey->setVisible(kind == 1);
     m_keyFile->setVisible(kind == 2);
     m_chooseFile->setVisible(kind == 2);

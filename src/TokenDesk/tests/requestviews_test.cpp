@@ -429,10 +429,13 @@ TEST_F(RequestCommand, Pkcs10AndCvFilesFromTheCard)
     ASSERT_TRUE(ReadUserDn(last));
     EXPECT_EQ(last.getAttributeCount(), 2);
 
-    // A CV request of the EC key: the file and its outer tags.
+    // A CV request of the EC key signed outside with the RSA key; the first
+    // file cannot be opened, the second choice is written.
     ASSERT_TRUE(SelectKey(program, T("ec")));
     const fs::path cvFile = dir.path() / "out.cvreq";
     done.clear();
+    QString writeError;
+    QStringList keyMenu;
     WhenModalShown([&](QWidget *modal) {
         auto *dialog = dynamic_cast<CCreateRequestView *>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -441,24 +444,53 @@ TEST_F(RequestCommand, Pkcs10AndCvFilesFromTheCard)
         auto *types = Child<QComboBox>(modal, 1127);
         types->setCurrentIndex(1);
         types->activated(1);
-        EXPECT_EQ(Child<QComboBox>(dialog->CvView(), 1054)->currentData().toInt(), 502);
-        Child<QLineEdit>(dialog->CvView(), 1120)->setText(T("PLTEST00001"));
+        CCvPanelView *cv = dialog->CvView();
+        EXPECT_EQ(Child<QComboBox>(cv, 1054)->currentData().toInt(), 502);
+        Child<QLineEdit>(cv, 1120)->setText(T("PLTEST00001"));
+        Child<QAbstractButton>(cv, 1121)->click();
+        SetMenuRunner([&](QMenu *menu, const QPoint &) -> QAction * {
+            QAction *rsa = nullptr;
+            for (QAction *a : menu->actions()) {
+                keyMenu.push_back(a->text());
+                if (a->text().startsWith(T("rsa (RSA)")))
+                    rsa = a;
+            }
+            return rsa;
+        });
+        Child<QComboBox>(cv, 1122)->showPopup();
+        SetMenuRunner(nullptr);
+        EXPECT_EQ(Child<QComboBox>(cv, 1122)->currentText(), T("rsa, ID: 01"));
+        EXPECT_EQ(Child<QComboBox>(cv, 1056)->currentData().toInt(), 101);
+        Child<QLineEdit>(cv, 1126)->setText(T("PLPREV00001"));
+        SaveShot(*modal, "request-command-cv");
         WhenModalShown([&](QWidget *window) {
             auto *files = qobject_cast<QFileDialog *>(window);
             ASSERT_NE(files, nullptr);
             EXPECT_EQ(files->windowTitle(), T("Nazwa pliku zgłoszenia CV"));
-            WhenModalShown([&](QWidget *box) { AnswerBox(box, done); });
-            ChooseInFileDialog(files, QString::fromStdString(cvFile.string()));
+            WhenModalShown([&](QWidget *box) {
+                AnswerBox(box, writeError);
+                WhenModalShown([&](QWidget *again) {
+                    auto *second = qobject_cast<QFileDialog *>(again);
+                    ASSERT_NE(second, nullptr);
+                    WhenModalShown([&](QWidget *last) { AnswerBox(last, done); });
+                    ChooseInFileDialog(second, QString::fromStdString(cvFile.string()));
+                });
+            });
+            ChooseInFileDialog(files, QString::fromStdString((dir.path() / "missing" / "x.cvreq").string()));
         });
         dialog->accept();
     });
     tree.OnCommand(kCmdCreateRequest);
+    EXPECT_EQ(writeError, T("Błąd otwarcia pliku"));
+    EXPECT_TRUE(keyMenu.contains(T("rsa (RSA)\t<ID: 01>"))) << keyMenu.join(u'|').toStdString();
     EXPECT_EQ(done, T("Zgłoszenie certyfikacyjne zostało zapisane w pliku. Należy je dostarczyć do urzędu "
                       "certyfikacyjnego."));
     const std::string cv = ReadText(cvFile);
     ASSERT_GT(cv.size(), 8U);
-    EXPECT_EQ(static_cast<unsigned char>(cv[0]), 0x7F);
-    EXPECT_EQ(static_cast<unsigned char>(cv[1]), 0x21);
+    // 67 = 7F21 request, 42 previous CAR, 5F37 signature.
+    EXPECT_EQ(static_cast<unsigned char>(cv[0]), 0x67);
+    EXPECT_NE(cv.find("\x7F\x21"), std::string::npos);
+    EXPECT_NE(cv.find(std::string("\x42\x0BPLPREV00001\x5F\x37", 15)), std::string::npos);
     EXPECT_NE(cv.find("PLTEST00001"), std::string::npos);
     EXPECT_FALSE(tree.IsBusy());
 }
