@@ -169,10 +169,13 @@ void AddMenuSpecItems(CMenuEx *menu, const std::vector<MenuSpecItem> &items)
     });
 }
 
-int RunMenuSpec(QWidget *owner, const std::vector<MenuSpecItem> &items, const QPoint &at, unsigned flags)
+int RunMenuSpec(QWidget *owner, const std::vector<MenuSpecItem> &items, const QPoint &at, unsigned flags,
+                int minimumWidth)
 {
     CMenuEx menu(owner);
     AddMenuSpecItems(&menu, items);
+    if (minimumWidth > 0)
+        menu.setMinimumWidth(minimumWidth);
     return TrackPopupMenuAtCursor(&menu, owner, &at, 0, flags | kTrackImages | kTrackReturnCommand);
 }
 
@@ -690,7 +693,8 @@ void CCvPanelView::OnKeyMenu()
         return;
     ReadControls();
     const std::vector<MenuSpecItem> menu = m_model.BuildKeyMenu();
-    const int command = RunMenuSpec(this, menu, m_cardKey->mapToGlobal(QPoint(0, m_cardKey->height())));
+    const int command = RunMenuSpec(this, menu, m_cardKey->mapToGlobal(QPoint(0, m_cardKey->height())), 0,
+                                    m_cardKey->width() - 20);
     m_model.OnKeyMenuCommand(command);
     WriteControls();
 }

@@ -43,8 +43,9 @@ private:
 };
 
 // A model's menu shown at a screen point with the card manager's images;
-// the chosen command, -1 for none.
-int RunMenuSpec(QWidget *owner, const std::vector<MenuSpecItem> &items, const QPoint &at, unsigned flags = 0);
+// the chosen command, -1 for none. `minimumWidth` widens the menu.
+int RunMenuSpec(QWidget *owner, const std::vector<MenuSpecItem> &items, const QPoint &at, unsigned flags = 0,
+                int minimumWidth = 0);
 // Fills a menu with a model's items (actions named and keyed by their ids).
 void AddMenuSpecItems(CMenuEx *menu, const std::vector<MenuSpecItem> &items);
 
