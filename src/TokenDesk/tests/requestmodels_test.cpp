@@ -229,6 +229,21 @@ TEST(RequestNames, RowTypesAndEncodings) {
     }
 }
 
+TEST(RequestNames, SavedNameWithAnUnreadableTypeLoadsAndIsDropped) {
+    // A type whose content octets make no identifier (a leading 0x80).
+    const std::uint8_t der[] = {0x30, 0x13, 0x31, 0x11, 0x30, 0x0F, 0x06, 0x03, 0x80, 0x10, 0x01,
+                                0x0C, 0x08, 'P', 'o', 'd', 'm', 'i', 'o', 't', 'y'};
+    DistinguishedName dn;
+    if (!DecodeSavedDn(der, sizeof der, dn)) GTEST_SKIP() << "the decoder refuses it already";
+    CPkcs10RequestPanel panel;
+    panel.LoadDnIntoList(dn, false);
+    ASSERT_EQ(panel.Rows().size(), 1U);
+    EXPECT_EQ(panel.Rows()[0].type, U("<nieznane>"));
+    EXPECT_EQ(DnOneLineText(dn, true), U("<nieznane>=Podmioty"));
+    panel.CollectDn();
+    EXPECT_EQ(panel.dnNotEmpty, 0);
+}
+
 TEST(RequestNames, MultiValuedRdnComesBackAsSeparateRdns) {
     // C=PL, then CN=Jan + serialNumber=P1 in one RDN.
     const std::vector<std::uint8_t> der = {0x30, 0x2A, 0x31, 0x0B, 0x30, 0x09, 0x06, 0x03, 0x55, 0x04, 0x06, 0x13,
@@ -459,6 +474,8 @@ TEST(RequestCvParameters, TextForms) {
         {"103\nA\nB", false, 0, ""},
         {"x\nA\nB\n0", false, 0, ""},
         {"103\nA\nB\n0x", false, 0, ""},
+        // Markers of a formatter are text like any other.
+        {"200\n%1\nPL%2%003\n2\n502\n%1%2\n/home/%3.p12", true, 2, ""},
     };
     for (const Case &c : cases) {
         CVRequestParameters read;
