@@ -88,6 +88,20 @@ void AddItems(CMenuEx *menu, const std::vector<MenuSpecItem> &items, std::map<in
     }
 }
 
+// OK (1, default) and "Anuluj" (2) of a dialog, wired to its accept and reject.
+QDialogButtonBox *OkCancelButtons(QDialog *dialog, const QString &okText)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *ok = buttons->addButton(okText, QDialogButtonBox::AcceptRole);
+    ok->setObjectName(Id(IDOK));
+    ok->setDefault(true);
+    QPushButton *cancel = buttons->addButton(U("Anuluj"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(Id(IDCANCEL));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
 }  // namespace
 
 // ---- prompts and menus ----
@@ -223,14 +237,7 @@ CKeyUsageView::CKeyUsageView(QWidget *parent) : QDialog(parent)
     m_prompt->setObjectName(Id(1074));
     m_list = new QListWidget(this);
     m_list->setObjectName(Id(1073));
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(U("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(Id(IDOK));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(U("Anuluj"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(Id(IDCANCEL));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CKeyUsageView::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkCancelButtons(this, U("OK"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_prompt);
     layout->addWidget(m_list, 1);
@@ -730,14 +737,7 @@ CCreateRequestView::CCreateRequestView(QWidget *parent) : QDialog(parent)
     m_placeholder->setObjectName(Id(1130));
     auto *panels = new QVBoxLayout(m_placeholder);
     panels->setContentsMargins(0, 0, 0, 0);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(U("&Utwórz"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(Id(IDOK));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(U("Anuluj"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(Id(IDCANCEL));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCreateRequestView::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkCancelButtons(this, U("&Utwórz"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(m_title);
