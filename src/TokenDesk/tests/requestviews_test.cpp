@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -493,6 +494,53 @@ TEST_F(RequestCommand, Pkcs10AndCvFilesFromTheCard)
     EXPECT_NE(cv.find(std::string("\x42\x0BPLPREV00001\x5F\x37", 15)), std::string::npos);
     EXPECT_NE(cv.find("PLTEST00001"), std::string::npos);
     EXPECT_FALSE(tree.IsBusy());
+}
+
+// A key that wants its PIN before each signature: the PIN is asked, a
+// Cancel ends the command without a file, the PIN given signs the request.
+TEST_F(RequestCommand, PinAskedForAKeyThatWantsItForEachSignature)
+{
+    runChecked({"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "--token-label", "Zgloszenia", "--login",
+                "--pin", "1234", "--keypairgen", "--key-type", "rsa:2048", "--label", "pinkey", "--id", "03",
+                "--always-auth"});
+    Program program;
+    CLeftView &tree = *program.frame.GetLeftView();
+    ASSERT_TRUE(SelectKey(program, T("pinkey")));
+    const fs::path out = dir.path() / "pin.p10";
+    for (const bool give : {false, true}) {
+        SCOPED_TRACE(give ? "PIN given" : "cancelled");
+        QString prompt, done;
+        WhenModalShown([&](QWidget *modal) {
+            auto *dialog = dynamic_cast<CCreateRequestView *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->model.pkcs10Panel.MutableRows() = {{T("CN"), T("PIN")}};
+            dialog->Pkcs10View()->WriteControls();
+            WhenModalShown([&](QWidget *window) {
+                auto *input = qobject_cast<QInputDialog *>(window);
+                ASSERT_NE(input, nullptr);
+                EXPECT_EQ(input->textEchoMode(), QLineEdit::Password);
+                prompt = input->labelText();
+                if (!give) {
+                    input->reject();
+                    return;
+                }
+                WhenModalShown([&](QWidget *files) {
+                    auto *save = qobject_cast<QFileDialog *>(files);
+                    ASSERT_NE(save, nullptr);
+                    WhenModalShown([&](QWidget *box) { AnswerBox(box, done); });
+                    ChooseInFileDialog(save, QString::fromStdString(out.string()));
+                });
+                input->setTextValue(T("1234"));
+                input->accept();
+            });
+            dialog->accept();
+        });
+        tree.OnCommand(kCmdCreateRequest);
+        EXPECT_EQ(prompt, T("Podaj PIN do klucza pinkey"));
+        EXPECT_EQ(fs::exists(out), give);
+        EXPECT_EQ(done.isEmpty(), !give);
+    }
+    runChecked({"openssl", "req", "-inform", "DER", "-in", out.string(), "-verify", "-noout"});
 }
 
 }  // namespace
