@@ -186,12 +186,12 @@ void EditListCtrl::EditCell(QTreeWidgetItem *item, int column)
 
 void EditListCtrl::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTreeWidget::closeEditor(editor, hint);
-    QTreeWidgetItem *item = currentItem();
+    // Tab does not walk on to other rows: the row's own edit decides.
+    const bool dropped = hint == QAbstractItemDelegate::RevertModelCache;
+    QTreeWidget::closeEditor(editor, dropped ? hint : QAbstractItemDelegate::NoHint);
     // A new row goes on from its type to its value unless the edit was dropped.
-    if (item && item == m_newRow && m_editColumn == 0 && hint != QAbstractItemDelegate::RevertModelCache &&
-        !item->text(0).isEmpty()) {
-        EditCell(item, 1);
+    if (m_newRow && m_editColumn == 0 && !dropped && !m_newRow->text(0).isEmpty()) {
+        EditCell(m_newRow, 1);
         return;
     }
     if (m_newRow && m_newRow->text(0).isEmpty() && m_newRow->text(1).isEmpty()) {

@@ -543,4 +543,81 @@ TEST_F(RequestCommand, PinAskedForAKeyThatWantsItForEachSignature)
     runChecked({"openssl", "req", "-inform", "DER", "-in", out.string(), "-verify", "-noout"});
 }
 
+// A key on a curve over a binary field gets no CV request: the request
+// type list holds the PKCS#10 item only, with the ECDSA ids.
+TEST_F(RequestCommand, BinaryFieldCurveOffersOnlyPkcs10)
+{
+    const std::string pem = (dir.path() / "binary.pem").string();
+    runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:sect283k1", "-out", pem});
+    hsm->importKey("Zgloszenia", "1234", pem, "04", "binary");
+    Program program;
+    CLeftView &tree = *program.frame.GetLeftView();
+    ASSERT_TRUE(SelectKey(program, T("binary")));
+    QStringList types;
+    int selected = 0;
+    WhenModalShown([&](QWidget *modal) {
+        auto *dialog = dynamic_cast<CCreateRequestView *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto *list = Child<QComboBox>(modal, 1127);
+        for (int i = 0; i < list->count(); ++i)
+            types.push_back(list->itemText(i));
+        selected = Child<QComboBox>(dialog->Pkcs10View(), 1054)->currentData().toInt();
+        dialog->reject();
+    });
+    tree.OnCommand(kCmdCreateRequest);
+    EXPECT_EQ(types, QStringList{T("Zgłoszenie dla certyfikatu X.509 (format PKCS#10)")});
+    EXPECT_EQ(selected, 502);  // 283 bits: the SHA-256 one
+}
+
+TEST_F(RequestViews, EditListKeepsItsAddRowLast)
+{
+    EditListCtrl list;
+    list.SetColumnHeaders(T("Typ"), T("Wartość"));
+    list.AddChoice(T("Kraj"));
+    list.show();
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(list.GetSelectedIndexPlusOne(), 1);  // the add row
+    list.AddRow(T("Kraj"), T("PL"));
+    list.AddRow(T("Nazwa powszechna"), T("Jan"));
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.GetCellText(2, 0), EditListCtrl::AddRowText());
+    // The add row is neither deleted nor moved, nor swapped into.
+    list.SelectRow(2);
+    EXPECT_FALSE(list.DeleteRow());
+    EXPECT_FALSE(list.MoveSelected(-1));
+    list.SelectRow(1);
+    EXPECT_FALSE(list.MoveSelected(1));
+    EXPECT_TRUE(list.MoveSelected(-1));
+    EXPECT_EQ(list.GetCellText(0, 1), T("Jan"));
+    EXPECT_EQ(list.GetSelectedIndexPlusOne(), 1);
+    // An edit of the add row dropped with Escape leaves no row behind.
+    int ended = 0;
+    list.onEditEnded = [&] { ++ended; };
+    list.BeginEdit(list.RowCount());
+    EXPECT_EQ(list.RowCount(), 3);
+    auto *type = list.viewport()->findChild<QComboBox *>();
+    ASSERT_NE(type, nullptr);
+    PressKey(type, Qt::Key_Escape);
+    EXPECT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.GetEditState(), 0);
+    EXPECT_EQ(ended, 1);
+    // A typed type that is not a choice is kept as typed.
+    list.BeginEdit(list.RowCount());
+    type = list.viewport()->findChild<QComboBox *>();
+    ASSERT_NE(type, nullptr);
+    type->setEditText(T("2.5.4.97"));
+    PressKey(type, Qt::Key_Tab);
+    auto *value = list.viewport()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(value, nullptr);
+    value->setText(T("VATPL-123"));
+    PressKey(value, Qt::Key_Return);
+    ASSERT_EQ(list.RowCount(), 3);
+    EXPECT_EQ(list.GetCellText(2, 0), T("2.5.4.97"));
+    EXPECT_EQ(list.GetCellText(2, 1), T("VATPL-123"));
+    EXPECT_EQ(list.GetCellText(3, 0), EditListCtrl::AddRowText());
+    list.DeleteAllRows();
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+}
+
 }  // namespace
