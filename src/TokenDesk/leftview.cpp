@@ -1,6 +1,7 @@
 #include "src/TokenDesk/leftview.h"
 
 #include "app/pkcs11_format.h"
+#include "src/TokenDesk/pincommands.h"
 #include "app/pkcs11_names.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
@@ -114,21 +115,6 @@ QString Count(CK_ULONG value)
 }
 
 }  // namespace
-
-class CLeftView::BusyScope {
-public:
-    explicit BusyScope(CLeftView &view) : m_view(view), m_entered(!view.m_busy) { view.m_busy = true; }
-    ~BusyScope()
-    {
-        if (m_entered)
-            m_view.m_busy = false;
-    }
-    bool Entered() const { return m_entered; }
-
-private:
-    CLeftView &m_view;
-    bool m_entered;
-};
 
 ObjectInfo *CLeftView::NodeOf(const QTreeWidgetItem *item)
 {
@@ -514,6 +500,8 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
     }
     if (kind == kKindToken && menuId == kMenuToken && static_cast<Token *>(node)->IsInactive())
         InsertMenuCommand(menu, kCmdLogin, kCmdActivateCard, U("&Aktywuj kartę..."));
+    if (kind == kKindToken)
+        AddTokenPinItems(menu, menuId, static_cast<Token *>(node));
     if (service) {
         if (kind == kKindCertificate) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator..."));
@@ -543,6 +531,39 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
         at = viewport()->mapToGlobal(QPoint(0, 0));
     TrackPopupMenuAtCursor(menu, this, &at, defaultItem, kTrackImages);
     delete menu;
+}
+
+void CLeftView::AddTokenPinItems(QMenu *menu, int menuId, const Token *token)
+{
+    if (menuId == kMenuTokenNotInitialized) {
+        // The administrator PIN's information carries that PIN's index.
+        if (QAction *info = FindMenuCommand(menu, kCmdAdminPinInfo)) {
+            const int admin = TokenAdminPinIndex(token);
+            const int id = PinCommandId(0, admin);
+            if (id == 0) {
+                menu->removeAction(info);
+                delete info;
+            } else {
+                info->setData(id);
+                info->setObjectName(QString::number(id));
+            }
+        }
+        return;
+    }
+    QAction *management = menuId == kMenuToken ? FindMenuCommand(menu, kCmdPinManagement) : nullptr;
+    if (management == nullptr)
+        return;
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    if (app && app->GetSettings().showPinContextMenuOnRoot) {
+        AddPinCommands(menu, management, token);
+    } else {
+        auto *pins = new QMenu(management->text(), menu);
+        AddPinCommands(pins, nullptr, token);
+        pins->setEnabled(!pins->isEmpty());
+        menu->insertMenu(management, pins);
+    }
+    menu->removeAction(management);
+    delete management;
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent *event)
@@ -611,6 +632,23 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdDeleteObject:
+        OnDeleteObject();
+        return true;
+    case kCmdLogout:
+        OnLogout();
+        return true;
+    case kCmdRegisterInCsp:
+        OnRegisterInCsp();
+        return true;
+    case kCmdRegisterLogonCertificate:
+        OnRegisterLogonCertificate();
+        return true;
+    case kCmdLogin:
+    case kCmdInitToken:
+    case kCmdActivateCard:
+        OnTokenPinCommand(id);
+        return true;
     case kCmdCreateRequest: {
         BusyScope busy(*this);
         if (busy.Entered())
@@ -620,6 +658,10 @@ bool CLeftView::OnCommand(int id)
     default:
         break;
     }
+    if (int operation = 0, pin = 0; DecodePinCommand(id, operation, pin)) {
+        OnTokenPinCommand(id);
+        return true;
+    }
     if (CMainFrame *frame = CTokendeskApp::Instance() ? CTokendeskApp::Instance()->GetMainFrame() : nullptr) {
         if (frame->OnFrameCommand(id))
             return true;
@@ -628,6 +670,46 @@ bool CLeftView::OnCommand(int id)
     if (busy.Entered())
         NotThere();
     return true;
+}
+
+PinCommandOptions CLeftView::CommandOptions()
+{
+    PinCommandOptions options;
+    if (const CTokendeskApp *app = CTokendeskApp::Instance()) {
+        options.grayOutUnavailable = app->GetSettings().showDisableOperation;
+        options.advancedCommands = app->AdvancedCommandsEnabled();
+        options.serviceMode = app->IsServiceMode();
+    }
+    return options;
+}
+
+void CLeftView::OnTokenPinCommand(int id)
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    const PinCommandOptions options = CommandOptions();
+    QTreeWidgetItem *item = nullptr;
+    Token *token = GetSelectedToken(&item);
+    bool changed = false;
+    int operation = 0, pin = 0;
+    if (DecodePinCommand(id, operation, pin)) {
+        if (operation == 0)
+            ShowPinInformation(this, token, pin);
+        else
+            RunPinCommand(this, token, pin, operation, options);
+        // A PIN operation leaves the objects as they are.
+    } else if (id == kCmdLogin)
+        changed = LoginToToken(this, token, options);
+    else if (id == kCmdInitToken)
+        changed = InitializeToken(this, token, options);
+    else
+        changed = ActivateCard(this, token, options);
+    if (changed && token && item) {
+        // The token's objects were read again: rebuild its items.
+        RebuildTokenItems(token);
+    }
+    ShowSelectedDetails();
 }
 
 void CLeftView::OnPkcs11Attributes()

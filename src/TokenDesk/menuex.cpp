@@ -46,7 +46,9 @@ std::vector<Item> MenuItems(int id)
                 {kCmdPinManagement, "Zarządzanie PIN-ami"},
                 separator,
                 attributes,
-                {kCmdInitToken, "&Zainicjuj token..."}};
+                {kCmdInitToken, "&Zainicjuj token..."},
+                separator,
+                {kCmdDeleteObject, "Usuń &wszystkie obiekty..."}};
     case kMenuAttribute:
         return {{kCmdCopy, "&Kopiuj"}, {kCmdSaveValue, "Zapisz &atrybut..."}, {kCmdSelectAll, "&Zaznacz wszystko"}};
     case kMenuNoItem:

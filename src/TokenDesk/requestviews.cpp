@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +25,7 @@
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/editlistctrl.h"
 #include "src/TokenDesk/imageholder.h"
+#include "src/TokenDesk/pinwidgets.h"
 #include "src/TokenDesk/requestbuilders.h"
 #include "src/TokenDesk/shellwidgets.h"
 #include "src/TokenDesk/text3dstatic.h"
@@ -113,28 +113,12 @@ int WidgetRequestUi::Message(const CString &text, const CString &caption, unsign
 
 bool WidgetRequestUi::AskText(const CString &prompt, const CString &caption, CString &value)
 {
-    QInputDialog dialog(m_owner);
-    dialog.setObjectName(QStringLiteral("inputDialog"));
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(QString(prompt).remove(u'&'));
-    dialog.setTextValue(value);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    value = dialog.textValue();
-    return true;
+    return ShowInputDialog(m_owner, value, prompt, caption, 0) == IDOK;
 }
 
 bool WidgetRequestUi::AskPassword(const CString &prompt, const CString &caption, CString &value)
 {
-    QInputDialog dialog(m_owner);
-    dialog.setObjectName(QStringLiteral("passwordDialog"));
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setTextEchoMode(QLineEdit::Password);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    value = dialog.textValue();
-    return true;
+    return ShowPasswordDialog(m_owner, value, prompt, caption) == IDOK;
 }
 
 bool WidgetRequestUi::AskKeyUsage(std::uint32_t &bits, const CString &prompt)

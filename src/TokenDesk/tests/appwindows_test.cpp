@@ -174,7 +174,7 @@ TEST_F(SoftHsmWindows, BusyFlagKeepsTheTimerAndCommandsOut)
     // A command that is not there yet says so and succeeds at nothing.
     QString text;
     AcceptBoxWhenShown(text);
-    tree.OnCommand(kCmdDeleteObject);
+    tree.OnCommand(kCmdChangeLabel);
     EXPECT_EQ(text, T("Ta operacja nie jest jeszcze dostępna."));
     EXPECT_EQ(FindItem(tree, T("Podpis")), certificate);
 }

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +32,7 @@
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/leftview.h"
 #include "src/TokenDesk/mainframe.h"
+#include "src/TokenDesk/pinwidgets.h"
 #include "src/TokenDesk/requestbuilders.h"
 #include "src/TokenDesk/requestviews.h"
 #include "src/TokenDesk/slot.h"
@@ -516,10 +516,10 @@ TEST_F(RequestCommand, PinAskedForAKeyThatWantsItForEachSignature)
             dialog->model.pkcs10Panel.MutableRows() = {{T("CN"), T("PIN")}};
             dialog->Pkcs10View()->WriteControls();
             WhenModalShown([&](QWidget *window) {
-                auto *input = qobject_cast<QInputDialog *>(window);
+                auto *input = dynamic_cast<CInputDlg *>(window);
                 ASSERT_NE(input, nullptr);
-                EXPECT_EQ(input->textEchoMode(), QLineEdit::Password);
-                prompt = input->labelText();
+                EXPECT_EQ(input->edit()->echoMode(), QLineEdit::Password);
+                prompt = input->findChild<QLabel *>(QStringLiteral("1001"))->text();
                 if (!give) {
                     input->reject();
                     return;
@@ -530,7 +530,7 @@ TEST_F(RequestCommand, PinAskedForAKeyThatWantsItForEachSignature)
                     WhenModalShown([&](QWidget *box) { AnswerBox(box, done); });
                     ChooseInFileDialog(save, QString::fromStdString(out.string()));
                 });
-                input->setTextValue(T("1234"));
+                input->edit()->setText(T("1234"));
                 input->accept();
             });
             dialog->accept();
