@@ -675,6 +675,12 @@ bool CLeftView::OnCommand(int id)
     case kCmdSaveValue:
         OnSaveValue();
         return true;
+    case kCmdCreateRequest: {
+        BusyScope busy(*this);
+        if (busy.Entered())
+            OnCreateRequest();
+        return true;
+    }
     default:
         break;
     }

@@ -73,6 +73,9 @@ public:
 
     bool OnCommand(int id) override;
 
+    // Command 40055: a PKCS#10 or CV request of the selected private key.
+    void OnCreateRequest();
+
     Token *GetSelectedToken(QTreeWidgetItem **item = nullptr) const;
     CertificateObj *GetSelectedCertificate() const;
     bool IsCertificateSelected() const;
