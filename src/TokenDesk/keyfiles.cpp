@@ -78,6 +78,8 @@ bool DecodeExactly(ASNobject &object, const std::uint8_t *data, std::size_t leng
     }
 }
 
+using AttributeList = TypedPointerList<Attribute>;
+
 // Where the parsed objects go, with the limits.
 class Collector {
 public:
@@ -88,27 +90,13 @@ public:
     const std::u16string &password() const { return password_; }
     int found() const { return found_; }
 
-    int addKey(std::unique_ptr<PrivateKeyInfo> key, std::unique_ptr<TypedPointerList<Attribute>> attributes) {
-        if (keys_.GetCount() >= kMaxKeyFileObjects) return kKeyFileTooMany;
-        keys_.AddTail(key.release());
-        ++found_;
-        if (extras_ != nullptr) {
-            if (!attributes) attributes = std::make_unique<TypedPointerList<Attribute>>();
-            extras_->keyAttributes.AddTail(attributes.release());
-        }
-        return kKeyFileOk;
+    int addKey(std::unique_ptr<PrivateKeyInfo> key, std::unique_ptr<AttributeList> attributes) {
+        return add(keys_, std::move(key), extras_ ? &extras_->keyAttributes : nullptr, std::move(attributes));
     }
 
-    int addCertificate(std::unique_ptr<SignedCertificate> certificate,
-                       std::unique_ptr<TypedPointerList<Attribute>> attributes) {
-        if (certificates_.GetCount() >= kMaxKeyFileObjects) return kKeyFileTooMany;
-        certificates_.AddTail(certificate.release());
-        ++found_;
-        if (extras_ != nullptr) {
-            if (!attributes) attributes = std::make_unique<TypedPointerList<Attribute>>();
-            extras_->certAttributes.AddTail(attributes.release());
-        }
-        return kKeyFileOk;
+    int addCertificate(std::unique_ptr<SignedCertificate> certificate, std::unique_ptr<AttributeList> attributes) {
+        return add(certificates_, std::move(certificate), extras_ ? &extras_->certAttributes : nullptr,
+                   std::move(attributes));
     }
 
     int addPublicKey(std::unique_ptr<SubPubKeyInfo> key) {
@@ -120,6 +108,20 @@ public:
     }
 
 private:
+    // The item, and its attributes (empty when none) when they are kept.
+    template <class Item>
+    int add(ASNsequenceList<Item> &list, std::unique_ptr<Item> item, AttributeLists *attributeLists,
+            std::unique_ptr<AttributeList> attributes) {
+        if (list.GetCount() >= kMaxKeyFileObjects) return kKeyFileTooMany;
+        list.AddTail(item.release());
+        ++found_;
+        if (attributeLists != nullptr) {
+            if (!attributes) attributes = std::make_unique<AttributeList>();
+            attributeLists->AddTail(attributes.release());
+        }
+        return kKeyFileOk;
+    }
+
     ASNsequenceList<PrivateKeyInfo> &keys_;
     ASNsequenceList<SignedCertificate> &certificates_;
     KeyFileExtras *extras_;
@@ -138,6 +140,18 @@ int ReadCertificate(const std::uint8_t *data, std::size_t length, Collector &out
     return r < 0 ? r : 1;
 }
 
+// Moves the items with their attribute lists (while there are any) to `out`.
+template <class Item>
+int TakeAll(ASNsequenceList<Item> &items, AttributeLists &attributes, Collector &out,
+            int (Collector::*add)(std::unique_ptr<Item>, std::unique_ptr<AttributeList>)) {
+    while (items.GetCount() > 0) {
+        std::unique_ptr<Item> item(items.RemoveHead());
+        std::unique_ptr<AttributeList> itemAttributes(attributes.GetCount() > 0 ? attributes.RemoveHead() : nullptr);
+        if (const int r = (out.*add)(std::move(item), std::move(itemAttributes)); r < 0) return r;
+    }
+    return 1;
+}
+
 int ReadPkcs12(const std::uint8_t *data, std::size_t length, Collector &out) {
     Pfx pfx;
     if (!DecodeExactly(pfx, data, length)) return 0;
@@ -151,18 +165,8 @@ int ReadPkcs12(const std::uint8_t *data, std::size_t length, Collector &out) {
     case -3: return kKeyFileNoMemory;
     default: return kKeyFileUnknownFormat;
     }
-    while (keys.GetCount() > 0) {
-        std::unique_ptr<PrivateKeyInfo> key(keys.RemoveHead());
-        std::unique_ptr<TypedPointerList<Attribute>> attributes(
-            keyAttributes.GetCount() > 0 ? keyAttributes.RemoveHead() : nullptr);
-        if (const int r = out.addKey(std::move(key), std::move(attributes)); r < 0) return r;
-    }
-    while (certificates.GetCount() > 0) {
-        std::unique_ptr<SignedCertificate> certificate(certificates.RemoveHead());
-        std::unique_ptr<TypedPointerList<Attribute>> attributes(
-            certAttributes.GetCount() > 0 ? certAttributes.RemoveHead() : nullptr);
-        if (const int r = out.addCertificate(std::move(certificate), std::move(attributes)); r < 0) return r;
-    }
+    if (const int r = TakeAll(keys, keyAttributes, out, &Collector::addKey); r < 0) return r;
+    if (const int r = TakeAll(certificates, certAttributes, out, &Collector::addCertificate); r < 0) return r;
     return 1;
 }
 
