@@ -357,13 +357,16 @@ void NoteEcParameters(SubPubKeyInfo &key, std::vector<std::vector<std::uint8_t>>
     if (key.isEC()) NoteEcParameters(key.ecParameters, found);
 }
 
-// A DER ECParameters value filling exactly `length` bytes.
+}  // namespace
+
 bool DecodeEcParameters(const std::uint8_t *data, std::size_t length, ECDomainParameters &out) {
     ECDomainParameters parsed(0x30);
     if (!DecodeExactly(parsed, data, length) || parsed.getParametersType() == 0) return false;
     out.assign(parsed);
     return true;
 }
+
+namespace {
 
 int ReadEcParametersFromKeys(const std::uint8_t *data, std::size_t length, const std::string &password,
                              ECDomainParameters &parameters) {

@@ -61,6 +61,9 @@ int ParseKeyCertData(const std::uint8_t *data, std::size_t length, const std::st
 // usable EC parameters; -4 decoding failure; other codes of ParseKeyCertFile.
 int ReadEcParametersFile(const std::string &path, const std::string &password, ECDomainParameters &parameters,
                          bool allowKeysAndCertificates);
+// One DER ECParameters value filling exactly `length` bytes, of a known
+// form; false otherwise (`out` unchanged).
+bool DecodeEcParameters(const std::uint8_t *data, std::size_t length, ECDomainParameters &out);
 int ReadEcParametersData(const std::uint8_t *data, std::size_t length, const std::string &password,
                          ECDomainParameters &parameters, bool allowKeysAndCertificates);
 
