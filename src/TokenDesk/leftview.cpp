@@ -1,5 +1,8 @@
 #include "src/TokenDesk/leftview.h"
 
+#include "src/TokenDesk/keygenviews.h"
+
+
 #include "app/pkcs11_format.h"
 #include "app/pkcs11_names.h"
 #include "src/TokenDesk/certificateobj.h"
@@ -611,6 +614,9 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdGenerateKeys:
+        OnGenerateKeys();
+        return true;
     default:
         break;
     }
@@ -622,6 +628,32 @@ bool CLeftView::OnCommand(int id)
     if (busy.Entered())
         NotThere();
     return true;
+}
+
+void CLeftView::OnGenerateKeys()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    Token *token = GetSelectedToken();
+    if (!token)
+        return;
+    auto *tokenItem = static_cast<QTreeWidgetItem *>(token->treeItem);
+    RunGenerateKeysCommand(this, *token, m_details, [&](bool before) {
+        if (before) {
+            DeleteChildItems(tokenItem);
+            return;
+        }
+        QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
+        if (!slotItem || !token->slot)
+            return;
+        setCurrentItem(slotItem);
+        DeleteChildItems(slotItem);
+        FillSlotItem(token->slot, slotItem);
+        if (token->treeItem)
+            setCurrentItem(static_cast<QTreeWidgetItem *>(token->treeItem));
+        ShowSelectedDetails();
+    });
 }
 
 void CLeftView::OnPkcs11Attributes()

@@ -43,6 +43,8 @@ public:
     void ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint);
     void OnPkcs11Attributes();
     void OnShowCertificate();
+    // Key pair generation on the selected token.
+    void OnGenerateKeys();
     // One tick of the slot polling.
     void OnTimer();
 

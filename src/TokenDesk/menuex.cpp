@@ -45,6 +45,7 @@ std::vector<Item> MenuItems(int id)
                 {kCmdLogout, "&Wyloguj"},
                 {kCmdPinManagement, "Zarządzanie PIN-ami"},
                 separator,
+                {kCmdGenerateKeys, "&Generuj parę kluczy..."},
                 attributes,
                 {kCmdInitToken, "&Zainicjuj token..."}};
     case kMenuAttribute:
