@@ -1,7 +1,8 @@
 // The key generation command's card work on our module over an IAS-ECC card
 // model behind a real pcscd and vpcd: the dialog's inputs from the card's
-// mechanisms, an RSA pair and an EC pair on a standard curve (explicit
-// parameters first, the named form when the card refuses them).
+// mechanisms, an RSA pair and an EC pair on a standard curve in explicit
+// form; through the shim, a card refusing explicit parameters gets the
+// named form.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/keyfiles.h"
 #include "src/TokenDesk/keygencommand.h"
+#include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
 
@@ -38,7 +41,8 @@ protected:
         reader = openReader(0);
         ASSERT_NE(reader, nullptr);
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-        const std::u16string path = QString(CARD_MODULE).toStdU16String();
+        if (throughShim) ::setenv("P11SHIM_TARGET", CARD_MODULE, 1);
+        const std::u16string path = QString(throughShim ? P11SHIM_MODULE : CARD_MODULE).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK) << device.GetLastRv();
         for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
             Slot *slot = module.readers.GetNext(pos);
@@ -52,11 +56,13 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
+        ::unsetenv("P11SHIM_TARGET");
         reader.reset();
         device.Reload(nullptr);
         cardtest::PcscdTest::TearDown();
     }
 
+    bool throughShim = false;
     orvalis::test::TempDir registry;
     cardmodels::IasWithApplication card;
     std::unique_ptr<SCReader> reader;
@@ -65,7 +71,7 @@ protected:
     Token *token = nullptr;
 };
 
-TEST_F(KeyGenOnCard, RsaAndEcPairsWithTheNamedFormAfterARefusal) {
+TEST_F(KeyGenOnCard, RsaPairAndEcPairOnExplicitParameters) {
     const int slot = token->GetSlotIndex();
     CGenerateKeysDialog dialog;
     tokendesk::PrepareKeyGenerationDialog(device, slot, token->tokenInfo, false, dialog);
@@ -103,17 +109,52 @@ TEST_F(KeyGenOnCard, RsaAndEcPairsWithTheNamedFormAfterARefusal) {
     ASSERT_EQ(dialog.ecParameters.getParametersType(), 1);
     made = tokendesk::GenerateKeyPairFromDialog(device, slot, dialog, {});
     ASSERT_EQ(made.code, E_P11D_OK) << device.GetErrorText(made.code).toStdString();
+    EXPECT_FALSE(made.otherCurveForm) << "our module takes explicit parameters";
     std::vector<std::uint8_t> params;
     ASSERT_EQ(device.GetAttribute(slot, made.publicKey, CKA_EC_PARAMS, params), E_P11D_OK);
-    EXPECT_EQ(params, made.ecParams);
+    ECDomainParameters stored(0x30);
+    ASSERT_TRUE(DecodeEcParameters(params.data(), params.size(), stored));
+    EXPECT_EQ(StandardCurveOfParameters(stored), 12);
     SubPubKeyInfo ec;
     ASSERT_TRUE(tokendesk::ReadPublicKeyInfo(device, slot, made.publicKey, CKK_EC, ec));
     EXPECT_EQ(ec.getKeyBits(), 256);
-    if (made.otherCurveForm) {
-        const std::vector<std::uint8_t> p256{0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07};
-        EXPECT_EQ(made.ecParams, p256);
+}
+
+// Through the shim, a card that refuses explicit parameters: the named form.
+class KeyGenOnRefusingCard : public KeyGenOnCard {
+protected:
+    void SetUp() override {
+        throughShim = true;
+        KeyGenOnCard::SetUp();
     }
-    std::cout << "EC form taken by the card: " << (made.otherCurveForm ? "named" : "explicit") << "\n";
+};
+
+TEST_F(KeyGenOnRefusingCard, EcRetriedInTheNamedForm) {
+    orvalis::test::Shim shim;
+    shim.set("generate_explicit_ec_rv", CKR_DOMAIN_PARAMS_INVALID);
+    const int slot = token->GetSlotIndex();
+    CGenerateKeysDialog dialog;
+    tokendesk::PrepareKeyGenerationDialog(device, slot, token->tokenInfo, false, dialog);
+    dialog.keyType = kKeyEc;
+    dialog.curveChoice = 12;
+    dialog.keyIdMode = 1;
+    dialog.label = QStringLiteral("ec po odmowie");
+    dialog.OnInitDialog();
+    ASSERT_EQ(dialog.OnOK(), IDOK);
+    const tokendesk::KeyGenerationOutcome made = tokendesk::GenerateKeyPairFromDialog(device, slot, dialog, {});
+    ASSERT_EQ(made.code, E_P11D_OK) << made.rv;
+    EXPECT_TRUE(made.otherCurveForm);
+    const std::vector<std::uint8_t> p256{0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07};
+    EXPECT_EQ(made.ecParams, p256);
+    EXPECT_EQ(made.keyId, std::vector<std::uint8_t>(dialog.randomId, dialog.randomId + 20));
+    std::vector<std::uint8_t> id;
+    ASSERT_EQ(device.GetAttribute(slot, made.privateKey, CKA_ID, id), E_P11D_OK);
+    EXPECT_EQ(id, made.keyId);
+    // Both forms refused: the dialog again with the curve to correct.
+    shim.set("generate_named_ec_rv", CKR_DOMAIN_PARAMS_INVALID);
+    const tokendesk::KeyGenerationOutcome refused = tokendesk::GenerateKeyPairFromDialog(device, slot, dialog, {});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.focusControl, kCtlKeyLength);
 }
 
 }  // namespace
