@@ -605,29 +605,19 @@ void CECOptionsDialog::OnFilterChecks(bool commonOnly, bool prime, bool binary, 
     RefreshAll();
 }
 
-void CECOptionsDialog::OnStrengthFromChanged(int index) {
-    if (index < 0 || index >= static_cast<int>(m_from.size())) return;
-    m_fromIndex = index;
-    strengthFrom = m_from[static_cast<std::size_t>(index)].value;
+void CECOptionsDialog::OnFilterList(const std::vector<Level> &levels, int &selected, int &value, int index) {
+    if (index < 0 || index >= static_cast<int>(levels.size())) return;
+    selected = index;
+    value = levels[static_cast<std::size_t>(index)].value;
     OnFilterChecks(Checked(kEcCommonOnly), Checked(kEcHidePrime), Checked(kEcHideBinary), Checked(kEcHideSame),
                    Checked(kEcStrengthFilter), Checked(kEcStandardFilter));
 }
 
-void CECOptionsDialog::OnStrengthToChanged(int index) {
-    if (index < 0 || index >= static_cast<int>(m_to.size())) return;
-    m_toIndex = index;
-    strengthTo = m_to[static_cast<std::size_t>(index)].value;
-    OnFilterChecks(Checked(kEcCommonOnly), Checked(kEcHidePrime), Checked(kEcHideBinary), Checked(kEcHideSame),
-                   Checked(kEcStrengthFilter), Checked(kEcStandardFilter));
-}
+void CECOptionsDialog::OnStrengthFromChanged(int index) { OnFilterList(m_from, m_fromIndex, strengthFrom, index); }
 
-void CECOptionsDialog::OnStandardChanged(int index) {
-    if (index < 0 || index >= static_cast<int>(m_standards.size())) return;
-    m_standardIndex = index;
-    standard = m_standards[static_cast<std::size_t>(index)].value;
-    OnFilterChecks(Checked(kEcCommonOnly), Checked(kEcHidePrime), Checked(kEcHideBinary), Checked(kEcHideSame),
-                   Checked(kEcStrengthFilter), Checked(kEcStandardFilter));
-}
+void CECOptionsDialog::OnStrengthToChanged(int index) { OnFilterList(m_to, m_toIndex, strengthTo, index); }
+
+void CECOptionsDialog::OnStandardChanged(int index) { OnFilterList(m_standards, m_standardIndex, standard, index); }
 
 void CECOptionsDialog::OnRadio(bool named) {
     flags &= ~(kEcFormNamed | kEcFormExplicit);

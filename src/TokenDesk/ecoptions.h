@@ -156,6 +156,8 @@ public:
 
 private:
     int Message(const CString &text, const CString &caption, unsigned style) const;
+    // A filter list's choice taken, then the filters applied again.
+    void OnFilterList(const std::vector<Level> &levels, int &selected, int &value, int index);
     void FillCurveList();
     void ReadSelection();
     void RefreshFilterControls();
