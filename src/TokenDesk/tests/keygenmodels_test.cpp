@@ -346,6 +346,13 @@ TEST_F(KeyGenModels, SavedCurvesRoundTripThroughTheRegistry) {
     EXPECT_TRUE(d.explicitChecked) << "a curve loaded in explicit form shows explicit";
     EXPECT_TRUE(d.namedEnabled);
     EXPECT_EQ(S(d.details.GetChild(0)->GetCaption()), "p384 ółż.der");
+    // Duplicates hidden: both secp384r1 entries give way to the standard
+    // curve; the unknown named curve stays.
+    d.OnFilterChecks(false, true, true, true, false, false);
+    std::vector<int> saved;
+    for (const auto &e : d.Curves())
+        if (e.data >= kSavedCurveBase) saved.push_back(e.data - kSavedCurveBase);
+    EXPECT_EQ(saved, std::vector<int>{0});
     // Standard filter on: saved entries without a match are not listed.
     d.OnFilterChecks(false, true, true, false, false, true);
     for (const auto &e : d.Curves()) EXPECT_NE(e.data, kSavedCurveBase);
