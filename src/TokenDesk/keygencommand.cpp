@@ -185,6 +185,14 @@ int FocusAfterRefusal(CK_RV rv) {
 KeyGenerationOutcome GenerateKeyPairFromDialog(P11Device &device, int slot, CGenerateKeysDialog &dialog,
                                                const std::vector<std::uint8_t> &temporaryId) {
     KeyGenerationOutcome out;
+    if (dialog.keyIdMode == 5 && !dialog.hexIdText.trimmed().isEmpty() && KeyIdBytes(dialog, temporaryId).empty()) {
+        // Hexadecimal text that gives no bytes: no key without the identifier asked for.
+        out.code = 1;
+        out.rv = CKR_ATTRIBUTE_VALUE_INVALID;
+        out.focusControl = kCtlKeyIdText;
+        device.SetLastRv(out.rv);
+        return out;
+    }
     const std::string label = ToUtf8String(dialog.label);
     const char *labelText = label.empty() ? nullptr : label.c_str();
     std::vector<std::uint8_t> id = KeyIdBytes(dialog, temporaryId);

@@ -63,7 +63,9 @@ bool IsEcFormRefusal(CK_RV rv);
 int FocusAfterRefusal(CK_RV rv);
 
 // Generates the pair the dialog chose. `temporaryId`: the 20 random bytes of
-// modes 2 and 4 (their final identifier is set on both keys afterwards).
+// modes 2 and 4 (their final identifier is set on both keys afterwards). A
+// hexadecimal identifier that is not hexadecimal makes nothing:
+// CKR_ATTRIBUTE_VALUE_INVALID with the focus on 1129.
 KeyGenerationOutcome GenerateKeyPairFromDialog(P11Device &device, int slot, CGenerateKeysDialog &dialog,
                                                const std::vector<std::uint8_t> &temporaryId);
 

@@ -219,6 +219,15 @@ TEST_F(KeyGenOnSoftHsm, EcNamedAndExplicitWithTheRetryInTheOtherForm) {
     made = GenerateKeyPairFromDialog(device, slot, dialog, {});
     EXPECT_EQ(made.rv, CKR_DEVICE_MEMORY);
     EXPECT_EQ(made.focusControl, 0);
+    // A hexadecimal identifier that is not one: nothing sent to the card.
+    shim->reset();
+    dialog.keyIdMode = 5;
+    dialog.hexIdText = QStringLiteral("01 zz");
+    const unsigned long sent = shim->count("C_GenerateKeyPair");
+    made = GenerateKeyPairFromDialog(device, slot, dialog, {});
+    EXPECT_EQ(made.rv, CKR_ATTRIBUTE_VALUE_INVALID);
+    EXPECT_EQ(made.focusControl, kCtlKeyIdText);
+    EXPECT_EQ(shim->count("C_GenerateKeyPair"), sent);
 }
 
 TEST_F(KeyGenOnSoftHsm, DsaAndDhWithDomainParameters) {
