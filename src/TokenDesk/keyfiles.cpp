@@ -66,9 +66,10 @@ int ReadWholeFile(const std::string &path, WipedBytes &out) {
     return kKeyFileOk;
 }
 
-// Decodes `object` from exactly `length` bytes; exceptions other than
-// std::bad_alloc count as a mismatch.
+// Decodes `object` from exactly `length` bytes (none is no value); exceptions
+// other than std::bad_alloc count as a mismatch.
 bool DecodeExactly(ASNobject &object, const std::uint8_t *data, std::size_t length) {
+    if (data == nullptr || length == 0 || length > static_cast<std::size_t>(INT32_MAX)) return false;
     try {
         return object.readFrom(data, static_cast<int>(length), 0) == static_cast<int>(length);
     } catch (const std::bad_alloc &) {

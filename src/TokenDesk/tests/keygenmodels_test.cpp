@@ -368,6 +368,7 @@ TEST_F(KeyGenModels, HostileRegistryValuesLoadNothingOrSkip) {
     const std::uint8_t broken[] = {0x06, 0x05, 0x2b};
     key.setValue("value0", orvalis::platform::registryBinary(broken, sizeof broken));
     key.setValue("value1", orvalis::platform::registryString("abc"));
+    key.setValue("value5", orvalis::platform::registryBinary(nullptr, 0));
     const std::vector<std::uint8_t> good = EncodeEcParameters(Named("1.3.132.0.10").p);
     key.setValue("value2", orvalis::platform::registryBinary(good.data(), good.size()));
     key.setValue("value3", orvalis::platform::registryBinary(good.data(), good.size()));
