@@ -20,6 +20,7 @@
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
+#include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
@@ -213,6 +214,58 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
         {"openssl", "req", "-inform", "DER", "-in", requestFile.toStdString(), "-verify", "-noout"});
     EXPECT_TRUE(verified.ok()) << verified.err;
     EXPECT_NE((verified.out + verified.err).find("verify OK"), std::string::npos) << verified.out << verified.err;
+    device.Reload(nullptr);
+}
+
+TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
+    const std::string why = orvalis::test::SoftHsm::unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ModalGuard guard(120000);
+    orvalis::test::TempDir dir;
+    const orvalis::test::SoftHsm hsm(dir.path());
+    hsm.initToken("odmowa", "1234");
+    tokendesk::P11Device device;
+    ModuleItem module;
+    const std::u16string path = QString(P11SHIM_MODULE).toStdU16String();
+    ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
+    orvalis::test::Shim shim;
+    Token *token = nullptr;
+    for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
+        Slot *slot = module.readers.GetNext(pos);
+        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
+            Token *candidate = slot->tokens.GetNext(at);
+            if (candidate->IsPresent() && candidate->label.startsWith(T("odmowa"))) token = candidate;
+        }
+    }
+    ASSERT_NE(token, nullptr);
+    ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
+    shim.set("generate_rv", CKR_MECHANISM_INVALID);
+    QString error;
+    QString focused;
+    WhenModalShown([&](QWidget *first) {
+        auto *request = Child<QComboBox>(first, kCtlRequestType);
+        request->setCurrentIndex(0);
+        Q_EMIT request->activated(0);
+        auto *length = Child<QComboBox>(first, kCtlKeyLength);
+        const int at = length->findText(T("1024"));
+        length->setCurrentIndex(at);
+        Q_EMIT length->activated(at);
+        AcceptBoxWhenShown(error);
+        Child<QPushButton>(first, kCtlOk)->click();
+        // After the refusal: the same choices, the focus on the algorithm.
+        WhenModalShown([&](QWidget *again) {
+            ASSERT_EQ(again->objectName(), T("411"));
+            focused = again->focusWidget() ? again->focusWidget()->objectName() : QString();
+            EXPECT_EQ(Child<QComboBox>(again, kCtlKeyLength)->currentText(), T("1024"));
+            shim.reset();
+            Child<QPushButton>(again, kCtlOk)->click();
+        });
+    });
+    EXPECT_TRUE(RunGenerateKeysCommand(nullptr, *token, nullptr));
+    EXPECT_TRUE(error.startsWith(T("Błąd generowania kluczy: ")) && error.contains(T("MECHANISM_INVALID")))
+        << error.toStdString();
+    EXPECT_EQ(focused, QString::number(kCtlKeyAlgorithm));
+    EXPECT_EQ(token->privateKeys.GetCount(), 1);
     device.Reload(nullptr);
 }
 
