@@ -62,6 +62,18 @@ struct ModalGuard {
     QTimer timer;
 };
 
+// The present token whose label starts with `label`, or null.
+Token *FindToken(ModuleItem &module, const QString &label) {
+    for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
+        Slot *slot = module.readers.GetNext(pos);
+        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
+            Token *candidate = slot->tokens.GetNext(at);
+            if (candidate->IsPresent() && candidate->label.startsWith(label)) return candidate;
+        }
+    }
+    return nullptr;
+}
+
 class KeyGenViews : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -174,14 +186,7 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
     ModuleItem module;
     const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
-    Token *token = nullptr;
-    for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
-        Slot *slot = module.readers.GetNext(pos);
-        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-            Token *candidate = slot->tokens.GetNext(at);
-            if (candidate->IsPresent() && candidate->label.startsWith(T("widoki"))) token = candidate;
-        }
-    }
+    Token *token = FindToken(module, T("widoki"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     const QString requestFile = QString::fromStdString(dir.file("nowy.p10").string());
@@ -229,14 +234,7 @@ TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
     const std::u16string path = QString(P11SHIM_MODULE).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
     orvalis::test::Shim shim;
-    Token *token = nullptr;
-    for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
-        Slot *slot = module.readers.GetNext(pos);
-        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-            Token *candidate = slot->tokens.GetNext(at);
-            if (candidate->IsPresent() && candidate->label.startsWith(T("odmowa"))) token = candidate;
-        }
-    }
+    Token *token = FindToken(module, T("odmowa"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     shim.set("generate_rv", CKR_MECHANISM_INVALID);
