@@ -42,6 +42,7 @@ enum CommandId {
     kCmdLogout = 40052,
     kCmdCreateRequest = 40055,
     kCmdRequestForFileKey = 40056,
+    kCmdGenerateKeys = 40057,
     kCmdRegisterInCsp = 40058,
     kCmdRegisterLogonCertificate = 40059,
     kCmdEnableAdvancedCommands = 40061,

@@ -1,5 +1,8 @@
 #include "src/TokenDesk/leftview.h"
 
+#include "src/TokenDesk/keygenviews.h"
+
+
 #include "app/pkcs11_format.h"
 #include "src/TokenDesk/pincommands.h"
 #include "app/pkcs11_names.h"
@@ -681,6 +684,9 @@ bool CLeftView::OnCommand(int id)
             OnCreateRequest();
         return true;
     }
+    case kCmdGenerateKeys:
+        OnGenerateKeys();
+        return true;
     default:
         break;
     }
@@ -805,6 +811,32 @@ void CLeftView::OnSaveValue()
             ExportDataObject(static_cast<DataObj *>(node), ui);
         else
             ExportKeyOrCertificate(TokenHolding(AsCardObject(node)), AsCardObject(node), ui);
+    });
+}
+
+void CLeftView::OnGenerateKeys()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    Token *token = GetSelectedToken();
+    if (!token)
+        return;
+    auto *tokenItem = static_cast<QTreeWidgetItem *>(token->treeItem);
+    RunGenerateKeysCommand(this, *token, m_details, [&](bool before) {
+        if (before) {
+            DeleteChildItems(tokenItem);
+            return;
+        }
+        QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
+        if (!slotItem || !token->slot)
+            return;
+        setCurrentItem(slotItem);
+        DeleteChildItems(slotItem);
+        FillSlotItem(token->slot, slotItem);
+        if (token->treeItem)
+            setCurrentItem(static_cast<QTreeWidgetItem *>(token->treeItem));
+        ShowSelectedDetails();
     });
 }
 

@@ -68,6 +68,8 @@ public:
     void OnChangeId();
     void OnCreateDataObject();
     void OnSaveValue();
+    // Key pair generation on the selected token.
+    void OnGenerateKeys();
     // One tick of the slot polling.
     void OnTimer();
 

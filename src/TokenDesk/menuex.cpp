@@ -47,6 +47,7 @@ std::vector<Item> MenuItems(int id)
                 {kCmdPinManagement, "Zarządzanie PIN-ami"},
                 separator,
                 {kCmdCreateDataObject, "Utwórz dowolny obiekt danych..."},
+                {kCmdGenerateKeys, "&Generuj parę kluczy..."},
                 attributes,
                 {kCmdInitToken, "&Zainicjuj token..."},
                 separator,

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -266,6 +267,40 @@ CK_RV shimCreateObject(CK_SESSION_HANDLE session, CK_ATTRIBUTE_PTR tab, CK_ULONG
     return target->C_CreateObject(session, tab, n, object);
 }
 
+// The attribute types of a template in order, as hexadecimal words.
+std::string templateTypes(const CK_ATTRIBUTE *tab, CK_ULONG n) {
+    std::string out;
+    char word[24];
+    for (CK_ULONG i = 0; i < n; ++i) {
+        std::snprintf(word, sizeof word, "%s%lx", i ? " " : "", static_cast<unsigned long>(tab[i].type));
+        out += word;
+    }
+    return out;
+}
+
+CK_RV shimGenerateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_ATTRIBUTE_PTR pub, CK_ULONG npub,
+                          CK_ATTRIBUTE_PTR prv, CK_ULONG nprv, CK_OBJECT_HANDLE_PTR pubKey,
+                          CK_OBJECT_HANDLE_PTR prvKey) {
+    count("C_GenerateKeyPair");
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        texts["generate_public"] = templateTypes(pub, npub);
+        texts["generate_private"] = templateTypes(prv, nprv);
+    }
+    if (const unsigned long rv = setting("generate_rv")) return rv;
+    // A card that takes EC parameters in one form only: explicit (a
+    // SEQUENCE) or named (an OBJECT IDENTIFIER) refused.
+    for (CK_ULONG i = 0; i < npub; ++i) {
+        if (pub[i].type != CKA_EC_PARAMS || pub[i].ulValueLen == 0 || pub[i].pValue == nullptr) continue;
+        const unsigned char tag = *static_cast<const unsigned char *>(pub[i].pValue);
+        if (tag == 0x30)
+            if (const unsigned long rv = setting("generate_explicit_ec_rv")) return rv;
+        if (tag == 0x06)
+            if (const unsigned long rv = setting("generate_named_ec_rv")) return rv;
+    }
+    return target->C_GenerateKeyPair(session, mechanism, pub, npub, prv, nprv, pubKey, prvKey);
+}
+
 CK_RV shimFindObjects(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE_PTR found, CK_ULONG most, CK_ULONG_PTR got) {
     count("C_FindObjects");
     const CK_RV rv = target->C_FindObjects(session, found, most, got);
@@ -286,6 +321,14 @@ void p11shimSet(const char *name, unsigned long value) {
 void p11shimText(const char *name, const char *value) {
     const std::lock_guard<std::mutex> lock(stateMutex);
     texts[name] = value;
+}
+
+// A text the shim recorded (the templates of the last key pair generation).
+const char *p11shimRecorded(const char *name) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    static std::string copy;
+    copy = texts[name];
+    return copy.c_str();
 }
 
 unsigned long p11shimCount(const char *name) {
@@ -323,6 +366,7 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_GetAttributeValue = shimGetAttributeValue;
         shim.C_CreateObject = shimCreateObject;
         shim.C_FindObjects = shimFindObjects;
+        shim.C_GenerateKeyPair = shimGenerateKeyPair;
     }
     *list = &shim;
     return CKR_OK;
