@@ -3,7 +3,9 @@
 // softhsm2 tokens for the provider's device tests, made once per process:
 // "csp" with four RSA keys (S: a certificate for signatures, X: one for key
 // exchange, L: one with the smart-card logon usage, all issued by a test CA;
-// P: a key without certificate), and the empty tokens "blank" and "spare".
+// P: a key without certificate), "empty" with key P only, and the empty
+// tokens "blank", "spare" and "bad". Certificate B (both usages) is kept
+// as a file only.
 // User PIN 1234 everywhere.
 
 #include <gtest/gtest.h>
@@ -36,12 +38,16 @@ struct CspTokens {
         hsm.initToken("csp", kPin);
         hsm.initToken("blank", kPin);
         hsm.initToken("spare", kPin);
+        hsm.initToken("empty", kPin);
+        hsm.initToken("bad", kPin);
         runChecked({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", file("ca.pem"), "-subj",
                     "/CN=Test CA", "-days", "30", "-out", file("ca.crt")});
         const std::vector<std::pair<std::string, std::string>> keys = {
-            {"S", "keyUsage=critical,digitalSignature,nonRepudiation"},
-            {"X", "keyUsage=critical,keyEncipherment"},
-            {"L", "extendedKeyUsage=1.3.6.1.4.1.311.20.2.2,clientAuth\nkeyUsage=digitalSignature"},
+            {"S", "keyUsage=critical,digitalSignature,nonRepudiation\nsubjectKeyIdentifier=hash"},
+            {"X", "keyUsage=critical,keyEncipherment\nsubjectKeyIdentifier=hash"},
+            {"L", "extendedKeyUsage=1.3.6.1.4.1.311.20.2.2,clientAuth\nkeyUsage=digitalSignature\n"
+                  "subjectKeyIdentifier=hash"},
+            {"B", "keyUsage=digitalSignature,keyEncipherment\nsubjectKeyIdentifier=hash"},
             {"P", ""}};
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const std::string &key = keys[k].first;
@@ -50,7 +56,8 @@ struct CspTokens {
                         file(key + ".pem")});
             runChecked({"openssl", "pkcs8", "-topk8", "-nocrypt", "-in", file(key + ".pem"), "-out", file(key + ".p8")});
             runChecked({"openssl", "pkey", "-in", file(key + ".pem"), "-pubout", "-out", file(key + ".pub")});
-            hsm.importKey("csp", kPin, path(key + ".p8"), id, "key" + key);
+            if (key == "P") hsm.importKey("empty", kPin, path(key + ".p8"), id, "key" + key);
+            if (key != "B") hsm.importKey("csp", kPin, path(key + ".p8"), id, "key" + key);
             if (keys[k].second.empty()) continue;
             std::filesystem::path ext = path(key + ".ext");
             runChecked({"sh", "-c", "printf '%s\\n' \"$1\" > \"$2\"", "sh", keys[k].second, ext.string()});
@@ -59,7 +66,7 @@ struct CspTokens {
             runChecked({"openssl", "x509", "-req", "-in", file(key + ".csr"), "-CA", file("ca.crt"), "-CAkey",
                         file("ca.pem"), "-CAcreateserial", "-days", "30", "-extfile", ext.string(), "-outform", "DER",
                         "-out", file(key + ".der")});
-            hsm.writeCertificate("csp", kPin, path(key + ".der"), id, "cert" + key);
+            if (key != "B") hsm.writeCertificate("csp", kPin, path(key + ".der"), id, "cert" + key);
         }
     }
 };
