@@ -272,9 +272,17 @@ bool CspKeyEntry::setRsaPublicKey(const std::uint8_t *modulus, std::size_t modul
     if (modulus == nullptr || exponent == nullptr || modulusLength == 0 || exponentLength == 0 ||
         modulusLength > 4096 || exponentLength > 4096)
         return false;
+    // Unsigned magnitudes: a leading zero keeps the INTEGERs positive.
+    auto positive = [](const std::uint8_t *p, std::size_t n) {
+        while (n > 1 && *p == 0) ++p, --n;
+        std::vector<std::uint8_t> v;
+        if (*p & 0x80) v.push_back(0);
+        v.insert(v.end(), p, p + n);
+        return v;
+    };
+    const std::vector<std::uint8_t> n = positive(modulus, modulusLength), e = positive(exponent, exponentLength);
     SubPubKeyInfo key;
-    if (!key.setRSAKey(modulus, static_cast<int>(modulusLength), exponent, static_cast<int>(exponentLength)))
-        return false;
+    if (!key.setRSAKey(n.data(), static_cast<int>(n.size()), e.data(), static_cast<int>(e.size()))) return false;
     publicKeyInfo.assign(key);
     flags |= kEntryHasPublicKey;
     setKeyHashFromKey(*this, 1);

@@ -42,7 +42,7 @@ std::string nameFromRecord(const std::vector<std::uint8_t> &bytes) {
 }
 
 std::string nameToRecord(const std::string &name) {
-    if (utf8Length(name.data(), static_cast<std::int32_t>(name.size())) == 2) {
+    if (utf8Check(name.data(), static_cast<std::int32_t>(name.size())) == 2) {
         std::string ansi;
         if (utf8ToAnsiString(name.data(), static_cast<std::int32_t>(name.size()), ansi)) return ansi;
     }
