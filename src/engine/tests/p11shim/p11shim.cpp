@@ -175,6 +175,8 @@ CK_RV shimGetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info) {
     if (rv != CKR_OK) return rv;
     if (const std::string description = text("slot_description"); !description.empty())
         blankPad(info->slotDescription, sizeof info->slotDescription, description);
+    // The card pulled from every reader.
+    if (setting("slot_no_token")) info->flags &= ~CKF_TOKEN_PRESENT;
     return rv;
 }
 
