@@ -332,19 +332,26 @@ int PKCS11Device::getSlotDescription(std::uint32_t i, std::string &out) {
     return r;
 }
 
+int PKCS11Device::probeSlot(std::uint32_t j, const std::string &description, bool exact) {
+    CK_SLOT_INFO info{};
+    if (getSlotInfo(j, &info, true) != kP11Ok) return kSlotUnreadable;
+    if ((exact || !description.empty()) && trimmedFixedField(info.slotDescription, sizeof info.slotDescription) != description)
+        return kSlotOther;
+    if (!hasToken(info)) return kSlotEmpty;
+    return getTokenInfo(j, nullptr, true) == kP11Ok ? kSlotRecognised : kSlotUnrecognised;
+}
+
 int PKCS11Device::findTokenSlot(const std::string &description, int &index) {
     index = -1;
     int firstMatch = -1, firstRecognised = -1, firstUnrecognised = -1, count = 0;
     for (std::uint32_t j = 0; j < slotCount; ++j) {
-        CK_SLOT_INFO info{};
-        if (getSlotInfo(j, &info, true) != kP11Ok) continue;
-        if (trimmedFixedField(info.slotDescription, sizeof info.slotDescription) != description) continue;
+        const int state = probeSlot(j, description, true);
+        if (state == kSlotUnreadable || state == kSlotOther) continue;
         if (firstMatch < 0) firstMatch = static_cast<int>(j);
-        if (!hasToken(info)) continue;
-        if (getTokenInfo(j, nullptr, true) == kP11Ok) {
+        if (state == kSlotRecognised) {
             ++count;
             if (firstRecognised < 0) firstRecognised = static_cast<int>(j);
-        } else if (firstUnrecognised < 0) {
+        } else if (state == kSlotUnrecognised && firstUnrecognised < 0) {
             firstUnrecognised = static_cast<int>(j);
         }
     }
@@ -363,17 +370,13 @@ int PKCS11Device::countTokenSlots(const std::string &description, int &unrecogni
     int count = 0;
     bool matched = false;
     for (std::uint32_t j = 0; j < slotCount; ++j) {
-        CK_SLOT_INFO info{};
-        if (getSlotInfo(j, &info, true) != kP11Ok) continue;
-        if (!description.empty()) {
-            if (trimmedFixedField(info.slotDescription, sizeof info.slotDescription) != description) continue;
-            matched = true;
-        }
-        if (!hasToken(info)) continue;
-        if (getTokenInfo(j, nullptr, true) == kP11Ok) {
+        const int state = probeSlot(j, description, false);
+        if (state == kSlotUnreadable || state == kSlotOther) continue;
+        matched = true;
+        if (state == kSlotRecognised) {
             ++count;
             if (first < 0) first = static_cast<int>(j);
-        } else {
+        } else if (state == kSlotUnrecognised) {
             ++unrecognised;
         }
     }

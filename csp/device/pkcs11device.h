@@ -233,6 +233,11 @@ public:
 
 private:
     bool checkSession(std::uint32_t i, int &result) const;
+    // A slot for the card choice: its information read afresh; whether its
+    // description is `description` (not `exact`: any for an empty one) and
+    // its token.
+    enum SlotProbe { kSlotUnreadable, kSlotOther, kSlotEmpty, kSlotRecognised, kSlotUnrecognised };
+    int probeSlot(std::uint32_t j, const std::string &description, bool exact);
     CK_RV store(CK_RV rv) { return lastRv = rv; }
     // C_SignInit, C_DecryptInit, C_FindObjectsInit under the busy-session retry.
     template <typename Call>
@@ -240,8 +245,10 @@ private:
     int readSlotList(std::vector<CK_SLOT_ID> &ids);
     bool growSlotArrays(std::uint32_t m);
     void dropSlot(std::uint32_t i);
-    int findLimited(std::uint32_t i, CK_ATTRIBUTE *templ, CK_ULONG n, CK_OBJECT_HANDLE *found, CK_ULONG most,
-                    CK_ULONG &count);
+    // At most `most` (1 or 2) objects: -7 none, -8 more than one (the
+    // first handed over when asked).
+    int findFirst(std::uint32_t i, CK_ATTRIBUTE *templ, CK_ULONG n, CK_ULONG most, CK_OBJECT_HANDLE &handle,
+                  bool handOverWhenTooMany);
     int contextLogin(CK_SESSION_HANDLE session, const std::uint8_t *pin, std::size_t pinLength);
     int readKeyEntry(std::uint32_t i, CK_OBJECT_HANDLE h, CspContainerInfo &c, std::uint32_t kind,
                      CK_OBJECT_CLASS cls);

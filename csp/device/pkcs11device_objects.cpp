@@ -47,6 +47,20 @@ struct Template {
     CK_ULONG count() const { return static_cast<CK_ULONG>(n); }
 };
 
+// The start and end dates of a key, made once; appended where given.
+struct KeyDates {
+    KeyDates(const std::int64_t *startDate, const std::int64_t *endDate, bool longForm)
+        : hasStart(startDate != nullptr), hasEnd(endDate != nullptr),
+          start(hasStart ? makeKeyDate(*startDate, longForm) : std::string()),
+          end(hasEnd ? makeKeyDate(*endDate, longForm) : std::string()) {}
+    void addTo(Template &t) const {
+        if (hasStart) t.add(CKA_START_DATE, start.data(), static_cast<CK_ULONG>(start.size()));
+        if (hasEnd) t.add(CKA_END_DATE, end.data(), static_cast<CK_ULONG>(end.size()));
+    }
+    bool hasStart, hasEnd;
+    std::string start, end;
+};
+
 }  // namespace
 
 CK_ATTRIBUTE *setTemplateAttribute(CK_ATTRIBUTE *templ, std::size_t i, CK_ATTRIBUTE_TYPE type, const void *value,
@@ -121,8 +135,7 @@ int PKCS11Device::generateKeyPair(std::uint32_t i, CK_OBJECT_HANDLE &privateKey,
     if (!checkSession(i, result)) return result;
     const CK_OBJECT_CLASS publicClass = CKO_PUBLIC_KEY, privateClass = CKO_PRIVATE_KEY;
     const CK_KEY_TYPE rsa = CKK_RSA;
-    const std::string start = startDate != nullptr ? makeKeyDate(*startDate, longForm) : std::string();
-    const std::string end = endDate != nullptr ? makeKeyDate(*endDate, longForm) : std::string();
+    const KeyDates dates(startDate, endDate, longForm);
     Template pub;
     pub.add(CKA_CLASS, &publicClass, sizeof publicClass);
     pub.add(CKA_KEY_TYPE, &rsa, sizeof rsa);
@@ -132,8 +145,7 @@ int PKCS11Device::generateKeyPair(std::uint32_t i, CK_OBJECT_HANDLE &privateKey,
     pub.addBytes(CKA_SUBJECT, subject, subjectLength);
     pub.add(CKA_MODULUS_BITS, &modulusBits, sizeof modulusBits);
     pub.addBytes(CKA_PUBLIC_EXPONENT, exponent, exponentLength);
-    if (startDate != nullptr) pub.add(CKA_START_DATE, start.data(), static_cast<CK_ULONG>(start.size()));
-    if (endDate != nullptr) pub.add(CKA_END_DATE, end.data(), static_cast<CK_ULONG>(end.size()));
+    dates.addTo(pub);
     Template prv;
     prv.add(CKA_CLASS, &privateClass, sizeof privateClass);
     prv.add(CKA_KEY_TYPE, &rsa, sizeof rsa);
@@ -146,8 +158,7 @@ int PKCS11Device::generateKeyPair(std::uint32_t i, CK_OBJECT_HANDLE &privateKey,
     prv.addBytes(CKA_SUBJECT, subject, subjectLength);
     prv.addTri(CKA_DECRYPT, decrypt);
     prv.addTri(CKA_SIGN, sign);
-    if (startDate != nullptr) prv.add(CKA_START_DATE, start.data(), static_cast<CK_ULONG>(start.size()));
-    if (endDate != nullptr) prv.add(CKA_END_DATE, end.data(), static_cast<CK_ULONG>(end.size()));
+    dates.addTo(prv);
     CK_MECHANISM mechanism{CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
     if (store(functions.C_GenerateKeyPair(sessions[i], &mechanism, pub.entries, pub.count(), prv.entries, prv.count(),
                                           &publicKey, &privateKey)) != CKR_OK)
@@ -173,8 +184,7 @@ int PKCS11Device::createRsaPrivateKey(std::uint32_t i, CK_OBJECT_HANDLE &handle,
     stripped(v.coefficient, v.coefficientLength);
     const CK_OBJECT_CLASS cls = CKO_PRIVATE_KEY;
     const CK_KEY_TYPE rsa = CKK_RSA;
-    const std::string start = startDate != nullptr ? makeKeyDate(*startDate, longForm) : std::string();
-    const std::string end = endDate != nullptr ? makeKeyDate(*endDate, longForm) : std::string();
+    const KeyDates dates(startDate, endDate, longForm);
     Template t;
     t.add(CKA_CLASS, &cls, sizeof cls);
     t.add(CKA_KEY_TYPE, &rsa, sizeof rsa);
@@ -187,8 +197,7 @@ int PKCS11Device::createRsaPrivateKey(std::uint32_t i, CK_OBJECT_HANDLE &handle,
     t.addBytes(CKA_SUBJECT, subject, subjectLength);
     t.addTri(CKA_DECRYPT, decrypt);
     t.addTri(CKA_SIGN, sign);
-    if (startDate != nullptr) t.add(CKA_START_DATE, start.data(), static_cast<CK_ULONG>(start.size()));
-    if (endDate != nullptr) t.add(CKA_END_DATE, end.data(), static_cast<CK_ULONG>(end.size()));
+    dates.addTo(t);
     t.add(CKA_MODULUS, v.modulus, static_cast<CK_ULONG>(v.modulusLength));
     t.add(CKA_PUBLIC_EXPONENT, v.publicExponent, static_cast<CK_ULONG>(v.publicExponentLength));
     t.add(CKA_PRIVATE_EXPONENT, v.privateExponent, static_cast<CK_ULONG>(v.privateExponentLength));
@@ -213,8 +222,7 @@ int PKCS11Device::createRsaPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, 
     stripped(exponent, exponentLength);
     const CK_OBJECT_CLASS cls = CKO_PUBLIC_KEY;
     const CK_KEY_TYPE rsa = CKK_RSA;
-    const std::string start = startDate != nullptr ? makeKeyDate(*startDate, longForm) : std::string();
-    const std::string end = endDate != nullptr ? makeKeyDate(*endDate, longForm) : std::string();
+    const KeyDates dates(startDate, endDate, longForm);
     Template t;
     t.add(CKA_CLASS, &cls, sizeof cls);
     t.add(CKA_KEY_TYPE, &rsa, sizeof rsa);
@@ -227,8 +235,7 @@ int PKCS11Device::createRsaPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, 
     t.add(CKA_SENSITIVE, &kTrue, sizeof kTrue);
     t.addTri(CKA_DECRYPT, decrypt);
     t.addTri(CKA_SIGN, sign);
-    if (startDate != nullptr) t.add(CKA_START_DATE, start.data(), static_cast<CK_ULONG>(start.size()));
-    if (endDate != nullptr) t.add(CKA_END_DATE, end.data(), static_cast<CK_ULONG>(end.size()));
+    dates.addTo(t);
     t.add(CKA_MODULUS, modulus, static_cast<CK_ULONG>(modulusLength));
     t.add(CKA_PUBLIC_EXPONENT, exponent, static_cast<CK_ULONG>(exponentLength));
     if (store(functions.C_CreateObject(sessions[i], t.entries, t.count(), &handle)) != CKR_OK) return kP11Failed;
@@ -360,22 +367,24 @@ int PKCS11Device::generateRandom(std::uint32_t i, std::uint8_t *buffer, std::siz
 
 // --- searches ---
 
-int PKCS11Device::findLimited(std::uint32_t i, CK_ATTRIBUTE *templ, CK_ULONG n, CK_OBJECT_HANDLE *found,
-                              CK_ULONG most, CK_ULONG &count) {
+int PKCS11Device::findFirst(std::uint32_t i, CK_ATTRIBUTE *templ, CK_ULONG n, CK_ULONG most,
+                           CK_OBJECT_HANDLE &handle, bool handOverWhenTooMany) {
     int result = kP11Ok;
-    count = 0;
     if (!checkSession(i, result)) return result;
     const CK_SESSION_HANDLE session = sessions[i];
     if (retryBusy([&] { return functions.C_FindObjectsInit(session, templ, n); }) != CKR_OK) return kP11Failed;
+    CK_OBJECT_HANDLE found[2] = {};
+    CK_ULONG count = 0;
     const CK_RV rv = store(functions.C_FindObjects(session, found, most, &count));
     functions.C_FindObjectsFinal(session);
     if (rv != CKR_OK) return kP11Failed;
     if (count > most) {
-        count = 0;
         store(CKR_GENERAL_ERROR);
         return kP11Failed;
     }
-    return kP11Ok;
+    if (count == 0) return kP11NotFound;
+    if (count == 1 || handOverWhenTooMany) handle = found[0];
+    return count > 1 ? kP11TooMany : kP11Ok;
 }
 
 int PKCS11Device::findPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label, const std::uint8_t *id,
@@ -386,12 +395,7 @@ int PKCS11Device::findPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const
     t.addText(CKA_LABEL, label);
     t.addBytes(CKA_ID, id, idLength);
     t.addBytes(CKA_SUBJECT, subject, subjectLength);
-    CK_OBJECT_HANDLE found[1] = {};
-    CK_ULONG count = 0;
-    if (const int r = findLimited(i, t.entries, t.count(), found, 1, count); r != kP11Ok) return r;
-    if (count == 0) return kP11NotFound;
-    handle = found[0];
-    return kP11Ok;
+    return findFirst(i, t.entries, t.count(), 1, handle, true);
 }
 
 int PKCS11Device::findPrivateKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label,
@@ -403,12 +407,7 @@ int PKCS11Device::findPrivateKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, cons
     t.addText(CKA_LABEL, label);
     t.addBytes(CKA_ID, id, idLength);
     t.addBytes(CKA_SUBJECT, subject, subjectLength);
-    CK_OBJECT_HANDLE found[2] = {};
-    CK_ULONG count = 0;
-    if (const int r = findLimited(i, t.entries, t.count(), found, 2, count); r != kP11Ok) return r;
-    if (count == 0) return kP11NotFound;
-    handle = found[0];
-    return count > 1 ? kP11TooMany : kP11Ok;
+    return findFirst(i, t.entries, t.count(), 2, handle, true);
 }
 
 int PKCS11Device::findCertificate(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label,
@@ -421,13 +420,7 @@ int PKCS11Device::findCertificate(std::uint32_t i, CK_OBJECT_HANDLE &handle, con
     t.addBytes(CKA_ID, id, idLength);
     t.addBytes(CKA_ISSUER, issuer, issuerLength);
     t.addBytes(CKA_SERIAL_NUMBER, serial, serialLength);
-    CK_OBJECT_HANDLE found[2] = {};
-    CK_ULONG count = 0;
-    if (const int r = findLimited(i, t.entries, t.count(), found, 2, count); r != kP11Ok) return r;
-    if (count == 0) return kP11NotFound;
-    if (count > 1) return kP11TooMany;
-    handle = found[0];
-    return kP11Ok;
+    return findFirst(i, t.entries, t.count(), 2, handle, false);
 }
 
 int PKCS11Device::findDataObject(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label,
@@ -444,12 +437,7 @@ int PKCS11Device::findDataObject(std::uint32_t i, CK_OBJECT_HANDLE &handle, cons
     t.addText(CKA_LABEL, label);
     t.addText(CKA_APPLICATION, application);
     if (!oidDer.empty()) t.add(CKA_OBJECT_ID, oidDer.data(), static_cast<CK_ULONG>(oidDer.size()));
-    CK_OBJECT_HANDLE found[2] = {};
-    CK_ULONG count = 0;
-    if (const int r = findLimited(i, t.entries, t.count(), found, 2, count); r != kP11Ok) return r;
-    if (count == 0) return kP11NotFound;
-    handle = found[0];
-    return count > 1 ? kP11TooMany : kP11Ok;
+    return findFirst(i, t.entries, t.count(), 2, handle, true);
 }
 
 int PKCS11Device::findCspDataObject(std::uint32_t i, CK_OBJECT_HANDLE &handle) {

@@ -180,7 +180,7 @@ TEST_F(CspDeviceTest, SlotAndTokenQueries) {
     EXPECT_EQ(index, slot);
     EXPECT_EQ(device.findTokenSlot("no such reader", index), -2);
     int unrecognised = -1, first = -1;
-    EXPECT_EQ(device.countTokenSlots("", unrecognised, first), 4);  // three tokens and the free slot
+    EXPECT_EQ(device.countTokenSlots("", unrecognised, first), 6);  // five tokens and the free slot
     EXPECT_EQ(unrecognised, 0);
     EXPECT_EQ(device.countTokenSlots("no such reader", unrecognised, first), -2);
     csp::RsaMechanismInfo rsa;
