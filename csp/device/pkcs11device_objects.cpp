@@ -387,27 +387,26 @@ int PKCS11Device::findFirst(std::uint32_t i, CK_ATTRIBUTE *templ, CK_ULONG n, CK
     return count > 1 ? kP11TooMany : kP11Ok;
 }
 
-int PKCS11Device::findPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label, const std::uint8_t *id,
-                                std::size_t idLength, const std::uint8_t *subject, std::size_t subjectLength) {
-    const CK_OBJECT_CLASS cls = CKO_PUBLIC_KEY;
+int PKCS11Device::findKey(std::uint32_t i, CK_OBJECT_CLASS cls, CK_ULONG most, CK_OBJECT_HANDLE &handle,
+                         const char *label, const std::uint8_t *id, std::size_t idLength, const std::uint8_t *subject,
+                         std::size_t subjectLength) {
     Template t;
     t.add(CKA_CLASS, &cls, sizeof cls);
     t.addText(CKA_LABEL, label);
     t.addBytes(CKA_ID, id, idLength);
     t.addBytes(CKA_SUBJECT, subject, subjectLength);
-    return findFirst(i, t.entries, t.count(), 1, handle, true);
+    return findFirst(i, t.entries, t.count(), most, handle, true);
+}
+
+int PKCS11Device::findPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label, const std::uint8_t *id,
+                                std::size_t idLength, const std::uint8_t *subject, std::size_t subjectLength) {
+    return findKey(i, CKO_PUBLIC_KEY, 1, handle, label, id, idLength, subject, subjectLength);
 }
 
 int PKCS11Device::findPrivateKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label,
                                  const std::uint8_t *id, std::size_t idLength, const std::uint8_t *subject,
                                  std::size_t subjectLength) {
-    const CK_OBJECT_CLASS cls = CKO_PRIVATE_KEY;
-    Template t;
-    t.add(CKA_CLASS, &cls, sizeof cls);
-    t.addText(CKA_LABEL, label);
-    t.addBytes(CKA_ID, id, idLength);
-    t.addBytes(CKA_SUBJECT, subject, subjectLength);
-    return findFirst(i, t.entries, t.count(), 2, handle, true);
+    return findKey(i, CKO_PRIVATE_KEY, 2, handle, label, id, idLength, subject, subjectLength);
 }
 
 int PKCS11Device::findCertificate(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label,
