@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -559,6 +561,106 @@ TEST(PinCacheValidation, TokenInfoDecides) {
     // No slots: the cache is empty and every slot is out of range.
     EXPECT_FALSE(device.cachePin(0, "1", nullptr));
     EXPECT_EQ(device.getCachedPin(0, true, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Attribute reads on the paths a module's answers lead to: a caller buffer
+// too small for the value, values the module cannot tell or claims huge,
+// searches claiming more handles than asked for.
+TEST_F(CspDeviceTest, AttributeAnswersOfTheModule) {
+    Shim shim;
+    const int slot = open("csp", P11SHIM_MODULE);
+    session(slot, true);
+    const CK_OBJECT_HANDLE key = privateKeyOf(device, slot, "01");
+    ASSERT_NE(key, 0u);
+
+    // The caller's 10 bytes are too few for the modulus: a buffer of the
+    // value's length takes their place (the caller frees it).
+    std::uint8_t small[10] = {};
+    CK_ATTRIBUTE t[2] = {{CKA_MODULUS, small, sizeof small}, {CKA_LABEL, nullptr, 0}};
+    ASSERT_EQ(device.readAttributes(slot, key, t, 2), csp::kP11Ok);
+    ASSERT_NE(t[0].pValue, static_cast<void *>(small));
+    EXPECT_EQ(t[0].ulValueLen, 256u);
+    EXPECT_EQ(std::string(static_cast<char *>(t[1].pValue), t[1].ulValueLen), "keyS");
+    const std::string pem = orvalis::test::runChecked(
+        {"openssl", "rsa", "-pubin", "-in", tokens().file("S.pub"), "-noout", "-modulus"});
+    std::string hex;
+    for (CK_ULONG k = 0; k < t[0].ulValueLen; ++k) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", static_cast<std::uint8_t *>(t[0].pValue)[k]);
+        hex += two;
+    }
+    EXPECT_NE(pem.find(hex), std::string::npos);
+    csp::freeAttributeValues(t, 2);
+
+    struct Case {
+        const char *setting;
+        int expected;
+    } cases[] = {{"attr_unavailable", csp::kP11NoAttribute}, {"attr_empty", csp::kP11NoAttribute},
+                 {"attr_huge", csp::kP11NoMemory}, {"attr_growing", csp::kP11Failed}};
+    for (const Case &c : cases) {
+        shim.reset();
+        shim.set(c.setting, CKA_LABEL + 1);
+        std::uint8_t *value = reinterpret_cast<std::uint8_t *>(1);
+        CK_ULONG length = 99;
+        EXPECT_EQ(device.getAttributeValue(slot, key, CKA_LABEL, value, length), c.expected) << c.setting;
+        EXPECT_EQ(value, nullptr) << c.setting;
+        EXPECT_EQ(length, 0u) << c.setting;
+    }
+    shim.reset();
+
+    shim.set("find_more", 3);
+    CK_OBJECT_HANDLE *handles = nullptr;
+    CK_ULONG count = 7;
+    EXPECT_EQ(device.findPrivateKeys(slot, handles, count), csp::kP11Failed);
+    EXPECT_EQ(handles, nullptr);
+    EXPECT_EQ(count, 0u);
+    CK_OBJECT_HANDLE one = 0;
+    EXPECT_EQ(device.findPublicKey(slot, one, "keyS", nullptr, 0, nullptr, 0), csp::kP11Failed);
+    shim.reset();
+    ASSERT_EQ(device.findPrivateKeys(slot, handles, count), csp::kP11Ok);
+    EXPECT_EQ(count, 4u);
+    std::free(handles);
+}
+
+TEST(CspTrace, LinesLevelsAndData) {
+    orvalis::test::TempDir dir;
+    const std::string path = dir.file("trace.log").string();
+    csp::setTraceTarget(path, csp::kLogInfo);
+    EXPECT_EQ(csp::logMessage(csp::kLogDebug, "f", "not written %d", 1), csp::kLogDebug);
+    csp::logMessage(csp::kLogInfo | csp::kLogStart | csp::kLogReset, "CPAcquireContext", "start");
+    csp::logMessage(csp::kLogInfo, "inner", "indented %s", "text");
+    csp::logMessage(csp::kLogInfo | csp::kLogEnd, nullptr, "end");
+    const std::uint8_t data[] = {0x0A, 0xFF, 0x10};
+    int three = 3, zero = 0, minus = -1;
+    csp::logMessageData(csp::kLogInfo, "d", "value: %s (%d bytes)", data, &three);
+    csp::logMessageData(csp::kLogInfo, "d", nullptr, data, &zero);
+    csp::logMessageData(csp::kLogInfo, "d", "no place", data, &minus);
+    csp::logMessageData(csp::kLogInfo, "d", nullptr, nullptr, nullptr);
+    csp::setTraceTarget("", 0);
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("]: ") + 3));
+    ASSERT_EQ(lines.size(), 7u);
+    const std::string user = lines[0].substr(0, lines[0].find(": "));
+    EXPECT_FALSE(user.empty());
+    EXPECT_EQ(lines[0], user + ": [CSP START] CPAcquireContext(): start");
+    EXPECT_EQ(lines[1], user + ":   [INFO ] inner(): indented text");
+    EXPECT_EQ(lines[2], user + ": [FUNC END  ] end");
+    EXPECT_EQ(lines[3], user + ": [INFO ] d(): value: 0A FF 10 (3 bytes)");
+    EXPECT_EQ(lines[4], user + ": [INFO ] d(): [len=0]: ''");
+    EXPECT_EQ(lines[5], user + ": [INFO ] d(): no place: *pdatalen == -1");
+    EXPECT_EQ(lines[6], user + ": [INFO ] d(): [len=0]: pdataLen = <null>");
+    EXPECT_STREQ(csp::logLevelName(0x1204), "CSP END  ");
+    EXPECT_STREQ(csp::logLevelName(0x300), "LEVEL_768");
+    EXPECT_STREQ(csp::logLevelName(0x205), "DEBUG END  ");
+    // The file is the user's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
