@@ -491,8 +491,8 @@ int PKCS11Device::login(std::uint32_t i, const std::uint8_t *pin, std::size_t le
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
     if (loginCount[i] == 0) {
-        std::unique_ptr<WaitNotice> notice;
-        if ((isZveraSlot(i) || isKlomaSlot(i)) && waitNotice) notice = waitNotice("Oczekiwanie na akceptacje zlecenia ...");
+        std::unique_ptr<LoginWaitWindow> notice;
+        if ((isZveraSlot(i) || isKlomaSlot(i)) && loginWaitWindow) notice = loginWaitWindow("Oczekiwanie na akceptacje zlecenia ...");
         const CK_RV rv = store(functions.C_Login(sessions[i], securityOfficer ? CKU_SO : CKU_USER,
                                                  const_cast<CK_UTF8CHAR_PTR>(pin), static_cast<CK_ULONG>(length)));
         notice.reset();

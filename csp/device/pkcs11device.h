@@ -69,11 +69,11 @@ struct SlotRecord {
 
 // Shown while a login on a remote-token slot waits for the user to accept
 // the request elsewhere; the provider installs its wait window.
-class WaitNotice {
+class LoginWaitWindow {
 public:
-    virtual ~WaitNotice() = default;
+    virtual ~LoginWaitWindow() = default;
 };
-using WaitNoticeFactory = std::function<std::unique_ptr<WaitNotice>(const char *text)>;
+using LoginWaitWindowFactory = std::function<std::unique_ptr<LoginWaitWindow>(const char *text)>;
 // Sleeps between the retries of a busy session (milliseconds).
 using Sleeper = std::function<void(unsigned milliseconds)>;
 
@@ -226,7 +226,7 @@ public:
     int completeCertificateEntry(std::uint32_t i, CspContainerInfo &c, std::uint32_t kind);
     SlotRecord *getSlotRecord(std::uint32_t i) { return i < slotCount ? slots[i].get() : nullptr; }
 
-    void setWaitNoticeFactory(WaitNoticeFactory factory) { waitNotice = std::move(factory); }
+    void setLoginWaitWindowFactory(LoginWaitWindowFactory factory) { loginWaitWindow = std::move(factory); }
     void setSleeper(Sleeper s) { sleeper = std::move(s); }
     CK_RV getLastRv() const { return lastRv; }
     CK_OBJECT_HANDLE getActiveSignKey() const { return activeSignKey; }
@@ -273,7 +273,7 @@ private:
     std::vector<std::unique_ptr<SlotRecord>> slots;
     SlotPinCache pinCache;
     CK_RV lastRv = CKR_OK;
-    WaitNoticeFactory waitNotice;
+    LoginWaitWindowFactory loginWaitWindow;
     Sleeper sleeper;
 };
 

@@ -192,20 +192,20 @@ TEST_F(CspDeviceTest, SlotAndTokenQueries) {
     EXPECT_EQ(device.getRsaMechanismInfo(device.getSlotCount(), rsa), csp::kP11BadIndex);
 }
 
-TEST_F(CspDeviceTest, RemoteSlotNamesAndTheWaitNotice) {
+TEST_F(CspDeviceTest, RemoteSlotNamesAndTheLoginWaitWindow) {
     Shim shim;
     shim.text("slot_description", "KALVEX zVera remote");
     const int slot = open("csp", P11SHIM_MODULE);
     ASSERT_GE(slot, 0);
     EXPECT_TRUE(device.isZveraSlot(slot));
     EXPECT_FALSE(device.isKlomaSlot(slot));
-    struct Notice : csp::WaitNotice {
+    struct Notice : csp::LoginWaitWindow {
         explicit Notice(std::vector<std::string> &log) : log(log) { log.push_back("open"); }
         ~Notice() override { log.push_back("close"); }
         std::vector<std::string> &log;
     };
     std::vector<std::string> log;
-    device.setWaitNoticeFactory([&](const char *text) {
+    device.setLoginWaitWindowFactory([&](const char *text) {
         log.push_back(text);
         return std::make_unique<Notice>(log);
     });
