@@ -262,7 +262,6 @@ bool fillKeyEntry(CK_ATTRIBUTE *templ, std::size_t n, CspContainerInfo &c, std::
     CK_ATTRIBUTE *decryptAttr = findAttribute(templ, n, CKA_DECRYPT);
     CK_ATTRIBUTE *modulus = findAttribute(templ, n, CKA_MODULUS);
     CK_ATTRIBUTE *exponent = findAttribute(templ, n, CKA_PUBLIC_EXPONENT);
-    CK_ATTRIBUTE *certType = findAttribute(templ, n, CKA_CERTIFICATE_TYPE);
     CK_ATTRIBUTE *value = findAttribute(templ, n, CKA_VALUE);
     unsigned long objectClass = 0;
     if (classAttr != nullptr) {
@@ -276,7 +275,6 @@ bool fillKeyEntry(CK_ATTRIBUTE *templ, std::size_t n, CspContainerInfo &c, std::
         if (!numberOf(*keyTypeAttr, type)) return false;
         if (keyType != -1 && type != static_cast<unsigned long>(keyType)) return false;
     }
-    (void)certType;
     const bool isCertificate = objectClass == CKO_CERTIFICATE;
     c.setOrigin(isCertificate ? kOriginCertificate : objectClass == CKO_PUBLIC_KEY ? kOriginPublicKey
                                                                                    : kOriginPrivateKey,
@@ -668,10 +666,7 @@ int PKCS11Device::readKeyEntry(std::uint32_t i, CK_OBJECT_HANDLE h, CspContainer
         return kP11NotFound;
     }
     if (const int r = setContainerTokenInfo(i, c); r != kP11Ok) return r;
-    // The kind decided here is the one the entry gets.
-    const std::uint32_t before = c.flags;
     if (!fillKeyEntry(a, n, c, kind, static_cast<long>(cls), -1)) return kP11NotFound;
-    (void)before;
     CspKeyEntry *entry = nullptr;
     if (kind != kEntryUnassigned) {
         entry = c.findEntry(kind);
@@ -804,10 +799,10 @@ int PKCS11Device::completePrivateKeyEntry(std::uint32_t i, CspContainerInfo &c, 
         if (!holdsAny(*e, kEntryHasPublicHandle | kEntryHasCertId | kEntryHasCertificate | kEntryHasCertHash |
                               kEntryHasCertHandle))
             return kP11NoAttribute;
-        int r = completeCertificateEntry(i, c, kEntryUnassigned == kind ? kind : kind);
+        int r = completeCertificateEntry(i, c, kEntryUnassigned);
         if (r == kP11NoAttribute || r == kP11NotFound) {
             if (!(e->flags & kEntryHasPublicHandle)) return kP11NoAttribute;
-            r = completePublicKeyEntry(i, c, kind);
+            r = completePublicKeyEntry(i, c, kEntryUnassigned);
             if (r == kP11NoAttribute || r == kP11NotFound) return kP11NoAttribute;
         }
         if (r != kP11Ok) return r;
