@@ -249,6 +249,9 @@ private:
     // first handed over when asked).
     int findFirst(std::uint32_t i, CK_ATTRIBUTE *templ, CK_ULONG n, CK_ULONG most, CK_OBJECT_HANDLE &handle,
                   bool handOverWhenTooMany);
+    // Token objects of a class with the given key or certificate type.
+    int findTokenObjects(std::uint32_t i, CK_OBJECT_CLASS cls, CK_ATTRIBUTE_TYPE typeAttribute, CK_ULONG type,
+                         CK_OBJECT_HANDLE *&handles, CK_ULONG &count);
     int findKey(std::uint32_t i, CK_OBJECT_CLASS cls, CK_ULONG most, CK_OBJECT_HANDLE &handle, const char *label,
                 const std::uint8_t *id, std::size_t idLength, const std::uint8_t *subject, std::size_t subjectLength);
     int contextLogin(CK_SESSION_HANDLE session, const std::uint8_t *pin, std::size_t pinLength);

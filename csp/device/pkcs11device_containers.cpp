@@ -701,19 +701,12 @@ int PKCS11Device::findObjectContainers(std::uint32_t i, CspContainerInfoList &ta
     CK_OBJECT_HANDLE *handles = nullptr;
     CK_ULONG count = 0;
     int result = kP11Ok;
-    if (cls == CKO_PRIVATE_KEY) {
+    if (cls == CKO_PRIVATE_KEY)
         result = findPrivateKeys(i, handles, count);
-    } else if (cls == CKO_CERTIFICATE) {
+    else if (cls == CKO_CERTIFICATE)
         result = findCertificates(i, handles, count);
-    } else {
-        const CK_OBJECT_CLASS publicClass = CKO_PUBLIC_KEY;
-        const CK_BBOOL yes = CK_TRUE;
-        const CK_KEY_TYPE rsa = CKK_RSA;
-        CK_ATTRIBUTE t[3] = {{CKA_CLASS, const_cast<CK_OBJECT_CLASS *>(&publicClass), sizeof publicClass},
-                             {CKA_TOKEN, const_cast<CK_BBOOL *>(&yes), sizeof yes},
-                             {CKA_KEY_TYPE, const_cast<CK_KEY_TYPE *>(&rsa), sizeof rsa}};
-        result = findObjects(i, handles, count, t, 3);
-    }
+    else
+        result = findTokenObjects(i, CKO_PUBLIC_KEY, CKA_KEY_TYPE, CKK_RSA, handles, count);
     if (result == kP11NotFound) return kP11Ok;
     if (result != kP11Ok) return result;
     std::unique_ptr<CK_OBJECT_HANDLE, decltype(&std::free)> owned(handles, &std::free);

@@ -484,24 +484,21 @@ int PKCS11Device::findObjects(std::uint32_t i, CK_OBJECT_HANDLE *&handles, CK_UL
     return kP11Ok;
 }
 
-int PKCS11Device::findPrivateKeys(std::uint32_t i, CK_OBJECT_HANDLE *&handles, CK_ULONG &count) {
-    const CK_OBJECT_CLASS cls = CKO_PRIVATE_KEY;
-    const CK_KEY_TYPE rsa = CKK_RSA;
+int PKCS11Device::findTokenObjects(std::uint32_t i, CK_OBJECT_CLASS cls, CK_ATTRIBUTE_TYPE typeAttribute,
+                                  CK_ULONG type, CK_OBJECT_HANDLE *&handles, CK_ULONG &count) {
     Template t;
     t.add(CKA_CLASS, &cls, sizeof cls);
     t.add(CKA_TOKEN, &kTrue, sizeof kTrue);
-    t.add(CKA_KEY_TYPE, &rsa, sizeof rsa);
+    t.add(typeAttribute, &type, sizeof type);
     return findObjects(i, handles, count, t.entries, t.count());
 }
 
+int PKCS11Device::findPrivateKeys(std::uint32_t i, CK_OBJECT_HANDLE *&handles, CK_ULONG &count) {
+    return findTokenObjects(i, CKO_PRIVATE_KEY, CKA_KEY_TYPE, CKK_RSA, handles, count);
+}
+
 int PKCS11Device::findCertificates(std::uint32_t i, CK_OBJECT_HANDLE *&handles, CK_ULONG &count) {
-    const CK_OBJECT_CLASS cls = CKO_CERTIFICATE;
-    const CK_CERTIFICATE_TYPE x509 = CKC_X_509;
-    Template t;
-    t.add(CKA_CLASS, &cls, sizeof cls);
-    t.add(CKA_TOKEN, &kTrue, sizeof kTrue);
-    t.add(CKA_CERTIFICATE_TYPE, &x509, sizeof x509);
-    return findObjects(i, handles, count, t.entries, t.count());
+    return findTokenObjects(i, CKO_CERTIFICATE, CKA_CERTIFICATE_TYPE, CKC_X_509, handles, count);
 }
 
 // --- attributes ---
