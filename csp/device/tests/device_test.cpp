@@ -596,6 +596,14 @@ TEST_F(CspDeviceTest, AttributeAnswersOfTheModule) {
     EXPECT_NE(pem.find(hex), std::string::npos);
     csp::freeAttributeValues(t, 2);
 
+    // A type the module does not know: noted, the others read.
+    CK_ATTRIBUTE mixed[2] = {{CKA_LABEL, nullptr, 0}, {CKA_VENDOR_DEFINED + 0x777, nullptr, 0}};
+    ASSERT_EQ(device.readAttributes(slot, key, mixed, 2), csp::kP11Ok);
+    EXPECT_EQ(device.getLastRv(), CKR_ATTRIBUTE_TYPE_INVALID);
+    EXPECT_EQ(std::string(static_cast<char *>(mixed[0].pValue), mixed[0].ulValueLen), "keyS");
+    EXPECT_EQ(mixed[1].pValue, nullptr);
+    csp::freeAttributeValues(mixed, 2);
+
     struct Case {
         const char *setting;
         int expected;

@@ -283,6 +283,37 @@ TEST_F(RecordsTest, MergeAndConflicts) {
     twice.flags |= kContainerHasFirstEntry | kContainerHasSecondEntry;
     EXPECT_FALSE(held.merge(twice));
 
+    // A container without entry kinds takes the entries in their places.
+    CspContainerInfo blank;
+    blank.setSlotIndex(0);
+    ASSERT_TRUE(blank.merge(read));
+    EXPECT_TRUE(blank.hasFirstEntry());
+    EXPECT_EQ(blank.firstEntry.getKind(), kEntrySignature);
+    EXPECT_EQ(blank.firstEntry.getPrivateKeyHandle(), 42u);
+    EXPECT_FALSE(blank.hasSecondEntry());
+
+    // Only an exchange key against only a signature key: not the same container.
+    CspContainerInfo exchangeOnly;
+    exchangeOnly.setSlotIndex(0);
+    exchangeOnly.firstEntry.setKind(kEntryExchange);
+    exchangeOnly.firstEntry.setKeyId("\x02");
+    exchangeOnly.flags |= kContainerHasFirstEntry;
+    CspContainerInfo signatureOnly;
+    signatureOnly.setSlotIndex(0);
+    signatureOnly.firstEntry.setKind(kEntrySignature);
+    signatureOnly.firstEntry.setKeyId("\x01");
+    signatureOnly.flags |= kContainerHasFirstEntry;
+    EXPECT_FALSE(exchangeOnly.merge(signatureOnly));
+    // With the exchange key in the second place, the free first place
+    // takes the other's signature key.
+    CspContainerInfo exchangeSecond;
+    exchangeSecond.setSlotIndex(0);
+    exchangeSecond.secondEntry.setKind(kEntryExchange);
+    exchangeSecond.secondEntry.setKeyId("\x02");
+    exchangeSecond.flags |= kContainerHasSecondEntry;
+    ASSERT_TRUE(exchangeSecond.merge(signatureOnly));
+    EXPECT_EQ(exchangeSecond.usageBits(), 6);
+
     // Unequal labels alone never mean a different key.
     CspKeyEntry a, b;
     a.setLabel("jeden");
