@@ -7,21 +7,15 @@
 
 namespace csp {
 
-void PinText::assign(const char *text, std::size_t length) {
-    std::vector<char> fresh(length + 1, '\0');
-    if (length > 0) std::memcpy(fresh.data(), text, length);
-    wipe();
-    bytes_.swap(fresh);
+const char *pinTextOf(const SecureBuffer &buffer) {
+    return buffer.empty() ? "" : reinterpret_cast<const char *>(buffer.data());
 }
 
-bool PinText::equals(const char *text, std::size_t length) const {
-    return size() == length && (length == 0 || laConstTimeEqual(bytes_.data(), text, length));
-}
-
-void PinText::wipe() {
-    if (!bytes_.empty()) laSecureZero(bytes_.data(), bytes_.size());
-    bytes_.clear();
-    bytes_.shrink_to_fit();
+void assignPinText(SecureBuffer &buffer, const char *text, std::size_t length) {
+    std::vector<char> copy(length + 1, '\0');
+    if (length > 0) std::memcpy(copy.data(), text, length);
+    buffer.Assign(copy.data(), copy.size());
+    laSecureZero(copy.data(), copy.size());
 }
 
 const SlotPinCache::Entry *SlotPinCache::entry(int slot) const {
@@ -37,9 +31,12 @@ bool SlotPinCache::store(int slot, const char *pin, CK_SESSION_HANDLE session, c
     }
     Entry &e = entries_[static_cast<std::size_t>(slot)];
     const std::size_t length = std::strlen(pin);
-    if (!e.pin.equals(pin, length)) {
+    // The very text stored already stays; another replaces it (wiped).
+    const bool same = e.pin && e.pin->size() == length + 1 && laConstTimeEqual(e.pin->data(), pin, length);
+    if (!same) {
         try {
-            e.pin.assign(pin, length);
+            if (!e.pin) e.pin = std::make_unique<SecureBuffer>();
+            assignPinText(*e.pin, pin, length);
         } catch (const std::bad_alloc &) {
             return false;
         }
@@ -63,12 +60,13 @@ void SlotPinCache::clear(int slot) {
     e.session = 0;
     e.tokenInfoPresent = false;
     laSecureZero(&e.tokenInfo, sizeof e.tokenInfo);
-    e.pin.wipe();
+    if (e.pin) e.pin->Clear();
 }
 
 const char *SlotPinCache::pin(int slot) const {
     const Entry *e = entry(slot);
-    return e != nullptr && e->inUse ? e->pin.c_str() : nullptr;
+    if (e == nullptr || !e->inUse) return nullptr;
+    return e->pin ? pinTextOf(*e->pin) : "";
 }
 
 CK_SESSION_HANDLE SlotPinCache::session(int slot) const {

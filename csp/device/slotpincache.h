@@ -3,43 +3,21 @@
 // The per-slot PIN cache of the provider's device: the PIN the user last
 // logged in with, the session it was given on and the token information of
 // that moment. PIN texts live in buffers that are wiped when they are
-// replaced, cleared or released.
+// replaced, cleared or released (tokendesk's SecureBuffer).
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "pkcs11.h"
+#include "src/TokenDesk/pintext.h"
 
 namespace csp {
 
-// A PIN text in a wiping buffer (never copied by accident).
-class PinText {
-public:
-    PinText() = default;
-    ~PinText() { wipe(); }
-    PinText(const PinText &) = delete;
-    PinText &operator=(const PinText &) = delete;
-    PinText(PinText &&other) noexcept { bytes_.swap(other.bytes_); }
-    PinText &operator=(PinText &&other) noexcept {
-        if (this != &other) {
-            wipe();
-            bytes_.swap(other.bytes_);
-        }
-        return *this;
-    }
-
-    // The text and a terminating zero; an allocation failure throws std::bad_alloc.
-    void assign(const char *text, std::size_t length);
-    bool equals(const char *text, std::size_t length) const;
-    const char *c_str() const { return bytes_.empty() ? "" : bytes_.data(); }
-    std::size_t size() const { return bytes_.empty() ? 0 : bytes_.size() - 1; }
-    bool empty() const { return size() == 0; }
-    void wipe();
-
-private:
-    std::vector<char> bytes_;
-};
+// A PIN with its terminating zero in a wiping buffer; "" when none.
+const char *pinTextOf(const SecureBuffer &buffer);
+// Replaces the buffer's contents by the text and its terminating zero.
+void assignPinText(SecureBuffer &buffer, const char *text, std::size_t length);
 
 class SlotPinCache {
 public:
@@ -48,7 +26,7 @@ public:
         CK_SESSION_HANDLE session = 0;
         CK_TOKEN_INFO tokenInfo{};
         bool tokenInfoPresent = false;
-        PinText pin;
+        std::unique_ptr<SecureBuffer> pin;
     };
 
     // False for a slot out of range; a null PIN clears the entry.

@@ -33,10 +33,10 @@ public:
     // Every "\n" of the provider's version text as "\r\n".
     static std::string versionLines(const std::string &version);
 
-    void setPin(const std::string &text) { pin.assign(text.data(), text.size()); }
-    const char *getPin() const { return pin.c_str(); }
+    void setPin(const std::string &text) { assignPinText(pin, text.data(), text.size()); }
+    const char *getPin() const { return pinTextOf(pin); }
     // OK: the PIN as entered (an empty one included).
-    void accept(const std::string &entered) { pin.assign(entered.data(), entered.size()); }
+    void accept(const std::string &entered) { assignPinText(pin, entered.data(), entered.size()); }
 
     std::string container;
     std::string process;
@@ -47,7 +47,7 @@ public:
     int detailsGap = 16;
 
 private:
-    PinText pin;
+    SecureBuffer pin;
 };
 
 }  // namespace csp
