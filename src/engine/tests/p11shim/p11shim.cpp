@@ -129,6 +129,23 @@ CK_RV repeatedSlots(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
 CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
     if (list == nullptr && setting("slot_count_too_small")) return CKR_BUFFER_TOO_SMALL;
     if (setting("slots_repeated")) return repeatedSlots(present, list, n);
+    // The last slots kept back until the test lets them appear.
+    if (const unsigned long hidden = setting("slots_hidden")) {
+        CK_ULONG total = 0;
+        if (const CK_RV rv = listedSlots(present, nullptr, &total); rv != CKR_OK) return rv;
+        std::vector<CK_SLOT_ID> all(total);
+        if (const CK_RV rv = listedSlots(present, all.data(), &total); rv != CKR_OK) return rv;
+        const CK_ULONG shown = total - std::min<CK_ULONG>(total, hidden);
+        if (list != nullptr) {
+            if (*n < shown) {
+                *n = shown;
+                return CKR_BUFFER_TOO_SMALL;
+            }
+            std::copy(all.begin(), all.begin() + shown, list);
+        }
+        *n = shown;
+        return CKR_OK;
+    }
     const CK_RV rv = listedSlots(present, list, n);
     if (rv == CKR_OK && list != nullptr) {
         // The list read again: one slot fewer, or more slots claimed than
@@ -159,6 +176,8 @@ CK_RV shimGetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info) {
     if (rv != CKR_OK) return rv;
     if (const std::string description = text("slot_description"); !description.empty())
         blankPad(info->slotDescription, sizeof info->slotDescription, description);
+    // The card pulled from every reader.
+    if (setting("slot_no_token")) info->flags &= ~CKF_TOKEN_PRESENT;
     return rv;
 }
 
@@ -203,6 +222,32 @@ CK_RV shimSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_
     logLine("end");
     if (rv == CKR_OK && sig != nullptr && setting("sign_short") && *sigLength > 0) --*sigLength;
     return rv;
+}
+
+// A session busy with another operation for the next `sign_init_active` calls.
+CK_RV shimSignInit(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key) {
+    count("C_SignInit");
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        if (auto busy = settings.find("sign_init_active"); busy != settings.end() && busy->second > 0) {
+            --busy->second;
+            return CKR_OPERATION_ACTIVE;
+        }
+    }
+    return target->C_SignInit(session, mechanism, key);
+}
+
+// A card pulled: its sessions are gone and none opens.
+CK_RV shimGetSessionInfo(CK_SESSION_HANDLE session, CK_SESSION_INFO_PTR info) {
+    if (const unsigned long rv = setting("session_info_rv")) return rv;
+    return target->C_GetSessionInfo(session, info);
+}
+
+CK_RV shimOpenSession(CK_SLOT_ID slot, CK_FLAGS flags, CK_VOID_PTR app, CK_NOTIFY notify,
+                      CK_SESSION_HANDLE_PTR session) {
+    count("C_OpenSession");
+    if (const unsigned long rv = setting("open_session_rv")) return rv;
+    return target->C_OpenSession(slot, flags, app, notify, session);
 }
 
 CK_RV shimDecrypt(CK_SESSION_HANDLE session, CK_BYTE_PTR in, CK_ULONG inLength, CK_BYTE_PTR out,
@@ -367,6 +412,9 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_CreateObject = shimCreateObject;
         shim.C_FindObjects = shimFindObjects;
         shim.C_GenerateKeyPair = shimGenerateKeyPair;
+        shim.C_SignInit = shimSignInit;
+        shim.C_GetSessionInfo = shimGetSessionInfo;
+        shim.C_OpenSession = shimOpenSession;
     }
     *list = &shim;
     return CKR_OK;
