@@ -5,6 +5,8 @@
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/dataobj.h"
+#include "src/TokenDesk/importfile.h"
+#include "src/TokenDesk/keyfiledialogs.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
@@ -22,11 +24,13 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -611,6 +615,15 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdImportKeyFile:
+        OnImportKeyFile();
+        return true;
+    case kCmdTestKeyCertDetails:
+        OnTestKeyCertDetails();
+        return true;
+    case kCmdTestKeyOperations:
+        OnTestKeyOperations();
+        return true;
     default:
         break;
     }
@@ -766,5 +779,137 @@ void CLeftView::OnShowCertificate()
     layout->addWidget(title);
     layout->addWidget(rows, 1);
     layout->addWidget(buttons);
+    dialog.exec();
+}
+
+void CLeftView::RebuildTokenItems(Token *token)
+{
+    auto *tokenItem = static_cast<QTreeWidgetItem *>(token->treeItem);
+    QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
+    if (!slotItem) {
+        token->ReadObjects();
+        return;
+    }
+    // The items let go of the nodes before the lists are read again.
+    DeleteChildItems(slotItem);
+    token->treeItem = nullptr;
+    token->ReadObjects();
+    token->BuildProperties();
+    FillSlotItem(token->slot, slotItem);
+    if (token->treeItem)
+        setCurrentItem(static_cast<QTreeWidgetItem *>(token->treeItem));
+    ShowSelectedDetails();
+}
+
+int CLeftView::AskToLogIn(Token *token, const QString &question, bool withCancel)
+{
+    if (token->IsLoggedIn(CKU_USER))
+        return 1;
+    const int answer = ShowMessageBox(this, question, QString(),
+                                      (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    if (answer == IDNO)
+        return 0;
+    if (answer != IDYES)
+        return -1;
+    QInputDialog prompt(this);
+    prompt.setObjectName(QStringLiteral("loginPrompt"));
+    prompt.setWindowTitle(U("Logowanie"));
+    prompt.setLabelText(U("PIN dla tokenu %1:").arg(Unpadded(token->label)));
+    prompt.setTextEchoMode(QLineEdit::Password);
+    if (prompt.exec() != QDialog::Accepted)
+        return -1;
+    QString pin = prompt.textValue();
+    const CK_RV rv = token->LoginWide(reinterpret_cast<const char16_t *>(pin.utf16()), pin.size(), CKU_USER);
+    pin.fill(QChar(u'\0'));
+    prompt.setTextValue(QString());
+    if (rv != CKR_OK) {
+        ShowMessageBox(this, U("Błąd logowania: ") + token->device->GetErrorText(1), QString(),
+                       MB_OK | MB_ICONERROR);
+        return -1;
+    }
+    RebuildTokenItems(token);
+    return 1;
+}
+
+void CLeftView::OnImportKeyFile()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    Token *token = GetSelectedToken();
+    if (!token || !token->IsPresent() || token->IsUnrecognized() || !token->IsInitialized() || !token->device) {
+        ShowMessageBox(this,
+                       U("Wybrano nieobsługiwany token. W celu zaimportowania klucza, należy wybrać inny prawidłowy "
+                         "token umożliwiający import kluczy."),
+                       QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const QString caption = U("Import pliku");
+    ImportOptions options;
+    const QString model = Unpadded(Utf8BytesToCString(token->tokenInfo.model, sizeof token->tokenInfo.model));
+    if (model == U("SetCOS 4.4.1a")) {
+        if (ShowMessageBox(this,
+                           U("Karta nie umożliwia importu klucza prywatnego.Możesz zaimportować certyfikaty z "
+                             "pliku, ale próba importu klucza prywatnego się nie powiedzie.\n\nCzy chcesz "
+                             "zaimportować inne obiekty niż klucze prywatne?"),
+                           QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+        options.skipPrivateKeys = true;
+    }
+    if ((token->tokenInfo.flags & CKF_LOGIN_REQUIRED) &&
+        AskToLogIn(token, U("Operacja importu klucza wymaga zalogowania się do tokenu. \nCzy chcesz się teraz "
+                            "zalogować?"),
+                   false) < 0)
+        return;
+
+    CImportFileDlg dialog(this);
+    ImportSettings::Read().ApplyTo(dialog.model);
+    std::unique_ptr<KeyFileContents> contents;
+    for (;;) {
+        if (dialog.exec() != IDOK) {
+            dialog.model.WipePassword();
+            return;
+        }
+        contents = std::make_unique<KeyFileContents>();
+        const int read = contents->Read(dialog.model.filePath, dialog.model.password);
+        if (read == kKeyFileOk)
+            break;
+        ShowMessageBox(this, ImportReadFailureText(read, dialog.model.filePath), caption, MB_OK | MB_ICONERROR);
+    }
+    dialog.model.WipePassword();
+    ImportSettings::From(dialog.model).Write();
+
+    options.defaultName = dialog.model.defaultName;
+    options.useFriendlyNames = dialog.model.useFriendlyNames != 0;
+    options.savePublicKeys = dialog.model.savePublicKeys != 0;
+    if (dialog.model.confirmEachObject)
+        options.confirm = [this, &caption](const ImportItem &item) {
+            return ShowMessageBox(this, ImportConfirmationText(item), caption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        };
+    const ImportOutcome outcome = ImportKeyFileObjects(*token->device, token->GetSlotIndex(), *contents, options);
+    if (outcome.error != 0)
+        ShowMessageBox(this,
+                       U("Nie udało się zapisać na karcie obiektu '%1': %2")
+                           .arg(outcome.failedLabel, token->device->GetErrorText(outcome.error)),
+                       caption, MB_OK | MB_ICONERROR);
+    if (outcome.written > 0)
+        RebuildTokenItems(token);
+}
+
+void CLeftView::OnTestKeyCertDetails()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    CKeyCertFileDetailsDialog dialog(this);
+    dialog.exec();
+}
+
+void CLeftView::OnTestKeyOperations()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    CKeyOperationsDialog dialog(this);
     dialog.exec();
 }

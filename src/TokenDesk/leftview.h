@@ -43,6 +43,12 @@ public:
     void ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint);
     void OnPkcs11Attributes();
     void OnShowCertificate();
+    // Keys and certificates from a file onto the selected token (the import
+    // dialog shown again while the file does not read).
+    void OnImportKeyFile();
+    // The two test commands of menu 419.
+    void OnTestKeyCertDetails();
+    void OnTestKeyOperations();
     // One tick of the slot polling.
     void OnTimer();
 
@@ -73,6 +79,13 @@ private:
     void ForgetItems(QTreeWidgetItem *item);
     void ForgetAllItems();
     void ShowMessageNode(const char *caption, int image);
+    // The items of the token's reader built again from the nodes read anew,
+    // the token's item selected.
+    void RebuildTokenItems(Token *token);
+    // Asks `question` and logs in when the token is not logged in as user:
+    // 1 logged in (the objects were read again), 0 the answer was No, -1
+    // Cancel or a failed login.
+    int AskToLogIn(Token *token, const QString &question, bool withCancel);
     void NotThere();
 
     CTokendeskDoc &m_doc;

@@ -45,6 +45,7 @@ std::vector<Item> MenuItems(int id)
                 {kCmdLogout, "&Wyloguj"},
                 {kCmdPinManagement, "Zarządzanie PIN-ami"},
                 separator,
+                {kCmdImportKeyFile, "Import z pliku kluczy i certyfikatów..."},
                 attributes,
                 {kCmdInitToken, "&Zainicjuj token..."}};
     case kMenuAttribute:
