@@ -1,0 +1,156 @@
+// A PKCS#12 file from openssl imported onto our module's token (an IAS-ECC
+// card model behind a real pcscd and vpcd): the card model takes no key
+// from outside, so the refusal stops the import with nothing written; the
+// certificate alone is then read back by pkcs11-tool --list-objects in a
+// process of its own and compared with the source.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <vector>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "card_models.h"
+#include "client_run.h"
+#include "libsmartcard/tests/pcscd_fixture.h"
+#include "src/TokenDesk/importfile.h"
+#include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/slot.h"
+#include "testsupport/cert_oracle.h"
+
+namespace {
+
+using tokendesk::E_P11D_OK;
+namespace fs = std::filesystem;
+
+void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
+
+QString Q(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+class CardImport : public cardtest::PcscdTest {
+protected:
+    void SetUp() override
+    {
+        cardtest::PcscdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
+        run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
+        const fs::path &d = files.path();
+        rsaKey = orvalis::test::opensslGenKey(d, "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
+        rsaCert = orvalis::test::opensslSelfSigned(d, "rsacert", rsaKey, {});
+        orvalis::test::runChecked({"openssl", "pkcs12", "-export", "-inkey", rsaKey.string(), "-in",
+                                   rsaCert.certPem.string(), "-name", "Klucz karty", "-passout", "pass:tajne", "-out",
+                                   files.file("card.p12").string()});
+        orvalis::test::runChecked({"openssl", "pkey", "-in", rsaKey.string(), "-pubout", "-out",
+                                   files.file("rsa.pub.pem").string()});
+        ASSERT_NE(insertCard(card.model), nullptr);
+        reader = openReader(0);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+        const std::u16string path = QString(CARD_MODULE).toStdU16String();
+        ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK) << device.GetLastRv();
+        for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
+            Slot *slot = module.readers.GetNext(pos);
+            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
+                Token *candidate = slot->tokens.GetNext(at);
+                if (candidate->IsPresent() && candidate->label.startsWith(QStringLiteral("Karta IAS")))
+                    token = candidate;
+            }
+        }
+        ASSERT_NE(token, nullptr) << "no token of the card";
+    }
+    void TearDown() override
+    {
+        ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
+        reader.reset();
+        device.Reload(nullptr);
+        cardtest::PcscdTest::TearDown();
+    }
+    orvalis::test::CommandResult Tool(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE, "--token-label", "Karta IAS"});
+        return run(args);
+    }
+
+    orvalis::test::TempDir files;
+    fs::path rsaKey;
+    orvalis::test::OpensslCert rsaCert;
+    cardmodels::IasWithApplication card;
+    std::unique_ptr<SCReader> reader;
+    tokendesk::P11Device device;
+    ModuleItem module;
+    Token *token = nullptr;
+    ClientRun run;
+};
+
+TEST_F(CardImport, RefusedKeyWritesNothingAndTheCertificateLandsAlone)
+{
+    ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
+    const unsigned before = token->CountObjects(kCountAllObjects);
+    KeyFileContents contents;
+    ASSERT_EQ(contents.Read(Q(files.file("card.p12").string()), Q("tajne")), kKeyFileOk);
+    ImportOptions options;
+    options.defaultName = Q("Z pliku");
+    // The card model keeps no key written from outside: the refusal comes
+    // back with the key's name, and nothing after it is written.
+    const ImportOutcome refused = ImportKeyFileObjects(device, token->GetSlotIndex(), contents, options);
+    EXPECT_NE(refused.error, 0);
+    EXPECT_EQ(refused.failedLabel, Q("Klucz karty"));
+    EXPECT_EQ(refused.written, 0);
+    EXPECT_EQ(device.GetErrorText(refused.error), Q("Błąd ogólny (GENERAL_ERROR)"));
+    token->ReadObjects();
+    EXPECT_EQ(token->CountObjects(kCountAllObjects), before);
+
+    options.skipPrivateKeys = true;
+    const ImportOutcome outcome = ImportKeyFileObjects(device, token->GetSlotIndex(), contents, options);
+    ASSERT_EQ(outcome.error, 0) << device.GetErrorText(outcome.error).toStdString();
+    EXPECT_EQ(outcome.written, 1);
+    token->ReadObjects();
+    EXPECT_EQ(token->CountObjects(kCountAllObjects), before + 1);
+
+    // Another process sees the certificate under the file's name, with the
+    // SHA-1 of its key as the id, and reads it back as the file holds it.
+    const auto listed = Tool({"--login", "--pin", "1234", "--list-objects"});
+    ASSERT_TRUE(listed.ok()) << listed.out << listed.err;
+    struct Listed {
+        std::string kind, label, id;
+    };
+    std::vector<Listed> objects;
+    std::istringstream in(listed.out);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        if (start == 0) {
+            const std::size_t object = line.find(" Object;");
+            objects.push_back({object == std::string::npos ? line : line.substr(0, object), "", ""});
+        } else if (!objects.empty() && line.compare(start, 6, "label:") == 0) {
+            objects.back().label = line.substr(line.find_first_not_of(' ', start + 6));
+        } else if (!objects.empty() && line.compare(start, 3, "ID:") == 0) {
+            objects.back().id = line.substr(line.find_first_not_of(' ', start + 3));
+        }
+    }
+    const auto certificate = std::find_if(objects.begin(), objects.end(), [](const Listed &o) { return o.kind == "Certificate"; });
+    ASSERT_NE(certificate, objects.end()) << listed.out;
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(), [](const Listed &o) { return o.kind == "Certificate"; }), 1);
+    EXPECT_EQ(std::count_if(objects.begin(), objects.end(), [](const Listed &o) { return o.kind == "Private Key"; }), 0);
+    const std::string label = certificate->label, id = certificate->id;
+    EXPECT_EQ(label, "Klucz karty");
+    const std::string keyId = orvalis::test::runChecked(
+        {"sh", "-c", "openssl pkey -in '" + rsaKey.string() +
+                         "' -pubout -outform DER | openssl asn1parse -inform DER -strparse 19 -noout -out /dev/stdout"
+                         " | openssl dgst -sha1 -r"});
+    EXPECT_EQ(id, keyId.substr(0, 40));
+    const fs::path der = files.file("read.der");
+    const auto read = Tool({"--read-object", "--type", "cert", "--id", id, "--output-file", der.string()});
+    ASSERT_TRUE(read.ok()) << read.err;
+    EXPECT_EQ(orvalis::test::readFileBytes(der), rsaCert.der);
+}
+
+}  // namespace
