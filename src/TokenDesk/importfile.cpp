@@ -16,6 +16,7 @@
 #include "src/TokenDesk/keyrecords.h"
 #include "src/TokenDesk/keytexts.h"
 #include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/rowtext.h"
 
 #include <QFileInfo>
 
@@ -77,14 +78,10 @@ ByteView View(const std::vector<std::uint8_t> &bytes)
 
 std::vector<std::uint8_t> Der(ASNobject &value)
 {
-    std::vector<std::uint8_t> der;
-    try {
-        if (value.encode(der) <= 0)
-            der.clear();
-    } catch (const std::exception &) {
-        der.clear();
-    }
-    return der;
+    std::string der;
+    if (!EncodeDer(value, der))
+        return {};
+    return std::vector<std::uint8_t>(der.begin(), der.end());
 }
 
 template <class T>

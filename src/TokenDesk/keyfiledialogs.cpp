@@ -60,6 +60,20 @@ QStringList QtFilters(const char *mfcFilter)
     return filters;
 }
 
+// The frame of a dialog: the title band and its line at the top, the body
+// below with its margins; the body's layout.
+QVBoxLayout *FramedBody(QDialog *dialog, CText3DStatic *title, int side, int top, int bottom)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, bottom);
+    layout->addWidget(title);
+    layout->addWidget(Line(dialog, kCtlSeparator));
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(side, top, side, 0);
+    layout->addLayout(body, 1);
+    return body;
+}
+
 QString TipText(const CString &text)
 {
     QString tip = text;
@@ -136,18 +150,12 @@ CImportFileDlg::CImportFileDlg(QWidget *parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(m_title);
-    layout->addWidget(Line(this, kCtlSeparator));
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(10, 4, 10, 0);
+    QVBoxLayout *body = FramedBody(this, m_title, 10, 4, 8);
     body->addWidget(fileGroup);
     body->addWidget(importGroup);
     body->addLayout(hint);
     body->addStretch(1);
     body->addLayout(buttons);
-    layout->addLayout(body, 1);
     resize(560, 400);
 
     connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
@@ -342,17 +350,11 @@ CKeyOperationsDialog::CKeyOperationsDialog(QWidget *parent)
     auto *close = Named(new QPushButton(U("Z&amknij"), this), kKeyOpsClose);
     bottom->addWidget(close);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(m_title);
-    layout->addWidget(Line(this, kCtlSeparator));
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(8, 2, 8, 0);
+    QVBoxLayout *body = FramedBody(this, m_title, 8, 2, 6);
     body->addLayout(rows);
     body->addWidget(m_main, 1);
     body->addWidget(Line(this, kKeyOpsBottomLine));
     body->addLayout(bottom);
-    layout->addLayout(body, 1);
     resize(600, 520);
 
     connect(m_operations, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -409,12 +411,7 @@ CKeyCertFileDetailsDialog::CKeyCertFileDetailsDialog(QWidget *parent)
     auto *bitmap = Named(new QLabel(this), kCtlGrip);
     auto *close = Named(new QPushButton(U("&Zamknij"), this), kCtlOk);
     close->setDefault(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 6);
-    layout->addWidget(m_title);
-    layout->addWidget(Line(this, kCtlSeparator));
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(8, 2, 8, 0);
+    QVBoxLayout *body = FramedBody(this, m_title, 8, 2, 6);
     body->addWidget(list, 1);
     body->addWidget(tree, 2);
     auto *bottom = new QHBoxLayout;
@@ -422,7 +419,6 @@ CKeyCertFileDetailsDialog::CKeyCertFileDetailsDialog(QWidget *parent)
     bottom->addStretch(1);
     bottom->addWidget(close);
     body->addLayout(bottom);
-    layout->addLayout(body, 1);
     resize(520, 420);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "card_models.h"
+#include "card_token.h"
 #include "client_run.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "src/TokenDesk/importfile.h"
@@ -55,14 +56,7 @@ protected:
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
         const std::u16string path = QString(CARD_MODULE).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK) << device.GetLastRv();
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-                Token *candidate = slot->tokens.GetNext(at);
-                if (candidate->IsPresent() && candidate->label.startsWith(QStringLiteral("Karta IAS")))
-                    token = candidate;
-            }
-        }
+        token = FindPresentToken(module, QStringLiteral("Karta IAS"));
         ASSERT_NE(token, nullptr) << "no token of the card";
     }
     void TearDown() override

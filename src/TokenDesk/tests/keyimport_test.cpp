@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <openssl/core_names.h>
-#include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -23,6 +22,7 @@
 #include "src/TokenDesk/importfile.h"
 #include "src/TokenDesk/p11device.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/ec_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
@@ -226,21 +226,6 @@ protected:
     int slot = -1;
 };
 
-// r || s as the DER SEQUENCE of two INTEGERs openssl reads (ECDSA and DSA).
-Bytes DerOfRawSignature(const Bytes &raw)
-{
-    ECDSA_SIG *sig = ECDSA_SIG_new();
-    const std::size_t half = raw.size() / 2;
-    ECDSA_SIG_set0(sig, BN_bin2bn(raw.data(), static_cast<int>(half), nullptr),
-                   BN_bin2bn(raw.data() + half, static_cast<int>(half), nullptr));
-    unsigned char *der = nullptr;
-    const int length = i2d_ECDSA_SIG(sig, &der);
-    Bytes out(der, der + length);
-    OPENSSL_free(der);
-    ECDSA_SIG_free(sig);
-    return out;
-}
-
 TEST_F(KeyImport, EachFormatLandsOnTheTokenAsTheSourceHoldsIt)
 {
     struct Row {
@@ -353,7 +338,7 @@ TEST_F(KeyImport, ImportedKeysSignAndDecryptAsTheirSources)
                   E_P11D_OK);
         signature.resize(length);
         const char *spki = rsa ? "rsa.spki" : keyType == CKK_EC ? "ec.spki" : "dsa.spki";
-        writeFile(work.file("sig"), rsa ? signature : DerOfRawSignature(signature));
+        writeFile(work.file("sig"), rsa ? signature : orvalis::test::derOfPlainSignature(signature));
         std::vector<std::string> argv{"openssl", "pkeyutl", "-verify", "-pubin", "-keyform", "DER", "-inkey",
                                       file(spki), "-in", work.file("digest").string(), "-sigfile",
                                       work.file("sig").string()};

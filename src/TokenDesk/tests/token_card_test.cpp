@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "card_models.h"
+#include "card_token.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
@@ -36,13 +37,7 @@ protected:
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
         const std::u16string path = QString(CARD_MODULE).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK) << device.GetLastRv();
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-                Token *candidate = slot->tokens.GetNext(at);
-                if (candidate->IsPresent() && candidate->label.startsWith(QStringLiteral("Karta IAS"))) token = candidate;
-            }
-        }
+        token = FindPresentToken(module, QStringLiteral("Karta IAS"));
         ASSERT_NE(token, nullptr) << "no token of the card";
     }
     void TearDown() override {
