@@ -74,6 +74,19 @@ QVBoxLayout *FramedBody(QDialog *dialog, CText3DStatic *title, int side, int top
     return body;
 }
 
+// A label at the left and an "x" button at the right above a multi-line edit.
+void AddTextArea(QWidget *panel, int labelId, const char *label, int editId, int clearId)
+{
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto *caption = Named(new QLabel(U(label), panel), labelId);
+    auto *edit = Named(new QPlainTextEdit(panel), editId);
+    caption->setBuddy(edit);
+    grid->addWidget(caption, 0, 0);
+    grid->addWidget(Named(new QPushButton(U("x"), panel), clearId), 0, 1, Qt::AlignRight);
+    grid->addWidget(edit, 1, 0, 1, 2);
+}
+
 QString TipText(const CString &text)
 {
     QString tip = text;
@@ -259,6 +272,13 @@ void CImportFileDlg::OnOK()
         control->setFocus();
 }
 
+void CImportFileDlg::done(int result)
+{
+    ReadControls();
+    m_password->clear();
+    QDialog::done(result);
+}
+
 void CImportFileDlg::OnFileDetails()
 {
     CKeyCertFileDetailsDialog details(this);
@@ -315,23 +335,9 @@ CKeyOperationsDialog::CKeyOperationsDialog(QWidget *parent)
     m_inputPanel = new QWidget(m_inputOutput);
     m_inputPanel->setObjectName(QStringLiteral("InputPanel"));
     m_inputPanel->setMinimumHeight(60);
-    auto *input = new QGridLayout(m_inputPanel);
-    input->setContentsMargins(0, 0, 0, 0);
-    auto *inputLabel = Named(new QLabel(U("&Dane wejściowe:"), m_inputPanel), kKeyOpsInputLabel);
-    auto *inputEdit = Named(new QPlainTextEdit(m_inputPanel), kKeyOpsInput);
-    inputLabel->setBuddy(inputEdit);
-    input->addWidget(inputLabel, 0, 0);
-    input->addWidget(Named(new QPushButton(U("x"), m_inputPanel), kKeyOpsInputClear), 0, 1, Qt::AlignRight);
-    input->addWidget(inputEdit, 1, 0, 1, 2);
+    AddTextArea(m_inputPanel, kKeyOpsInputLabel, "&Dane wejściowe:", kKeyOpsInput, kKeyOpsInputClear);
     m_resultPanel = new QWidget(m_inputOutput);
-    auto *result = new QGridLayout(m_resultPanel);
-    result->setContentsMargins(0, 0, 0, 0);
-    auto *resultLabel = Named(new QLabel(U("W&ynik:"), m_resultPanel), kKeyOpsResultLabel);
-    auto *resultEdit = Named(new QPlainTextEdit(m_resultPanel), kKeyOpsResult);
-    resultLabel->setBuddy(resultEdit);
-    result->addWidget(resultLabel, 0, 0);
-    result->addWidget(Named(new QPushButton(U("x"), m_resultPanel), kKeyOpsResultClear), 0, 1, Qt::AlignRight);
-    result->addWidget(resultEdit, 1, 0, 1, 2);
+    AddTextArea(m_resultPanel, kKeyOpsResultLabel, "W&ynik:", kKeyOpsResult, kKeyOpsResultClear);
     m_main->setChildrenCollapsible(false);
     m_main->setStretchFactor(1, 1);
 

@@ -36,6 +36,9 @@ public:
     void ReadControls();
     void WriteControls();
 
+    // The password leaves the edit when the dialog closes (the model keeps it).
+    void done(int result) override;
+
 protected:
     void changeEvent(QEvent *event) override;
 

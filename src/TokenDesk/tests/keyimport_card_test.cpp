@@ -6,22 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <algorithm>
-#include <vector>
-#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "card_models.h"
 #include "card_token.h"
 #include "client_run.h"
-#include "libsmartcard/tests/pcscd_fixture.h"
 #include "src/TokenDesk/importfile.h"
-#include "src/TokenDesk/p11device.h"
-#include "src/TokenDesk/slot.h"
 #include "testsupport/cert_oracle.h"
 
 namespace {
@@ -29,18 +21,15 @@ namespace {
 using tokendesk::E_P11D_OK;
 namespace fs = std::filesystem;
 
-void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
-
 QString Q(const std::string &utf8) { return QString::fromStdString(utf8); }
 
-class CardImport : public cardtest::PcscdTest {
+class CardImport : public CardTokenTest {
 protected:
     void SetUp() override
     {
-        cardtest::PcscdTest::SetUp();
+        CardTokenTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
         run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
         const fs::path &d = files.path();
         rsaKey = orvalis::test::opensslGenKey(d, "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
@@ -48,23 +37,6 @@ protected:
         orvalis::test::runChecked({"openssl", "pkcs12", "-export", "-inkey", rsaKey.string(), "-in",
                                    rsaCert.certPem.string(), "-name", "Klucz karty", "-passout", "pass:tajne", "-out",
                                    files.file("card.p12").string()});
-        orvalis::test::runChecked({"openssl", "pkey", "-in", rsaKey.string(), "-pubout", "-out",
-                                   files.file("rsa.pub.pem").string()});
-        ASSERT_NE(insertCard(card.model), nullptr);
-        reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-        const std::u16string path = QString(CARD_MODULE).toStdU16String();
-        ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK) << device.GetLastRv();
-        token = FindPresentToken(module, QStringLiteral("Karta IAS"));
-        ASSERT_NE(token, nullptr) << "no token of the card";
-    }
-    void TearDown() override
-    {
-        ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
-        reader.reset();
-        device.Reload(nullptr);
-        cardtest::PcscdTest::TearDown();
     }
     orvalis::test::CommandResult Tool(std::vector<std::string> args) const
     {
@@ -75,11 +47,6 @@ protected:
     orvalis::test::TempDir files;
     fs::path rsaKey;
     orvalis::test::OpensslCert rsaCert;
-    cardmodels::IasWithApplication card;
-    std::unique_ptr<SCReader> reader;
-    tokendesk::P11Device device;
-    ModuleItem module;
-    Token *token = nullptr;
     ClientRun run;
 };
 
