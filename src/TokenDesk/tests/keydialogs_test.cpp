@@ -361,6 +361,63 @@ TEST_F(ImportCommand, BadFilesShowTheDialogAgainAndAGoodOneLandsInTheTree)
     EXPECT_EQ(token->CountObjects(kCountAllObjects), 3u);
 }
 
+TEST_F(ImportCommand, ReaderRefusedAndEachObjectConfirmed)
+{
+    Program program(T(orvalis::test::kSoftHsmModule));
+    CLeftView &tree = *program.frame.GetLeftView();
+    const auto found = tree.findItems(T("Biurko"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    auto *token = static_cast<Token *>(CLeftView::NodeOf(found.front()));
+
+    // A reader is no token to import onto.
+    tree.setCurrentItem(found.front()->parent());
+    QString text, caption;
+    AnswerBoxWhenShown(text, caption);
+    tree.OnCommand(kCmdImportKeyFile);
+    EXPECT_TRUE(text.startsWith(T("Wybrano nieobsługiwany token."))) << text.toStdString();
+
+    // Confirmation on: the key is written, the certificate refused.
+    ASSERT_TRUE(WriteUserDword("importPkcs12Confirmation", 1));
+    tree.setCurrentItem(found.front());
+    std::vector<QString> asked;
+    WhenModalShown([&](QWidget *modal) {
+        WhenModalShown([&](QWidget *pinModal) {
+            WhenModalShown([&](QWidget *importModal) {
+                auto *dialog = dynamic_cast<CImportFileDlg *>(importModal);
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_TRUE(Child<QCheckBox>(dialog, kImportConfirmEach)->isChecked());
+                Child<QLineEdit>(dialog, kImportPathEdit)->setText(path("podpis.p12"));
+                Child<QLineEdit>(dialog, kImportPasswordEdit)->setText(T("tajne"));
+                WhenModalShown([&](QWidget *first) {
+                    auto *box = qobject_cast<QMessageBox *>(first);
+                    ASSERT_NE(box, nullptr);
+                    asked.push_back(box->text());
+                    WhenModalShown([&](QWidget *second) {
+                        auto *next = qobject_cast<QMessageBox *>(second);
+                        ASSERT_NE(next, nullptr);
+                        asked.push_back(next->text());
+                        next->button(QMessageBox::No)->click();
+                    });
+                    box->button(QMessageBox::Yes)->click();
+                });
+                Click(dialog, kCtlOk);
+            });
+            auto *pin = qobject_cast<QInputDialog *>(pinModal);
+            ASSERT_NE(pin, nullptr);
+            pin->setTextValue(T("1234"));
+            pin->accept();
+        });
+        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
+    });
+    tree.OnCommand(kCmdImportKeyFile);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].startsWith(T("Czy zapisać na karcie klucz prywatny:\n    typ klucza: EC\n"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].startsWith(T("Czy zapisać na karcie certyfikat urzędu\n"))) << asked[1].toStdString();
+    EXPECT_EQ(token->privateKeys.GetCount(), 1);
+    EXPECT_EQ(token->certificates.GetCount(), 0);
+    EXPECT_EQ(ReadUserDword("importPkcs12Confirmation", 9), 1u);
+}
+
 TEST_F(ImportCommand, TestCommandsOpenTheirDialogs)
 {
     Program program(T(orvalis::test::kSoftHsmModule));
