@@ -892,6 +892,9 @@ void CLeftView::OnImportKeyFile()
                        U("Nie udało się zapisać na karcie obiektu '%1': %2")
                            .arg(outcome.failedLabel, token->device->GetErrorText(outcome.error)),
                        caption, MB_OK | MB_ICONERROR);
+    else if (outcome.unsupportedKeys > 0)
+        ShowMessageBox(this, U("Pominięto klucze nieobsługiwanego typu (%1).").arg(outcome.unsupportedKeys), caption,
+                       MB_OK | MB_ICONWARNING);
     if (outcome.written > 0)
         RebuildTokenItems(token);
 }

@@ -117,6 +117,7 @@ protected:
         openssl({"pkey", "-in", ecKey.string(), "-pubout", "-outform", "DER", "-out", file("ec.pub.der")});
         for (const auto &[name, key] : {std::pair{"rsa", rsaKey}, std::pair{"ec", ecKey}, std::pair{"dsa", dsaKey}})
             openssl({"pkey", "-in", key.string(), "-pubout", "-outform", "DER", "-out", file(std::string(name) + ".spki")});
+        openssl({"genpkey", "-algorithm", "ED25519", "-out", file("ed25519.pem")});
         writeFile(d / "empty.bin", Bytes{});
         writeFile(d / "unknown.bin", Bytes{0x04, 0x03, 0x01, 0x02, 0x03, 0x99});
     }
@@ -434,6 +435,19 @@ TEST_F(KeyImport, EachObjectIsConfirmedWithItsDescription)
     EXPECT_EQ(cancelled.written, 0);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(Listed().size(), 2u);
+}
+
+TEST_F(KeyImport, AKeyOfAnotherTypeIsCountedNotWritten)
+{
+    KeyFileContents contents;
+    ASSERT_EQ(contents.Read(Q(file("ed25519.pem")), Q("")), kKeyFileOk);
+    ImportOptions options;
+    options.defaultName = Q("Edwards");
+    const ImportOutcome outcome = ImportKeyFileObjects(device, slot, contents, options);
+    EXPECT_EQ(outcome.unsupportedKeys, 1);
+    EXPECT_EQ(outcome.written, 0);
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_TRUE(Listed().empty());
 }
 
 TEST_F(KeyImport, ARefusedWriteStopsWithTheObjectAndTheDeviceCode)
