@@ -86,7 +86,13 @@ int signRaw(ORVctx *context, int mode, int hash, const std::uint8_t *data, int l
 int clearUserCertificateAndKeys(ORVctx *context, int what) {
     if (const int check = orvCheckCtx(context)) return check;
     if (what != 1) return EORV_API_INV_PAR;
-    context->keyManager.clearKeys();
+    // The device, the configuration and the generators stay set up.
+    KeyManager &keys = context->keyManager;
+    constexpr std::uint32_t kUserKeys = KeyManager::FLAG_SIGN_KEY | KeyManager::FLAG_SIGN_CERT |
+                                        KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT;
+    const std::uint32_t kept = keys.flags & ~kUserKeys;
+    keys.clearKeys();
+    keys.flags = kept;
     context->userCertificate.reset();
     context->keyUsage = 0;
     context->authenticated = 0;
