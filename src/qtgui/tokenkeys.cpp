@@ -61,7 +61,18 @@ private:
     CK_SESSION_HANDLE session_;
 };
 
-bool rsaSubjectPublicKeyInfo(const QByteArray &modulus, const QByteArray &exponent, QByteArray &out) {
+// A big-endian magnitude as the contents of a positive INTEGER.
+QByteArray positive(const QByteArray &magnitude) {
+    int skip = 0;
+    while (skip + 1 < magnitude.size() && magnitude[skip] == '\0') ++skip;
+    QByteArray out = magnitude.mid(skip);
+    if (!out.isEmpty() && (static_cast<unsigned char>(out[0]) & 0x80)) out.prepend('\0');
+    return out;
+}
+
+bool rsaSubjectPublicKeyInfo(const QByteArray &modulusMagnitude, const QByteArray &exponentMagnitude, QByteArray &out) {
+    const QByteArray modulus = positive(modulusMagnitude);
+    const QByteArray exponent = positive(exponentMagnitude);
     try {
         SubPubKeyInfo info;
         if (!info.setRSAKey(reinterpret_cast<const std::uint8_t *>(modulus.constData()), modulus.size(),
@@ -168,7 +179,7 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::deleteCertificate(SignedCertificate &certifi
                             {CKA_VALUE, der.data(), static_cast<CK_ULONG>(der.size())}},
                            objects);
     device_->lastRv = rv;
-    if (rv != CKR_OK) return 11;
+    if (rv != CKR_OK) return mapResult(E_P11D_PKCS, rv);
     if (objects.empty()) return 15;
     for (CK_OBJECT_HANDLE object : objects) {
         rv = fn.C_DestroyObject(device_->hSession, object);
