@@ -12,6 +12,11 @@ constexpr const char *kApplicationVersion = "3.9.26.71";
 
 void overwritePin(QString &pin) {
     if (pin.isEmpty()) return;
+    // A literal's read-only data is no typed secret: a copy of its own.
+    if (pin.data_ptr()->ref.isStatic()) {
+        pin.fill(QChar(0));
+        return;
+    }
     // Through the shared buffer itself: every copy sharing it reads zeros.
     QChar *chars = const_cast<QChar *>(pin.constData());
     for (int i = 0; i < pin.size(); ++i) chars[i] = QChar(0);
