@@ -6,7 +6,10 @@
 #include <QDateTime>
 
 #include <ctime>
+#include <exception>
 
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guilogger.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
@@ -53,6 +56,63 @@ QString installHint(const QString &library)
     if (library.contains(QLatin1String("quenzelp11.dll")) || library.contains(QLatin1String("libkalvexp11")))
         return tr("Proszę zainstalować oprogramowanie KALVEX ze strony ") + link;
     return QString();
+}
+
+// "publicKeyId" and "oldToken serial number" of the certificate to renew.
+void logOldCertificate(RecertificationManager &m)
+{
+    std::uint8_t id[20] = {};
+    const bool haveId = m.m_oldCertificate.tbsCertificate.subjectPublicKeyInfo.getKeyIdentifier(id);
+    recertlog::info("RecertificationManager::recertify(). publicKeyId: " +
+                    (haveId ? recertflow::hexWithSpaces(id, 20) : std::string()));
+    recertlog::info("RecertificationManager::recertify(). oldToken serial number: " +
+                    m.m_oldToken.serialNumber.toStdString());
+}
+
+// A certificate for one of the token's keys already waiting on the server is
+// installed (when valid already) and reported; true when it waited, so the
+// run ends. A failed search counts as nothing waiting.
+bool installWaitingCertificate(RecertificationManager &m, const TokenDescription &token, bool newCard)
+{
+    std::string certificate, keyId;
+    bool notYetValid = false;
+    bool found = false;
+    try {
+        found = m.findCertificateForTokenOnServer(&certificate, &keyId, token, &notYetValid);
+    } catch (const std::exception &) {
+        if (newCard)
+            GuiLogger::instance().write(GuiLogger::Debug,
+                                        "RecertificationManager  recertify(). No certificate found on the server.",
+                                        nullptr);
+        else
+            recertlog::info("RecertificationManager recertify() nie znaleziono certyfikatu . END");
+        return false;
+    }
+    if (!found)
+        return false;
+    if (!notYetValid) {
+        if (m.installCertificateOnToken(certificate, keyId, token))
+            recertflow::information(m.m_title,
+                                    tr("Procedura odnowienia certyfikatu zakończyła się sukcesem.") +
+                                        tr("Certyfikat został nagrany. "),
+                                    Next, Done, m.m_mainWindow, false);
+        else
+            recertflow::information(m.m_title,
+                                    tr("Wystąpił błąd instalacji certyfikatu na karcie.") +
+                                        tr("Certyfikat nie został nagrany. "),
+                                    Next, Warning, m.m_mainWindow, false);
+        recertlog::info(kEndLine);
+    }
+    return true;
+}
+
+// The public key (SubjectPublicKeyInfo DER) of the token's first key pair;
+// empty when it lists none.
+QByteArray firstPublicKey(const TokenDescription &token)
+{
+    QList<QPair<QByteArray, QByteArray>> keys;
+    Pkcs11Utils::instance().publicKeys(keys, token);
+    return keys.isEmpty() ? QByteArray() : keys.first().second;
 }
 
 }  // namespace
@@ -119,8 +179,8 @@ void RecertificationManager::recertify()
             recertlog::info(kEndLine);
             return;
         }
-        logOldCertificate();
-        if (!m_isZVera && installWaitingCertificate(m_oldToken, false))
+        logOldCertificate(*this);
+        if (!m_isZVera && installWaitingCertificate(*this, m_oldToken, false))
             return;
     }
 
@@ -201,7 +261,7 @@ void RecertificationManager::recertify()
                             m_newToken.serialNumber.toStdString());
             break;
         }
-        if (installWaitingCertificate(m_newToken, true))
+        if (installWaitingCertificate(*this, m_newToken, true))
             return;
         newCardPublicKey = firstPublicKey(m_newToken);
     }
@@ -279,7 +339,7 @@ void RecertificationManager::recertify()
                 recertlog::info(kEndLine);
                 return;
             }
-            logOldCertificate();
+            logOldCertificate(*this);
             InformationDialog sign(m_title, tr(kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
             recertflow::runGuarded(sign, cancelRecertify);
             signedApplication = signContract(m_recertType == 2 ? newCardSigned : application, 0);
@@ -322,7 +382,12 @@ void RecertificationManager::recertify()
     // 16. The phone application's install code of a new remote carrier.
     if (m_recertType == 3) {
         RecertZVeraActivationDialog activation(applicationPath, m_mainWindow);
-        recertflow::runGuarded(activation, cancelRecertify);
+        // A cancel confirmed in the dialog ends the run here, after its loop.
+        while (activation.exec() != QDialog::Accepted) {
+            activation.raiseIfCancelled();
+            if (recertflow::askCancel())
+                cancelRecertify();
+        }
         m_installCode = activation.installCode();
     }
 
@@ -370,7 +435,7 @@ void RecertificationManager::recertify()
             m_recertType, m_isZVera, m_mainWindow);
         recertflow::runGuarded(summary, cancelRecertify);
         // 21.
-        m_email = m_isQualified ? summary.mail() : QString::fromLatin1(kNonQualifiedTestEmail);
+        m_email = m_isQualified ? summary.mail() : guiCtx().guiConfig->GuiRecertificationTestEmail;
         if (!m_phoneNumber.isEmpty()) {
             m_phoneNumber = summary.phoneNumber();
             recertlog::parameters("RecertificationManager recertify(). phoneNumber: " + m_phoneNumber.toStdString());

@@ -1,3 +1,6 @@
+if(ORVALIS_FUZZ)
+  return()
+endif()
 # The start-up and the start window over the renewal manager (library
 # recertstart, so that recertwindows never needs the manager) and the
 # program orvalis_recert.
