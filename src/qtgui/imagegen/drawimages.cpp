@@ -572,6 +572,65 @@ void plusMark(QPainter &p, int s, const QColor &color)
     p.drawLine(c + QPointF(0, -a), c + QPointF(0, a));
 }
 
+// A page of a calendar: a blue band with two rings over a white sheet of
+// day squares, one of them marked.
+void calendar(QPainter &p, int s, const QColor &mark)
+{
+    const QRectF sheet(s * 0.12, s * 0.16, s * 0.76, s * 0.72);
+    p.setPen(outline(kGrey, s / 40.0));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(sheet, s * 0.05, s * 0.05);
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(sheet.left(), sheet.top(), sheet.width(), s * 0.16));
+    p.setBrush(kGrey);
+    for (qreal x : {0.3, 0.7})
+        p.drawRoundedRect(QRectF(s * x - s * 0.03, s * 0.08, s * 0.06, s * 0.16), s * 0.02, s * 0.02);
+    p.setPen(Qt::NoPen);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const QRectF day(sheet.left() + s * (0.06 + column * 0.17), sheet.top() + s * (0.22 + row * 0.15),
+                             s * 0.12, s * 0.1);
+            p.setBrush(row == 2 && column == 3 ? mark : QColor(0xdd, 0xe6, 0xf0));
+            p.drawRect(day);
+        }
+}
+
+// A flag drawn for a country code of the renewal program's dial-code list:
+// three bands whose colours and direction follow from the two letters.
+void countryFlag(QPainter &p, const char *code)
+{
+    static const QColor palette[] = {QColor(0xc8, 0x10, 0x2e), QColor(0x00, 0x38, 0x93), Qt::white,
+                                     QColor(0x00, 0x7a, 0x3d), QColor(0xfc, 0xd1, 0x16), Qt::black,
+                                     QColor(0x00, 0x9c, 0xde), QColor(0xef, 0x7d, 0x00)};
+    const int a = code[0] - 'a', b = code[1] - 'a';
+    const QColor colors[] = {palette[a % 8], palette[(a + b + 3) % 8], palette[(b + 5) % 8]};
+    const bool vertical = (a + b) % 2 == 0;
+    for (int i = 0; i < 3; ++i) {
+        const QColor band = colors[i] == colors[(i + 1) % 3] ? palette[(a + i + 1) % 8] : colors[i];
+        p.fillRect(vertical ? QRect(i * 8, 4, 8, 16) : QRect(0, 4 + i * 16 / 3, 24, 16 / 3 + (i == 2 ? 1 : 0)), band);
+    }
+    p.setPen(QPen(kGrey, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 4, 23, 15));
+}
+
+// The remote-signature service's white mark: a phone with a key on it and a
+// signature stroke under it, for blue backgrounds (no text: the drawer runs
+// without a font database).
+void remoteSignatureMark(QPainter &p, int s)
+{
+    p.setPen(outline(Qt::white, s / 30.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(s * 0.32, s * 0.08, s * 0.36, s * 0.6), s * 0.05, s * 0.05);
+    p.drawEllipse(QPointF(s * 0.5, s * 0.3), s * 0.07, s * 0.07);
+    p.drawLine(QPointF(s * 0.5, s * 0.37), QPointF(s * 0.5, s * 0.54));
+    p.drawLine(QPointF(s * 0.5, s * 0.47), QPointF(s * 0.56, s * 0.47));
+    QPainterPath stroke(QPointF(s * 0.2, s * 0.84));
+    stroke.cubicTo(QPointF(s * 0.35, s * 0.7), QPointF(s * 0.45, s * 0.98), QPointF(s * 0.6, s * 0.82));
+    stroke.cubicTo(QPointF(s * 0.68, s * 0.74), QPointF(s * 0.74, s * 0.9), QPointF(s * 0.82, s * 0.8));
+    p.drawPath(stroke);
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -667,6 +726,155 @@ const std::vector<Image> &images()
         {"delete-30.png", 30, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.45, kRed, 1); }},
         {"flags/ru.png", 24,
          [](QPainter &p, int) { stripes(p, {Qt::white, QColor(0x00, 0x39, 0xa6), QColor(0xd5, 0x2b, 0x1e)}); }},
+        // The renewal program's dialogs: the application, the start-date choice, the entry status marks,
+        // the remote-signature mark and the flags of the contact data dialog's dial codes.
+        {"document.png", 120, [](QPainter &p, int s) { page(p, s); }},
+        {"documentSign.png", 120, [](QPainter &p, int s) { page(p, s); pen(p, s); }},
+        {"open-contract.png", 120, [](QPainter &p, int s) { page(p, s); folder(p, s / 2); }},
+        {"calendar.png", 150, [](QPainter &p, int s) { calendar(p, s, kGreen); }},
+        {"calendar2.png", 150, [](QPainter &p, int s) { calendar(p, s, kRed); }},
+        {"done.png", 16, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.45, kGreen, 0); }},
+        {"close.png", 16, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.45, kRed, 1); }},
+        {"ok.png", 130, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kGreen, 0); }},
+        {"certificate.png", 150, certificate},
+        {"zVeraLogoBiale.png", 150, remoteSignatureMark},
+        {"flags/ad.png", 24, [](QPainter &p, int) { countryFlag(p, "ad"); }},
+        {"flags/ae.png", 24, [](QPainter &p, int) { countryFlag(p, "ae"); }},
+        {"flags/af.png", 24, [](QPainter &p, int) { countryFlag(p, "af"); }},
+        {"flags/ag.png", 24, [](QPainter &p, int) { countryFlag(p, "ag"); }},
+        {"flags/ai.png", 24, [](QPainter &p, int) { countryFlag(p, "ai"); }},
+        {"flags/al.png", 24, [](QPainter &p, int) { countryFlag(p, "al"); }},
+        {"flags/am.png", 24, [](QPainter &p, int) { countryFlag(p, "am"); }},
+        {"flags/ao.png", 24, [](QPainter &p, int) { countryFlag(p, "ao"); }},
+        {"flags/ar.png", 24, [](QPainter &p, int) { countryFlag(p, "ar"); }},
+        {"flags/at.png", 24, [](QPainter &p, int) { countryFlag(p, "at"); }},
+        {"flags/au.png", 24, [](QPainter &p, int) { countryFlag(p, "au"); }},
+        {"flags/aw.png", 24, [](QPainter &p, int) { countryFlag(p, "aw"); }},
+        {"flags/az.png", 24, [](QPainter &p, int) { countryFlag(p, "az"); }},
+        {"flags/ba.png", 24, [](QPainter &p, int) { countryFlag(p, "ba"); }},
+        {"flags/bb.png", 24, [](QPainter &p, int) { countryFlag(p, "bb"); }},
+        {"flags/bd.png", 24, [](QPainter &p, int) { countryFlag(p, "bd"); }},
+        {"flags/be.png", 24, [](QPainter &p, int) { countryFlag(p, "be"); }},
+        {"flags/bf.png", 24, [](QPainter &p, int) { countryFlag(p, "bf"); }},
+        {"flags/bg.png", 24, [](QPainter &p, int) { countryFlag(p, "bg"); }},
+        {"flags/bh.png", 24, [](QPainter &p, int) { countryFlag(p, "bh"); }},
+        {"flags/bi.png", 24, [](QPainter &p, int) { countryFlag(p, "bi"); }},
+        {"flags/bj.png", 24, [](QPainter &p, int) { countryFlag(p, "bj"); }},
+        {"flags/bm.png", 24, [](QPainter &p, int) { countryFlag(p, "bm"); }},
+        {"flags/bn.png", 24, [](QPainter &p, int) { countryFlag(p, "bn"); }},
+        {"flags/bo.png", 24, [](QPainter &p, int) { countryFlag(p, "bo"); }},
+        {"flags/bs.png", 24, [](QPainter &p, int) { countryFlag(p, "bs"); }},
+        {"flags/bw.png", 24, [](QPainter &p, int) { countryFlag(p, "bw"); }},
+        {"flags/by.png", 24, [](QPainter &p, int) { countryFlag(p, "by"); }},
+        {"flags/bz.png", 24, [](QPainter &p, int) { countryFlag(p, "bz"); }},
+        {"flags/ca.png", 24, [](QPainter &p, int) { countryFlag(p, "ca"); }},
+        {"flags/cg.png", 24, [](QPainter &p, int) { countryFlag(p, "cg"); }},
+        {"flags/ch.png", 24, [](QPainter &p, int) { countryFlag(p, "ch"); }},
+        {"flags/cl.png", 24, [](QPainter &p, int) { countryFlag(p, "cl"); }},
+        {"flags/cn.png", 24, [](QPainter &p, int) { countryFlag(p, "cn"); }},
+        {"flags/co.png", 24, [](QPainter &p, int) { countryFlag(p, "co"); }},
+        {"flags/cr.png", 24, [](QPainter &p, int) { countryFlag(p, "cr"); }},
+        {"flags/cu.png", 24, [](QPainter &p, int) { countryFlag(p, "cu"); }},
+        {"flags/cy.png", 24, [](QPainter &p, int) { countryFlag(p, "cy"); }},
+        {"flags/cz.png", 24, [](QPainter &p, int) { countryFlag(p, "cz"); }},
+        {"flags/de.png", 24, [](QPainter &p, int) { countryFlag(p, "de"); }},
+        {"flags/dj.png", 24, [](QPainter &p, int) { countryFlag(p, "dj"); }},
+        {"flags/dk.png", 24, [](QPainter &p, int) { countryFlag(p, "dk"); }},
+        {"flags/dm.png", 24, [](QPainter &p, int) { countryFlag(p, "dm"); }},
+        {"flags/do.png", 24, [](QPainter &p, int) { countryFlag(p, "do"); }},
+        {"flags/dz.png", 24, [](QPainter &p, int) { countryFlag(p, "dz"); }},
+        {"flags/ec.png", 24, [](QPainter &p, int) { countryFlag(p, "ec"); }},
+        {"flags/ee.png", 24, [](QPainter &p, int) { countryFlag(p, "ee"); }},
+        {"flags/eg.png", 24, [](QPainter &p, int) { countryFlag(p, "eg"); }},
+        {"flags/er.png", 24, [](QPainter &p, int) { countryFlag(p, "er"); }},
+        {"flags/es.png", 24, [](QPainter &p, int) { countryFlag(p, "es"); }},
+        {"flags/et.png", 24, [](QPainter &p, int) { countryFlag(p, "et"); }},
+        {"flags/fi.png", 24, [](QPainter &p, int) { countryFlag(p, "fi"); }},
+        {"flags/fj.png", 24, [](QPainter &p, int) { countryFlag(p, "fj"); }},
+        {"flags/fk.png", 24, [](QPainter &p, int) { countryFlag(p, "fk"); }},
+        {"flags/fr.png", 24, [](QPainter &p, int) { countryFlag(p, "fr"); }},
+        {"flags/ge.png", 24, [](QPainter &p, int) { countryFlag(p, "ge"); }},
+        {"flags/gm.png", 24, [](QPainter &p, int) { countryFlag(p, "gm"); }},
+        {"flags/gn.png", 24, [](QPainter &p, int) { countryFlag(p, "gn"); }},
+        {"flags/gq.png", 24, [](QPainter &p, int) { countryFlag(p, "gq"); }},
+        {"flags/gr.png", 24, [](QPainter &p, int) { countryFlag(p, "gr"); }},
+        {"flags/gt.png", 24, [](QPainter &p, int) { countryFlag(p, "gt"); }},
+        {"flags/gw.png", 24, [](QPainter &p, int) { countryFlag(p, "gw"); }},
+        {"flags/gy.png", 24, [](QPainter &p, int) { countryFlag(p, "gy"); }},
+        {"flags/hk.png", 24, [](QPainter &p, int) { countryFlag(p, "hk"); }},
+        {"flags/hn.png", 24, [](QPainter &p, int) { countryFlag(p, "hn"); }},
+        {"flags/hr.png", 24, [](QPainter &p, int) { countryFlag(p, "hr"); }},
+        {"flags/ht.png", 24, [](QPainter &p, int) { countryFlag(p, "ht"); }},
+        {"flags/hu.png", 24, [](QPainter &p, int) { countryFlag(p, "hu"); }},
+        {"flags/id.png", 24, [](QPainter &p, int) { countryFlag(p, "id"); }},
+        {"flags/ie.png", 24, [](QPainter &p, int) { countryFlag(p, "ie"); }},
+        {"flags/il.png", 24, [](QPainter &p, int) { countryFlag(p, "il"); }},
+        {"flags/in.png", 24, [](QPainter &p, int) { countryFlag(p, "in"); }},
+        {"flags/iq.png", 24, [](QPainter &p, int) { countryFlag(p, "iq"); }},
+        {"flags/ir.png", 24, [](QPainter &p, int) { countryFlag(p, "ir"); }},
+        {"flags/is.png", 24, [](QPainter &p, int) { countryFlag(p, "is"); }},
+        {"flags/it.png", 24, [](QPainter &p, int) { countryFlag(p, "it"); }},
+        {"flags/jm.png", 24, [](QPainter &p, int) { countryFlag(p, "jm"); }},
+        {"flags/jp.png", 24, [](QPainter &p, int) { countryFlag(p, "jp"); }},
+        {"flags/ke.png", 24, [](QPainter &p, int) { countryFlag(p, "ke"); }},
+        {"flags/kg.png", 24, [](QPainter &p, int) { countryFlag(p, "kg"); }},
+        {"flags/kh.png", 24, [](QPainter &p, int) { countryFlag(p, "kh"); }},
+        {"flags/kp.png", 24, [](QPainter &p, int) { countryFlag(p, "kp"); }},
+        {"flags/kr.png", 24, [](QPainter &p, int) { countryFlag(p, "kr"); }},
+        {"flags/kw.png", 24, [](QPainter &p, int) { countryFlag(p, "kw"); }},
+        {"flags/kz.png", 24, [](QPainter &p, int) { countryFlag(p, "kz"); }},
+        {"flags/lb.png", 24, [](QPainter &p, int) { countryFlag(p, "lb"); }},
+        {"flags/li.png", 24, [](QPainter &p, int) { countryFlag(p, "li"); }},
+        {"flags/lr.png", 24, [](QPainter &p, int) { countryFlag(p, "lr"); }},
+        {"flags/lt.png", 24, [](QPainter &p, int) { countryFlag(p, "lt"); }},
+        {"flags/lu.png", 24, [](QPainter &p, int) { countryFlag(p, "lu"); }},
+        {"flags/lv.png", 24, [](QPainter &p, int) { countryFlag(p, "lv"); }},
+        {"flags/ly.png", 24, [](QPainter &p, int) { countryFlag(p, "ly"); }},
+        {"flags/ma.png", 24, [](QPainter &p, int) { countryFlag(p, "ma"); }},
+        {"flags/md.png", 24, [](QPainter &p, int) { countryFlag(p, "md"); }},
+        {"flags/mk.png", 24, [](QPainter &p, int) { countryFlag(p, "mk"); }},
+        {"flags/mn.png", 24, [](QPainter &p, int) { countryFlag(p, "mn"); }},
+        {"flags/mt.png", 24, [](QPainter &p, int) { countryFlag(p, "mt"); }},
+        {"flags/mx.png", 24, [](QPainter &p, int) { countryFlag(p, "mx"); }},
+        {"flags/ng.png", 24, [](QPainter &p, int) { countryFlag(p, "ng"); }},
+        {"flags/ni.png", 24, [](QPainter &p, int) { countryFlag(p, "ni"); }},
+        {"flags/nl.png", 24, [](QPainter &p, int) { countryFlag(p, "nl"); }},
+        {"flags/no.png", 24, [](QPainter &p, int) { countryFlag(p, "no"); }},
+        {"flags/np.png", 24, [](QPainter &p, int) { countryFlag(p, "np"); }},
+        {"flags/nz.png", 24, [](QPainter &p, int) { countryFlag(p, "nz"); }},
+        {"flags/pa.png", 24, [](QPainter &p, int) { countryFlag(p, "pa"); }},
+        {"flags/pe.png", 24, [](QPainter &p, int) { countryFlag(p, "pe"); }},
+        {"flags/pk.png", 24, [](QPainter &p, int) { countryFlag(p, "pk"); }},
+        {"flags/ps.png", 24, [](QPainter &p, int) { countryFlag(p, "ps"); }},
+        {"flags/pt.png", 24, [](QPainter &p, int) { countryFlag(p, "pt"); }},
+        {"flags/pw.png", 24, [](QPainter &p, int) { countryFlag(p, "pw"); }},
+        {"flags/py.png", 24, [](QPainter &p, int) { countryFlag(p, "py"); }},
+        {"flags/ro.png", 24, [](QPainter &p, int) { countryFlag(p, "ro"); }},
+        {"flags/sa.png", 24, [](QPainter &p, int) { countryFlag(p, "sa"); }},
+        {"flags/sc.png", 24, [](QPainter &p, int) { countryFlag(p, "sc"); }},
+        {"flags/sd.png", 24, [](QPainter &p, int) { countryFlag(p, "sd"); }},
+        {"flags/se.png", 24, [](QPainter &p, int) { countryFlag(p, "se"); }},
+        {"flags/sg.png", 24, [](QPainter &p, int) { countryFlag(p, "sg"); }},
+        {"flags/si.png", 24, [](QPainter &p, int) { countryFlag(p, "si"); }},
+        {"flags/sk.png", 24, [](QPainter &p, int) { countryFlag(p, "sk"); }},
+        {"flags/sm.png", 24, [](QPainter &p, int) { countryFlag(p, "sm"); }},
+        {"flags/sn.png", 24, [](QPainter &p, int) { countryFlag(p, "sn"); }},
+        {"flags/sy.png", 24, [](QPainter &p, int) { countryFlag(p, "sy"); }},
+        {"flags/td.png", 24, [](QPainter &p, int) { countryFlag(p, "td"); }},
+        {"flags/th.png", 24, [](QPainter &p, int) { countryFlag(p, "th"); }},
+        {"flags/tn.png", 24, [](QPainter &p, int) { countryFlag(p, "tn"); }},
+        {"flags/tr.png", 24, [](QPainter &p, int) { countryFlag(p, "tr"); }},
+        {"flags/tw.png", 24, [](QPainter &p, int) { countryFlag(p, "tw"); }},
+        {"flags/tz.png", 24, [](QPainter &p, int) { countryFlag(p, "tz"); }},
+        {"flags/us.png", 24, [](QPainter &p, int) { countryFlag(p, "us"); }},
+        {"flags/uy.png", 24, [](QPainter &p, int) { countryFlag(p, "uy"); }},
+        {"flags/uz.png", 24, [](QPainter &p, int) { countryFlag(p, "uz"); }},
+        {"flags/va.png", 24, [](QPainter &p, int) { countryFlag(p, "va"); }},
+        {"flags/ve.png", 24, [](QPainter &p, int) { countryFlag(p, "ve"); }},
+        {"flags/vn.png", 24, [](QPainter &p, int) { countryFlag(p, "vn"); }},
+        {"flags/za.png", 24, [](QPainter &p, int) { countryFlag(p, "za"); }},
+        {"flags/zm.png", 24, [](QPainter &p, int) { countryFlag(p, "zm"); }},
+        {"flags/zw.png", 24, [](QPainter &p, int) { countryFlag(p, "zw"); }},
     };
     return list;
 }

@@ -10,20 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The renewal program's title: a caller's title equal to it keeps the
-// form's translated one.
-constexpr const char *kApplicationTitle = "Orvalis Odnowienie certyfikatu";
-
-QFont pointFont(int points, bool bold = false) {
-    QFont font;
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
-
-}  // namespace
+#include "src/recert/windows/recertdialogstyle.h"
 
 InformationDialog::InformationDialog(const QString &title, const QString &header, const QString &text, int buttonKind,
                                      int picture, QWidget *parent, bool showBreak)
@@ -41,24 +28,26 @@ InformationDialog::InformationDialog(const QString &title, const QString &text, 
     findChild<QLabel *>("titleLabel")->hide();
     QLabel *information = findChild<QLabel *>("informationLabel");
     information->setText(text);
-    information->setFont(pointFont(12));
+    information->setFont(recertFont(12, false));
     apply(title, buttonKind, picture, showBreak, true);
     adjustSize();
-    if (parent) move(parent->geometry().center() - rect().center());
+    centreOverParent(*this, parent);
 }
 
 void InformationDialog::buildForm() {
-    setWindowTitle(tr(kApplicationTitle));
+    prepareRecertDialog(*this, RecertGradient::Vertical);
+    setModal(true);
+    setSizeGripEnabled(false);
     resize(500, 275);
     setMinimumSize(500, 200);
     auto *titleLabel = new QLabel(this);
     titleLabel->setObjectName("titleLabel");
-    titleLabel->setFont(pointFont(14, true));
+    titleLabel->setFont(recertFont(14, true));
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     auto *informationLabel = new QLabel(this);
     informationLabel->setObjectName("informationLabel");
-    informationLabel->setFont(pointFont(12));
+    informationLabel->setFont(recertFont(12, false));
     informationLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     informationLabel->setWordWrap(true);
     auto *iconLabel = new QLabel(this);
@@ -67,7 +56,7 @@ void InformationDialog::buildForm() {
     auto *breakButton = new QPushButton(tr("Przerwij recertyfikację"), this);
     breakButton->setObjectName("breakButton");
     breakButton->setMinimumSize(267, 50);
-    breakButton->setFont(pointFont(11));
+    breakButton->setFont(recertFont(11, false));
     breakButton->setAutoDefault(false);
     auto *nextButton = new QPushButton(tr("Dalej"), this);
     nextButton->setObjectName("nextButton");
@@ -91,7 +80,8 @@ void InformationDialog::buildForm() {
 }
 
 void InformationDialog::apply(const QString &title, int buttonKind, int picture, bool showBreak, bool allowNoButton) {
-    if (title != QString::fromUtf8(kApplicationTitle)) setWindowTitle(title);
+    // A caller's title equal to the program's keeps the form's translated one.
+    if (title != QString::fromUtf8(kRecertProgramTitle)) setWindowTitle(title);
     findChild<QPushButton *>("breakButton")->setVisible(showBreak);
     QPushButton *next = findChild<QPushButton *>("nextButton");
     switch (buttonKind) {

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QToolButton>
 
-#include "src/qtgui/orvalismessagebox.h"
 #include "src/recert/windows/recertdialogstyle.h"
 
 namespace {
@@ -190,18 +189,13 @@ void MailDialog::on_nextButton_clicked() {
     const QString dialCode = row >= 0 && row < countryDialCodes.size() ? countryDialCodes.at(row).dialCode : QString();
     switch (model_.next(findChild<QLineEdit *>(QStringLiteral("mailLineEdit"))->text(), dialCode, phone->text())) {
     case MailDialogModel::Next::BadMail: {
-        OrvalisMessageBox box(QMessageBox::Critical, windowTitle(), tr("Wprowadzono niepoprawny mail!"),
-                              QMessageBox::Ok, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
-                              QMessageBox::NoButton);
-        box.exec();
+        showRecertBox(QMessageBox::Critical, windowTitle(), tr("Wprowadzono niepoprawny mail!"), this);
         return;
     }
     case MailDialogModel::Next::BadPhone: {
         phone->clear();
-        OrvalisMessageBox box(QMessageBox::Warning, QString::fromUtf8(kRecertProgramTitle),
-                              tr("Błędny lub pusty numer telefonu!"), QMessageBox::Ok, nullptr,
-                              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
-        box.exec();
+        showRecertBox(QMessageBox::Warning, QString::fromUtf8(kRecertProgramTitle),
+                      tr("Błędny lub pusty numer telefonu!"), nullptr);
         return;
     }
     case MailDialogModel::Next::Accept: accept(); return;
@@ -209,9 +203,7 @@ void MailDialog::on_nextButton_clicked() {
 }
 
 void MailDialog::information(const QString &text) {
-    OrvalisMessageBox box(QMessageBox::Information, QString::fromUtf8(kRecertProgramTitle), text, QMessageBox::Ok,
-                          this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
-    box.exec();
+    showRecertBox(QMessageBox::Information, QString::fromUtf8(kRecertProgramTitle), text, this);
 }
 
 void MailDialog::on_fullTextEmailToolButton_clicked() {

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QUrl>
 
+#include "src/qtgui/orvalismessagebox.h"
+
 namespace {
 
 const char kHorizontalStyle[] =
@@ -59,4 +61,18 @@ QFont recertFont(int points, bool bold) {
 
 bool openWithSystemViewer(const QString &path) {
     return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+int showRecertBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
+                  QMessageBox::StandardButtons buttons) {
+    OrvalisMessageBox box(icon,
+                          title.isEmpty() ? QCoreApplication::translate("RecertDialogs", kRecertProgramTitle) : title,
+                          text, buttons, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
+    return box.exec();
+}
+
+bool askCancelRenewal(const QString &title) {
+    return showRecertBox(QMessageBox::Question, title,
+                         QCoreApplication::translate("RecertDialogs", "Czy chcesz anulować recertyfikację?"), nullptr,
+                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

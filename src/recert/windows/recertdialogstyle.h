@@ -5,6 +5,7 @@
 // and the system viewer of a saved file.
 
 #include <QFont>
+#include <QMessageBox>
 #include <QString>
 
 class QDialog;
@@ -36,3 +37,12 @@ QFont recertFont(int points, bool bold);
 // Opens a local file with the system's handler for its type; false when
 // the path is empty or no handler could be started.
 bool openWithSystemViewer(const QString &path);
+
+// An OrvalisMessageBox run modally; an empty title means the renewal
+// program's title. The button pressed.
+int showRecertBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
+                  QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+// "Czy chcesz anulować recertyfikację?" with Yes and No, no parent; true for
+// Yes. `title` as the caller's Part names it.
+bool askCancelRenewal(const QString &title);

@@ -10,7 +10,6 @@
 
 #include <exception>
 
-#include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/recert/windows/applicationfile.h"
 #include "src/recert/windows/recertcodemodels.h"
@@ -106,10 +105,7 @@ bool RecertificationContractDialog::saveApplication() {
         writeApplicationFile(fileName_, application_);
         return true;
     } catch (const std::exception &) {
-        OrvalisMessageBox box(QMessageBox::Critical, windowTitle(), tr("Nie udało się zapisać Wniosku na dysku."),
-                              QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
-                              QMessageBox::NoButton);
-        box.exec();
+        showRecertBox(QMessageBox::Critical, windowTitle(), tr("Nie udało się zapisać Wniosku na dysku."), nullptr);
         fileName_.clear();
         return false;
     }
@@ -129,10 +125,8 @@ void RecertificationContractDialog::on_showContractButton_clicked() {
         if (fileName_.isEmpty() || !saveApplication()) return;
     }
     if (!openWithSystemViewer(fileName_)) {
-        OrvalisMessageBox box(QMessageBox::NoIcon, QString(),
-                              tr("Nie udało się otworzyć pliku PDF w zewnętrznym programie."), QMessageBox::Ok, nullptr,
-                              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
-        box.exec();
+        showRecertBox(QMessageBox::NoIcon, QString(), tr("Nie udało się otworzyć pliku PDF w zewnętrznym programie."),
+                      nullptr);
     }
     if (saveSignedMode_) accept();
 }

@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/recert/windows/recertcodemodels.h"
 #include "src/recert/windows/recertdialogstyle.h"
@@ -82,10 +81,7 @@ void RecertificationForeignCaDialog::onNextButtonClicked() {
     case ForeignCaPathCheck::Empty: return;
     case ForeignCaPathCheck::Found: accept(); return;
     case ForeignCaPathCheck::NotFound: {
-        OrvalisMessageBox box(QMessageBox::Information, tr(kRecertProgramTitle), tr("Nie znaleziono pliku"),
-                              QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
-                              QMessageBox::NoButton);
-        box.exec();
+        showRecertBox(QMessageBox::Information, tr(kRecertProgramTitle), tr("Nie znaleziono pliku"), nullptr);
         return;
     }
     }

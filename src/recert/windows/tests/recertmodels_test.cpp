@@ -1,5 +1,7 @@
 // The renewal dialogs' rules without widgets: the renewal code, the file
-// names of the application, the contact data checks and the country table.
+// names of the application and the certificate, the granted-parameter texts,
+// the new card's PIN bounds, the contact data checks and the country table,
+// the summary's dates and carriers.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "src/qtgui/secretwipe.h"
+#include "src/recert/windows/acceptparametersmodel.h"
 #include "src/recert/windows/maildialogmodel.h"
+#include "src/recert/windows/newcardpinmodels.h"
+#include "src/recert/windows/recertparametermodels.h"
 #include "src/recert/windows/recertcodemodels.h"
 #include "testsupport/tempdir.h"
 
@@ -203,6 +209,176 @@ TEST(MailDialogModel, ConsentRecords) {
     const QList<MarketingAgreement> phoneOnly = MailDialogModel::marketingAgreements(false, true);
     EXPECT_FALSE(phoneOnly[0].agreed);
     EXPECT_TRUE(phoneOnly[1].agreed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecertificationParametersModel, ValidityTexts) {
+    const struct {
+        int months;
+        const char *text;
+    } rows[] = {{1, "1 miesiąc"},    {2, "2 miesiące"},   {3, "3 miesiące"},   {4, "4 miesiące"},
+                {5, "5 miesięcy"},   {12, "12 miesięcy"}, {14, "14 miesięcy"}, {21, "21 miesięcy"},
+                {22, "22 miesiące"}, {24, "24 miesiące"}, {25, "25 miesięcy"}, {0, "0 miesięcy"},
+                {112, "112 miesiące"}};
+    for (const auto &row : rows)
+        EXPECT_EQ(RecertificationParametersModel::validityText(row.months, false, 90), u(row.text)) << row.months;
+    EXPECT_EQ(RecertificationParametersModel::validityText(12, true, 90),
+              u("12 miesięcy + pozostający okres ważności\nbieżącego certyfikatu (max 90 dni)"));
+}
+
+TEST(RecertificationParametersModel, CarrierAndDocumentNumber) {
+    EXPECT_EQ(RecertificationParametersModel::keyHolderText(0), u("dotychczasowy nośnik"));
+    EXPECT_EQ(RecertificationParametersModel::keyHolderText(1), "nowa karta");
+    EXPECT_EQ(RecertificationParametersModel::keyHolderText(2), "chmura (zVera)");
+    EXPECT_TRUE(RecertificationParametersModel::keyHolderText(3).isEmpty());
+    EXPECT_EQ(RecertificationParametersModel::documentNumberText(true, true), "Ukryj numer PESEL");
+    EXPECT_EQ(RecertificationParametersModel::documentNumberText(false, true), u("Przywróć numer PESEL"));
+    EXPECT_TRUE(RecertificationParametersModel::documentNumberText(false, false).isEmpty());
+}
+
+TEST(RecertificationSaveCertificateModel, TargetNamesAndWrites) {
+    orvalis::test::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    EXPECT_EQ(RecertificationSaveCertificateModel::targetPath(folder + "/nowy"), folder + "/nowy.crt");
+    EXPECT_EQ(RecertificationSaveCertificateModel::targetPath(folder + "/nowy.crt"), folder + "/nowy.crt");
+    EXPECT_EQ(RecertificationSaveCertificateModel::targetPath(folder + "/nowy.CRT"), folder + "/nowy.CRT.crt");
+
+    const QByteArray der("\x30\x03\x02\x01\x00", 5);
+    const auto saved = RecertificationSaveCertificateModel::save(folder + "/nowy.crt", der);
+    EXPECT_FALSE(saved.failed);
+    EXPECT_EQ(saved.text, u("Certyfikat został poprawnie zapisany do pliku:\n") + folder + "/nowy.crt");
+    QFile back(folder + "/nowy.crt");
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), der);
+
+    // A target that cannot be opened (its folder is missing): the opening
+    // error, and the missing write permission on a line of its own.
+    const QString missing = folder + "/brak/nowy.crt";
+    const auto unopened = RecertificationSaveCertificateModel::save(missing, der);
+    EXPECT_TRUE(unopened.failed);
+    EXPECT_EQ(unopened.text, u("Wystapił błąd podczas otwierania pliku:\n") + missing + "\nBrak praw do zapisu");
+}
+
+TEST(NewCardPinLimits, BoundsFromTokenAndSettings) {
+    const struct {
+        int tokenMin, tokenMax, settingPin, settingPuk;
+        int pinMin, pinMax, pukMin;
+    } rows[] = {
+        {4, 8, 0, 0, 4, 8, 8},   {4, 8, 6, 0, 6, 8, 8},      {4, 8, 10, 0, 4, 8, 8}, {4, 8, 8, 0, 8, 8, 8},
+        {6, 8, 4, 0, 4, 8, 8},   {4, 8, -1, 100, 4, 8, 8},   {4, 8, 0, 10, 4, 8, 10}, {4, 8, 0, 64, 4, 8, 64},
+    };
+    for (const auto &row : rows) {
+        const NewCardPinLimits limits =
+            NewCardPinLimits::from(row.tokenMin, row.tokenMax, row.settingPin, row.settingPuk);
+        EXPECT_EQ(limits.pinMinLength, row.pinMin) << row.settingPin;
+        EXPECT_EQ(limits.pinMaxLength, row.pinMax);
+        EXPECT_EQ(limits.pukMinLength, row.pukMin) << row.settingPuk;
+        EXPECT_EQ(limits.pukMaxLength, 64);
+    }
+}
+
+TEST(NewCardPinLimits, PairChecks) {
+    const NewCardPinLimits limits = NewCardPinLimits::from(4, 8, 6, 10);
+    const struct {
+        const char *a, *b;
+        bool pin, puk;
+    } rows[] = {
+        {"123456", "123456", true, false},     {"12345", "12345", false, false},
+        {"123456", "123457", false, false},    {"123456789", "123456789", false, false},
+        {"abcDEF", "abcdef", false, false},    {"ab cd!", "ab cd!", true, false},
+        {"1234567890", "1234567890", false, true}, {"", "", false, false},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(limits.pinPairValid(row.a, row.b), row.pin) << row.a << "/" << row.b;
+        EXPECT_EQ(limits.pukPairValid(row.a, row.b), row.puk) << row.a << "/" << row.b;
+    }
+}
+
+TEST(CardActivatedStep, WhatNextTakes) {
+    const struct {
+        bool cardEmpty, advanced, signEmpty;
+        bool card, sign, accept;
+    } rows[] = {
+        {true, false, false, false, false, false}, {false, false, true, true, false, true},
+        {false, true, true, true, false, false},   {false, true, false, true, true, true},
+        {true, true, false, false, false, false},
+    };
+    for (const auto &row : rows) {
+        const CardActivatedStep step = cardActivatedNext(row.cardEmpty, row.advanced, row.signEmpty);
+        EXPECT_EQ(step.storeCardPin, row.card);
+        EXPECT_EQ(step.storeSignPin, row.sign);
+        EXPECT_EQ(step.accept, row.accept);
+    }
+}
+
+TEST(SeparateSecretCopy, WipingOneLeavesTheOther) {
+    QString typed = QString::fromLatin1("123456");
+    QString copy = separateSecretCopy(typed);
+    wipeSecret(typed);
+    EXPECT_EQ(copy, "123456");
+    EXPECT_FALSE(isUsableSecret(typed));
+    QString shared = copy;  // an implicit copy shares the buffer
+    wipeSecret(copy);
+    EXPECT_FALSE(isUsableSecret(shared));
+}
+
+TEST(AcceptParametersModel, DatesAndNewPeriod) {
+    using M = AcceptRecertificationParametersModel;
+    EXPECT_EQ(M::formatDate(2027, 3, 5), "05-03-2027");
+    EXPECT_EQ(M::formatDate(2030, 12, 31), "31-12-2030");
+    const QDate today(2026, 1, 31);
+    const struct {
+        const char *what;
+        const char *start, *end;
+        int oldEndDays, maxDays, months;
+        bool plus;
+        int beginning;
+        const char *text;
+    } rows[] = {
+        {"given texts", "01-02-2026", "whatever", 40, 90, 24, true, 0, "od 01-02-2026 do whatever"},
+        {"one text empty", "01-02-2026", "", 0, 90, 1, false, 0, "od 31-01-2026 do 28-02-2026"},
+        {"24 months", "", "", 40, 90, 24, false, 0, "od 31-01-2026 do 31-01-2028"},
+        {"plus 40 days", "", "", 40, 90, 24, true, 0, "od 31-01-2026 do 11-03-2028"},
+        {"plus at most 90", "", "", 120, 90, 24, true, 0, "od 31-01-2026 do 30-04-2028"},
+        {"an end passed", "", "", -10, 90, 12, true, 0, "od 31-01-2026 do 21-01-2027"},
+        {"from the old end", "", "", 40, 90, 12, false, 1, "od 12-03-2026 do 12-03-2027"},
+        {"from the old end plus", "", "", 40, 90, 12, true, 1, "od 12-03-2026 do 21-04-2027"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(M::newPeriodText(row.start, row.end, today, today.addDays(row.oldEndDays), row.maxDays, row.months,
+                                   row.plus, row.beginning),
+                  u(row.text))
+            << row.what;
+}
+
+TEST(AcceptParametersModel, CarriersAndNewSubject) {
+    using M = AcceptRecertificationParametersModel;
+    const struct {
+        int choice;
+        bool remote;
+        const char *newDevice, *oldDevice;
+    } rows[] = {{0, false, "na dotychczasowym nośniku ", "na karcie"},
+                {1, true, "na dotychczasowym nośniku ", "w chmurze (zVera)"},
+                {2, false, "na nowej karcie", "na karcie"},
+                {2, true, "na nowej karcie", "w chmurze (zVera)"},
+                {3, false, "w chmurze (zVera)", "na karcie"}};
+    for (const auto &row : rows) {
+        QString newDevice, oldDevice;
+        ASSERT_TRUE(M::deviceTexts(row.choice, row.remote, newDevice, oldDevice));
+        EXPECT_EQ(newDevice, u(row.newDevice));
+        EXPECT_EQ(oldDevice, u(row.oldDevice));
+    }
+    QString newDevice = "x", oldDevice = "y";
+    EXPECT_FALSE(M::deviceTexts(4, false, newDevice, oldDevice));
+    EXPECT_EQ(newDevice, "x");
+    const std::vector<NewDnEntry> dn{{5, "Jan Kowalski"}, {1, ""}, {5, "Inny"}, {10, "Jan"}};
+    EXPECT_EQ(M::newDnValue(dn, 5), "Jan Kowalski");
+    EXPECT_TRUE(M::newDnValue(dn, 1).isEmpty());
+    EXPECT_TRUE(M::newDnValue(dn, 17).isEmpty());
+    EXPECT_EQ(M::newDnValue(dn, 10), "Jan");
 }
 
 }  // namespace
