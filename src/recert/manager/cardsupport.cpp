@@ -43,7 +43,7 @@ bool RecertificationManager::cardIsSupported(QString *message, const QString &mo
     QString fullName = model;
     if (model.contains(QLatin1String("ID Prime")) && !slotDescription.isEmpty()) {
         try {
-            const QString suffix = idPrimeModelName(slotDescription);
+            const QString suffix = Pkcs11Utils::idPrimeModelName(slotDescription);
             if (!suffix.isEmpty())
                 fullName = model + QLatin1Char('_') + suffix;
         } catch (const std::exception &) {

@@ -110,9 +110,9 @@ bool installWaitingCertificate(RecertificationManager &m, const TokenDescription
 // empty when it lists none.
 QByteArray firstPublicKey(const TokenDescription &token)
 {
-    QList<QPair<QByteArray, QByteArray>> keys;
+    QList<Pkcs11Utils::PublicKey> keys;
     Pkcs11Utils::instance().publicKeys(keys, token);
-    return keys.isEmpty() ? QByteArray() : keys.first().second;
+    return keys.isEmpty() ? QByteArray() : keys.first().subjectPublicKeyInfo;
 }
 
 }  // namespace
