@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <memory>
 #include <string>
 
 #include "src/qtgui/guiconfig.h"
@@ -120,8 +121,12 @@ TEST_F(StartWindow, ASecondInstanceIsToldAndEndsWithOne) {
 }
 
 TEST_F(StartWindow, ACancelledCodeDialogReturnsToTheStartView) {
-    ModalAnswerer construction;
-    RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    std::unique_ptr<RecertMainWindow> made;
+    {
+        ModalAnswerer construction;
+        made = std::make_unique<RecertMainWindow>(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    }
+    RecertMainWindow &window = *made;
     auto *recert = window.findChild<QToolButton *>(QStringLiteral("recertButton"));
     auto *install = window.findChild<QToolButton *>(QStringLiteral("installCertButton"));
     QString runningText;
