@@ -155,7 +155,8 @@ bool ActivationModel::mainIdPrimeToken(TokenDescription &main) {
     return false;
 }
 
-bool ActivationModel::activateIdprime(const QString &userPin, const QString &signaturePin, bool codeLoaded) {
+bool ActivationModel::activateIdprime(const QString &userPin, const QString &signaturePin, bool codeLoaded,
+                                      QString *newUserPin, QString *newSignaturePin) {
     QString newUser, newSignature;
     WipeOnExit wipe({&newUser, &newSignature});
     Pkcs11Utils &p11 = Pkcs11Utils::instance();
@@ -163,14 +164,16 @@ bool ActivationModel::activateIdprime(const QString &userPin, const QString &sig
     if (record.codeNeeded && record.labels.isEmpty())
         while (!ui_.askActivationCode()) {
         }
-    if (record.labels.value(0) != token.label) {
+    // A transport code names no token: the one handed over is activated.
+    const QString label = codeLoaded || !record.labels.isEmpty() ? record.labels.value(0) : token.label;
+    if (label != token.label) {
         ui_.message(ActivationPrompts::Box::Critical, title(), tr("Nie znaleziono tokenu o określonej nazwie!\n"));
         record.certificates.clear();
         record.labels.clear();
         record.cardSerial.clear();
         return false;
     }
-    if (!p11.selectToken(record.labels.first(), token.slotDescription)) {
+    if (!p11.selectToken(label, token.slotDescription)) {
         ui_.message(ActivationPrompts::Box::Critical, title(), tr("Nie znaleziono tokenu o określonej nazwie!\n"));
         return false;
     }
@@ -204,6 +207,8 @@ bool ActivationModel::activateIdprime(const QString &userPin, const QString &sig
     } else {
         ui_.message(ActivationPrompts::Box::Information, title(), tr("Karta aktywowana."));
     }
+    if (newUserPin) *newUserPin = QString(newUser.constData(), newUser.size());
+    if (newSignaturePin) *newSignaturePin = QString(newSignature.constData(), newSignature.size());
     wipeSecrets();
     return true;
 }
