@@ -41,7 +41,20 @@ std::string userDataFolder()
     return folder.toStdString();
 }
 
+std::string &instanceFileName()
+{
+    static std::string name = GuiLogger::kDefaultFileName;
+    return name;
+}
+
 }  // namespace
+
+const char *const GuiLogger::kDefaultFileName = "OVLogs.txt";
+
+void GuiLogger::setFileName(const std::string &name)
+{
+    instanceFileName() = name;
+}
 
 GuiLogger &GuiLogger::instance()
 {
@@ -51,11 +64,11 @@ GuiLogger &GuiLogger::instance()
         } catch (const std::exception &) {
             return std::string();
         }
-    }());
+    }(), instanceFileName());
     return logger;
 }
 
-GuiLogger::GuiLogger(const std::string &folder)
+GuiLogger::GuiLogger(const std::string &folder, const std::string &fileName)
 {
     try {
         if (folder.empty())
@@ -63,7 +76,7 @@ GuiLogger::GuiLogger(const std::string &folder)
         const QString logFolder = QString::fromStdString(folder) + "/orvalis_signer";
         if (!QDir().mkpath(logFolder))
             return;
-        path = (logFolder + "/OVLogs.txt").toStdString();
+        path = (logFolder + "/" + QString::fromStdString(fileName)).toStdString();
         stream.open(path, std::ios::out | std::ios::trunc);
         if (!stream.is_open())
             return;

@@ -1,8 +1,10 @@
 #pragma once
 
-// The signing program's own text log "OVLogs.txt" in the user's data folder
-// (subfolder "orvalis_signer"), emptied at each start. Lines are
-// "yyyy-MM-dd hh:mm:ss [LEVEL] [name] message"; writes from any thread.
+// The program's own text log in the user's data folder (subfolder
+// "orvalis_signer"): "OVLogs.txt" for the signing program, another name for a
+// program that chooses its own before the first line. Emptied at each start.
+// Lines are "yyyy-MM-dd hh:mm:ss [LEVEL] [name] message"; writes from any
+// thread.
 
 #include <fstream>
 #include <mutex>
@@ -13,10 +15,14 @@ public:
     enum Level { Fatal = 0, Error = 1, Warning = 2, Info = 3, Debug = 4, Trace = 5 };
 
     static GuiLogger &instance();
+    // The file name of the instance's log; takes effect only before the
+    // instance's first use (a program calls it first thing in main).
+    static void setFileName(const std::string &name);
+    static const char *const kDefaultFileName;
 
-    // The log in `folder` + "/orvalis_signer/OVLogs.txt"; disabled when that
-    // cannot be created. The instance uses the user's data folder.
-    explicit GuiLogger(const std::string &folder);
+    // The log in `folder` + "/orvalis_signer/" + `fileName`; disabled when
+    // that cannot be created. The instance uses the user's data folder.
+    explicit GuiLogger(const std::string &folder, const std::string &fileName = kDefaultFileName);
     GuiLogger(const GuiLogger &) = delete;
     GuiLogger &operator=(const GuiLogger &) = delete;
 

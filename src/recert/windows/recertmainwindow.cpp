@@ -12,8 +12,12 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 #include <QVariant>
+
+#include <algorithm>
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
@@ -37,6 +41,30 @@ const char kStyleSheet[] =
     "QToolButton:hover { border: 1px solid #004080; border-radius: 6px; background-color: #004f87; }\n"
     "QComboBox QAbstractItemView { background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, "
     "stop:0 #004f87, stop:1 #709ccf); color: white; }\n";
+
+// The two buttons' minimum widths of the form.
+constexpr int kRecertButtonWidth = 250;
+constexpr int kInstallButtonWidth = 270;
+
+// Sets the text and widens the button's minimum so that every line of the
+// text fits beside the button's margins: the window shrinks to its minimum
+// after every view change, and a tool button elides what does not fit.
+void setWholeText(QToolButton *button, const QString &text, int formWidth)
+{
+    button->setText(text);
+    button->ensurePolished();
+    const QFontMetrics metrics(button->font());
+    const int textWidth =
+        metrics.size(Qt::TextShowMnemonic, text).width() + 2 * metrics.horizontalAdvance(QLatin1Char(' '));
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.toolButtonStyle = button->toolButtonStyle();
+    option.text = text;
+    option.features = QStyleOptionToolButton::None;
+    const int width =
+        button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(textWidth, 0), button).width();
+    button->setMinimumWidth(std::max(formWidth, width));
+}
 
 QFont boldFont(int points)
 {
@@ -116,7 +144,7 @@ void RecertMainWindow::buildForm()
     gridLayout5->addWidget(titleLabel_, 0, 0);
     recertButton_ = new QToolButton(this);
     recertButton_->setObjectName(QStringLiteral("recertButton"));
-    recertButton_->setMinimumSize(250, 200);
+    recertButton_->setMinimumSize(kRecertButtonWidth, 200);
     recertButton_->setFont(boldFont(12));
     recertButton_->setIcon(QIcon(QStringLiteral(":/images/images/recertification.png")));
     recertButton_->setIconSize(QSize(220, 128));
@@ -125,7 +153,7 @@ void RecertMainWindow::buildForm()
     gridLayout5->addWidget(recertButton_, 1, 0);
     installCertButton_ = new QToolButton(this);
     installCertButton_->setObjectName(QStringLiteral("installCertButton"));
-    installCertButton_->setMinimumSize(270, 200);
+    installCertButton_->setMinimumSize(kInstallButtonWidth, 200);
     installCertButton_->setFont(boldFont(12));
     installCertButton_->setIcon(QIcon(QStringLiteral(":/images/images/recert-cert-time-end.png")));
     installCertButton_->setIconSize(QSize(265, 200));
@@ -163,8 +191,14 @@ void RecertMainWindow::retranslateUi()
     setWindowTitle(tr("Orvalis Odnowienie certyfikatu"));
     languageLabel_->setText(tr("Język:"));
     titleLabel_->setText(tr("Co chcesz zrobić?"));
-    recertButton_->setText(tr("Chcę odnowić mój certyfikat"));
-    installCertButton_->setText(tr("Mój nowy certyfikat czeka na mnie na serwerze,\nchcę go zapisać na karcie"));
+    setStartTexts();
+}
+
+void RecertMainWindow::setStartTexts()
+{
+    setWholeText(recertButton_, tr("Chcę odnowić mój certyfikat"), kRecertButtonWidth);
+    setWholeText(installCertButton_, tr("Mój nowy certyfikat czeka na mnie na serwerze,\nchcę go zapisać na karcie"),
+                 kInstallButtonWidth);
 }
 
 void RecertMainWindow::fitAndCentre()
@@ -220,8 +254,7 @@ void RecertMainWindow::setViewState(int state)
         titleLabel_->show();
         recertButton_->show();
         installCertButton_->show();
-        recertButton_->setText(tr("Chcę odnowić mój certyfikat"));
-        installCertButton_->setText(tr("Mój nowy certyfikat czeka na mnie na serwerze,\nchcę go zapisać na karcie"));
+        setStartTexts();
         manager_.reset();
         break;
     case 1:
@@ -232,8 +265,10 @@ void RecertMainWindow::setViewState(int state)
         QToolButton *running = state == 1 ? recertButton_ : installCertButton_;
         (state == 1 ? installCertButton_ : recertButton_)->hide();
         running->show();
-        running->setText(state == 1 ? tr("Trwa procedura odnowienia certyfikatu")
-                                    : tr("Trwa procedura instalacji certyfikatu"));
+        if (state == 1)
+            setWholeText(running, tr("Trwa procedura odnowienia certyfikatu"), kRecertButtonWidth);
+        else
+            setWholeText(running, tr("Trwa procedura instalacji certyfikatu"), kInstallButtonWidth);
         break;
     }
     default:
@@ -258,7 +293,7 @@ void RecertMainWindow::on_recertButton_clicked()
             titleLabel_->hide();
             installCertButton_->hide();
             recertButton_->show();
-            recertButton_->setText(tr("Trwa procedura odnowienia certyfikatu"));
+            setWholeText(recertButton_, tr("Trwa procedura odnowienia certyfikatu"), kRecertButtonWidth);
             fitAndCentre();
             if (dialog.exec() != QDialog::Accepted) {
                 OrvalisMessageBox box(QMessageBox::Warning, title_, tr("Anulowano operację."), QMessageBox::NoButton,

@@ -42,6 +42,8 @@ public slots:
 private:
     void buildForm();
     void retranslateUi();
+    // The start view's button texts, each wholly shown.
+    void setStartTexts();
     void fitAndCentre();
     void showVersionWarning();
 

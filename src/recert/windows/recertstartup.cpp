@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QTextCodec>
 
+#include "src/qtgui/guilogger.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/recert/connector/recertificationexception.h"
@@ -20,6 +21,7 @@ constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogH
 
 void prepareRecertApplication()
 {
+    GuiLogger::setFileName(kRecertLogFileName);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     QCoreApplication::addLibraryPath(QStringLiteral("."));
     QFont font(QStringLiteral("Sagoe UI"));

@@ -6,13 +6,19 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
+#include <QPixmap>
 #include <QToolButton>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guilogger.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/recert/connector/recertificationserviceconnector.h"
@@ -165,6 +171,50 @@ TEST_F(StartWindow, ViewsShowOnlyTheRunningAction) {
     EXPECT_FALSE(title->isHidden());
     EXPECT_EQ(utf8(install->text()), "Mój nowy certyfikat czeka na mnie na serwerze,\nchcę go zapisać na karcie");
     EXPECT_TRUE(window.manager().m_email.isEmpty());  // the run was reset
+}
+
+TEST_F(StartWindow, ButtonsShowTheirPicturesAndWholeTextsAtTheirMinimumWidth) {
+    for (const char *name : {":/images/images/recertification.png", ":/images/images/recert-cert-time-end.png"})
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(name)).isNull()) << name;
+    for (const char *language : {"pl", "en"}) {
+        SCOPED_TRACE(language);
+        guiCtx().guiConfig->writeLanguage(QString::fromLatin1(language));
+        ModalAnswerer answerer;
+        RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+        for (int view : {0, 1, 2}) {
+            SCOPED_TRACE(view);
+            window.setViewState(view);
+            window.layout()->activate();
+            for (const char *name : {"recertButton", "installCertButton"}) {
+                auto *button = window.findChild<QToolButton *>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr);
+                if (button->isHidden()) continue;
+                EXPECT_FALSE(button->icon().isNull()) << name;
+                // The window is at its smallest after a view change; a
+                // tool button elides a line wider than itself.
+                const QFontMetrics metrics(button->font());
+                for (const QString &line : button->text().split(QLatin1Char('\n')))
+                    EXPECT_GT(button->width(), metrics.horizontalAdvance(line)) << name << " " << utf8(line);
+            }
+        }
+    }
+}
+
+// The program's GUI log: its own file beside the signing program's, the
+// version lines first.
+TEST(RecertProgramLog, NamedBeforeItsFirstLine) {
+    orvalis::test::TempDir data;
+    ASSERT_EQ(setenv("XDG_DATA_HOME", data.path().c_str(), 1), 0);
+    prepareRecertApplication();
+    GuiLogger &log = GuiLogger::instance();
+    ASSERT_TRUE(log.isEnabled());
+    EXPECT_EQ(log.filePath(), (data.path() / "orvalis_signer" / "OVRecertificationLogs.txt").string());
+    std::ifstream in(log.filePath());
+    std::string version, date;
+    std::getline(in, version);
+    std::getline(in, date);
+    EXPECT_NE(version.find("[INFO] [OV Version] 3.9.26.71"), std::string::npos) << version;
+    EXPECT_NE(date.find("[INFO] [OV Source Date] K.2026052201"), std::string::npos) << date;
 }
 
 }  // namespace
