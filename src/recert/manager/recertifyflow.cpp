@@ -382,11 +382,13 @@ void RecertificationManager::recertify()
     // 16. The phone application's install code of a new remote carrier.
     if (m_recertType == 3) {
         RecertZVeraActivationDialog activation(applicationPath, m_mainWindow);
-        // A cancel confirmed in the dialog ends the run here, after its loop.
-        while (activation.exec() != QDialog::Accepted) {
+        // The dialog asks the cancel question itself and closes only after a
+        // Yes: the run ends here, after its modal loop, with no second question.
+        if (activation.exec() != QDialog::Accepted) {
+            recertlog::warning(kCancelLine);
+            recertlog::info(kEndLine);
             activation.raiseIfCancelled();
-            if (recertflow::askCancel())
-                cancelRecertify();
+            throw RecertificationException(tr("Anulowano operację."));
         }
         m_installCode = activation.installCode();
     }
