@@ -146,7 +146,8 @@ TEST(RecertSupport, CertificatesOfferedForRenewal) {
     const auto noUsage = opensslIssueEc(dir.path(), "plain", "subjectKeyIdentifier = hash", 4, &ca);
     const auto signsCerts = opensslIssueEc(dir.path(), "subca", "keyUsage = digitalSignature, keyCertSign", 5, &ca);
     const auto foreign = opensslIssueEc(dir.path(), "foreign", "keyUsage = nonRepudiation", 6, &other);
-    const std::int64_t now = std::time(nullptr);
+    // A minute on: notBefore (the second of issue) lies strictly before it.
+    const std::int64_t now = std::time(nullptr) + 60;
     const struct {
         const orvalis::test::OpensslCert *cert;
         const char *label;
