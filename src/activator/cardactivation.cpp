@@ -13,6 +13,7 @@
 #include "libx509/certificate.h"
 #include "libx509/extensions.h"
 #include "src/activator/activationmodel.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/secretwipe.h"
 
@@ -41,17 +42,6 @@ private:
     QStringList *list_;
 };
 
-bool hasQcCompliance(SignedCertificate &certificate) {
-    Extension *extension = findExtensionByOid(certificate.getExtensions()->inner, oids::id_pe_qcStatements);
-    if (!extension) return false;
-    QcStatements statements;
-    try {
-        return statements.readFrom(extension->extnValue, 0) > 0 && statements.hasQcCompliance();
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 QString commonName(SignedCertificate &certificate) {
     AttributeValue *value = certificate.tbsCertificate.subject.findAttribute(oids::commonName);
     if (!value) return QString();
@@ -64,7 +54,7 @@ QString commonName(SignedCertificate &certificate) {
 
 QString ActivationModel::baseLabel(SignedCertificate &certificate) const {
     if (record.labels.value(0) == QLatin1String("KALVEX 2")) return QStringLiteral("SEAL");
-    if (hasQcCompliance(certificate)) return QStringLiteral("QUALIFIED");
+    if (OVGuiUtils::hasQcCompliance(certificate)) return QStringLiteral("QUALIFIED");
     return commonName(certificate);
 }
 

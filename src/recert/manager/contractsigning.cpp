@@ -1,11 +1,12 @@
 // RecertificationManager: the card prompt, the application signed with the
 // old certificate or with the new card's key under a temporary certificate,
-// and the application written to a file.
+// and the signed application read back and checked.
 
 #include <QFile>
 #include <QMessageBox>
 
 #include <cstdint>
+#include <exception>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -17,18 +18,19 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/recert/connector/connectorlog.h"
+#include "src/recert/manager/managersupport.h"
 #include "src/recert/manager/recertificationmanager.h"
+#include "src/recert/manager/signedagreement.h"
+#include "src/recert/windows/applicationfile.h"
 #include "src/recert/windows/informationdialog.h"
+#include "src/recert/windows/recertificationforeigncadialog.h"
+
+using namespace recertsupport;
 
 namespace {
 
-constexpr int kAttrLibrary = 3;
-constexpr int kAttrLabel = 5;
-constexpr int kAttrKeyId = 7;
-constexpr int kAttrReader = 31;
-constexpr int kAttrCertificate = 33;
 constexpr int kPinSign = 1;
-constexpr int kSuccessLimit = 10;
+constexpr int kSuccessLimit = kEngineSuccessLimit;
 
 using Der = std::vector<std::uint8_t>;
 
@@ -67,12 +69,6 @@ Der extension(const Der &id, bool critical, const Der &value) {
     return tlv(0x30, join({id, critical ? Der{0x01, 0x01, 0xFF} : Der{}, tlv(0x04, value)}));
 }
 
-void setAttr(OrvProfile *profile, int attribute, const std::string &value) {
-    if (!value.empty()) orvSetProfileAttr(profile, attribute, value.data(), static_cast<int>(value.size()));
-}
-
-void setAttr(OrvProfile *profile, int attribute, const QString &value) { setAttr(profile, attribute, value.toUtf8().toStdString()); }
-
 // Stored PIN bytes wiped when released.
 struct Utf8Pin {
     explicit Utf8Pin(const QString &pin) : bytes(pin.toUtf8()) {}
@@ -109,11 +105,11 @@ QByteArray RecertificationManager::signContract(const QByteArray &application, i
     if (mode == 1) return signContractByNewCard(application);
     ORVctx *context = guiCtx().coreCtx;
     OrvProfile *profile = orvGetProfileFromCtx(context);
-    setAttr(profile, kAttrLabel, m_oldToken.label);
-    setAttr(profile, kAttrReader, m_oldToken.slotDescription);
-    setAttr(profile, kAttrKeyId, m_oldKeyId);
-    setAttr(profile, kAttrCertificate, std::string(m_oldCertificateDer.begin(), m_oldCertificateDer.end()));
-    setAttr(profile, kAttrLibrary, m_oldToken.libraryPath);
+    setProfileValue(profile, kProfileLabel, m_oldToken.label);
+    setProfileValue(profile, kProfileReader, m_oldToken.slotDescription);
+    setProfileValue(profile, kProfileKeyId, m_oldKeyId);
+    setProfileValue(profile, kProfileCertificate, std::string(m_oldCertificateDer.begin(), m_oldCertificateDer.end()));
+    setProfileValue(profile, kProfileLibrary, m_oldToken.libraryPath);
     orvLogoutDevice(context);
     loginToCard(mode);
     {
@@ -168,10 +164,10 @@ QByteArray RecertificationManager::signContractByNewCard(const QByteArray &appli
                            keys[0].subjectPublicKeyInfo.size(), 0) <= 0)
         fail(QStringLiteral("Nie udało się stworzyć tymczasowego certyfikatu do podpisu."));
     OrvProfile *profile = orvGetProfileFromCtx(m_ctx);
-    setAttr(profile, kAttrLabel, m_newToken.label);
-    setAttr(profile, kAttrReader, m_newToken.slotDescription);
-    setAttr(profile, kAttrKeyId, m_newKeyId);
-    setAttr(profile, kAttrLibrary, m_newToken.libraryPath);
+    setProfileValue(profile, kProfileLabel, m_newToken.label);
+    setProfileValue(profile, kProfileReader, m_newToken.slotDescription);
+    setProfileValue(profile, kProfileKeyId, m_newKeyId);
+    setProfileValue(profile, kProfileLibrary, m_newToken.libraryPath);
     loginToCard(1);
     const QByteArray library = m_newToken.libraryPath.toUtf8();
     orvSetConfigPkcsLib(m_ctx, library.constData());
@@ -185,7 +181,7 @@ QByteArray RecertificationManager::signContractByNewCard(const QByteArray &appli
     Der der;
     certificate.encode(der);
     m_newCertificateDer.assign(der.begin(), der.end());
-    setAttr(profile, kAttrCertificate, std::string(der.begin(), der.end()));
+    setProfileValue(profile, kProfileCertificate, std::string(der.begin(), der.end()));
     if ((r = orvAuthenticateEx(m_ctx, 0)) > kSuccessLimit)
         fail(QStringLiteral("Nie udało się zapisać w kontekście wybranego certyfikatu.\n") + guiCtx().errorText(r));
     std::uint8_t *out = nullptr;
@@ -244,10 +240,57 @@ bool RecertificationManager::generateCACert(SignedCertificate &certificate, cons
     }
 }
 
-void writeApplicationFile(const QString &path, const QByteArray &data) {
+bool RecertificationManager::getAndVerifyAgreement(QByteArray &agreement, QString &path, QByteArray &digest) {
+    const auto refuse = [this](const QString &text) {
+        OrvalisMessageBox box(QMessageBox::Critical, QStringLiteral("Błąd"), text, QMessageBox::Ok, m_mainWindow,
+                              Qt::WindowFlags(), QMessageBox::NoButton);
+        box.exec();
+        return false;
+    };
+    RecertificationForeignCaDialog dialog(m_mainWindow);
+    if (dialog.exec() != QDialog::Accepted) {
+        OrvalisMessageBox question(QMessageBox::Question, QStringLiteral("Błąd"),
+                                   QStringLiteral("Czy chcesz anulować recertyfikację?\nMożesz wstrzymać bieżący proces "
+                                                  "i powrócić potem z podpisanym wnioskiem."),
+                                   QMessageBox::Yes | QMessageBox::No, m_mainWindow, Qt::WindowFlags(),
+                                   QMessageBox::NoButton);
+        if (question.exec() == QMessageBox::Yes)
+            throw RecertificationException(QStringLiteral("Proces został wstrzymany."));
+        return false;
+    }
+    path = dialog.fileName();
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return refuse(QStringLiteral("Plik powinien być w formacie PDF!"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw RecertificationException(QStringLiteral("Nie udało się otworzyć pliku do zapisu."));
-    file.write(data);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Measured before anything is read.
+    if (file.size() > qint64(m_serviceConnector.maxContractFileSize) * 1048576)
+        return refuse(QStringLiteral("Rozmiar pliku jest zbyt duży!"));
+    const QByteArray bytes = file.readAll();
     file.close();
+
+    const SignedAgreement read =
+        readSignedAgreement(guiCtx().coreCtx, bytes, m_recertType == 2 ? 3 : 2, guiCtx().languageIndex());
+    switch (read.verdict) {
+    case SignedAgreement::InternalError: return refuse(QStringLiteral("Błąd wewnętrzny!"));
+    case SignedAgreement::VerificationError: return refuse(QStringLiteral("Wystąpił błąd podczas weryfikacji podpisów!"));
+    case SignedAgreement::WrongCount:
+        return refuse(QStringLiteral("Dokument nie zawiera dokładnie ") + QString::number(read.expectedCount) +
+                      QStringLiteral(" podpisów!"));
+    case SignedAgreement::Accepted: break;
+    }
+    SignedCertificate signer;
+    bool decoded = false;
+    try {
+        decoded = signer.readFrom(read.oldCertificateDer.data(), static_cast<int>(read.oldCertificateDer.size()), 0) > 0;
+    } catch (const std::exception &) {
+        decoded = false;
+    }
+    if (!decoded) return refuse(QStringLiteral("Wystąpił błąd podczas weryfikacji podpisów!"));
+    m_oldCertificate = signer;
+    m_oldCertificateDer = read.oldCertificateDer;
+    if (read.expectedCount == 3) m_newKeyId = read.newKeyId;
+    if (!read.digest.isEmpty()) digest = read.digest;
+    agreement = bytes;
+    return true;
 }

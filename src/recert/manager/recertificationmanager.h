@@ -8,10 +8,10 @@
 // see travel as RecertificationException.
 //
 // Sources: recertificationmanager.cpp (state, reset, session, version and
-// language), certificatesearch.cpp (finding the certificate), contract*.cpp
-// (the application and its signatures), certificateinstall.cpp and
-// configurationapp.cpp (installing, saving, registering), and the flow's
-// files (card checks, main flow, resume).
+// language), certificatesearch.cpp (finding the certificate),
+// contractsigning.cpp and signedagreement.cpp (the application and its
+// signatures), certificateinstall.cpp (installing, saving, registering),
+// and the flow's files (card checks, main flow, resume).
 
 #include <QByteArray>
 #include <QString>
@@ -83,7 +83,7 @@ public:
                                          bool *notYetValid);
     bool findCertificateOnServerByKeys(TokenDescription *token, const std::string &keyId);
 
-    // ---- the application and its signatures (contract*.cpp)
+    // ---- the application and its signatures (contractsigning.cpp)
 
     bool showInsertCard(bool newCard);
     // Mode 1 signs with the new card; the flow passes 0.
@@ -96,7 +96,7 @@ public:
     // 0 "pl", 2 "uk", 3 "ru", 1 for anything else (case ignored).
     int languageVersionKey() const;
 
-    // ---- installing, saving, registering (certificateinstall.cpp, configurationapp.cpp)
+    // ---- installing, saving, registering (certificateinstall.cpp)
 
     // Card 0 the old card, 1 the new one; any other value returns at once.
     void loginToCard(int card);
@@ -164,13 +164,11 @@ public:
     bool m_isQualified = true;
     SignedCertificate m_oldCertificate;
 
-private:
-    // The warning with the install hint for a library that did not load.
+    // The warning with the install hint for a library that did not load
+    // with `result` (no parent, rich text).
     void showLibraryInstallHint(const QString &libraryPath, int result);
+
+private:
     // Drops m_ctx.
     void releaseSigningContext();
 };
-
-// Creates or truncates the file and writes the bytes; throws
-// RecertificationException "Nie udało się otworzyć pliku do zapisu.".
-void writeApplicationFile(const QString &path, const QByteArray &data);
