@@ -178,7 +178,7 @@ void RecertificationManager::loginToCard(int card) {
             if (askYes(QStringLiteral("Czy chcesz anulować recertyfikację?"))) cancelled();
             continue;
         }
-        pin = typed;
+        pin = std::move(typed);  // a copy would share the buffer the wipe below zeroes
         forgetPin(typed);
         int result = 0;
         if (remote) {

@@ -4,6 +4,8 @@
 
 #include "libx509/certificate.h"
 #include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/tokendescription.h"
 #include "src/recert/connector/connectorlog.h"
 #include "src/recert/connector/recertificationexception.h"
 #include "src/recert/windows/informationdialog.h"
@@ -37,6 +39,23 @@ void runGuarded(QDialog &dialog, const std::function<void()> &cancel)
     while (dialog.exec() != QDialog::Accepted)
         if (askCancel())
             cancel();
+}
+
+void completeToken(TokenDescription &token)
+{
+    QList<TokenDescription> tokens;
+    if (Pkcs11Utils::instance().listTokens(tokens, false, false) != 0)
+        return;
+    for (const TokenDescription &listed : tokens) {
+        if (listed.label != token.label || listed.serialNumber != token.serialNumber ||
+            listed.slotDescription != token.slotDescription)
+            continue;
+        const QString library = token.libraryPath;
+        token = listed;
+        if (token.libraryPath.isEmpty())
+            token.libraryPath = library;
+        return;
+    }
 }
 
 int information(const QString &title, const QString &text, int button, int picture, QWidget *parent, bool showBreak)

@@ -17,6 +17,7 @@
 
 class SignedCertificate;
 class QWidget;
+struct TokenDescription;
 
 namespace recertflow {
 
@@ -43,6 +44,11 @@ std::vector<unsigned char> issuedCertificateBytes(const std::string &answer);
 // Decodes DER bytes; false when they are no certificate.
 bool decodeCertificate(const std::vector<unsigned char> &der, SignedCertificate &certificate);
 std::vector<MarketingAgreement> agreementVector(const QList<MarketingAgreement> &list);
+// The rest of the token's description (manufacturer, card flags, slot) from
+// the loaded module's token of the same label, serial number and reader:
+// the certificate search names a token by those only, and the token layer
+// tells tokens apart by the manufacturer too. Unchanged when none matches.
+void completeToken(TokenDescription &token);
 // Hexadecimal bytes, two upper-case digits and a space each.
 std::string hexWithSpaces(const unsigned char *bytes, int length);
 

@@ -179,6 +179,7 @@ void RecertificationManager::recertify()
             recertlog::info(kEndLine);
             return;
         }
+        recertflow::completeToken(m_oldToken);
         logOldCertificate(*this);
         if (!m_isZVera && installWaitingCertificate(*this, m_oldToken, false))
             return;
@@ -339,6 +340,7 @@ void RecertificationManager::recertify()
                 recertlog::info(kEndLine);
                 return;
             }
+            recertflow::completeToken(m_oldToken);
             logOldCertificate(*this);
             InformationDialog sign(m_title, tr(kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
             recertflow::runGuarded(sign, cancelRecertify);

@@ -27,10 +27,12 @@ namespace recerttest {
 
 class RecertStubRun {
 public:
-    // Empty when the stub and the GUI context are up.
-    static const std::string &start() {
+    // Empty when the stub and the GUI context are up. The first call of the
+    // program decides the signing profile: a key file, or a card profile
+    // over `pkcs11Libraries` (";" between them).
+    static const std::string &start(const std::string &pkcs11Libraries = std::string()) {
         // Destroyed at exit, which stops the stub.
-        static std::unique_ptr<RecertStubRun> run(new RecertStubRun());
+        static std::unique_ptr<RecertStubRun> run(new RecertStubRun(pkcs11Libraries));
         instance_ = run.get();
         return run->skip_;
     }
@@ -84,10 +86,13 @@ public:
     const orvalis::test::TempDir &folder() const { return dir_; }
 
 private:
-    RecertStubRun() {
+    explicit RecertStubRun(const std::string &pkcs11Libraries) {
         EnsureTestApplication();
         registry_.settings("Karta", false);
-        registry_.profile("Karta");
+        if (pkcs11Libraries.empty())
+            registry_.profile("Karta");
+        else
+            registry_.cardProfile("Karta", pkcs11Libraries);
         std::ofstream(dir_.file("stub.py")) << recertStubScript();
         try {
             stub_ = orvalis::test::PeerProcess::onFreePort(

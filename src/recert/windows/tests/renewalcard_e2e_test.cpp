@@ -1,0 +1,271 @@
+// Whole renewals from the start window on an IAS-ECC card model behind a
+// real pcscd and vpcd, through our PKCS#11 module, against the python3
+// renewal stub: the key generated and the old certificate written by
+// pkcs11-tool, the user played by RenewalDriver, the card read back by
+// pkcs11-tool -O.
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <dlfcn.h>
+
+#include <QByteArray>
+#include <QDialog>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "card_models.h"
+#include "client_run.h"
+#include "libsmartcard/tests/pcscd_fixture.h"
+#include "src/api/orvapi.h"
+#include "src/engine/orvprofile.h"
+#include "src/keydevices/pkcs11device.h"
+#include "src/pdf/tests/pdfbuild_fixture.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/recert/manager/tests/recertstubrun.h"
+#include "src/recert/windows/recertmainwindow.h"
+#include "src/recert/windows/tests/renewaldriver.h"
+
+namespace {
+
+using orvalis::test::CommandResult;
+using recerttest::RecertStubRun;
+using recerttest::RenewalDriver;
+
+// The PC/SC client library stays loaded, as in a program linked with it.
+void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
+
+const char kTitle[] = "Orvalis Odnowienie certyfikatu";
+const char kUserPin[] = "1234";
+const char kCardLabel[] = "KALVEX";
+
+std::string utf8(const QString &text) { return text.toUtf8().toStdString(); }
+
+// An authority of the renewal ("Dalmoro" in its name) issuing certificates
+// for keys it is given.
+struct Authority {
+    Authority() {
+        key = EVP_EC_gen("P-256");
+        name = X509_NAME_new();
+        X509_NAME_add_entry_by_txt(name, "C", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("PL"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("Dalmoro S.A."),
+                                   -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char *>("Dalmoro Test CA"), -1, -1, 0);
+    }
+    ~Authority() {
+        X509_NAME_free(name);
+        EVP_PKEY_free(key);
+    }
+    // A signing certificate of `subjectKeyInfo` (DER) valid from `fromDays`
+    // to `toDays` around now; DER.
+    std::string issue(const std::string &subjectKeyInfo, long serial, long fromDays, long toDays) const {
+        const unsigned char *at = reinterpret_cast<const unsigned char *>(subjectKeyInfo.data());
+        EVP_PKEY *subject = d2i_PUBKEY(nullptr, &at, static_cast<long>(subjectKeyInfo.size()));
+        if (!subject) return {};
+        X509 *x509 = X509_new();
+        X509_set_version(x509, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(x509), serial);
+        X509_gmtime_adj(X509_getm_notBefore(x509), fromDays * 86400);
+        X509_gmtime_adj(X509_getm_notAfter(x509), toDays * 86400);
+        X509_NAME *holder = X509_get_subject_name(x509);
+        X509_NAME_add_entry_by_txt(holder, "C", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("PL"), -1, -1,
+                                   0);
+        X509_NAME_add_entry_by_txt(holder, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char *>("Jan Kowalski"), -1, -1, 0);
+        X509_set_issuer_name(x509, name);
+        X509_set_pubkey(x509, subject);
+        X509_EXTENSION *usage = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, "critical,nonRepudiation");
+        X509_add_ext(x509, usage, -1);
+        X509_EXTENSION_free(usage);
+        std::string der;
+        if (X509_sign(x509, key, EVP_sha256()) > 0) {
+            unsigned char *out = nullptr;
+            const int length = i2d_X509(x509, &out);
+            if (length > 0) der.assign(reinterpret_cast<char *>(out), static_cast<std::size_t>(length));
+            OPENSSL_free(out);
+        }
+        X509_free(x509);
+        EVP_PKEY_free(subject);
+        return der;
+    }
+    static std::string pem(const std::string &der) {
+        const QByteArray base64 = QByteArray(der.data(), static_cast<int>(der.size())).toBase64();
+        return "-----BEGIN CERTIFICATE-----\n" + base64.toStdString() + "\n-----END CERTIFICATE-----\n";
+    }
+    EVP_PKEY *key = nullptr;
+    X509_NAME *name = nullptr;
+};
+
+// The session of a qualified renewal code on carrier `carrier`.
+std::string session(const std::string &carrier, bool foreignCa = false) {
+    return "<recerSessionDto><sessionId>S-77</sessionId><recertData><carriereType>" + carrier +
+           "</carriereType><validPeriod>24</validPeriod><cardExchangeProgram>false</cardExchangeProgram>"
+           "<plusRemainingDays>0</plusRemainingDays></recertData><isRecertForeignCA>" +
+           (foreignCa ? "true" : "false") + "</isRecertForeignCA></recerSessionDto>";
+}
+
+class CardRenewal : public cardtest::PcscdTest {
+protected:
+    void SetUp() override {
+        cardtest::PcscdTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!onPath("pkcs11-tool")) GTEST_SKIP() << "pkcs11-tool is not installed";
+        // The GUI log of the run, before its first line.
+        ::setenv("XDG_DATA_HOME", dataFolder().c_str(), 1);
+        if (const std::string &skip = RecertStubRun::start(CARD_MODULE); !skip.empty()) GTEST_SKIP() << skip;
+        ::setenv("KALVEX_PKCS11_ENABLE_LOGGING", "1", 1);
+        ::setenv("KALVEX_PKCS11_LOG_FILE_NAME", logFile().c_str(), 1);
+        ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
+        run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
+        stub().clear();
+        stub().hosts();
+        guiCtx().guiConfig->writeLanguage(QStringLiteral("pl"));
+
+        ASSERT_NE(insertCard(card.model), nullptr);
+        std::unique_ptr<SCReader> reader = openReader(0);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+        const CommandResult generated =
+            logged({"--keypairgen", "--key-type", "rsa:2048", "--id", "01", "--label", "Podpis"});
+        ASSERT_EQ(generated.exitCode, 0) << generated.out << generated.err;
+        const CommandResult exported =
+            tool({"--read-object", "--type", "pubkey", "--id", "01", "-o", files.file("pub.der").string()});
+        ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+        publicKey = readFile(files.file("pub.der"));
+        // Ends in 20 days: inside the service's 30 days of renewal.
+        oldCertificate = authority.issue(publicKey, 1001, -345, 20);
+        newCertificate = authority.issue(publicKey, 2002, -1, 730);
+        ASSERT_FALSE(oldCertificate.empty());
+        writeFile(files.file("old.der"), oldCertificate);
+        const CommandResult written = logged({"--write-object", files.file("old.der").string(), "--type", "cert",
+                                              "--id", "01", "--label", "Podpis"});
+        ASSERT_EQ(written.exitCode, 0) << written.out << written.err;
+        const CommandResult listed = tool({"-L"});
+        const std::string marker = "token model        : ";
+        const std::size_t at = listed.out.find(marker);
+        ASSERT_NE(at, std::string::npos) << listed.out;
+        model = listed.out.substr(at + marker.size(), listed.out.find('\n', at) - at - marker.size());
+        while (!model.empty() && model.back() == ' ') model.pop_back();
+
+        stub().answer("getSupportedCardsV2", "<supportedCardsV2Response><supportedModels><model>" + model +
+                                                 "</model></supportedModels></supportedCardsV2Response>");
+        // Nothing waits on the server for the card's key.
+        stub().answer("getNewCertificateByPublicKey", "<r:getNewCertificateByPublicKeyResponse/>");
+        stub().answer("getNewCertificate", "<r:getNewCertificateResponse/>");
+        const std::string application = pdftest::pagesDocument(1);
+        stub().answer("prepareAgreement",
+                      "<preparedAgreeemnt><agreement>" +
+                          QByteArray(application.data(), static_cast<int>(application.size())).toBase64().toStdString() +
+                          "</agreement></preparedAgreeemnt>");
+        stub().answer("recertify", "<recertifyResult><status>COMPLETED</status><newCertificatePem>" +
+                                       Authority::pem(newCertificate) + "</newCertificatePem></recertifyResult>");
+        {
+            ModalAnswerer construction;
+            window = std::make_unique<RecertMainWindow>(QString::fromUtf8(kTitle));
+            ASSERT_TRUE(construction.boxes.empty()) << construction.texts();
+        }
+    }
+    void TearDown() override {
+        window.reset();
+        Pkcs11Utils::instance().unloadDevice();
+        PKCS11Device::unloadAllLibraries();
+        if (HasFailure()) {
+            std::istringstream module(readFile(logFile()));
+            for (std::string line; std::getline(module, line);)
+                if (line.find("[error]") != std::string::npos && line.find("Cloud") == std::string::npos)
+                    std::cerr << "module: " << line << "\n";
+        }
+        if (HasFailure())
+            std::cerr << "GUI log:\n" << readFile(std::filesystem::path(dataFolder()) / "orvalis_signer" / "OVLogs.txt")
+                      << "\n";
+        ::unsetenv("KALVEX_PKCS11_ENABLE_LOGGING");
+        ::unsetenv("KALVEX_PKCS11_LOG_FILE_NAME");
+        ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
+        cardtest::PcscdTest::TearDown();
+    }
+    static RecertStubRun &stub() { return RecertStubRun::get(); }
+    // One for the test program: the GUI log opens once.
+    static const std::string &dataFolder() {
+        static orvalis::test::TempDir *folder = new orvalis::test::TempDir;
+        static const std::string path = folder->path().string();
+        return path;
+    }
+    std::string logFile() const { return (run.home.path() / "module.log").string(); }
+    CommandResult tool(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE, "--token-label", kCardLabel});
+        return run(args);
+    }
+    CommandResult logged(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--login", "--pin", kUserPin});
+        return tool(args);
+    }
+    // The certificates on the card, DER, by pkcs11-tool.
+    std::vector<std::string> cardCertificates() const {
+        std::vector<std::string> found;
+        const CommandResult objects = logged({"-O", "--type", "cert"});
+        EXPECT_EQ(objects.exitCode, 0) << objects.err;
+        for (std::size_t at = objects.out.find("Certificate Object"); at != std::string::npos;
+             at = objects.out.find("Certificate Object", at + 1)) {
+            const std::size_t idAt = objects.out.find("ID:", at);
+            std::string id = objects.out.substr(idAt + 3, objects.out.find('\n', idAt) - idAt - 3);
+            id.erase(0, id.find_first_not_of(' '));
+            const std::string out = files.file("read-" + std::to_string(found.size()) + ".der").string();
+            const CommandResult read = tool({"--read-object", "--type", "cert", "--id", id, "-o", out});
+            EXPECT_EQ(read.exitCode, 0) << read.err;
+            found.push_back(readFile(out));
+        }
+        return found;
+    }
+    // Plays a renewal with the card's PIN typed wherever it is asked.
+    void playWithPin(RenewalDriver &driver) {
+        driver.on("PinDialog", [&driver](QDialog &dialog) {
+            driver.information.push_back("PIN: " + RenewalDriver::labels(dialog));
+            if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("passwordLineEdit")))
+                edit->setText(QString::fromLatin1(kUserPin));
+            dialog.accept();
+        });
+    }
+
+    cardmodels::IasWithApplication card{kCardLabel};
+    ClientRun run;
+    orvalis::test::TempDir files;
+    Authority authority;
+    std::string publicKey, oldCertificate, newCertificate, model;
+    std::unique_ptr<RecertMainWindow> window;
+};
+
+TEST_F(CardRenewal, SameCardRenewedAndTheOldCertificateReplaced) {
+    stub().answer("openRecertSessionNew", session("WITHOUT_CHANGES"));
+    RenewalDriver driver(files.path());
+    playWithPin(driver);
+    window->on_recertButton_clicked();
+    ASSERT_FALSE(driver.information.empty()) << driver.trail();
+    EXPECT_EQ(driver.information.back(),
+              "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie.")
+        << driver.trail();
+    for (const ShownBox &box : driver.boxes) ADD_FAILURE() << "box: " << utf8(box.text) << "\n" << driver.trail();
+    // The new certificate in place of the old one.
+    const std::vector<std::string> onCard = cardCertificates();
+    ASSERT_EQ(onCard.size(), 1u);
+    EXPECT_TRUE(onCard[0] == newCertificate) << "the old certificate is still there";
+    // The application went out signed with the old certificate.
+    EXPECT_NE(stub().sent("recertify").find("<signedAgreement>"), std::string::npos);
+}
+
+}  // namespace
