@@ -24,6 +24,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "card_models.h"
@@ -40,6 +41,7 @@
 #include "src/recert/manager/tests/recertstubrun.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/tests/renewaldriver.h"
+#include "platform/registry/registry.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
 const char kTitle[] = "Orvalis Odnowienie certyfikatu";
 const char kUserPin[] = "1234";
 const char kCardLabel[] = "KALVEX";
+const char kInstalled[] = "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie.";
 
 std::string utf8(const QString &text) { return text.toUtf8().toStdString(); }
 
@@ -256,9 +259,7 @@ TEST_F(CardRenewal, SameCardRenewedAndTheOldCertificateReplaced) {
     playWithPin(driver);
     window->on_recertButton_clicked();
     ASSERT_FALSE(driver.information.empty()) << driver.trail();
-    EXPECT_EQ(driver.information.back(),
-              "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie.")
-        << driver.trail();
+    EXPECT_EQ(driver.information.back(), kInstalled) << driver.trail();
     for (const ShownBox &box : driver.boxes) ADD_FAILURE() << "box: " << utf8(box.text) << "\n" << driver.trail();
     // The new certificate in place of the old one.
     const std::vector<std::string> onCard = cardCertificates();
@@ -266,6 +267,112 @@ TEST_F(CardRenewal, SameCardRenewedAndTheOldCertificateReplaced) {
     EXPECT_TRUE(onCard[0] == newCertificate) << "the old certificate is still there";
     // The application went out signed with the old certificate.
     EXPECT_NE(stub().sent("recertify").find("<signedAgreement>"), std::string::npos);
+}
+
+// The service keeps the application for verification: the run ends with
+// the box and the card untouched; the issued certificate is installed later
+// from the start window's second action.
+TEST_F(CardRenewal, VerificationInProgressThenInstalledFromTheStartWindow) {
+    stub().answer("openRecertSessionNew", session("WITHOUT_CHANGES"));
+    stub().answer("recertify", "<recertifyResult><status>VERIFICATION_IN_PROGRESS</status></recertifyResult>");
+    {
+        RenewalDriver driver(files.path());
+        playWithPin(driver);
+        window->on_recertButton_clicked();
+        ASSERT_FALSE(driver.boxes.empty()) << driver.trail();
+        const ShownBox &box = driver.boxes.back();
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+        EXPECT_EQ(utf8(box.title), kTitle);
+        EXPECT_EQ(utf8(box.text),
+                  "Wniosek jest w trakcie weryfikacji. Zostaniesz powiadomiony mailem, gdy weryfikacja się zakończy i "
+                  "zostanie wystawiony certyfikat. Uruchom wtedy ponownie program Orvalis Odnowienie certyfikatu i "
+                  "pobierz swój certyfikat z serwera.")
+            << driver.trail();
+        const std::vector<std::string> onCard = cardCertificates();
+        ASSERT_EQ(onCard.size(), 1u);
+        EXPECT_TRUE(onCard[0] == oldCertificate) << "the card was changed";
+    }
+
+    // Verified: the certificate waits on the server for the card's key.
+    stub().answer("getNewCertificate", "<recertCertificateDto><certificatePem>" + Authority::pem(newCertificate) +
+                                           "</certificatePem><notAfter/><notBefore/><sn>2002</sn></recertCertificateDto>");
+    RenewalDriver driver(files.path());
+    playWithPin(driver);
+    window->on_installCertButton_clicked();
+    ASSERT_FALSE(driver.information.empty()) << driver.trail();
+    EXPECT_EQ(driver.information.front(), "Proszę włożyć kartę.") << driver.trail();
+    EXPECT_EQ(driver.information.back(), "Certyfikat został nagrany. Procedura odnowienia certyfikatu zakończyła się sukcesem.")
+        << driver.trail();
+    for (const ShownBox &box : driver.boxes) ADD_FAILURE() << "box: " << utf8(box.text) << "\n" << driver.trail();
+    const std::vector<std::string> onCard = cardCertificates();
+    bool installed = false;
+    for (const std::string &der : onCard) installed |= der == newCertificate;
+    EXPECT_TRUE(installed) << onCard.size() << " certificates on the card";
+    // Asked by the certificate on the card.
+    EXPECT_NE(stub().sent("getNewCertificate").find("<oldCertificatePem>"), std::string::npos);
+}
+
+// A new remote-signature carrier: the application signed with the card's
+// certificate, the install code of the phone application sent with the
+// request, the configuration program started; the card keeps its certificate.
+TEST_F(CardRenewal, NewRemoteSignatureCarrier) {
+    stub().answer("openRecertSessionNew", session("NEW_ZVERA"));
+    // The configuration program: a stand-in recording its arguments.
+    const std::filesystem::path install = files.file("install");
+    std::filesystem::create_directories(install);
+    const std::filesystem::path program = install / "orvalis_zVeraConfiguration";
+    writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$(dirname \"$0\")/argv\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    {
+        orvalis::platform::RegistryKey key;
+        ASSERT_EQ(orvalis::platform::RegistryKey::create(orvalis::platform::RegistryHive::LocalMachine,
+                                                         "SOFTWARE\\Quenzel\\ORVALIS_RECERT\\3.9", key),
+                  0);
+        ASSERT_EQ(key.setValue("InstDir", orvalis::platform::registryString(install.string())), 0);
+    }
+    RenewalDriver driver(files.path());
+    playWithPin(driver);
+    int activations = 0;
+    driver.on("RecertZVeraActivationDialog", [&](QDialog &dialog) {
+        ++activations;
+        RenewalDriver::click(dialog, "nextButton");
+        dialog.findChild<QLineEdit *>(QStringLiteral("installCodeLineEdit"))->setText(QStringLiteral("654321"));
+        RenewalDriver::click(dialog, "nextButton");
+    });
+    window->on_recertButton_clicked();
+    for (const ShownBox &box : driver.boxes) ADD_FAILURE() << "box: " << utf8(box.text) << "\n" << driver.trail();
+    EXPECT_EQ(activations, 1);
+    ASSERT_FALSE(driver.information.empty()) << driver.trail();
+    EXPECT_EQ(driver.information.back().rfind("Nowy certyfikat zVera został wystawiony.", 0), 0u) << driver.trail();
+    const std::string sent = stub().sent("recertify");
+    EXPECT_NE(sent.find("<installZVeraCode>654321</installZVeraCode>"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("<phoneNumber>"), std::string::npos) << sent;
+    // The application asked for no key of a card.
+    EXPECT_NE(stub().sent("prepareAgreement").find("<publicKey></publicKey>"), std::string::npos)
+        << stub().sent("prepareAgreement");
+    // Started by its full path, not waited for.
+    std::string argv;
+    for (int i = 0; i < 100 && (argv = readFile(install / "argv")).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(argv, program.string() + "\n");
+    const std::vector<std::string> onCard = cardCertificates();
+    ASSERT_EQ(onCard.size(), 1u);
+    EXPECT_TRUE(onCard[0] == oldCertificate) << "the card was changed";
+}
+
+// Cancelling the phone application's install code asks once, in the dialog.
+TEST_F(CardRenewal, TheActivationDialogsCancelAsksOnce) {
+    stub().answer("openRecertSessionNew", session("NEW_ZVERA"));
+    RenewalDriver driver(files.path());
+    playWithPin(driver);
+    driver.on("RecertZVeraActivationDialog", [](QDialog &dialog) { dialog.reject(); });
+    driver.question = [](const QString &) { return QMessageBox::Yes; };
+    window->on_recertButton_clicked();
+    EXPECT_EQ(driver.count("box: Czy chcesz anulować recertyfikację?"), 1) << driver.trail();
+    ASSERT_FALSE(driver.boxes.empty());
+    EXPECT_EQ(utf8(driver.boxes.back().text), "Anulowano operację.") << driver.trail();
+    EXPECT_EQ(driver.boxes.back().icon, QMessageBox::Critical);
+    EXPECT_EQ(stub().sent("recertify"), "");
 }
 
 }  // namespace
