@@ -1,5 +1,6 @@
 // The call trace's template renderer on any attribute array, nested
-// templates included. The input is read as a little program: a count, then
+// templates included, and the value renderer on each attribute alone (the
+// card manager's attribute view shows every value, key material included). The input is read as a little program: a count, then
 // per attribute a type selector, a length mode and the value bytes; a
 // template-kind attribute may hold a further array built the same way.
 
@@ -97,5 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<char> small(needed, '#');
     FUZZ_CHECK(FormatTemplate(attributes.data(), attributes.size(), withValues, ", ", small.data(), needed - 1) == needed);
     FUZZ_CHECK(small[0] == '#');
+
+    for (const CK_ATTRIBUTE &attribute : attributes) {
+        const std::size_t valueNeeded = FormatAttributeValue(attribute, nullptr, 0);
+        FUZZ_CHECK(valueNeeded >= 1);
+        std::vector<char> value(valueNeeded + 1, '#');
+        FUZZ_CHECK(FormatAttributeValue(attribute, value.data(), valueNeeded) == valueNeeded);
+        FUZZ_CHECK(std::strlen(value.data()) == valueNeeded - 1);
+        FUZZ_CHECK(value[valueNeeded] == '#');
+    }
     return 0;
 }

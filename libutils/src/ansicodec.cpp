@@ -80,6 +80,15 @@ std::int32_t utf8ToAnsi(const char *text, std::int32_t len, char *out, std::int3
     return result;
 }
 
+std::int32_t utf16BeToAnsi(const void *bytes, std::int32_t count, char *out, std::int32_t outLen) {
+    if (!bytes || count <= 0 || count % 2 != 0) return 0;
+    const std::int32_t needed = utf16beToUtf8(bytes, count, nullptr, 0);
+    if (needed <= 0) return 0;
+    std::string utf8(static_cast<std::size_t>(needed), '\0');
+    if (utf16beToUtf8(bytes, count, utf8.data(), needed) != needed) return 0;
+    return utf8ToAnsi(utf8.data(), needed, out, outLen);
+}
+
 std::int32_t cp1250ToUtf8(const char *text, std::int32_t len, char *out, std::int32_t outLen) {
     if (!text) return 0;
     const std::size_t n = lengthOf(text, len);

@@ -68,6 +68,23 @@ TEST_F(AnsiCodePage, PolishTextBothWays) {
     EXPECT_FALSE(utf8ToAnsiString("\xC3", 1, empty));
 }
 
+TEST_F(AnsiCodePage, BigEndianUtf16) {
+    // "Łódź" and the euro sign.
+    const char utf16[] = {0x01, 0x41, 0x00, static_cast<char>(0xF3), 0x00, 0x64, 0x01, 0x7A, 0x20, static_cast<char>(0xAC)};
+    char out[8] = {};
+    EXPECT_EQ(utf16BeToAnsi(utf16, 10, nullptr, 0), 5);
+    EXPECT_EQ(utf16BeToAnsi(utf16, 10, out, 4), -5);
+    ASSERT_EQ(utf16BeToAnsi(utf16, 10, out, 8), 5);
+    EXPECT_EQ(std::string(out, 5), "\xA3\xF3" "d\x9F\x80");
+    EXPECT_EQ(utf16BeToAnsi(utf16, 9, out, 8), 0);
+    EXPECT_EQ(utf16BeToAnsi(utf16, 0, out, 8), 0);
+    EXPECT_EQ(utf16BeToAnsi(utf16, -2, out, 8), 0);
+    EXPECT_EQ(utf16BeToAnsi(nullptr, 2, out, 8), 0);
+    // A surrogate pair lies outside what utf8ToAnsi takes.
+    const char pair[] = {static_cast<char>(0xD8), 0x3D, static_cast<char>(0xDE), 0x00};
+    EXPECT_EQ(utf16BeToAnsi(pair, 4, out, 8), 0);
+}
+
 TEST_F(AnsiCodePage, OtherCodePagesAndLongTexts) {
     orvalis::platform::setAnsiCodePage("CP1252");
     EXPECT_EQ(viaAnsi("caf\xE9"), "café");

@@ -48,12 +48,20 @@ bool readWholeFile(const fs::path &path, std::vector<std::uint8_t> &content) {
     return static_cast<std::uintmax_t>(in.gcount()) == size;
 }
 
-bool readLocation(const std::string &location, std::vector<std::vector<std::uint8_t>> &files) {
+bool sameName(const std::string &a, const char *b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && !b[i];
+}
+
+bool readLocation(const std::string &location, std::vector<CertStoreFile> &files) {
     std::error_code ec;
     fs::path path(location);
     if (fs::is_regular_file(path, ec)) {
-        files.emplace_back();
-        return readWholeFile(path, files.back());
+        files.push_back({location, {}});
+        return readWholeFile(path, files.back().content);
     }
     if (!fs::is_directory(path, ec)) return false;
     std::vector<fs::path> entries;
@@ -65,9 +73,9 @@ bool readLocation(const std::string &location, std::vector<std::vector<std::uint
     if (ec) return false;
     std::sort(entries.begin(), entries.end());
     for (const auto &entry : entries) {
-        std::vector<std::uint8_t> content;
+        CertStoreFile file{entry.string(), {}};
         // Files that vanish or grow too large meanwhile are passed over.
-        if (readWholeFile(entry, content)) files.push_back(std::move(content));
+        if (readWholeFile(entry, file.content)) files.push_back(std::move(file));
     }
     return true;
 }
@@ -87,25 +95,38 @@ std::vector<std::string> certStoreLocations(const std::string &storeName) {
         }
         return locations;
     }
-    if (storeName == "ROOT") {
+    if (sameName(storeName, "ROOT")) {
         std::error_code ec;
         locations.push_back(fs::is_regular_file(kSystemBundle, ec) ? kSystemBundle : kSystemFolder);
-    } else if (storeName == "MY") {
+    } else if (sameName(storeName, "MY")) {
         const std::string folder = userStoreFolder();
         if (!folder.empty()) locations.push_back(folder);
     }
     return locations;
 }
 
-bool readCertStoreFiles(const std::string &storeName, std::vector<std::vector<std::uint8_t>> &files) {
-    std::vector<std::vector<std::uint8_t>> read;
+const std::vector<std::string> &systemCertStoreNames() {
+    static const std::vector<std::string> names{"MY", "Root", "CA", "AuthRoot"};
+    return names;
+}
+
+bool readCertStoreFiles(const std::string &storeName, std::vector<CertStoreFile> &files) {
+    std::vector<CertStoreFile> read;
     for (const auto &location : certStoreLocations(storeName)) {
         std::error_code ec;
         // The user's own store is made when something is first added to it.
-        if (storeName == "MY" && !fs::exists(fs::symlink_status(location, ec))) continue;
+        if (sameName(storeName, "MY") && !fs::exists(fs::symlink_status(location, ec))) continue;
         if (!readLocation(location, read)) return false;
     }
     files = std::move(read);
+    return true;
+}
+
+bool readCertStoreFiles(const std::string &storeName, std::vector<std::vector<std::uint8_t>> &files) {
+    std::vector<CertStoreFile> read;
+    if (!readCertStoreFiles(storeName, read)) return false;
+    files.clear();
+    for (auto &file : read) files.push_back(std::move(file.content));
     return true;
 }
 

@@ -26,8 +26,20 @@ constexpr std::int64_t kCertStoreMaxFileSize = 16 * 1024 * 1024;
 // The configured locations of a store.
 std::vector<std::string> certStoreLocations(const std::string &storeName);
 
+// The system stores of the current user as their enumeration lists them:
+// "MY", "Root", "CA", "AuthRoot". Store names compare without regard to case.
+const std::vector<std::string> &systemCertStoreNames();
+
 // The contents of every file of the store, in store order; false (and
 // nothing stored) when a location cannot be read.
 bool readCertStoreFiles(const std::string &storeName, std::vector<std::vector<std::uint8_t>> &files);
+
+// The same with the path of each file (its properties lie beside it,
+// usercertstore.h).
+struct CertStoreFile {
+    std::string path;
+    std::vector<std::uint8_t> content;
+};
+bool readCertStoreFiles(const std::string &storeName, std::vector<CertStoreFile> &files);
 
 }  // namespace orvalis::platform

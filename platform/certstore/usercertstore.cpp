@@ -32,6 +32,8 @@ constexpr const char *kProviderName = "KeyProvInfo.ProviderName";
 constexpr const char *kProviderType = "KeyProvInfo.ProviderType";
 constexpr const char *kFlags = "KeyProvInfo.Flags";
 constexpr const char *kKeySpec = "KeyProvInfo.KeySpec";
+constexpr const char *kFriendlyName = "FriendlyName";
+constexpr const char *kDescription = "Description";
 
 // FNV-1a over the DER: the stem of its files.
 std::string stemOf(const std::vector<std::uint8_t> &der) {
@@ -111,12 +113,15 @@ std::string unescape(const std::string &text) {
     return out;
 }
 
-std::string propertiesText(const CertKeyLink *link) {
-    if (!link) return {};
-    return std::string(kContainerName) + "=" + escape(link->containerName) + "\n" + kProviderName + "=" +
-           escape(link->providerName) + "\n" + kProviderType + "=" + std::to_string(link->providerType) + "\n" +
-           kFlags + "=" + std::to_string(link->flags) + "\n" + kKeySpec + "=" + std::to_string(link->keySpec) +
-           "\n";
+std::string propertiesText(const CertProperties &properties) {
+    std::string text;
+    if (!properties.friendlyName.empty()) text += std::string(kFriendlyName) + "=" + escape(properties.friendlyName) + "\n";
+    if (!properties.description.empty()) text += std::string(kDescription) + "=" + escape(properties.description) + "\n";
+    if (!properties.hasKeyLink) return text;
+    const CertKeyLink &link = properties.keyLink;
+    return text + kContainerName + "=" + escape(link.containerName) + "\n" + kProviderName + "=" +
+           escape(link.providerName) + "\n" + kProviderType + "=" + std::to_string(link.providerType) + "\n" +
+           kFlags + "=" + std::to_string(link.flags) + "\n" + kKeySpec + "=" + std::to_string(link.keySpec) + "\n";
 }
 
 bool parseNumber(const std::string &text, std::uint32_t &out) {
@@ -131,8 +136,9 @@ bool parseNumber(const std::string &text, std::uint32_t &out) {
     return true;
 }
 
-// The link of a properties file; false when it holds none or is malformed.
-bool parseProperties(const std::vector<std::uint8_t> &content, CertKeyLink &out) {
+// The properties of a properties file; false when it is malformed (a link
+// without its numbers). A file without a link gives hasKeyLink false.
+bool parseProperties(const std::vector<std::uint8_t> &content, CertProperties &out) {
     std::map<std::string, std::string> values;
     std::string text(content.begin(), content.end());
     std::size_t start = 0;
@@ -144,14 +150,19 @@ bool parseProperties(const std::vector<std::uint8_t> &content, CertKeyLink &out)
         if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
         start = stop + 1;
     }
-    if (!values.count(kContainerName) || !values.count(kProviderName)) return false;
-    CertKeyLink link;
-    link.containerName = unescape(values[kContainerName]);
-    link.providerName = unescape(values[kProviderName]);
-    if (!parseNumber(values[kProviderType], link.providerType) || !parseNumber(values[kFlags], link.flags) ||
-        !parseNumber(values[kKeySpec], link.keySpec))
-        return false;
-    out = std::move(link);
+    CertProperties read;
+    if (values.count(kFriendlyName)) read.friendlyName = unescape(values[kFriendlyName]);
+    if (values.count(kDescription)) read.description = unescape(values[kDescription]);
+    if (values.count(kContainerName) && values.count(kProviderName)) {
+        CertKeyLink &link = read.keyLink;
+        link.containerName = unescape(values[kContainerName]);
+        link.providerName = unescape(values[kProviderName]);
+        if (!parseNumber(values[kProviderType], link.providerType) || !parseNumber(values[kFlags], link.flags) ||
+            !parseNumber(values[kKeySpec], link.keySpec))
+            return false;
+        read.hasKeyLink = true;
+    }
+    out = std::move(read);
     return true;
 }
 
@@ -190,6 +201,25 @@ std::unique_ptr<NamedMutex> storeMutex(const std::string &folder) {
 }
 
 }  // namespace
+
+std::string certPropertiesPath(const std::string &certificateFile) {
+    fs::path path(certificateFile);
+    path.replace_extension(kPropertiesSuffix);
+    return path.string();
+}
+
+int readCertProperties(const std::string &certificateFile, CertProperties &out) {
+    out = CertProperties{};
+    const fs::path path = certPropertiesPath(certificateFile);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return ENOENT;
+    std::vector<std::uint8_t> content;
+    if (!readBounded(path, kCertStoreMaxPropertiesSize, content) || !parseProperties(content, out)) {
+        out = CertProperties{};
+        return EINVAL;
+    }
+    return 0;
+}
 
 std::string writableCertStoreFolder(const std::string &storeName) {
     const std::vector<std::string> locations = certStoreLocations(storeName);
@@ -241,8 +271,12 @@ int WritableCertStore::add(const std::vector<std::uint8_t> &der, const CertKeyLi
     bool found = false;
     if (!locate(folder_, der, stem, found)) return ENOSPC;
     if (found && !replaceExisting) return EEXIST;
+    CertProperties properties;
+    if (found) readCertProperties(folder_ + "/" + stem + kDerSuffix, properties);
+    properties.hasKeyLink = link != nullptr;
+    properties.keyLink = link ? *link : CertKeyLink{};
     // The properties first: a reader never sees a new certificate without them.
-    if (int error = writeAtomically(folder_, stem + kPropertiesSuffix, propertiesText(link))) return error;
+    if (int error = writeAtomically(folder_, stem + kPropertiesSuffix, propertiesText(properties))) return error;
     if (found) return 0;
     return writeAtomically(folder_, stem + kDerSuffix, std::string(der.begin(), der.end()));
 }
@@ -260,14 +294,35 @@ int WritableCertStore::remove(const std::vector<std::uint8_t> &der) const {
 }
 
 int WritableCertStore::keyLink(const std::vector<std::uint8_t> &der, CertKeyLink &out) const {
+    CertProperties properties;
+    if (int error = this->properties(der, properties)) return error;
+    if (!properties.hasKeyLink) return ENODATA;
+    out = properties.keyLink;
+    return 0;
+}
+
+int WritableCertStore::properties(const std::vector<std::uint8_t> &der, CertProperties &out) const {
     std::string stem;
     bool found = false;
     if (!isOpen() || der.empty() || !locate(folder_, der, stem, found) || !found) return ENOENT;
-    std::vector<std::uint8_t> content;
-    if (!readBounded(folder_ + "/" + stem + kPropertiesSuffix, kCertStoreMaxPropertiesSize, content) ||
-        !parseProperties(content, out))
-        return ENODATA;
+    out = CertProperties{};
+    readCertProperties(folder_ + "/" + stem + kDerSuffix, out);
     return 0;
+}
+
+int WritableCertStore::setTextProperty(const std::vector<std::uint8_t> &der, std::uint32_t propertyId,
+                                       const std::string &text) const {
+    if (propertyId != kCertFriendlyNameProperty && propertyId != kCertDescriptionProperty) return EINVAL;
+    if (!isOpen()) return EBADF;
+    const auto mutex = storeMutex(folder_);
+    if (!mutex) return errno ? errno : EIO;
+    std::string stem;
+    bool found = false;
+    if (der.empty() || !locate(folder_, der, stem, found) || !found) return ENOENT;
+    CertProperties properties;
+    readCertProperties(folder_ + "/" + stem + kDerSuffix, properties);
+    (propertyId == kCertFriendlyNameProperty ? properties.friendlyName : properties.description) = text;
+    return writeAtomically(folder_, stem + kPropertiesSuffix, propertiesText(properties));
 }
 
 std::vector<std::vector<std::uint8_t>> WritableCertStore::certificates() const {

@@ -30,6 +30,26 @@ struct CertKeyLink {
     bool operator==(const CertKeyLink &) const = default;
 };
 
+// The properties of a stored certificate (CryptoAPI's property ids: 2 the
+// key-provider information, 11 the friendly name, 13 the description).
+inline constexpr std::uint32_t kCertKeyProvInfoProperty = 2;
+inline constexpr std::uint32_t kCertFriendlyNameProperty = 11;
+inline constexpr std::uint32_t kCertDescriptionProperty = 13;
+struct CertProperties {
+    std::string friendlyName;  // UTF-8, empty when absent
+    std::string description;   // UTF-8, empty when absent
+    bool hasKeyLink = false;
+    CertKeyLink keyLink;
+};
+
+// The properties file of a certificate file of a store folder: the same
+// name with the extension ".properties" in place of its own.
+std::string certPropertiesPath(const std::string &certificateFile);
+// The properties kept beside a certificate file: 0, ENOENT without a
+// properties file (then `out` is empty), EINVAL when the file is malformed
+// or larger than kCertStoreMaxPropertiesSize.
+int readCertProperties(const std::string &certificateFile, CertProperties &out);
+
 // The folder of the store `storeName` that changes go to; empty when the
 // store cannot be changed.
 std::string writableCertStoreFolder(const std::string &storeName);
@@ -53,14 +73,20 @@ public:
 
     bool contains(const std::vector<std::uint8_t> &der) const;
     // Adds the certificate with its link (none: null). When it is there
-    // already, `replaceExisting` replaces the entry with the new link, else
-    // the result is EEXIST. 0 or an errno value.
+    // already, `replaceExisting` replaces the entry's link (its friendly name
+    // and description stay), else the result is EEXIST. 0 or an errno value.
     int add(const std::vector<std::uint8_t> &der, const CertKeyLink *link, bool replaceExisting) const;
     // Removes the certificate and its properties: 0, ENOENT when it is not there.
     int remove(const std::vector<std::uint8_t> &der) const;
     // The link of a stored certificate: 0, ENOENT when the certificate is not
     // there, ENODATA when it has no link.
     int keyLink(const std::vector<std::uint8_t> &der, CertKeyLink &out) const;
+    // Sets the friendly name (11) or description (13) of a stored
+    // certificate; an empty text removes it. 0, ENOENT when the certificate
+    // is not there, EINVAL for another property id.
+    int setTextProperty(const std::vector<std::uint8_t> &der, std::uint32_t propertyId, const std::string &text) const;
+    // The properties of a stored certificate: 0, ENOENT when it is not there.
+    int properties(const std::vector<std::uint8_t> &der, CertProperties &out) const;
     // The DER of every certificate, in file-name order.
     std::vector<std::vector<std::uint8_t>> certificates() const;
 

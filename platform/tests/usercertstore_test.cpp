@@ -129,3 +129,41 @@ TEST_F(UserCertStoreTest, DefaultFolderOfTheUsersStore) {
 }
 
 }  // namespace
+
+TEST_F(UserCertStoreTest, TextPropertiesSurviveANewLinkAndAreReadBesideTheFile) {
+    WritableCertStore store;
+    ASSERT_EQ(WritableCertStore::open("MY", store), 0);
+    ASSERT_EQ(store.add(first, nullptr, false), 0);
+    ASSERT_EQ(store.setTextProperty(first, kCertFriendlyNameProperty, "Jan Kowalski\nline"), 0);
+    ASSERT_EQ(store.setTextProperty(first, kCertDescriptionProperty, "Opis"), 0);
+    EXPECT_EQ(store.setTextProperty(first, kCertKeyProvInfoProperty, "x"), EINVAL);
+    EXPECT_EQ(store.setTextProperty(second, kCertFriendlyNameProperty, "x"), ENOENT);
+
+    const CertKeyLink link{"c", "P", 1, 0, 3};
+    ASSERT_EQ(store.add(first, &link, true), 0);
+    CertProperties props;
+    ASSERT_EQ(store.properties(first, props), 0);
+    EXPECT_EQ(props.friendlyName, "Jan Kowalski\nline");
+    EXPECT_EQ(props.description, "Opis");
+    ASSERT_TRUE(props.hasKeyLink);
+    EXPECT_EQ(props.keyLink, link);
+
+    // The same through the store's file list, as searches read it.
+    std::vector<CertStoreFile> files;
+    ASSERT_TRUE(readCertStoreFiles("my", files));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].content, first);
+    CertProperties beside;
+    ASSERT_EQ(readCertProperties(files[0].path, beside), 0);
+    EXPECT_EQ(beside.friendlyName, props.friendlyName);
+    EXPECT_EQ(beside.keyLink, link);
+
+    // Emptying the friendly name removes it; a malformed link is refused.
+    ASSERT_EQ(store.setTextProperty(first, kCertFriendlyNameProperty, ""), 0);
+    ASSERT_EQ(store.properties(first, props), 0);
+    EXPECT_TRUE(props.friendlyName.empty());
+    std::ofstream(certPropertiesPath(files[0].path)) << "KeyProvInfo.ContainerName=c\nKeyProvInfo.ProviderName=P\n"
+                                                        "KeyProvInfo.ProviderType=x\n";
+    EXPECT_EQ(readCertProperties(files[0].path, beside), EINVAL);
+    EXPECT_EQ(readCertProperties(root + "/none.der", beside), ENOENT);
+}

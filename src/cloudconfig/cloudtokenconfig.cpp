@@ -1,6 +1,7 @@
 #include "src/cloudconfig/cloudtokenconfig.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 
@@ -14,9 +15,14 @@
 namespace {
 
 constexpr char kServiceHost[] = "zvera.orvalis.invalid";
-constexpr char kInstallKey[] = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
 constexpr std::size_t kMaxInstallDir = 256;
 constexpr std::size_t kMaxTokenFileBytes = 1u << 20;
+
+std::string &installKey()
+{
+    static std::string key = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
+    return key;
+}
 
 struct ServiceSection {
     const char *name;
@@ -81,12 +87,14 @@ CloudTokenConfig CloudTokenConfig::createDefault(const std::string &configPath, 
     return config;
 }
 
+void CloudTokenConfig::setInstallKey(const std::string &key) { installKey() = key; }
+
 void CloudTokenConfig::useInstalledCertificateFolder()
 {
     using namespace orvalis::platform;
     RegistryKey key;
     RegistryValue value;
-    if (RegistryKey::open(RegistryHive::LocalMachine, kInstallKey, key) != 0 || key.queryValue("InstDir", value) != 0 ||
+    if (RegistryKey::open(RegistryHive::LocalMachine, installKey().c_str(), key) != 0 || key.queryValue("InstDir", value) != 0 ||
         (value.type != kRegString && value.type != kRegExpandString) || value.data.size() > kMaxInstallDir)
         return;
     std::string installDir(value.data.begin(), std::find(value.data.begin(), value.data.end(), '\0'));
@@ -123,12 +131,31 @@ bool CloudTokenConfig::installCertificates(const std::string &configPath, const 
         for (int kind : {Activation, KeyLookup, Signing})
             completeService(kind, text);
         completeCommonSection(text);
+        readProxy(text);
         readTokens();
     } catch (const std::exception &) {
         clear();
         return false;
     }
     return !services_[Activation].url.empty() && !services_[KeyLookup].url.empty();
+}
+
+void CloudTokenConfig::readProxy(const std::string &text)
+{
+    proxy_ = Proxy();
+    const Table table = parseText(text);
+    if (stringValue(table, "CloudProxy", "USE_PROXY_FROM_SYSTEM") == "1")
+        return;
+    proxy_.host = stringValue(table, "CloudProxy", "HOST");
+    const auto port = table->get_qualified_as<std::int64_t>("CloudProxy.PORT");
+    if (port && *port > 0 && *port <= 65535)
+        proxy_.port = static_cast<int>(*port);
+    proxy_.user = stringValue(table, "CloudProxy", "USER");
+    try {
+        proxy_.password = decryptCloudPassword(stringValue(table, "CloudProxy", "PASS"));
+    } catch (const std::exception &) {
+        proxy_.password.clear();
+    }
 }
 
 void CloudTokenConfig::completeService(int kind, std::string &text)
@@ -202,6 +229,7 @@ void CloudTokenConfig::clear()
     services_ = {};
     tokensFolder_.clear();
     tokens_.clear();
+    proxy_ = Proxy();
 }
 
 void CloudTokenConfig::readTokens()

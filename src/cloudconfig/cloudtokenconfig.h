@@ -19,6 +19,10 @@ public:
     // Service kinds of url(), tlsCert(), tlsSub(), tlsSub2().
     enum Service { Activation = 0, KeyLookup = 1, Signing = 2 };
 
+    // The local-machine key whose `InstDir` places the default certificate
+    // folder: the running program's own (the signing program's by default).
+    static void setInstallKey(const std::string &key);
+
     static CloudTokenConfig createDefault(const std::string &configPath, const std::string &tlsCertPath,
                                           const std::string &subCaPath, const std::string &serverCertPath,
                                           bool load);
@@ -27,6 +31,15 @@ public:
     // URLs are known. A failed load leaves every value empty.
     bool installCertificates(const std::string &configPath, const std::string &tlsCertPath,
                              const std::string &subCaPath, const std::string &serverCertPath);
+
+    // The [CloudProxy] section; empty when the system's proxy is to be used.
+    struct Proxy {
+        std::string host;
+        int port = 0;
+        std::string user;
+        std::string password;
+    };
+    const Proxy &proxy() const { return proxy_; }
 
     std::string url(int kind) const;
     std::string tlsCert(int kind) const;
@@ -59,6 +72,7 @@ private:
     };
 
     void useInstalledCertificateFolder();
+    void readProxy(const std::string &text);
     void completeService(int kind, std::string &text);
     void completeCommonSection(std::string &text);
     std::string readExistingText() const;
@@ -69,4 +83,5 @@ private:
     std::array<ServiceValues, 3> services_;
     std::string tokensFolder_;
     std::vector<CloudToken> tokens_;
+    Proxy proxy_;
 };

@@ -1,3 +1,4 @@
+#include "src/qtgui/readerheader.h"
 #include "src/qtgui/carddiagnosticmainwindow.h"
 
 #include <QAction>
@@ -576,20 +577,8 @@ void CardDiagnosticMainWindow::showSlotInfo(QSharedPointer<CK_SLOT_INFO> slotPtr
         selectedKind = SelectedSlot;
         currentSlot = slotPtr;
         const QString description = fieldText(slotPtr->slotDescription);
-        if (!description.isEmpty()) {
-            QString image = QStringLiteral(":/images/images/reader.png");
-            QString title = tr("Czytnik");
-            if (description.contains(QLatin1String("zVera"))) {
-                title = tr("Nośnik klucza");
-                image = QStringLiteral(":/images/images/zVera.svg");
-            } else if (description.contains(QLatin1String("kLoma"))) {
-                title = tr("Nośnik klucza");
-                image = QStringLiteral(":/images/images/kLoma.svg");
-            }
-            ui.readerLabel->setText(title);
-            ui.readerGraphicLabel->setPixmap(QIcon(image).pixmap(ui.readerGraphicLabel->size()));
-            ui.readerGraphicLabel->setFixedSize(24, 24);
-        }
+        if (!description.isEmpty())
+            setReaderHeader(*ui.readerLabel, *ui.readerGraphicLabel, description, "CardDiagnosticMainWindow");
         ui.slotDescription->setText(description);
         ui.manufacturerID->setText(fieldText(slotPtr->manufacturerID));
     } else {

@@ -1,5 +1,7 @@
 #include "src/qtgui/guiconfig.h"
 
+#include "src/cloudconfig/cloudtokenconfig.h"
+
 #include <QDir>
 #include <QHash>
 #include <QTextCodec>
@@ -9,6 +11,7 @@
 
 #include "src/config/universalconfmgr.h"
 #include "src/engine/profilestore.h"
+#include "src/qtgui/guitables.h"
 #include "src/qtgui/ovguiutils.h"
 
 namespace {
@@ -99,6 +102,12 @@ GuiConfig::GuiConfig() : optionTree(std::make_unique<UniversalConfMgr>()) {
     moduleLogFilePattern = QDir::toNativeSeparators(QDir::homePath() + QDir::separator()) + "$L-$A-$d-$t.log";
     setStoreMarkerPath(0, nullptr);
     setStoreMarkerPath(1, nullptr);
+    // The other programs of the suite (configuration, renewal, activation)
+    // default both timestamp settings to 4.
+    if (programKey() != kProgramKey) {
+        Timestamp = 4;
+        SealTimestamp = 4;
+    }
 }
 
 GuiConfig::~GuiConfig() = default;
@@ -184,6 +193,8 @@ void GuiConfig::readInstallationValues() {
     in.textUtf8("GuiZVeraConfigurationPath", GuiZVeraConfigurationPath);
     in.textUtf8("GuiZVeraCaCertPath", GuiZVeraCaCertPath);
     in.textUtf8("GuiZVeraSubCaCertPath", GuiZVeraSubCaCertPath);
+    PKCS11Library = QString::fromLatin1(kOwnModulesWithIdPrime);
+    in.textUtf8("PKCS11Library", PKCS11Library);
     in.textUtf8("GuiCardHost", GuiCardHost);
     in.textUtf8("GuiCardServiceCertPath", GuiCardServiceCertPath);
 }
@@ -358,6 +369,16 @@ void GuiConfig::writeLanguage(const QString &code) {
     }
 }
 
+bool GuiConfig::writeZVeraConfigurationPath(const QString &path) {
+    GuiZVeraConfigurationPath = path;
+    try {
+        SettingsWriter(*optionTree).textUtf8("GuiZVeraConfigurationPath", path);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return writeSettings();
+}
+
 bool GuiConfig::writePinQueryType() {
     try {
         SettingsWriter(*optionTree).number("GuiPinQueryType", pinQueryType);
@@ -406,7 +427,11 @@ std::string &programKeyValue() {
 
 const std::string &GuiConfig::programKey() { return programKeyValue(); }
 
-void GuiConfig::setProgramKey(const std::string &key) { programKeyValue() = key; }
+void GuiConfig::setProgramKey(const std::string &key)
+{
+    programKeyValue() = key;
+    CloudTokenConfig::setInstallKey(key);
+}
 
 void GuiConfig::enableModuleLogging() {
     moduleLoggingOn = true;

@@ -39,7 +39,8 @@ public:
     static constexpr const char *kProgramKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
     // The key the settings are read from and written to: kProgramKey unless
     // a program of the suite names its own (the activation program's
-    // "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9"), before any GuiConfig reads.
+    // "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9"), before any GuiConfig reads;
+    // the remote-token configuration's certificate folder follows its InstDir.
     static const std::string &programKey();
     static void setProgramKey(const std::string &key);
     // The engine's key, read from HKEY_LOCAL_MACHINE.
@@ -76,6 +77,8 @@ public:
     static QString readLanguage();
     // Stores the language at once, without the other settings.
     void writeLanguage(const QString &code);
+    // "GuiZVeraConfigurationPath" into the tree, then the settings written.
+    bool writeZVeraConfigurationPath(const QString &path);
     // "GuiPinQueryType" into the tree, then the whole tree saved.
     bool writePinQueryType();
 
@@ -149,6 +152,9 @@ public:
     // The activation program's download page of the IDPrime middleware.
     QString GuiActivatorSacAddress;
     QString GuiZVeraConfigurationPath;
+    // The life-cycle programs' PKCS#11 modules, ";"-separated ("PKCS11Library";
+    // "quenzelp11.dll;IDPrimePKCS11.dll" when absent); empty until read.
+    QString PKCS11Library;
     QString GuiZVeraCaCertPath;
     QString GuiZVeraSubCaCertPath;
     QString GuiCardHost;

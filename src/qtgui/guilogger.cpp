@@ -41,20 +41,17 @@ std::string userDataFolder()
     return folder.toStdString();
 }
 
-std::string &instanceFileName()
+std::string &logFileName()
 {
-    static std::string name = GuiLogger::kDefaultFileName;
+    static std::string name = "OVLogs.txt";
     return name;
 }
 
 }  // namespace
 
-const char *const GuiLogger::kDefaultFileName = "OVLogs.txt";
+void GuiLogger::setFileName(const std::string &name) { logFileName() = name; }
 
-void GuiLogger::setFileName(const std::string &name)
-{
-    instanceFileName() = name;
-}
+const std::string &GuiLogger::fileName() { return logFileName(); }
 
 GuiLogger &GuiLogger::instance()
 {
@@ -64,11 +61,11 @@ GuiLogger &GuiLogger::instance()
         } catch (const std::exception &) {
             return std::string();
         }
-    }(), instanceFileName());
+    }());
     return logger;
 }
 
-GuiLogger::GuiLogger(const std::string &folder, const std::string &fileName)
+GuiLogger::GuiLogger(const std::string &folder)
 {
     try {
         if (folder.empty())
@@ -76,7 +73,7 @@ GuiLogger::GuiLogger(const std::string &folder, const std::string &fileName)
         const QString logFolder = QString::fromStdString(folder) + "/orvalis_signer";
         if (!QDir().mkpath(logFolder))
             return;
-        path = (logFolder + "/" + QString::fromStdString(fileName)).toStdString();
+        path = (logFolder + "/" + QString::fromStdString(logFileName())).toStdString();
         stream.open(path, std::ios::out | std::ios::trunc);
         if (!stream.is_open())
             return;

@@ -1,10 +1,8 @@
 #pragma once
 
-// The program's own text log in the user's data folder (subfolder
-// "orvalis_signer"): "OVLogs.txt" for the signing program, another name for a
-// program that chooses its own before the first line. Emptied at each start.
-// Lines are "yyyy-MM-dd hh:mm:ss [LEVEL] [name] message"; writes from any
-// thread.
+// The signing program's own text log "OVLogs.txt" in the user's data folder
+// (subfolder "orvalis_signer"), emptied at each start. Lines are
+// "yyyy-MM-dd hh:mm:ss [LEVEL] [name] message"; writes from any thread.
 
 #include <fstream>
 #include <mutex>
@@ -15,14 +13,14 @@ public:
     enum Level { Fatal = 0, Error = 1, Warning = 2, Info = 3, Debug = 4, Trace = 5 };
 
     static GuiLogger &instance();
-    // The file name of the instance's log; takes effect only before the
-    // instance's first use (a program calls it first thing in main).
+    // The log's file name in that folder ("OVLogs.txt" unless a program of
+    // the suite names its own before the first use of instance()).
     static void setFileName(const std::string &name);
-    static const char *const kDefaultFileName;
+    static const std::string &fileName();
 
-    // The log in `folder` + "/orvalis_signer/" + `fileName`; disabled when
-    // that cannot be created. The instance uses the user's data folder.
-    explicit GuiLogger(const std::string &folder, const std::string &fileName = kDefaultFileName);
+    // The log in `folder` + "/orvalis_signer/" + fileName(); disabled when that
+    // cannot be created. The instance uses the user's data folder.
+    explicit GuiLogger(const std::string &folder);
     GuiLogger(const GuiLogger &) = delete;
     GuiLogger &operator=(const GuiLogger &) = delete;
 

@@ -17,6 +17,7 @@
 //   pin slot=<id> handle=<n> type=<CK_USER_TYPE> [label= min= max=
 //       protected_by= flags= status=<state> status_rv=<CK_RV>]
 //   pinlist rv=<CK_RV>                    KALVEX_PKCS11_GetPinList answers this
+//   pinlist extra=<n>                     ... and claims n handles more than it wrote
 //   tokendata slot=<id> type=<n> value=<byte>
 // C_CreateObject is logged (types, label, id, user) and answered CKR_OK.
 // The card line's PIN exports (all but the plain build) serve the "pin"
@@ -89,6 +90,8 @@ struct State {
     std::vector<Object> objects;  // handle = index + 1
     std::vector<Pin> pins;
     CK_RV pinListRv = CKR_OK;
+    // Handles claimed beyond those written, with CKR_OK.
+    CK_ULONG pinListExtra = 0;
     std::map<std::pair<CK_SLOT_ID, CK_ATTRIBUTE_TYPE>, CK_BYTE> tokenData;
     std::map<CK_SESSION_HANDLE, Session> sessions;
     CK_SESSION_HANDLE nextSession = 1;
@@ -253,8 +256,9 @@ void readScript(State &s) {
             if (has("sessions")) slot.sessions = static_cast<long>(number(o.at("sessions")));
             if (has("token")) slot.token = o.at("token") != "0";
             s.slots.push_back(slot);
- } else if (w[0] == "pinlist" && has("rv")) {
-            s.pinListRv = number(o.at("rv"));
+ } else if (w[0] == "pinlist" && (has("rv") || has("extra"))) {
+            if (has("rv")) s.pinListRv = number(o.at("rv"));
+            if (has("extra")) s.pinListExtra = number(o.at("extra"));
         } else if (w[0] == "tokendata" && has("slot") && has("type")) {
             s.tokenData[{number(o.at("slot")), number(o.at("type"))}] =
                 static_cast<CK_BYTE>(has("value") ? number(o.at("value")) : 0);
@@ -820,7 +824,9 @@ __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinList(CK_SESSION
     for (const Pin &pin : state.pins)
         if (pin.slot == slot) ids.push_back(pin.info.pinId);
     if (ids.empty()) return CKR_FUNCTION_NOT_SUPPORTED;
-    return copyIds(ids, list, count);
+    const CK_RV rv = copyIds(ids, list, count);
+    if (rv == CKR_OK && list) *count += state.pinListExtra;
+    return rv;
 }
 
 __attribute__((visibility("default"))) CK_RV KALVEX_PKCS11_GetPinInfo(CK_SESSION_HANDLE handle, CK_ULONG pinHandle,

@@ -95,6 +95,8 @@ public:
     std::vector<ScriptedPin> pins;
     // KALVEX_PKCS11_GetPinList answers this when not 0.
     unsigned long pinListRv = 0;
+    // KALVEX_PKCS11_GetPinList claims this many handles more than it wrote.
+    unsigned long pinListExtra = 0;
     // One-byte token data items: (slot, type) -> value.
     std::map<std::pair<unsigned long, unsigned long>, unsigned> tokenData;
     // What C_Initialize answers (0x191: already initialised).
@@ -137,6 +139,7 @@ public:
                 << " protected_by=" << p.protectedBy << " flags=" << p.flags << " status=" << p.status
                 << " status_rv=" << p.statusRv << "\n";
         if (pinListRv != 0) out << "pinlist rv=" << pinListRv << "\n";
+        if (pinListExtra != 0) out << "pinlist extra=" << pinListExtra << "\n";
         for (const auto &[key, value] : tokenData)
             out << "tokendata slot=" << key.first << " type=" << key.second << " value=" << value << "\n";
         if (!out) throw std::runtime_error("cannot write " + scriptPath().string());

@@ -104,6 +104,23 @@ TEST_F(CloudTokenFile, CertificateFolderBesideTheInstallation)
     EXPECT_EQ(loaded.tlsSub2(CloudTokenConfig::Activation), "/opt/orvalis/OTHER/zvera.orvalis.invalid.cer");
 }
 
+TEST_F(CloudTokenFile, CertificateFolderOfTheRunningProgramsOwnKey)
+{
+    const char *const program = "SOFTWARE\\QUENZEL\\ORVALIS_ZVERA_CONFIGURATION\\3.9";
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9", key), 0);
+    ASSERT_EQ(key.setValue("InstDir", orvalis::platform::registryString("/opt/signer/bin/")), 0);
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, program, key), 0);
+    ASSERT_EQ(key.setValue("InstDir", orvalis::platform::registryString("/opt/zvera/bin/")), 0);
+    writeFile(file, "");
+    CloudTokenConfig::setInstallKey(program);
+    CloudTokenConfig loaded = config(false);
+    const bool installed = loaded.installCertificates(file.string(), "", "", "");
+    CloudTokenConfig::setInstallKey("SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9");
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(loaded.tlsCert(CloudTokenConfig::Activation), "/opt/zvera/OTHER/zVeraTls.cer");
+}
+
 TEST_F(CloudTokenFile, ProxySectionReplacedAtTheTopAndReadByTomllib)
 {
     writeFile(file, "[KalvexCloud] \nURL = \"u\"\n[CloudProxy] \nHOST = \"old\"\nPORT = 1\n");

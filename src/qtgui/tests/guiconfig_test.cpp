@@ -82,6 +82,18 @@ protected:
     orvalis::test::TempDir root_;
 };
 
+TEST_F(GuiConfigStore, TheSuitesOtherProgramsDefaultTheTimestampsToFour) {
+    const std::string signer = GuiConfig::programKey();
+    GuiConfig::setProgramKey("SOFTWARE\\QUENZEL\\ORVALIS_ZVERA_CONFIGURATION\\3.9");
+    const GuiConfig other;
+    GuiConfig::setProgramKey(signer);
+    const GuiConfig signing;
+    EXPECT_EQ(other.Timestamp, 4);
+    EXPECT_EQ(other.SealTimestamp, 4);
+    EXPECT_EQ(signing.Timestamp, 5);
+    EXPECT_EQ(signing.SealTimestamp, 5);
+}
+
 TEST_F(GuiConfigStore, WithoutSettingsOrProfileNameTheLoadFailsAndChangesNothing) {
     GuiConfig config;
     EXPECT_FALSE(config.migrateOldSettings());

@@ -57,6 +57,10 @@ void blankPad(CK_UTF8CHAR *field, std::size_t width, const std::string &value) {
 CK_RV shimInitialize(CK_VOID_PTR args) {
     count("C_Initialize");
     if (const unsigned long rv = setting("initialize_rv")) return rv;
+    // A module that insists on the application's mutex callbacks.
+    const auto *init = static_cast<CK_C_INITIALIZE_ARGS *>(args);
+    if (setting("initialize_needs_mutexes") && (init == nullptr || init->CreateMutex == nullptr))
+        return CKR_CANT_LOCK;
     return target->C_Initialize(args);
 }
 
@@ -125,6 +129,12 @@ CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
     if (list == nullptr && setting("slot_count_too_small")) return CKR_BUFFER_TOO_SMALL;
     if (setting("slots_repeated")) return repeatedSlots(present, list, n);
     const CK_RV rv = listedSlots(present, list, n);
+    if (rv == CKR_OK && list != nullptr) {
+        // The list read again: one slot fewer, or more slots claimed than
+        // the list holds (none written past it).
+        if (setting("slots_fewer") && *n > 0) --*n;
+        *n += setting("slots_more");
+    }
     // softhsm2 lists its free slot last: reversed, it comes first.
     if (rv == CKR_OK && list != nullptr && setting("slots_reversed")) std::reverse(list, list + *n);
     return rv;
@@ -136,6 +146,9 @@ CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
     if (rv != CKR_OK) return rv;
     if (const std::string model = text("model"); !model.empty()) blankPad(info->model, sizeof info->model, model);
     if (const std::string label = text("label"); !label.empty()) blankPad(info->label, sizeof info->label, label);
+    if (const std::string maker = text("manufacturer"); !maker.empty())
+        blankPad(info->manufacturerID, sizeof info->manufacturerID, maker);
+    if (const unsigned long most = setting("max_pin_len")) info->ulMaxPinLen = most;
     if (setting("protected_path")) info->flags |= CKF_PROTECTED_AUTHENTICATION_PATH;
     return rv;
 }
@@ -216,6 +229,26 @@ CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, 
         tab[0].ulValueLen = (16UL << 20) + 1;
         return tab[0].pValue == nullptr ? CKR_OK : CKR_BUFFER_TOO_SMALL;
     }
+    // CKR_OK with a length past the buffer given (the buffer holds what fits).
+    if (const unsigned long longer = setting("attr_ok_long");
+        n == 1 && longer != 0 && tab[0].type == longer - 1 && tab[0].pValue != nullptr) {
+        CK_ATTRIBUTE probe{tab[0].type, nullptr, 0};
+        const CK_RV rv = target->C_GetAttributeValue(session, object, &probe, 1);
+        if (rv != CKR_OK || probe.ulValueLen == CK_UNAVAILABLE_INFORMATION || probe.ulValueLen <= tab[0].ulValueLen)
+            return target->C_GetAttributeValue(session, object, tab, n);
+        std::vector<unsigned char> whole(probe.ulValueLen);
+        probe.pValue = whole.data();
+        if (const CK_RV read = target->C_GetAttributeValue(session, object, &probe, 1); read != CKR_OK) return read;
+        std::memcpy(tab[0].pValue, whole.data(), tab[0].ulValueLen);
+        tab[0].ulValueLen = probe.ulValueLen;
+        return CKR_OK;
+    }
+    // A length one past every buffer given, answered with CKR_OK.
+    if (const unsigned long growing = setting("attr_growing");
+        n == 1 && growing != 0 && tab[0].type == growing - 1 && tab[0].pValue != nullptr) {
+        ++tab[0].ulValueLen;
+        return CKR_OK;
+    }
     const CK_RV rv = target->C_GetAttributeValue(session, object, tab, n);
     const unsigned long shorter = setting("attr_short");
     if (rv == CKR_OK && n == 1 && shorter != 0 && tab[0].type == shorter - 1 && tab[0].ulValueLen > 0)
@@ -226,7 +259,19 @@ CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, 
 CK_RV shimCreateObject(CK_SESSION_HANDLE session, CK_ATTRIBUTE_PTR tab, CK_ULONG n, CK_OBJECT_HANDLE_PTR object) {
     count("C_CreateObject");
     if (const unsigned long rv = setting("create_object_rv")) return rv;
+    // A module that does not know one attribute type.
+    if (const unsigned long unknown = setting("create_unknown_attribute"))
+        for (CK_ULONG i = 0; i < n; ++i)
+            if (tab[i].type == unknown - 1) return CKR_ATTRIBUTE_TYPE_INVALID;
     return target->C_CreateObject(session, tab, n, object);
+}
+
+CK_RV shimFindObjects(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE_PTR found, CK_ULONG most, CK_ULONG_PTR got) {
+    count("C_FindObjects");
+    const CK_RV rv = target->C_FindObjects(session, found, most, got);
+    // More handles claimed than asked for (none written past the array).
+    if (rv == CKR_OK && setting("find_more")) *got = most + setting("find_more");
+    return rv;
 }
 
 }  // namespace
@@ -277,6 +322,7 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_Decrypt = shimDecrypt;
         shim.C_GetAttributeValue = shimGetAttributeValue;
         shim.C_CreateObject = shimCreateObject;
+        shim.C_FindObjects = shimFindObjects;
     }
     *list = &shim;
     return CKR_OK;

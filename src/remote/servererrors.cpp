@@ -1,4 +1,4 @@
-#include "src/recert/connector/servererrors.h"
+#include "src/remote/servererrors.h"
 
 #include <utility>
 
@@ -19,8 +19,8 @@ bool between(std::string_view text, std::string_view open, std::string_view clos
 
 }  // namespace
 
-std::vector<RecertServerError> parseServerErrors(std::string_view detail) {
-    std::vector<RecertServerError> errors;
+std::vector<ServiceErrorEntry> parseServiceErrors(std::string_view detail) {
+    std::vector<ServiceErrorEntry> errors;
     const std::size_t begin = detail.find("<errors>");
     if (begin == std::string_view::npos) return errors;
     const std::size_t end = detail.find("</errors>", begin);
@@ -28,7 +28,7 @@ std::vector<RecertServerError> parseServerErrors(std::string_view detail) {
     const std::string_view piece = detail.substr(begin, end + 9 - begin);
     std::size_t at = 0;
     for (;;) {
-        RecertServerError error;
+        ServiceErrorEntry error;
         if (!between(piece, "<code>", "</code>", at, error.code)) break;
         if (!between(piece, "<message>", "</message>", at, error.message)) break;
         errors.push_back(std::move(error));

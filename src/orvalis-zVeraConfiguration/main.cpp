@@ -1,0 +1,29 @@
+// orvalis_zVeraConfiguration: activates this computer as a device of the
+// remote signature or seal service, installs renewed certificates and
+// removes remote tokens.
+
+#include <QApplication>
+
+#include "src/orvalis-zVeraConfiguration/zverastartup.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guilogger.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/singleinstancemutex.h"
+
+namespace {
+
+// The program's settings key and log, before the GUI context is first used.
+const bool keyChosen = (GuiConfig::setProgramKey(kZVeraProgramKey), GuiLogger::setFileName(kZVeraLogFileName), true);
+
+// The mutex marks a running instance from before main on.
+SingleInstanceMutex instanceMark(kZVeraMutexName);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    prepareZVeraApplication();
+    QApplication application(argc, argv);
+    const int result = runZVeraConfiguration(instanceMark);
+    guiCtx().deinit(false);
+    return result;
+}

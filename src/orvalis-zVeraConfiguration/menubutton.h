@@ -1,0 +1,37 @@
+#pragma once
+
+// A tile of the main window's menu: icon, bold title and wrapped
+// description on a rounded white card that glows while the mouse is over it.
+
+#include <QFrame>
+
+class QIcon;
+class QLabel;
+
+class MenuButton : public QFrame {
+    Q_OBJECT
+public:
+    explicit MenuButton(QWidget *parent = nullptr);
+    ~MenuButton() override;
+
+    void setIcon(const QIcon &icon);
+    void setText(const QString &title, const QString &description);
+    QString title() const;
+    QString description() const;
+    bool isHovered() const { return hovered; }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *iconLabel;
+    QLabel *titleLabel;
+    QLabel *descriptionLabel;
+    bool hovered = false;
+};

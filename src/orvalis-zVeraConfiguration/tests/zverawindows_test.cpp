@@ -1,0 +1,454 @@
+// The configuration program's windows offscreen: the main window (tiles,
+// language, the configuration path at start, the pages and the removal and
+// renewal tiles), both pages' entry rules and the removal window over the
+// scripted PKCS#11 module presenting remote tokens.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/certstore/usercertstore.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registrystring.h"
+#include "scriptedpkcs11.h"
+#include "src/orvalis-zVeraConfiguration/cloudactivationwidget.h"
+#include "src/orvalis-zVeraConfiguration/cloudconfigurationdialog.h"
+#include "src/orvalis-zVeraConfiguration/deletecloudtokenmainwindow.h"
+#include "src/orvalis-zVeraConfiguration/deletecloudtokentoolbar.h"
+#include "src/orvalis-zVeraConfiguration/menubutton.h"
+#include "src/orvalis-zVeraConfiguration/tokensectioncut.h"
+#include "src/orvalis-zVeraConfiguration/zverainstallcertwidget.h"
+#include "src/orvalis-zVeraConfiguration/zverastartup.h"
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/singleinstancemutex.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/signerregistry.h"
+#include "src/qtgui/tokentreeview.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using orvalis::platform::RegistryHive;
+using orvalis::platform::RegistryKey;
+
+const bool keyChosen = (GuiConfig::setProgramKey(kZVeraProgramKey), true);
+
+QString u(const char *text) { return QString::fromUtf8(text); }
+
+std::string readFile(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::filesystem::path &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string cloudIniName() {
+    std::string value;
+    orvalis::platform::readRegistryString(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\KALVEX\\PKCS11",
+                                          "CLOUDININAME", 4096, value);
+    return value;
+}
+
+// A private registry, data folder and certificate store for each test.
+class ZVeraWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureTestApplication();
+        ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        ::setenv("ORVALIS_CERTSTORE_MY", (data.path() / "MY").c_str(), 1);
+    }
+    void TearDown() override {
+        Pkcs11Utils::instance().unloadDevice();
+        for (const char *name : {"ORVALIS_REGISTRY_ROOT", "XDG_DATA_HOME", "ORVALIS_CERTSTORE_MY",
+                                 "KALVEX_PKCS11_ENABLE_LOGGING", "KALVEX_PKCS11_LOG_FILE_NAME",
+                                 "KALVEX_PKCS11_PKCS15_FLAGS"})
+            ::unsetenv(name);
+        guiCtx().guiConfig->PKCS11Library.clear();
+    }
+    orvalis::test::TempDir registry, data, runtime, work;
+};
+
+// ---- the main window
+
+TEST_F(ZVeraWindows, MainWindowTilesLanguageAndPages) {
+    const std::filesystem::path ini = work.file("existing.ini");
+    writeFile(ini, "not [[[ toml");
+    CloudConfigurationDialog window(nullptr, ini.string(), "", "", "", "pl");
+    // An existing file is kept: nothing goes to the module's settings.
+    EXPECT_EQ(window.configurationPath, ini.string());
+    EXPECT_EQ(cloudIniName(), "");
+    EXPECT_FALSE(window.pathChanged);
+    EXPECT_EQ(window.form.languageToolButton->text(), u(" Polski"));
+    EXPECT_EQ(window.form.titleLabel->text(), u("Dalmoro - Konfiguracja podpisu kwalifikowanego"));
+    EXPECT_TRUE(window.form.footerLabel->text().contains("3.9.28.9"));
+    EXPECT_TRUE(window.form.footerLabel->text().contains("2026"));
+    EXPECT_FALSE(window.form.backButton->isVisibleTo(&window));
+    const struct {
+        MenuButton *tile;
+        const char *title;
+    } tiles[] = {{window.form.activateButton, "Aktywacja podpisu / pieczęci zdalnej"},
+                 {window.form.installCertButton, "Instalacja certyfikatu"},
+                 {window.form.deleteTokenButton, "Usuwanie konfiguracji"},
+                 {window.form.recertButton, "Odnowienie certyfikatu"}};
+    for (const auto &t : tiles) {
+        EXPECT_EQ(t.tile->title(), u(t.title));
+        EXPECT_FALSE(t.tile->description().isEmpty());
+    }
+
+    // A known code changes the button; an unknown one leaves it.
+    window.setLanguage("en");
+    EXPECT_EQ(window.form.languageToolButton->text(), u(" English"));
+    window.setLanguage("xx");
+    EXPECT_EQ(window.form.languageToolButton->text(), u(" English"));
+    EXPECT_EQ(GuiConfig::readLanguage(), u("xx"));
+    window.form.languageMenu->actions().at(2)->trigger();
+    EXPECT_EQ(window.form.languageToolButton->text(), u(" Українська"));
+    EXPECT_TRUE(window.form.footerLabel->text().contains("3.9.28.9"));
+
+    // Neither the file nor the default one loads: one box a click, the menu stays.
+    const std::string fallback = (data.path() / "orvalis_signer" / "quenzelCloud.ini").string();
+    for (MenuButton *tile : {window.form.activateButton, window.form.installCertButton}) {
+        ModalAnswerer answerer;
+        QTest::mouseClick(tile, Qt::LeftButton);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text, u("Wystąpił błąd odczytu konfiguracji!!! ") + QString::fromStdString(fallback));
+        EXPECT_EQ(window.form.contentStackedWidget->currentIndex(), 0);
+    }
+    EXPECT_EQ(window.activationPage, nullptr);
+}
+
+TEST_F(ZVeraWindows, MainWindowMakesTheDefaultFileAndTellsTheModule) {
+    CloudConfigurationDialog window(nullptr, "", "", "", work.file("missing-module.so").string(), "");
+    const std::filesystem::path expected = data.path() / "orvalis_signer" / "quenzelCloud.ini";
+    EXPECT_EQ(window.configurationPath, expected.string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(expected));
+    EXPECT_EQ(readFile(expected), "");
+    EXPECT_EQ(cloudIniName(), expected.string());
+    EXPECT_FALSE(window.pathChanged);
+}
+
+TEST_F(ZVeraWindows, RenewalTileStartsTheProgramOfInstDir) {
+    const std::filesystem::path ini = work.file("q.ini");
+    writeFile(ini, "");
+    CloudConfigurationDialog window(nullptr, ini.string(), "", "", "", "pl");
+    {
+        // No InstDir: nothing at all.
+        ModalAnswerer answerer;
+        window.recertBtn_clicked();
+        EXPECT_TRUE(answerer.boxes.empty());
+    }
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, kZVeraProgramKey, key), 0);
+    ASSERT_EQ(key.setValue("InstDir", orvalis::platform::registryString((work.path() / "none").string())), 0);
+    {
+        ModalAnswerer answerer;
+        window.recertBtn_clicked();
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text, u("Wystąpił błąd podczas uruchamiania Orvalis Odnowienie certyfikatu!!!"));
+    }
+    // A program that leaves a mark; its argument vector holds its path alone.
+    const std::filesystem::path mark = work.file("started");
+    const std::filesystem::path program = work.file("orvalis_recert");
+    writeFile(program, "#!/bin/sh\necho \"$#\" > '" + mark.string() + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_EQ(key.setValue("InstDir", orvalis::platform::registryString(work.path().string() + "/")), 0);
+    {
+        ModalAnswerer answerer;
+        window.recertBtn_clicked();
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    }
+    for (int i = 0; i < 200 && readFile(mark).empty(); ++i) QTest::qWait(20);
+    EXPECT_EQ(readFile(mark), "0\n");
+}
+
+// ---- whole runs of the program's start
+
+TEST(ZVeraProgram, SecondInstanceAndThePathKeptAtClose) {
+    EnsureTestApplication();
+    SignerRegistry registry;
+    registry.profile("Karta");
+    orvalis::test::TempDir data;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    RegistryKey settings;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, std::string(kZVeraProgramKey) + "\\Settings", settings), 0);
+    ASSERT_EQ(settings.setValue("GuiSigProfile", orvalis::platform::registryString("Karta")), 0);
+    {
+        SingleInstanceMutex first(kZVeraMutexName);
+        SingleInstanceMutex second(kZVeraMutexName);
+        ASSERT_TRUE(second.alreadyExists());
+        ModalAnswerer answerer;
+        EXPECT_EQ(runZVeraConfiguration(second), 1);
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].text,
+                  u("W celu uruchomienia programu należy zamknąć drugą instancję Orvalis Konfiguracja zVera / kLoma"));
+    }
+    {
+        // Closed at once: the setting was empty, so the window's default path is kept.
+        SingleInstanceMutex only(kZVeraMutexName);
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<CloudConfigurationDialog *>(top); window && window->isVisible())
+                    window->QWidget::close();
+        });
+        closer.start(50);
+        ModalAnswerer answerer;
+        EXPECT_EQ(runZVeraConfiguration(only), 0) << answerer.texts();
+    }
+    std::string stored;
+    orvalis::platform::readRegistryString(RegistryHive::CurrentUser, std::string(kZVeraProgramKey) + "\\Settings",
+                                          "GuiZVeraConfigurationPath", 4096, stored);
+    EXPECT_EQ(stored, (data.path() / "orvalis_signer" / "quenzelCloud.ini").string());
+    guiCtx().deinit(false);
+    guiCtx().releaseProfile();
+    Pkcs11Utils::instance().unloadDevice();
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+// ---- the two pages
+
+TEST_F(ZVeraWindows, ActivationPageEntryRules) {
+    CloudManager manager;
+    CloudActivationWidget page(nullptr, &manager);
+    QLineEdit *name = page.form->friendlyComputerNameLineEdit;
+    QLineEdit *key = page.form->zVeraKeyIdLineEdit;
+    EXPECT_EQ(name->text(), CloudActivationWidget::computerName());
+    const struct {
+        const char *name;
+        const char *key;
+        bool enabled;
+    } cases[] = {{"", "ABC", false}, {"komputer", "", false}, {"komputer", "ABC", true}, {"   ", "ABC", true},
+                 {"komputer", "", false}};
+    for (const auto &c : cases) {
+        name->setText(u(c.name));
+        key->setText(u(c.key));
+        EXPECT_EQ(page.form->activateButton->isEnabled(), c.enabled) << c.name << "/" << c.key;
+    }
+    {
+        // Return with the button disabled starts nothing.
+        ModalAnswerer answerer;
+        QTest::keyClick(&page, Qt::Key_Return);
+        QTest::qWait(60);
+        EXPECT_TRUE(answerer.boxes.empty());
+    }
+    {
+        // The activation service is not ready: message 17 is empty, message 14 is not reached.
+        name->setText(u("komputer"));
+        key->setText(u("KEY-1"));
+        ModalAnswerer answerer;
+        QTest::keyClick(&page, Qt::Key_Enter);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.boxes[0].title, u("Orvalis Konfiguracja zVera / kLoma"));
+    }
+    page.form->descriptionTextEdit->setText(u("opis"));
+    page.clearKeyId();
+    EXPECT_TRUE(key->text().isEmpty());
+    EXPECT_EQ(name->text(), u("komputer"));
+    EXPECT_EQ(page.form->descriptionTextEdit->text(), u("opis"));
+}
+
+TEST_F(ZVeraWindows, InstallationPageEntryRules) {
+    CloudManager manager;
+    ZVeraInstallCertWidget page(nullptr, &manager);
+    QLineEdit *key = page.form->zVeraKeyIdLineEdit;
+    EXPECT_FALSE(page.form->installButton->isEnabled());
+    key->setText("A");
+    EXPECT_TRUE(page.form->installButton->isEnabled());
+    key->clear();
+    EXPECT_FALSE(page.form->installButton->isEnabled());
+    {
+        ModalAnswerer answerer;
+        QTest::keyClick(&page, Qt::Key_Enter);
+        QTest::qWait(60);
+        EXPECT_TRUE(answerer.boxes.empty());
+    }
+    key->setText("KEY-1");
+    ModalAnswerer answerer;
+    QTest::mouseClick(page.form->installButton, Qt::LeftButton);
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    // The key service is not ready: message 6 with the empty message 17.
+    EXPECT_EQ(answerer.boxes[0].text, u("Wystąpił błąd: "));
+    EXPECT_EQ(key->text(), u("KEY-1"));
+}
+
+// ---- the removal window
+
+class ZVeraRemoval : public ZVeraWindows {
+protected:
+    void SetUp() override {
+        ZVeraWindows::SetUp();
+        first = orvalis::test::opensslIssueEc(work.path(), "First", "", 51, nullptr);
+        second = orvalis::test::opensslIssueEc(work.path(), "Second", "", 52, nullptr);
+        orvalis::test::ScriptedSlot card;
+        card.id = 0;
+        card.description = "Czytnik kart";
+        card.label = "Karta";
+        card.model = "KALVEX";
+        orvalis::test::ScriptedSlot remote;
+        remote.id = 1;
+        remote.description = "zVera";
+        remote.label = "zVera token";
+        remote.model = "zVera";
+        remote.serial = "";
+        script.slotList = {card, remote};
+        script.objects = {{0, true, first.certPem.parent_path() / "First.der", "karta", "01", false},
+                          {1, true, second.certPem.parent_path() / "Second.der", deviceIdLabel("DEV-2"), "02", false}};
+        writeFile(script.objects[0].der, std::string(first.der.begin(), first.der.end()));
+        writeFile(script.objects[1].der, std::string(second.der.begin(), second.der.end()));
+        script.write();
+        guiCtx().guiConfig->PKCS11Library = QString::fromStdString(script.moduleAs("quenzelp11.so"));
+        ini = work.file("quenzelCloud.ini");
+        tokenA = "[[zVeraToken]] \nDEV_ID = \"DEV-1\" \nCRT= \"" + body(first) + "\" \n";
+        tokenB = "[[zVeraToken]] \nDEV_ID = \"DEV-2\" \nCRT= \"" + body(second) + "\" \n";
+        rest = "[zVera]\nURL = \"https://zvera.orvalis.invalid/\"\n";
+        writeFile(ini, tokenA + tokenB + rest);
+    }
+    static std::string body(const orvalis::test::OpensslCert &certificate) {
+        std::string pem = certificate.pem;
+        const std::string begin = "-----BEGIN CERTIFICATE-----\n";
+        pem = pem.substr(pem.find(begin) + begin.size());
+        pem = pem.substr(0, pem.find("\n-----END CERTIFICATE-----"));
+        return pem;
+    }
+    // The row of the remote token's certificate, made current.
+    static void selectRemoteCertificate(DeleteCloudTokenMainWindow &window) {
+        auto *model = qobject_cast<QStandardItemModel *>(window.ui.treeView->model());
+        ASSERT_NE(model, nullptr);
+        for (int s = 0; s < model->rowCount(); ++s)
+            if (model->item(s)->text().contains("zVera")) {
+                const QModelIndex certificate = model->item(s)->child(0)->child(0)->index();
+                window.ui.treeView->selectionModel()->select(certificate, QItemSelectionModel::ClearAndSelect);
+                window.ui.treeView->setCurrentIndex(certificate);
+                return;
+            }
+        FAIL() << "no zVera reader";
+    }
+    static void selectCardToken(DeleteCloudTokenMainWindow &window) {
+        auto *model = qobject_cast<QStandardItemModel *>(window.ui.treeView->model());
+        for (int s = 0; s < model->rowCount(); ++s)
+            if (!model->item(s)->text().contains("zVera")) {
+                const QModelIndex token = model->item(s)->child(0)->index();
+                window.ui.treeView->selectionModel()->select(token, QItemSelectionModel::ClearAndSelect);
+                window.ui.treeView->setCurrentIndex(token);
+            }
+    }
+    orvalis::test::TempDir moduleDir;
+    orvalis::test::ScriptedPkcs11 script{moduleDir.path()};
+    orvalis::test::OpensslCert first, second;
+    std::filesystem::path ini;
+    std::string tokenA, tokenB, rest;
+};
+
+TEST_F(ZVeraRemoval, SecondTokenLeavesFileAndStore) {
+    orvalis::platform::WritableCertStore store;
+    ASSERT_EQ(orvalis::platform::WritableCertStore::open("MY", store), 0);
+    ASSERT_EQ(store.add(first.der, nullptr, false), 0);
+    ASSERT_EQ(store.add(second.der, nullptr, false), 0);
+
+    DeleteCloudTokenMainWindow window(nullptr, ini.string());
+    QAction *remove = window.ui.toolBar->deleteAction;
+    selectCardToken(window);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(window.ui.cardModel->text(), u("KALVEX"));
+    selectRemoteCertificate(window);
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(window.ui.certificateRegisteredTextLabel->text(), u("Certyfikat jest zarejestrowany w systemie."));
+
+    ModalAnswerer answerer;
+    answerer.answerYes = true;
+    remove->trigger();
+    EXPECT_EQ(readFile(ini), tokenA + rest) << answerer.texts();
+    ASSERT_EQ(answerer.boxes.size(), 2u);
+    EXPECT_EQ(answerer.boxes[0].text, u("Czy na pewno chcesz usunąć wybrany token?"));
+    EXPECT_EQ(answerer.boxes[1].text, u("Certyfikat został usunięty."));
+    EXPECT_TRUE(store.contains(first.der));
+    EXPECT_FALSE(store.contains(second.der));
+}
+
+TEST_F(ZVeraRemoval, NothingMatchedOrUnreadableIsNeverWritten) {
+    DeleteCloudTokenMainWindow window(nullptr, ini.string());
+    {
+        // The file no longer holds the token: told, and the file stays.
+        writeFile(ini, tokenA + rest);
+        selectRemoteCertificate(window);
+        ModalAnswerer answerer;
+        answerer.answerYes = true;
+        window.ui.toolBar->deleteAction->trigger();
+        EXPECT_EQ(readFile(ini), tokenA + rest);
+        ASSERT_EQ(answerer.boxes.size(), 2u);
+        EXPECT_EQ(answerer.boxes[1].icon, QMessageBox::Warning);
+        EXPECT_FALSE(answerer.boxes[1].text.contains(u("usunięty.")));
+    }
+    {
+        // A file that cannot be read (here a folder) is not emptied.
+        DeleteCloudTokenMainWindow folderWindow(nullptr, work.path().string());
+        selectRemoteCertificate(folderWindow);
+        ModalAnswerer answerer;
+        answerer.answerYes = true;
+        folderWindow.ui.toolBar->deleteAction->trigger();
+        ASSERT_EQ(answerer.boxes.size(), 2u);
+        EXPECT_EQ(answerer.boxes[1].icon, QMessageBox::Critical);
+        EXPECT_TRUE(std::filesystem::is_directory(work.path()));
+    }
+    {
+        // Answering No changes nothing.
+        writeFile(ini, tokenA + tokenB + rest);
+        selectRemoteCertificate(window);
+        ModalAnswerer answerer;
+        window.ui.toolBar->deleteAction->trigger();
+        EXPECT_EQ(readFile(ini), tokenA + tokenB + rest);
+    }
+}
+
+TEST_F(ZVeraRemoval, EmptyModuleShowsNoReaderAndClosingStopsRebuilds) {
+    script.slotList.clear();
+    script.objects.clear();
+    script.write();
+    DeleteCloudTokenMainWindow window(nullptr, ini.string());
+    EXPECT_EQ(window.statusBar()->currentMessage(), u("Brak czytnika"));
+    EXPECT_EQ(window.ui.stackedWidget_2->currentWidget(), window.ui.readerPage);
+    EXPECT_FALSE(window.ui.toolBar->deleteAction->isEnabled());
+    window.show();
+    EXPECT_EQ(qgetenv("KALVEX_PKCS11_ENABLE_LOGGING"), QByteArray("1"));
+    window.close();
+    EXPECT_EQ(qgetenv("KALVEX_PKCS11_ENABLE_LOGGING"), QByteArray());
+    // After the close no rebuild runs: the model stays the one it was.
+    const QStandardItemModel *before = window.tokenModel.data();
+    window.refreshView();
+    window.forceRefreshView();
+    EXPECT_EQ(window.tokenModel.data(), before);
+}
+
+TEST_F(ZVeraRemoval, MissingModuleFailsTheConstruction) {
+    guiCtx().guiConfig->PKCS11Library = QString::fromStdString(work.file("none/quenzelp11.so").string());
+    ModalAnswerer answerer;
+    EXPECT_THROW(DeleteCloudTokenMainWindow(nullptr, ini.string()), std::runtime_error);
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+}
+
+}  // namespace
