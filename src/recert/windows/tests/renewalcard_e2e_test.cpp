@@ -304,10 +304,10 @@ TEST_F(CardRenewal, VerificationInProgressThenInstalledFromTheStartWindow) {
     EXPECT_EQ(driver.information.back(), "Certyfikat został nagrany. Procedura odnowienia certyfikatu zakończyła się sukcesem.")
         << driver.trail();
     for (const ShownBox &box : driver.boxes) ADD_FAILURE() << "box: " << utf8(box.text) << "\n" << driver.trail();
+    // The waiting certificate in place of the old one.
     const std::vector<std::string> onCard = cardCertificates();
-    bool installed = false;
-    for (const std::string &der : onCard) installed |= der == newCertificate;
-    EXPECT_TRUE(installed) << onCard.size() << " certificates on the card";
+    ASSERT_EQ(onCard.size(), 1u);
+    EXPECT_TRUE(onCard[0] == newCertificate) << "the old certificate is still there";
     // Asked by the certificate on the card.
     EXPECT_NE(stub().sent("getNewCertificate").find("<oldCertificatePem>"), std::string::npos);
 }
