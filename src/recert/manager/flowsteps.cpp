@@ -41,6 +41,16 @@ void runGuarded(QDialog &dialog, const std::function<void()> &cancel)
             cancel();
 }
 
+void takeIssuedCertificate(const std::string &answer, std::vector<unsigned char> &der, SignedCertificate &certificate,
+                           const char *endLine)
+{
+    der = issuedCertificateBytes(answer);
+    if (!decodeCertificate(der, certificate)) {
+        recertlog::info(endLine);
+        throw RecertificationException(tr("Otrzymano błędny format odpowiedzi od serwera."));
+    }
+}
+
 void completeToken(TokenDescription &token)
 {
     QList<TokenDescription> tokens;

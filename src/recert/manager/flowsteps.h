@@ -41,6 +41,11 @@ void showVerificationInProgress(bool remoteCarrier);
 void showRemoteCertificateIssued(const QString &title, QWidget *parent);
 // The certificate the service returned (PEM, or DER) as DER bytes.
 std::vector<unsigned char> issuedCertificateBytes(const std::string &answer);
+// The service's answer kept as DER in `der` and decoded into `certificate`;
+// an answer that is no certificate logs `endLine` and throws
+// RecertificationException "Otrzymano błędny format odpowiedzi od serwera.".
+void takeIssuedCertificate(const std::string &answer, std::vector<unsigned char> &der, SignedCertificate &certificate,
+                           const char *endLine);
 // Decodes DER bytes; false when they are no certificate.
 bool decodeCertificate(const std::vector<unsigned char> &der, SignedCertificate &certificate);
 std::vector<MarketingAgreement> agreementVector(const QList<MarketingAgreement> &list);

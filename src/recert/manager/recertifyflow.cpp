@@ -69,6 +69,26 @@ void logOldCertificate(RecertificationManager &m)
                     m.m_oldToken.serialNumber.toStdString());
 }
 
+// The old card asked for, its certificate found and checked, its token
+// described in full; false after the critical "Anulowano operację" box (the
+// run then ends quietly).
+bool oldCertificateFound(RecertificationManager &m, std::string *keyId, bool checkCard, int beginning)
+{
+    if (!m.showInsertCard(false))
+        cancelRecertify();
+    if (!m.findAndCheckCertificate(keyId, checkCard, beginning)) {
+        OrvalisMessageBox box(QMessageBox::Critical, m.m_title, tr("Anulowano operację"), QMessageBox::NoButton,
+                              nullptr, kBoxFlags, QMessageBox::NoButton);
+        box.exec();
+        recertlog::warning(kCancelLine);
+        recertlog::info(kEndLine);
+        return false;
+    }
+    recertflow::completeToken(m.m_oldToken);
+    logOldCertificate(m);
+    return true;
+}
+
 // A certificate for one of the token's keys already waiting on the server is
 // installed (when valid already) and reported; true when it waited, so the
 // run ends. A failed search counts as nothing waiting.
@@ -169,18 +189,8 @@ void RecertificationManager::recertify()
     std::string keyData;
     // 7. The certificate to renew on the same carrier.
     if (m_carrierType == 0) {
-        if (!showInsertCard(false))
-            cancelRecertify();
-        if (!findAndCheckCertificate(&keyData, true, m_certificateBeginning)) {
-            OrvalisMessageBox box(QMessageBox::Critical, m_title, tr("Anulowano operację"), QMessageBox::NoButton,
-                                  nullptr, kBoxFlags, QMessageBox::NoButton);
-            box.exec();
-            recertlog::warning(kCancelLine);
-            recertlog::info(kEndLine);
+        if (!oldCertificateFound(*this, &keyData, true, m_certificateBeginning))
             return;
-        }
-        recertflow::completeToken(m_oldToken);
-        logOldCertificate(*this);
         if (!m_isZVera && installWaitingCertificate(*this, m_oldToken, false))
             return;
     }
@@ -329,19 +339,9 @@ void RecertificationManager::recertify()
     // 13. The holder of the old certificate signs.
     if (m_recertType == 2 || m_recertType == 3) {
         if (!m_isRecertForeignCa) {
-            if (!showInsertCard(false))
-                cancelRecertify();
             std::string unused = keyData;
-            if (!findAndCheckCertificate(&unused, false, 0)) {
-                OrvalisMessageBox box(QMessageBox::Critical, m_title, tr("Anulowano operację"), QMessageBox::NoButton,
-                                      nullptr, kBoxFlags, QMessageBox::NoButton);
-                box.exec();
-                recertlog::warning(kCancelLine);
-                recertlog::info(kEndLine);
+            if (!oldCertificateFound(*this, &unused, false, 0))
                 return;
-            }
-            recertflow::completeToken(m_oldToken);
-            logOldCertificate(*this);
             InformationDialog sign(m_title, tr(kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
             recertflow::runGuarded(sign, cancelRecertify);
             signedApplication = signContract(m_recertType == 2 ? newCardSigned : application, 0);
@@ -463,12 +463,8 @@ void RecertificationManager::recertify()
     }
 
     // 24. The issued certificate.
-    m_newCertificateDer = recertflow::issuedCertificateBytes(issued);
     SignedCertificate newCertificate;
-    if (!recertflow::decodeCertificate(m_newCertificateDer, newCertificate)) {
-        recertlog::info(kEndLine);
-        throw RecertificationException(tr("Otrzymano błędny format odpowiedzi od serwera."));
-    }
+    recertflow::takeIssuedCertificate(issued, m_newCertificateDer, newCertificate, kEndLine);
 
     if (m_recertType == 2) {
         Pkcs11Utils::instance().unloadDevice();

@@ -116,12 +116,8 @@ void RecertificationManager::recertifyWithAgreement()
         return;
     }
 
-    m_newCertificateDer = recertflow::issuedCertificateBytes(issued);
     SignedCertificate newCertificate;
-    if (!recertflow::decodeCertificate(m_newCertificateDer, newCertificate)) {
-        recertlog::info(kEndLine);
-        throw RecertificationException(tr("Otrzymano błędny format odpowiedzi od serwera."));
-    }
+    recertflow::takeIssuedCertificate(issued, m_newCertificateDer, newCertificate, kEndLine);
     if (m_recertType == 3) {
         recertflow::showRemoteCertificateIssued(tr("Orvalis Odnowienie certyfikatu"), m_mainWindow);
         startConfigurationApp(m_title);
