@@ -47,8 +47,10 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
-        device.Reload(nullptr);
+        // The test's reader lets its context go before the module, which
+        // unloads the PC/SC library binding they share.
         reader.reset();
+        device.Reload(nullptr);
         cardtest::PcscdTest::TearDown();
     }
     // Refreshes the reader until `done` holds (pcscd notices a card change
