@@ -17,15 +17,14 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/dbconfig.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/messages/timestamptokenlist.h"
+#include "src/api/tests/softhsmsigner.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
-#include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -39,56 +38,14 @@ using orvalis::test::writeFile;
 constexpr const char *kTokenPin = "1234";
 constexpr const char *kLabel = "orv-recert";
 
-// One softhsm2 token holding an RSA key with a signing certificate.
-struct Token {
-    Token() {
-        why = orvalis::test::SoftHsm::unavailable();
-        if (!why.empty()) return;
-        ::setenv("ORVALIS_REGISTRY_ROOT", dir.path().c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-        hsm = std::make_unique<orvalis::test::SoftHsm>(dir.file("hsm"));
-        const fs::path d = dir.path();
-        ca = orvalis::test::opensslSelfSigned(
-            d, "ca", orvalis::test::opensslGenKey(d, "cak", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}), {});
-        key = orvalis::test::opensslGenKey(d, "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
-        cert = orvalis::test::opensslIssued(d, "rsa", key, "Jan Odnowiony", "4242", ca,
-                                            "keyUsage = digitalSignature, nonRepudiation");
-        hsm->initToken(kLabel, kTokenPin);
-        hsm->importKey(kLabel, kTokenPin, key, "01", kLabel);
-        writeFile(dir.file("cert.der"), std::string(cert.der.begin(), cert.der.end()));
-        hsm->writeCertificate(kLabel, kTokenPin, dir.file("cert.der"), "01", kLabel);
-    }
-    std::string why;
-    TempDir dir;
-    std::unique_ptr<orvalis::test::SoftHsm> hsm;
-    orvalis::test::OpensslCert ca;
-    fs::path key;
-    orvalis::test::OpensslCert cert;
-};
-
-Token &token() {
-    static Token *shared = new Token;
+apitest::SoftHsmSigner &token() {
+    static auto *shared = new apitest::SoftHsmSigner(kLabel, kTokenPin, "Jan Odnowiony", "4242", "01");
     return *shared;
 }
 
-// An authenticated context over the token, deinitialised with the object.
-struct TokenContext {
-    TokenContext() {
-        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
-        profile->name = "Testowy";
-        profile->dbConfig->setParam("dbtype", "w pamieci");
-        profile->dbConfig->setParam("dbname", "recert-api");
-        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(orvalis::test::kSoftHsmModule)), 0);
-        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, std::string(kLabel)), 0);
-        EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
-        EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kTokenPin), ORV_OK);
-        EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
-        EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
-    }
-    ~TokenContext() {
-        if (ctx) EXPECT_EQ(orvDeinit(ctx), ORV_OK);
-    }
-    ORVctx *ctx = nullptr;
+// An authenticated context over the token.
+struct TokenContext : apitest::SoftHsmContext {
+    TokenContext() : apitest::SoftHsmContext(token(), "Testowy", "recert-api") {}
 };
 
 Bytes sha256(const std::string &text) {

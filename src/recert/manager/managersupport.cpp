@@ -16,6 +16,7 @@
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/secretwipe.h"
 
 namespace recertsupport {
 
@@ -62,15 +63,13 @@ void showArrowCursor() {
 }
 
 void overwritePin(QString &pin) {
-    if (pin.isEmpty()) return;
     // A literal's read-only data is no typed secret: a copy of its own.
-    if (pin.data_ptr()->ref.isStatic()) {
+    if (!pin.isEmpty() && pin.data_ptr()->ref.isStatic()) {
         pin.fill(QChar(0));
         return;
     }
     // Through the shared buffer itself: every copy sharing it reads zeros.
-    QChar *chars = const_cast<QChar *>(pin.constData());
-    for (int i = 0; i < pin.size(); ++i) chars[i] = QChar(0);
+    wipeSecret(pin);
 }
 
 void forgetPin(QString &pin) {

@@ -47,17 +47,6 @@ const char kSignWithOldText[] =
     "Program podpisze teraz Wniosek o wydanie certyfikatu, używając Twojego dotychczasowego certyfikatu. Wciśnij "
     "klawisz Dalej.";
 
-// The install hint of a library that does not load.
-QString installHint(const QString &library)
-{
-    const QString link = QStringLiteral("<a href=\"%1\">Dalmoro</a>").arg(QString::fromLatin1("https://www.kalvex.pl/pobierz"));
-    if (library.contains(QLatin1String("IDPrimePKCS11")))
-        return tr("Proszę zainstalować oprogramowanie SAC ze strony Dalmoro ") + link;
-    if (library.contains(QLatin1String("quenzelp11.dll")) || library.contains(QLatin1String("libkalvexp11")))
-        return tr("Proszę zainstalować oprogramowanie KALVEX ze strony ") + link;
-    return QString();
-}
-
 // "publicKeyId" and "oldToken serial number" of the certificate to renew.
 void logOldCertificate(RecertificationManager &m)
 {
@@ -233,16 +222,7 @@ void RecertificationManager::recertify()
                     const int loaded = p11.loadDevice(library);
                     if (loaded == 0)
                         continue;
-                    OrvalisMessageBox box(QMessageBox::Warning, tr("Orvalis Odnowienie certyfikatu"),
-                                          Pkcs11Utils::errorText(loaded) + QStringLiteral("<br>") +
-                                              installHint(library) +
-                                              tr(" i uruchomić ponownie Orvalis Odnowienie certyfikatu.") +
-                                              QStringLiteral("<br>") +
-                                              tr("Brak instalacji tego oprogramowania może spowodować, że karta nie "
-                                                 "będzie widoczna."),
-                                          QMessageBox::NoButton, nullptr, kBoxFlags, QMessageBox::NoButton);
-                    box.setTextFormat(Qt::RichText);
-                    box.exec();
+                    showLibraryInstallHint(library, loaded);
                 }
                 if (recertflow::information(m_title,
                                             tr("Nie znaleziono karty przygotowanej do nagrania nowego certyfikatu. "

@@ -125,6 +125,24 @@ TEST_F(ServerSearch, WaitingCertificateFoundByTheKeysPublicKey) {
     }
 }
 
+// A new card's key whose CKA_ID is shorter than the 20 bytes the temporary
+// certificate names it by: the signature step ends before any certificate.
+TEST_F(ServerSearch, AShortKeyIdEndsTheNewCardsSignature) {
+    if (keys().added) GTEST_SKIP() << "the token holds a second key";
+    manager.m_newToken = token();
+    manager.m_newCardPin = QString::fromLatin1(kPin);
+    ModalAnswerer answerer;
+    try {
+        manager.signContractByNewCard(QByteArray("%PDF-1.4\n%%EOF\n"));
+        ADD_FAILURE() << "signed";
+    } catch (const RecertificationException &e) {
+        EXPECT_STREQ(e.what(), "Nie udało się stworzyć tymczasowego certyfikatu do podpisu.");
+    }
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_TRUE(manager.m_newCertificateDer.empty());
+    EXPECT_EQ(manager.m_newKeyId, std::string("\x01", 1));
+}
+
 TEST_F(ServerSearch, KeysWithoutAWaitingCertificatePassedOver) {
     keys().addSecond();
     RecertStubRun::get().answer("getNewCertificateByPublicKey", kNoneWaiting);

@@ -18,10 +18,8 @@
 #include "libx509/subpubkeyinfo.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
-#include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/dbconfig.h"
-#include "src/engine/orvprofile.h"
+#include "src/api/tests/softhsmsigner.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
 #include "src/recert/manager/recertificationmanager.h"
 #include "src/recert/manager/signedagreement.h"
@@ -29,7 +27,6 @@
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/run_command.h"
-#include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -43,56 +40,14 @@ constexpr const char *kPin = "1234";
 constexpr const char *kLabel = "orv-wniosek";
 constexpr int kNoPathChecks = 37;
 
-// A softhsm2 token with an RSA key and its certificate from a test authority.
-struct Token {
-    Token() {
-        why = orvalis::test::SoftHsm::unavailable();
-        if (!why.empty()) return;
-        ::setenv("ORVALIS_REGISTRY_ROOT", dir.path().c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-        hsm = std::make_unique<orvalis::test::SoftHsm>(dir.file("hsm"));
-        const fs::path d = dir.path();
-        ca = orvalis::test::opensslSelfSigned(
-            d, "ca", orvalis::test::opensslGenKey(d, "cak", {"EC", "-pkeyopt", "ec_paramgen_curve:P-256"}), {});
-        key = orvalis::test::opensslGenKey(d, "rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
-        cert = orvalis::test::opensslIssued(d, "rsa", key, "Jan Odnawiajacy", "4243", ca,
-                                            "keyUsage = digitalSignature, nonRepudiation");
-        hsm->initToken(kLabel, kPin);
-        hsm->importKey(kLabel, kPin, key, "0102030405060708090a0b0c0d0e0f1011121314", kLabel);
-        writeFile(dir.file("cert.der"), std::string(cert.der.begin(), cert.der.end()));
-        hsm->writeCertificate(kLabel, kPin, dir.file("cert.der"), "0102030405060708090a0b0c0d0e0f1011121314",
-                              kLabel);
-    }
-    std::string why;
-    orvalis::test::TempDir dir;
-    std::unique_ptr<orvalis::test::SoftHsm> hsm;
-    orvalis::test::OpensslCert ca;
-    fs::path key;
-    orvalis::test::OpensslCert cert;
-};
-
-Token &token() {
-    static Token *shared = new Token;
+apitest::SoftHsmSigner &token() {
+    static auto *shared = new apitest::SoftHsmSigner(kLabel, kPin, "Jan Odnawiajacy", "4243",
+                                                     "0102030405060708090a0b0c0d0e0f1011121314");
     return *shared;
 }
 
-struct Context {
-    Context() {
-        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
-        profile->name = "Wniosek";
-        profile->dbConfig->setParam("dbtype", "w pamieci");
-        profile->dbConfig->setParam("dbname", "recert-application");
-        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_PKCS11_LIB, std::string(orvalis::test::kSoftHsmModule)), 0);
-        EXPECT_EQ(profile->setAttr(ORVPROFILE_ATTR_SKEY_TOK, std::string(kLabel)), 0);
-        EXPECT_EQ(orvInitEx(&ctx, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
-        EXPECT_EQ(orvStorePINUtf8(ctx, ORV_PIN_SIGN, kPin), ORV_OK);
-        EXPECT_EQ(orvAuthenticateEx(ctx, 0), ORV_OK);
-        EXPECT_EQ(orvSetOption(ctx, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
-    }
-    ~Context() {
-        if (ctx) orvDeinit(ctx);
-    }
-    ORVctx *ctx = nullptr;
+struct Context : apitest::SoftHsmContext {
+    Context() : apitest::SoftHsmContext(token(), "Wniosek", "recert-application") {}
 };
 
 std::string signPdf(ORVctx *ctx, const std::string &pdf) {

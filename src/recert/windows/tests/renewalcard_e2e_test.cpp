@@ -14,11 +14,14 @@
 #include <dlfcn.h>
 
 #include <QByteArray>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStringList>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -39,6 +42,7 @@
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/recert/manager/tests/recertstubrun.h"
+#include "src/recert/manager/recertificationmanager.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/tests/renewaldriver.h"
 #include "platform/registry/registry.h"
@@ -166,18 +170,12 @@ protected:
         model = listed.out.substr(at + marker.size(), listed.out.find('\n', at) - at - marker.size());
         while (!model.empty() && model.back() == ' ') model.pop_back();
 
-        stub().answer("getSupportedCardsV2", "<supportedCardsV2Response><supportedModels><model>" + model +
-                                                 "</model></supportedModels></supportedCardsV2Response>");
-        // Nothing waits on the server for the card's key.
-        stub().answer("getNewCertificateByPublicKey", "<r:getNewCertificateByPublicKeyResponse/>");
-        stub().answer("getNewCertificate", "<r:getNewCertificateResponse/>");
         const std::string application = pdftest::pagesDocument(1);
-        stub().answer("prepareAgreement",
-                      "<preparedAgreeemnt><agreement>" +
-                          QByteArray(application.data(), static_cast<int>(application.size())).toBase64().toStdString() +
-                          "</agreement></preparedAgreeemnt>");
-        stub().answer("recertify", "<recertifyResult><status>COMPLETED</status><newCertificatePem>" +
-                                       Authority::pem(newCertificate) + "</newCertificatePem></recertifyResult>");
+        preparedApplication =
+            "<preparedAgreeemnt><agreement>" +
+            QByteArray(application.data(), static_cast<int>(application.size())).toBase64().toStdString() +
+            "</agreement></preparedAgreeemnt>";
+        usualAnswers();
         {
             ModalAnswerer construction;
             window = std::make_unique<RecertMainWindow>(QString::fromUtf8(kTitle));
@@ -203,6 +201,17 @@ protected:
         cardtest::PcscdTest::TearDown();
     }
     static RecertStubRun &stub() { return RecertStubRun::get(); }
+    // The card's model supported, nothing waiting on the server, the
+    // application of one page, the new certificate issued at once.
+    void usualAnswers() {
+        stub().answer("getSupportedCardsV2", "<supportedCardsV2Response><supportedModels><model>" + model +
+                                                 "</model></supportedModels></supportedCardsV2Response>");
+        stub().answer("getNewCertificateByPublicKey", "<r:getNewCertificateByPublicKeyResponse/>");
+        stub().answer("getNewCertificate", "<r:getNewCertificateResponse/>");
+        stub().answer("prepareAgreement", preparedApplication);
+        stub().answer("recertify", "<recertifyResult><status>COMPLETED</status><newCertificatePem>" +
+                                       Authority::pem(newCertificate) + "</newCertificatePem></recertifyResult>");
+    }
     // One for the test program: the GUI log opens once.
     static const std::string &dataFolder() {
         static orvalis::test::TempDir *folder = new orvalis::test::TempDir;
@@ -249,7 +258,7 @@ protected:
     ClientRun run;
     orvalis::test::TempDir files;
     Authority authority;
-    std::string publicKey, oldCertificate, newCertificate, model;
+    std::string publicKey, oldCertificate, newCertificate, model, preparedApplication;
     std::unique_ptr<RecertMainWindow> window;
 };
 
@@ -310,6 +319,84 @@ TEST_F(CardRenewal, VerificationInProgressThenInstalledFromTheStartWindow) {
     EXPECT_TRUE(onCard[0] == newCertificate) << "the old certificate is still there";
     // Asked by the certificate on the card.
     EXPECT_NE(stub().sent("getNewCertificate").find("<oldCertificatePem>"), std::string::npos);
+}
+
+// A same-card renewal that fails after the card was reached ends with the
+// failure's own text in the start window's box; the card keeps its
+// certificate.
+TEST_F(CardRenewal, FailuresOnTheCardEndInTheStartWindowsBox) {
+    const std::string serviceFault =
+        "<s:Fault><faultcode>s:Server</faultcode><faultstring>Odmowa</faultstring><detail><r:WSRecertException>"
+        "<problem><errors><code>OPERATION_ERROR</code><message> brak danych</message></errors></problem>"
+        "</r:WSRecertException></detail></s:Fault>";
+    const struct Row {
+        const char *name;
+        std::function<void(RenewalDriver &)> play;
+        std::string text;
+    } rows[] = {
+        {"issued certificate unreadable",
+         [](RenewalDriver &) {
+             stub().answer("recertify", "<recertifyResult><status>COMPLETED</status><newCertificatePem>"
+                                        "-----BEGIN CERTIFICATE-----\nMAMCAQE=\n-----END CERTIFICATE-----\n"
+                                        "</newCertificatePem></recertifyResult>");
+         },
+         "Otrzymano błędny format odpowiedzi od serwera."},
+        {"new subject refused by the service",
+         [&](RenewalDriver &) { stub().answer("getNewCertificateData", serviceFault); },
+         "Wystąpił błąd podczas certyfikacji! brak danych"},
+        {"old card not inserted",
+         [](RenewalDriver &d) {
+             d.on("InformationDialog", [&d](QDialog &dialog) {
+                 const std::string text = RenewalDriver::labels(dialog);
+                 d.information.push_back(text);
+                 if (text.find("Włóż dotychczasową kartę") != std::string::npos)
+                     dialog.reject();
+                 else
+                     RenewalDriver::click(dialog, "nextButton");
+             });
+             d.question = [](const QString &) { return QMessageBox::Yes; };
+         },
+         "Anulowano operację."},
+        {"PIN dialog given up",
+         [](RenewalDriver &d) {
+             d.on("PinDialog", [](QDialog &dialog) { dialog.reject(); });
+             d.question = [](const QString &) { return QMessageBox::Yes; };
+         },
+         "Anulowano operację."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        stub().clear();
+        usualAnswers();
+        stub().answer("openRecertSessionNew", session("WITHOUT_CHANGES"));
+        // The old card's PIN as the manager holds it once the application
+        // is signed: the start window's way out wipes it in every copy.
+        QString heldPin;
+        {
+            RenewalDriver driver(files.path());
+            playWithPin(driver);
+            driver.on("RecertificationContractDialog", [&](QDialog &dialog) {
+                heldPin = window->manager().m_oldCardPin;
+                auto *next = dialog.findChild<QAbstractButton *>(QStringLiteral("nextButton"));
+                if (next && !next->isHidden())
+                    next->click();
+                else
+                    RenewalDriver::click(dialog, "saveContractButton");
+            });
+            row.play(driver);
+            window->on_recertButton_clicked();
+            ASSERT_FALSE(driver.boxes.empty()) << driver.trail();
+            const ShownBox &box = driver.boxes.back();
+            EXPECT_EQ(utf8(box.text), row.text) << driver.trail();
+            EXPECT_EQ(box.icon, QMessageBox::Critical);
+            EXPECT_EQ(utf8(box.title), kTitle);
+        }
+        if (!heldPin.isEmpty()) EXPECT_EQ(heldPin, QString(heldPin.size(), QChar(0))) << "the PIN was not wiped";
+        EXPECT_TRUE(window->manager().m_oldCardPin.isEmpty());
+        const std::vector<std::string> onCard = cardCertificates();
+        ASSERT_EQ(onCard.size(), 1u);
+        EXPECT_TRUE(onCard[0] == oldCertificate) << "the card was changed";
+    }
 }
 
 // A new remote-signature carrier: the application signed with the card's
@@ -373,6 +460,75 @@ TEST_F(CardRenewal, TheActivationDialogsCancelAsksOnce) {
     EXPECT_EQ(utf8(driver.boxes.back().text), "Anulowano operację.") << driver.trail();
     EXPECT_EQ(driver.boxes.back().icon, QMessageBox::Critical);
     EXPECT_EQ(stub().sent("recertify"), "");
+}
+
+// A certificate of another authority moves to a new remote-signature
+// carrier in two runs: the saved application is signed outside the program
+// (here twice with the card, as the other authority's software would), and
+// the second run resumes with it.
+TEST_F(CardRenewal, AnotherAuthoritysCertificateResumedWithItsSignedApplication) {
+    const std::string application = pdftest::pagesDocument(1);
+    std::string signedTwice;
+    {
+        RenewalDriver driver(files.path());
+        playWithPin(driver);
+        RecertificationManager &m = window->manager();
+        m.m_serviceConnector.init(true);
+        m.m_supportedCards = m.m_serviceConnector.getSupportedCards();
+        std::string keyId;
+        ASSERT_TRUE(m.findAndCheckCertificate(&keyId, false, 0)) << driver.trail();
+        QByteArray pdf = m.signContract(QByteArray(application.data(), static_cast<int>(application.size())), 0);
+        pdf = m.signContract(pdf, 0);
+        signedTwice = pdf.toStdString();
+        ASSERT_FALSE(signedTwice.empty());
+    }
+    writeFile(files.file("signed.pdf"), signedTwice);
+    std::string changed = signedTwice;
+    changed[application.size() / 2] ^= 0x01;
+    writeFile(files.file("changed.pdf"), changed);
+
+    stub().answer("openRecertSessionNew", session("NEW_ZVERA", true));
+    RenewalDriver driver(files.path());
+    playWithPin(driver);
+    // Yes to "do you continue with an application signed already?" twice:
+    // a refused application starts the renewal again with the same question.
+    int resumed = 0;
+    driver.question = [&resumed](const QString &text) {
+        const std::string asked = utf8(text);
+        if (asked.rfind("Czy kontynuujesz", 0) == 0) return resumed++ < 2 ? QMessageBox::Yes : QMessageBox::No;
+        return asked.rfind("Czy chcesz anulować", 0) == 0 ? QMessageBox::Yes : QMessageBox::No;
+    };
+    // First the application with a changed byte, then the one as signed.
+    const QStringList chosen = {QString::fromStdString(files.file("changed.pdf").string()),
+                                QString::fromStdString(files.file("signed.pdf").string())};
+    int chosenTimes = 0;
+    driver.on("RecertificationForeignCaDialog", [chosen, &chosenTimes](QDialog &dialog) {
+        if (chosenTimes >= chosen.size()) {
+            dialog.reject();
+            return;
+        }
+        dialog.findChild<QLineEdit *>(QStringLiteral("fileLineEdit"))->setText(chosen[chosenTimes++]);
+        RenewalDriver::click(dialog, "nextButton");
+    });
+    window->on_recertButton_clicked();
+    EXPECT_EQ(resumed, 2) << driver.trail();
+    std::vector<std::string> refusals;
+    for (const ShownBox &box : driver.boxes)
+        if (box.icon != QMessageBox::Question) refusals.push_back(utf8(box.text));
+    EXPECT_EQ(refusals, std::vector<std::string>{"Wystąpił błąd podczas weryfikacji podpisów!"}) << driver.trail();
+    // No parameters, no new application: straight to the install code.
+    EXPECT_EQ(driver.count("RecertificationParametersDialog"), 0) << driver.trail();
+    EXPECT_EQ(stub().sent("prepareAgreement"), "");
+    EXPECT_EQ(driver.count("RecertZVeraActivationDialog"), 1) << driver.trail();
+    ASSERT_FALSE(driver.information.empty()) << driver.trail();
+    EXPECT_EQ(driver.information.back().rfind("Nowy certyfikat zVera został wystawiony.", 0), 0u) << driver.trail();
+    // The application went out as the user signed it.
+    const std::string sent = stub().sent("recertify");
+    const std::string base64 = QByteArray(signedTwice.data(), static_cast<int>(signedTwice.size())).toBase64().toStdString();
+    EXPECT_NE(sent.find(base64), std::string::npos);
+    EXPECT_NE(stub().sent("getRecertificationContractData").find("<digestB64>"), std::string::npos);
+    // The certificate being moved was taken from the application.
+    EXPECT_NE(stub().sent("getNewCertificateData").find("<certificatePem>"), std::string::npos);
 }
 
 }  // namespace

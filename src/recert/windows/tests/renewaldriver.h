@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -130,12 +132,18 @@ private:
         });
     }
 
+    // RENEWAL_DRIVER_TRACE set: every window on stderr as it comes.
+    void note(const std::string &entry) {
+        seen.push_back(entry);
+        if (std::getenv("RENEWAL_DRIVER_TRACE")) std::fprintf(stderr, "driver: %s\n", entry.c_str());
+    }
+
     void answer() {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || modal == busy_) return;
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             boxes.push_back({box->icon(), box->windowTitle(), box->text()});
-            seen.push_back("box: " + box->text().toStdString());
+            note("box: " + box->text().toStdString());
             QAbstractButton *button = nullptr;
             if (box->button(QMessageBox::Yes)) button = box->button(question(box->text()));
             if (!button) button = box->button(QMessageBox::Ok);
@@ -156,7 +164,7 @@ private:
             dialog->done(QDialog::Rejected);
             return;
         }
-        seen.push_back(name);
+        note(name);
         // Run outside the poll's own slot: Qt does not fire a timer again
         // while its slot runs, and a step may open a nested modal window.
         QWidget *outer = busy_;

@@ -17,6 +17,7 @@
 #include "src/recert/manager/tests/recertstubrun.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/tests/renewaldriver.h"
+#include "scriptedpkcs11.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ using recerttest::RenewalDriver;
 const char kTitle[] = "Orvalis Odnowienie certyfikatu";
 const char kCancelQuestion[] = "Czy chcesz anulować recertyfikację?";
 const char kCancelled[] = "Anulowano operację.";
+// The signing profile's PKCS#11 libraries: a module without readers, then
+// three that are not installed.
+const std::string &libraries() {
+    static orvalis::test::TempDir *folder = new orvalis::test::TempDir;
+    static orvalis::test::ScriptedPkcs11 *module = [] {
+        auto *script = new orvalis::test::ScriptedPkcs11(folder->path());
+        script->write();
+        return script;
+    }();
+    static const std::string list = module->moduleAs("libpusty.so") +
+                                    ";/brak/libkalvexp11.so;/brak/libIDPrimePKCS11.so;/brak/libinny.so";
+    return list;
+}
 
 std::string utf8(const QString &text) { return text.toUtf8().toStdString(); }
 
@@ -48,7 +62,7 @@ RenewalDriver::Question yesTo(const std::string &text) {
 class RenewalRun : public testing::Test {
 protected:
     void SetUp() override {
-        if (const std::string &skip = RecertStubRun::start(); !skip.empty()) GTEST_SKIP() << skip;
+        if (const std::string &skip = RecertStubRun::start(libraries()); !skip.empty()) GTEST_SKIP() << skip;
         stub().clear();
         stub().hosts();
         guiCtx().guiConfig->writeLanguage(QStringLiteral("pl"));
@@ -130,6 +144,45 @@ TEST_F(RenewalRun, FailuresEndInTheStartWindowsBox) {
             << driver.trail();
         expectStartView();
     }
+}
+
+// A new card not found: every PKCS#11 library of the profile that does not
+// load gets its install hint (none for the one that loads), then the "no card" dialog; confirming it asks
+// for the new card again, breaking it off ends the run without a box.
+TEST_F(RenewalRun, NoNewCardFoundShowsEachLibrarysInstallHint) {
+    stub().answer("openRecertSessionNew", session("NEW_CARD", false));
+    RenewalDriver driver(files.path());
+    int notFound = 0;
+    driver.on("InformationDialog", [&](QDialog &dialog) {
+        const std::string text = RenewalDriver::labels(dialog);
+        driver.information.push_back(text);
+        if (text.find("Nie znaleziono karty przygotowanej do nagrania nowego certyfikatu.") != std::string::npos &&
+            ++notFound == 2)
+            RenewalDriver::click(dialog, "breakButton");
+        else
+            RenewalDriver::click(dialog, "nextButton");
+    });
+    window->on_recertButton_clicked();
+
+    EXPECT_EQ(notFound, 2) << driver.trail();
+    EXPECT_EQ(driver.count("InformationDialog"), 4) << driver.trail();  // the card asked for twice
+    const std::string link = "<a href=\"https://www.kalvex.pl/pobierz\">Dalmoro</a>";
+    const std::string closing = " i uruchomić ponownie Orvalis Odnowienie certyfikatu.<br>Brak instalacji tego "
+                                "oprogramowania może spowodować, że karta nie będzie widoczna.";
+    const std::string hints[] = {"Proszę zainstalować oprogramowanie KALVEX ze strony " + link,
+                                 "Proszę zainstalować oprogramowanie SAC ze strony Dalmoro " + link, ""};
+    ASSERT_EQ(driver.boxes.size(), 6u) << driver.trail();
+    for (std::size_t i = 0; i < driver.boxes.size(); ++i) {
+        const ShownBox &box = driver.boxes[i];
+        const std::string text = utf8(box.text);
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(utf8(box.title), kTitle);
+        const std::string tail = "<br>" + hints[i % 3] + closing;
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+        EXPECT_GT(text.size(), tail.size()) << "the library's error text first";
+    }
+    expectStartView();
 }
 
 TEST_F(RenewalRun, ANoToTheCancelQuestionShowsTheStepAgain) {
