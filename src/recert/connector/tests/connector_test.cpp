@@ -74,24 +74,8 @@ public:
         std::ofstream(dir_->file("stub.py")) << recerttest::recertStubScript();
         const tls_test::TestPki &pki = tls_test::TestPki::get();
         try {
-            stub_ = PeerProcess::onFreePort(
-                [&pki](int port) {
-                    return std::vector<std::string>{"/usr/bin/python3",
-                                                    dir_->file("stub.py").string(),
-                                                    std::to_string(port),
-                                                    R::RecertServiceConfig().targetNamespace(),
-                                                    dir_->path().string(),
-                                                    pki.rsaServer.certPem.string(),
-                                                    pki.rsaServer.keyPem.string()};
-                },
-                port_);
-            plainStub_ = PeerProcess::onFreePort(
-                [](int port) {
-                    return std::vector<std::string>{"/usr/bin/python3", dir_->file("stub.py").string(),
-                                                    std::to_string(port), R::RecertServiceConfig().targetNamespace(),
-                                                    dir_->path().string()};
-                },
-                plainPort_);
+            stub_ = startStub(&pki.rsaServer, port_);
+            plainStub_ = startStub(nullptr, plainPort_);
         } catch (const std::exception &e) {
             skip_ = std::string("the python3 stub did not start: ") + e.what();
             return;
@@ -112,6 +96,21 @@ public:
         hosts("/ws/recert", "/ws/certificate");
     }
 
+    // The stub on a free port of loopback, over TLS with `server`'s
+    // certificate and key, or plain without one; throws when it does not start.
+    static std::unique_ptr<PeerProcess> startStub(const orvalis::test::OpensslCert *server, int &port) {
+        return PeerProcess::onFreePort(
+            [server](int p) {
+                std::vector<std::string> argv{"/usr/bin/python3", dir_->file("stub.py").string(), std::to_string(p),
+                                              R::RecertServiceConfig().targetNamespace(), dir_->path().string()};
+                if (server) {
+                    argv.push_back(server->certPem.string());
+                    argv.push_back(server->keyPem.string());
+                }
+                return argv;
+            },
+            port);
+    }
     static GuiConfig &config() { return *guiCtx().guiConfig; }
     // Both services over TLS at `recertPath` and `certificatePath` of the
     // stub, qualified and not.
@@ -476,21 +475,10 @@ TEST_F(RecertConnector, PlainHttpAndTransportFailures) {
 // after a signed application was read on the GUI context's TLS context
 // (the reader turns the path checks off on a clone only).
 TEST_F(RecertConnector, AnUntrustedServerStaysRefusedAfterASignedApplicationWasRead) {
-    const tls_test::TestPki &pki = tls_test::TestPki::get();
     int untrustedPort = 0;
     std::unique_ptr<PeerProcess> untrusted;
     try {
-        untrusted = PeerProcess::onFreePort(
-            [&pki](int port) {
-                return std::vector<std::string>{"/usr/bin/python3",
-                                                dir_->file("stub.py").string(),
-                                                std::to_string(port),
-                                                R::RecertServiceConfig().targetNamespace(),
-                                                dir_->path().string(),
-                                                pki.untrustedServer.certPem.string(),
-                                                pki.untrustedServer.keyPem.string()};
-            },
-            untrustedPort);
+        untrusted = startStub(&tls_test::TestPki::get().untrustedServer, untrustedPort);
     } catch (const std::exception &e) {
         GTEST_SKIP() << "the python3 stub did not start: " << e.what();
     }

@@ -143,13 +143,6 @@ protected:
         fs::remove_all(setup->folder() + "/my", ec);
         RegistryKey::remove(RegistryHive::LocalMachine, std::string(kProviderKey) + CspContainers::kKalvexCspName);
     }
-    static std::string testCspImage() {
-        RegistryKey key;
-        RegistryValue image;
-        EXPECT_EQ(RegistryKey::open(RegistryHive::LocalMachine, std::string(kProviderKey) + kTestCspName, key), 0);
-        EXPECT_EQ(key.queryValue("Image Path", image), 0);
-        return std::string(image.data.begin(), image.data.end() - 1);
-    }
     static int dummyPin() {
         RegistryKey key;
         RegistryValue value;
@@ -178,7 +171,7 @@ orvalis::test::TempDir *RemoteCertificateRegistration::runtime = nullptr;
 TestCspSetup *RemoteCertificateRegistration::setup = nullptr;
 
 TEST_F(RemoteCertificateRegistration, RegisteredUnderTheCardLinesProvider) {
-    setup->registerProvider(CspContainers::kKalvexCspName, testCspImage(), PROV_RSA_FULL);
+    setup->registerProvider(CspContainers::kKalvexCspName, testCspModule(), PROV_RSA_FULL);
     setup->addContainer("konto", "", false);
     SignedCertificate certificate = certificateOf(Bytes(der.begin(), der.end()));
     manager.registerCert(certificate);
@@ -203,7 +196,7 @@ TEST_F(RemoteCertificateRegistration, FailuresEndTheRunAndTheSwitchGoesBack) {
     for (bool provider : {false, true}) {
         SCOPED_TRACE(provider ? "no matching key" : "no provider");
         if (provider) {
-            setup->registerProvider(CspContainers::kKalvexCspName, testCspImage(), PROV_RSA_FULL);
+            setup->registerProvider(CspContainers::kKalvexCspName, testCspModule(), PROV_RSA_FULL);
             ASSERT_EQ(runCommand("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out " +
                                  setup->folder() + "/inny.pem 2>/dev/null"),
                       0);
