@@ -364,6 +364,7 @@ TEST_F(CardRenewal, FailuresOnTheCardEndInTheStartWindowsBox) {
          },
          "Anulowano operację."},
     };
+    int pinsHeld = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         stub().clear();
@@ -391,12 +392,17 @@ TEST_F(CardRenewal, FailuresOnTheCardEndInTheStartWindowsBox) {
             EXPECT_EQ(box.icon, QMessageBox::Critical);
             EXPECT_EQ(utf8(box.title), kTitle);
         }
-        if (!heldPin.isEmpty()) EXPECT_EQ(heldPin, QString(heldPin.size(), QChar(0))) << "the PIN was not wiped";
+        if (!heldPin.isEmpty()) {
+            ++pinsHeld;
+            EXPECT_EQ(heldPin, QString(heldPin.size(), QChar(0))) << "the PIN was not wiped";
+        }
         EXPECT_TRUE(window->manager().m_oldCardPin.isEmpty());
         const std::vector<std::string> onCard = cardCertificates();
         ASSERT_EQ(onCard.size(), 1u);
         EXPECT_TRUE(onCard[0] == oldCertificate) << "the card was changed";
     }
+    // The two runs that got past the signature held the typed PIN.
+    EXPECT_EQ(pinsHeld, 2);
 }
 
 // A new remote-signature carrier: the application signed with the card's
