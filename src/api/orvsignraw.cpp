@@ -45,7 +45,9 @@ int signRaw(ORVctx *context, int mode, int hash, const std::uint8_t *data, int l
     if (!context->initialised) return EORV_API_NOT_INITED;
     if (context->keyUsage == 0) return EORV_KEYS_NOT_PRES;
     KeyManager &keys = context->keyManager;
-    if (!hasSigningKey(keys)) return EORV_SKEYS_NOT_PRES;
+    // A signature key is enough: the temporary certificate of a new card's
+    // key is made by this call before the key has any certificate.
+    if (!(keys.flags & KeyManager::FLAG_SIGN_KEY)) return EORV_SKEYS_NOT_PRES;
 
     std::uint32_t flags = 0;
     int algorithm = hash;

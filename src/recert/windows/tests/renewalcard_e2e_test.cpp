@@ -219,18 +219,18 @@ protected:
         return path;
     }
     std::string logFile() const { return (run.home.path() / "module.log").string(); }
-    CommandResult tool(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE, "--token-label", kCardLabel});
+    CommandResult tool(std::vector<std::string> args, const char *label = kCardLabel) const {
+        args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE, "--token-label", label});
         return run(args);
     }
-    CommandResult logged(std::vector<std::string> args) const {
+    CommandResult logged(std::vector<std::string> args, const char *label = kCardLabel) const {
         args.insert(args.begin(), {"--login", "--pin", kUserPin});
-        return tool(args);
+        return tool(args, label);
     }
-    // The certificates on the card, DER, by pkcs11-tool.
-    std::vector<std::string> cardCertificates() const {
+    // The certificates on the card labelled `label`, DER, by pkcs11-tool.
+    std::vector<std::string> cardCertificates(const char *label = kCardLabel) const {
         std::vector<std::string> found;
-        const CommandResult objects = logged({"-O", "--type", "cert"});
+        const CommandResult objects = logged({"-O", "--type", "cert"}, label);
         EXPECT_EQ(objects.exitCode, 0) << objects.err;
         for (std::size_t at = objects.out.find("Certificate Object"); at != std::string::npos;
              at = objects.out.find("Certificate Object", at + 1)) {
@@ -238,7 +238,7 @@ protected:
             std::string id = objects.out.substr(idAt + 3, objects.out.find('\n', idAt) - idAt - 3);
             id.erase(0, id.find_first_not_of(' '));
             const std::string out = files.file("read-" + std::to_string(found.size()) + ".der").string();
-            const CommandResult read = tool({"--read-object", "--type", "cert", "--id", id, "-o", out});
+            const CommandResult read = tool({"--read-object", "--type", "cert", "--id", id, "-o", out}, label);
             EXPECT_EQ(read.exitCode, 0) << read.err;
             found.push_back(readFile(out));
         }
@@ -255,6 +255,8 @@ protected:
     }
 
     cardmodels::IasWithApplication card{kCardLabel};
+    // A second card, in the second reader, for the tests that need one.
+    std::unique_ptr<cardmodels::IasWithApplication> secondCard;
     ClientRun run;
     orvalis::test::TempDir files;
     Authority authority;
@@ -403,6 +405,56 @@ TEST_F(CardRenewal, FailuresOnTheCardEndInTheStartWindowsBox) {
     }
     // The two runs that got past the signature held the typed PIN.
     EXPECT_EQ(pinsHeld, 2);
+}
+
+// A new card in the second reader, activated already, with its own key
+// (a 20-byte id) and no certificate: the application signed with its key
+// under the temporary certificate and with the old card's certificate, the
+// issued certificate written to the new card, the old card left as it was.
+TEST_F(CardRenewal, NewCardTakesTheCertificateOfItsOwnKey) {
+    const char kNewLabel[] = "NOWA";
+    secondCard = std::make_unique<cardmodels::IasWithApplication>(
+        kNewLabel, cardmodels::Bytes{}, nlohmann::json{{"serialNumber", "0a0b0c0e"}});
+    ASSERT_NE(insertCard(secondCard->model, 1), nullptr);
+    std::unique_ptr<SCReader> reader = openReader(1);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+    const std::string keyId = "a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4";
+    const CommandResult generated = logged(
+        {"--keypairgen", "--key-type", "rsa:2048", "--id", keyId, "--label", "Nowy"}, kNewLabel);
+    ASSERT_EQ(generated.exitCode, 0) << generated.out << generated.err;
+    const CommandResult exported = tool(
+        {"--read-object", "--type", "pubkey", "--id", keyId, "-o", files.file("new-pub.der").string()}, kNewLabel);
+    ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+    const std::string issued = authority.issue(readFile(files.file("new-pub.der")), 3003, -1, 730);
+    stub().answer("recertify", "<recertifyResult><status>COMPLETED</status><newCertificatePem>" +
+                                   Authority::pem(issued) + "</newCertificatePem></recertifyResult>");
+    stub().answer("openRecertSessionNew", session("NEW_CARD"));
+
+    RenewalDriver driver(files.path());
+    playWithPin(driver);
+    int activated = 0;
+    driver.on("CardActivatedDialog", [&activated](QDialog &dialog) {
+        ++activated;
+        dialog.findChild<QLineEdit *>(QStringLiteral("cardPinLineEdit"))->setText(QString::fromLatin1(kUserPin));
+        RenewalDriver::click(dialog, "nextButton");
+    });
+    window->on_recertButton_clicked();
+    for (const ShownBox &box : driver.boxes) ADD_FAILURE() << "box: " << utf8(box.text) << "\n" << driver.trail();
+    EXPECT_EQ(activated, 1) << driver.trail();
+    ASSERT_FALSE(driver.information.empty()) << driver.trail();
+    EXPECT_EQ(driver.information.back(), kInstalled) << driver.trail();
+    // The application asked for the new card's key.
+    EXPECT_EQ(stub().sent("prepareAgreement").find("<publicKey></publicKey>"), std::string::npos)
+        << stub().sent("prepareAgreement");
+    EXPECT_NE(stub().sent("recertify").find("<signedAgreement>"), std::string::npos);
+    // The issued certificate on the new card; the old card unchanged.
+    const std::vector<std::string> onNewCard = cardCertificates(kNewLabel);
+    ASSERT_EQ(onNewCard.size(), 1u);
+    EXPECT_TRUE(onNewCard[0] == issued) << "the new card holds another certificate";
+    const std::vector<std::string> onOldCard = cardCertificates();
+    ASSERT_EQ(onOldCard.size(), 1u);
+    EXPECT_TRUE(onOldCard[0] == oldCertificate) << "the old card was changed";
 }
 
 // A new remote-signature carrier: the application signed with the card's
