@@ -1,12 +1,18 @@
 #include "src/TokenDesk/leftview.h"
 
+#include "src/TokenDesk/keygenviews.h"
+
+
 #include "app/pkcs11_format.h"
+#include "src/TokenDesk/pincommands.h"
 #include "app/pkcs11_names.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/dataobj.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/mainframe.h"
+#include "src/TokenDesk/objectcommands.h"
+#include "src/TokenDesk/objectcommandsui.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/shellwidgets.h"
@@ -114,21 +120,6 @@ QString Count(CK_ULONG value)
 }
 
 }  // namespace
-
-class CLeftView::BusyScope {
-public:
-    explicit BusyScope(CLeftView &view) : m_view(view), m_entered(!view.m_busy) { view.m_busy = true; }
-    ~BusyScope()
-    {
-        if (m_entered)
-            m_view.m_busy = false;
-    }
-    bool Entered() const { return m_entered; }
-
-private:
-    CLeftView &m_view;
-    bool m_entered;
-};
 
 ObjectInfo *CLeftView::NodeOf(const QTreeWidgetItem *item)
 {
@@ -314,6 +305,21 @@ void CLeftView::FillSlotItem(Slot *slot, QTreeWidgetItem *item)
         if (!m_defaultItem)
             m_defaultItem = tokenItem;
     });
+}
+
+void CLeftView::RebuildTokenItems(Token *token)
+{
+    auto *tokenItem = static_cast<QTreeWidgetItem *>(token ? token->treeItem : nullptr);
+    QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
+    ObjectInfo *node = NodeOf(slotItem);
+    if (!node || node->GetKind() != kKindSlot)
+        return;
+    DeleteChildItems(slotItem);
+    FillSlotItem(static_cast<Slot *>(node), slotItem);
+    slotItem->setExpanded(true);
+    if (auto *item = static_cast<QTreeWidgetItem *>(token->treeItem))
+        setCurrentItem(item);
+    ShowSelectedDetails();
 }
 
 void CLeftView::DeleteChildItems(QTreeWidgetItem *item)
@@ -514,6 +520,8 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
     }
     if (kind == kKindToken && menuId == kMenuToken && static_cast<Token *>(node)->IsInactive())
         InsertMenuCommand(menu, kCmdLogin, kCmdActivateCard, U("&Aktywuj kartę..."));
+    if (kind == kKindToken)
+        AddTokenPinItems(menu, menuId, static_cast<Token *>(node));
     if (service) {
         if (kind == kKindCertificate) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator..."));
@@ -543,6 +551,39 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
         at = viewport()->mapToGlobal(QPoint(0, 0));
     TrackPopupMenuAtCursor(menu, this, &at, defaultItem, kTrackImages);
     delete menu;
+}
+
+void CLeftView::AddTokenPinItems(QMenu *menu, int menuId, const Token *token)
+{
+    if (menuId == kMenuTokenNotInitialized) {
+        // The administrator PIN's information carries that PIN's index.
+        if (QAction *info = FindMenuCommand(menu, kCmdAdminPinInfo)) {
+            const int admin = TokenAdminPinIndex(token);
+            const int id = PinCommandId(0, admin);
+            if (id == 0) {
+                menu->removeAction(info);
+                delete info;
+            } else {
+                info->setData(id);
+                info->setObjectName(QString::number(id));
+            }
+        }
+        return;
+    }
+    QAction *management = menuId == kMenuToken ? FindMenuCommand(menu, kCmdPinManagement) : nullptr;
+    if (management == nullptr)
+        return;
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    if (app && app->GetSettings().showPinContextMenuOnRoot) {
+        AddPinCommands(menu, management, token);
+    } else {
+        auto *pins = new QMenu(management->text(), menu);
+        AddPinCommands(pins, nullptr, token);
+        pins->setEnabled(!pins->isEmpty());
+        menu->insertMenu(management, pins);
+    }
+    menu->removeAction(management);
+    delete management;
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent *event)
@@ -611,8 +652,47 @@ bool CLeftView::OnCommand(int id)
     case kCmdShowCertificate:
         OnShowCertificate();
         return true;
+    case kCmdDeleteObject:
+        OnDeleteObject();
+        return true;
+    case kCmdLogout:
+        OnLogout();
+        return true;
+    case kCmdRegisterInCsp:
+        OnRegisterInCsp();
+        return true;
+    case kCmdRegisterLogonCertificate:
+        OnRegisterLogonCertificate();
+        return true;
+    case kCmdLogin:
+    case kCmdInitToken:
+    case kCmdActivateCard:
+        OnTokenPinCommand(id);
+        return true;
+    case kCmdChangeId:
+        OnChangeId();
+        return true;
+    case kCmdCreateDataObject:
+        OnCreateDataObject();
+        return true;
+    case kCmdSaveValue:
+        OnSaveValue();
+        return true;
+    case kCmdCreateRequest: {
+        BusyScope busy(*this);
+        if (busy.Entered())
+            OnCreateRequest();
+        return true;
+    }
+    case kCmdGenerateKeys:
+        OnGenerateKeys();
+        return true;
     default:
         break;
+    }
+    if (int operation = 0, pin = 0; DecodePinCommand(id, operation, pin)) {
+        OnTokenPinCommand(id);
+        return true;
     }
     if (CMainFrame *frame = CTokendeskApp::Instance() ? CTokendeskApp::Instance()->GetMainFrame() : nullptr) {
         if (frame->OnFrameCommand(id))
@@ -622,6 +702,142 @@ bool CLeftView::OnCommand(int id)
     if (busy.Entered())
         NotThere();
     return true;
+}
+
+PinCommandOptions CLeftView::CommandOptions()
+{
+    PinCommandOptions options;
+    if (const CTokendeskApp *app = CTokendeskApp::Instance()) {
+        options.grayOutUnavailable = app->GetSettings().showDisableOperation;
+        options.advancedCommands = app->AdvancedCommandsEnabled();
+        options.serviceMode = app->IsServiceMode();
+    }
+    return options;
+}
+
+void CLeftView::OnTokenPinCommand(int id)
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    const PinCommandOptions options = CommandOptions();
+    QTreeWidgetItem *item = nullptr;
+    Token *token = GetSelectedToken(&item);
+    bool changed = false;
+    int operation = 0, pin = 0;
+    if (DecodePinCommand(id, operation, pin)) {
+        if (operation == 0)
+            ShowPinInformation(this, token, pin);
+        else
+            RunPinCommand(this, token, pin, operation, options);
+        // A PIN operation leaves the objects as they are.
+    } else if (id == kCmdLogin)
+        changed = LoginToToken(this, token, options);
+    else if (id == kCmdInitToken)
+        changed = InitializeToken(this, token, options);
+    else
+        changed = ActivateCard(this, token, options);
+    if (changed && token && item) {
+        // The token's objects were read again: rebuild its items.
+        RebuildTokenItems(token);
+    }
+    ShowSelectedDetails();
+}
+
+namespace {
+
+// The object commands' dialogs and messages, owned by the tree.
+struct TreeCommandUi : WidgetObjectCommandUi {
+    using WidgetObjectCommandUi::WidgetObjectCommandUi;
+    bool LoginToken(Token &token) override
+    {
+        // The login reads the objects again: nothing may show the old nodes
+        // meanwhile, and the tree gets the new ones whatever the outcome.
+        if (beforeLogin)
+            beforeLogin();
+        const bool loggedIn = WidgetObjectCommandUi::LoginToken(token);
+        ObjectsChanged(token);
+        return loggedIn;
+    }
+    std::function<void()> beforeLogin;
+};
+
+CardObjectInfo *AsCardObject(ObjectInfo *node)
+{
+    return node && (node->GetKind() & kKindCardObject) ? static_cast<CardObjectInfo *>(node) : nullptr;
+}
+
+Token *TokenHolding(CardObjectInfo *object)
+{
+    return object ? dynamic_cast<Token *>(object->token) : nullptr;
+}
+
+}  // namespace
+
+void CLeftView::RunObjectCommand(const std::function<void(ObjectCommandUi &)> &command)
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    TreeCommandUi ui(this);
+    const CTokendeskApp *app = CTokendeskApp::Instance();
+    ui.advanced = app && app->AdvancedCommandsEnabled();
+    ui.onObjectsChanged = [this](Token &token) { RebuildTokenItems(&token); };
+    ui.beforeLogin = [this] {
+        if (m_details)
+            m_details->ShowItem(nullptr, -1);
+    };
+    command(ui);
+}
+
+void CLeftView::OnChangeId()
+{
+    RunObjectCommand([this](ObjectCommandUi &ui) {
+        CardObjectInfo *object = AsCardObject(GetSelectedNode());
+        ChangeObjectId(TokenHolding(object), object, ui);
+    });
+}
+
+void CLeftView::OnCreateDataObject()
+{
+    RunObjectCommand([this](ObjectCommandUi &ui) { CreateDataObjectOnToken(GetSelectedToken(), ui); });
+}
+
+void CLeftView::OnSaveValue()
+{
+    RunObjectCommand([this](ObjectCommandUi &ui) {
+        ObjectInfo *node = GetSelectedNode();
+        if (node && node->GetKind() == kKindData)
+            ExportDataObject(static_cast<DataObj *>(node), ui);
+        else
+            ExportKeyOrCertificate(TokenHolding(AsCardObject(node)), AsCardObject(node), ui);
+    });
+}
+
+void CLeftView::OnGenerateKeys()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    Token *token = GetSelectedToken();
+    if (!token)
+        return;
+    auto *tokenItem = static_cast<QTreeWidgetItem *>(token->treeItem);
+    RunGenerateKeysCommand(this, *token, m_details, [&](bool before) {
+        if (before) {
+            DeleteChildItems(tokenItem);
+            return;
+        }
+        QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
+        if (!slotItem || !token->slot)
+            return;
+        setCurrentItem(slotItem);
+        DeleteChildItems(slotItem);
+        FillSlotItem(token->slot, slotItem);
+        if (token->treeItem)
+            setCurrentItem(static_cast<QTreeWidgetItem *>(token->treeItem));
+        ShowSelectedDetails();
+    });
 }
 
 void CLeftView::OnPkcs11Attributes()
