@@ -95,7 +95,7 @@ struct IasWithApplication {
         : installed(personalising)
     {
         tokenInfoExtra["label"] = label;
-        tokenInfoExtra["serialNumber"] = "0a0b0c0d";
+        if (!tokenInfoExtra.contains("serialNumber")) tokenInfoExtra["serialNumber"] = "0a0b0c0d";
         model.addFile(0x3F00, 0x2F00, false, dirRecord("Aplikacja", "3f00adf1", "1.3.6.1.4.1.32473.2.7.4"));
         model.addFile(0x3F00, 0xADF1, true);
         Bytes odf = cat({odfRecord("authObjects", "3f00adf14401"), odfRecord("dataObjects", "3f00adf14405")});
