@@ -3,6 +3,7 @@
 #include "cryptoapi/cryptoapi.h"
 #include "registry/registry.h"
 #include "registry/registrystring.h"
+#include "src/TokenDesk/certstores.h"
 
 #include <cstring>
 #include <exception>
@@ -97,8 +98,6 @@ bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleCo
                 return false;
             }
             (arg == "--module" ? module : params) = arguments[++i];
-        } else if (arg == "--second-instance") {
-            config.allowSecondInstance = true;
         } else {
             error = "Nieznana opcja " + arg;
             return false;
@@ -136,6 +135,52 @@ bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleCo
     }
     out = config;
     return true;
+}
+
+namespace {
+
+CString ReadUserString(const char *name)
+{
+    return ReadDeskString(orvalis::platform::RegistryHive::CurrentUser, kTokenDeskKey, name)
+        .value_or(EmptyCString());
+}
+
+}  // namespace
+
+TokendeskSettings TokendeskSettings::Read()
+{
+    TokendeskSettings s;
+    s.showDisableOperation = ReadUserDword("showDisableOperation", 0) != 0;
+    s.showOnlyReadersWithTokens = ReadUserDword("showOnlyReadersWithTokens", 0) != 0;
+    s.enablePinpad = ReadUserOrMachineDword("enablePinpad", 0) != 0;
+    s.allAttributesOnCertImport = ReadUserOrMachineDword("allAttributesOnCertImport", 0) != 0;
+    s.enableAdvancedCommands = ReadUserDword("enableAdvancedCommands", 0) != 0;
+    s.showPinContextMenuOnRoot = ReadUserDword("showPinContextMenuOnRoot", 0) != 0;
+    s.serviceMode = ReadUserDword("serviceMode", 0) != 0;
+    const std::uint32_t search = ReadUserDword("SearchCertsInStores", 0);
+    s.searchCertsInStores = search <= 2 ? static_cast<int>(search) : 0;
+    s.searchedCertStores = ReadUserString("SearchedCertStores");
+    s.skippedCertStores = ReadUserString("SkippedCertStores");
+    s.searchedCertStoresWithKey = ReadUserString("SearchedCertStoresWithKey");
+    return s;
+}
+
+CString TokendeskSettings::StoreListForSearch() const
+{
+    const std::vector<CString> skipped =
+        skippedCertStores.trimmed().isEmpty() ? std::vector<CString>() : SplitStoreNames(skippedCertStores);
+    CString list = EmptyCString();
+    for (const CString &name : SplitStoreNames(searchedCertStores)) {
+        bool skip = false;
+        for (const CString &other : skipped)
+            skip = skip || name.compare(other, Qt::CaseInsensitive) == 0;
+        if (skip)
+            continue;
+        if (!list.isEmpty())
+            list += u';';
+        list += name;
+    }
+    return list;
 }
 
 CString ChooseCspName(const std::vector<std::string> &providers)

@@ -44,12 +44,34 @@ struct ModuleConfiguration {
     CString modulePaths;
     CString initParams;
     int pkcs11Version = 0;
-    bool allowSecondInstance = false;
 };
 // Arguments after the program name; false with `error` set for an option
 // without its value or an unknown option.
 bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleConfiguration &out,
                              std::string &error);
+
+// The shell's settings read at start.
+struct TokendeskSettings {
+    bool showDisableOperation = false;
+    bool showOnlyReadersWithTokens = false;
+    bool enablePinpad = false;
+    bool allAttributesOnCertImport = false;
+    bool enableAdvancedCommands = false;
+    bool showPinContextMenuOnRoot = false;
+    bool serviceMode = false;
+    // Store search of the certificate nodes: 0 off, 1 only certificates
+    // with a key, 2 all.
+    int searchCertsInStores = 0;
+    CString searchedCertStores;
+    CString skippedCertStores;
+    CString searchedCertStoresWithKey;
+
+    // Reads every value (absent ones keep their defaults).
+    static TokendeskSettings Read();
+    // The store list of mode 2: the searched stores (all system stores
+    // when empty) without the skipped ones, ";"-separated.
+    CString StoreListForSearch() const;
+};
 
 // The card line's provider name: HKEY_LOCAL_MACHINE's KalvexCspName, else
 // from the registered providers ("KALVEX CSP" for "Kalvex CSP", else the last

@@ -85,6 +85,14 @@ QString ObjectItemText(CardObjectInfo &node)
     return node.properties.GetCaption().isEmpty() ? U("<bez etykiety>") : node.properties.GetCaption();
 }
 
+// A blank-padded label without its padding.
+QString Unpadded(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 QString Field(const unsigned char *bytes, int length) { return Utf8BytesToCString(bytes, length).trimmed(); }
 
 QString Version(const CK_VERSION &v) { return QStringLiteral("%1.%2").arg(v.major).arg(v.minor); }
@@ -153,7 +161,8 @@ CLeftView::CLeftView(CTokendeskDoc &doc, QWidget *parent) : QTreeWidget(parent),
     setContextMenuPolicy(Qt::DefaultContextMenu);
     m_timer.setObjectName(QString::number(kTimerId));
     m_timer.setInterval(kTimerPeriod);
-    m_timer.setSingleShot(true);
+    // A periodic timer: a tick that finds the view busy leaves it armed.
+    m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedDetails(); });
     RebuildImageList();
@@ -190,12 +199,15 @@ void CLeftView::ForgetItems(QTreeWidgetItem *item)
         ForgetItems(item->child(i));
     if (item == m_defaultItem)
         m_defaultItem = nullptr;
+    // Readers are root items and tokens their children. The nodes of object
+    // items may be gone already (a token refresh deletes them first), so
+    // they are told by their place, not by asking them.
     ObjectInfo *node = NodeOf(item);
     if (!node)
         return;
-    if (node->GetKind() == kKindSlot)
+    if (!item->parent())
         static_cast<Slot *>(node)->treeItem = nullptr;
-    else if (node->GetKind() == kKindToken)
+    else if (!item->parent()->parent())
         static_cast<Token *>(node)->treeItem = nullptr;
 }
 
@@ -285,7 +297,7 @@ void CLeftView::FillSlotItem(Slot *slot, QTreeWidgetItem *item)
             listed.push_back({std::vector<std::uint8_t>(key, key + keyLength), token->label});
         }
         QTreeWidgetItem *last = item->childCount() ? item->child(item->childCount() - 1) : nullptr;
-        QTreeWidgetItem *tokenItem = NewItem(item, last, token->label, token->GetImageIndex(), token);
+        QTreeWidgetItem *tokenItem = NewItem(item, last, Unpadded(token->label), token->GetImageIndex(), token);
         token->treeItem = tokenItem;
         auto addObjects = [&](auto &list) {
             ForEachNode(list, [&](CardObjectInfo *node) {
@@ -393,7 +405,8 @@ void CLeftView::OnTimer()
                         newSelection = slotItem->child(0);
                 }
             } else if (onlyWithTokens && slotItem) {
-                if (slotItem == selected || ancestor) {
+                // Also a selection below an unchanged reader goes with it.
+                if (slotItem == selected || ancestor || IsTreeItemBelow(slotItem, selected)) {
                     selectionRemoved = true;
                     newSelection = nullptr;
                     selected = nullptr;
@@ -486,6 +499,20 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
     CMenuEx *menu = LoadMenuResource(menuId, this);
     if (!menu)
         return;
+    if (menuId == kMenuTokenNotInitialized) {
+        // The administrator PIN's item names its place in the PIN list.
+        auto *token = static_cast<Token *>(node);
+        const tokendesk::PinList *pins = token->device ? token->device->GetPinList(token->GetSlotIndex()) : nullptr;
+        const int admin = pins ? pins->FindAdminPin() : -1;
+        if (QAction *info = FindMenuCommand(menu, kCmdAdminPinInfo)) {
+            if (admin < 0) {
+                menu->removeAction(info);
+            } else if (admin > 0) {
+                info->setData(kCmdAdminPinInfo + admin);
+                info->setObjectName(QString::number(kCmdAdminPinInfo + admin));
+            }
+        }
+    }
     if (kind == kKindToken && menuId == kMenuToken && static_cast<Token *>(node)->IsInactive())
         InsertMenuCommand(menu, kCmdLogin, kCmdActivateCard, U("&Aktywuj kartę..."));
     if (kind == kKindToken)
@@ -572,9 +599,11 @@ void CLeftView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeWidgetItem *hit = itemAt(event->pos());
     const QRect rect = hit ? visualItemRect(hit) : QRect();
-    // Beside the item's icon and label (on the expand button or empty space)
-    // the control keeps its own handling.
-    if (!hit || event->pos().x() < rect.left()) {
+    // Only the item's icon and label count; on the expand button or the
+    // empty space beside them the control keeps its own handling.
+    const int labelEnd = hit ? rect.left() + iconSize().width() + 12 + fontMetrics().horizontalAdvance(hit->text(0))
+                             : 0;
+    if (!hit || event->pos().x() < rect.left() || event->pos().x() > labelEnd) {
         QTreeWidget::mouseDoubleClickEvent(event);
         return;
     }
@@ -707,7 +736,7 @@ void CLeftView::OnPkcs11Attributes()
     } else if (kind == kKindToken) {
         auto *token = static_cast<Token *>(node);
         const CK_TOKEN_INFO &info = token->tokenInfo;
-        m.titleText = U("Atrybuty tokenu %1").arg(token->label);
+        m.titleText = U("Atrybuty tokenu %1").arg(Unpadded(token->label));
         m.infoPairs = {U("Etykieta"), Field(info.label, sizeof info.label),
                        U("Producent"), Field(info.manufacturerID, sizeof info.manufacturerID),
                        U("Model"), Field(info.model, sizeof info.model),

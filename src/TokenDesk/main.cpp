@@ -1,6 +1,6 @@
 // tokendesk-x64: the card manager. Options: --module <paths> (several
 // separated by "|", tried in order), --params <text> (the module's
-// initialisation parameters), --second-instance.
+// initialisation parameters).
 
 #include "src/TokenDesk/appservices.h"
 #include "src/TokenDesk/mainframe.h"

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The value shown while the row's children are hidden and while they show
@@ -59,6 +61,10 @@ void CMTreeListCtrl::SetRoot(const ObjectProperties *root)
         UpdateValue(item);
     }
     SetColumnWidth(0, -3);
+    // The value column keeps at least half of the view.
+    const int half = std::max(120, viewport()->width() / 2);
+    if (columnWidth(0) > half)
+        setColumnWidth(0, half);
 }
 
 void CMTreeListCtrl::SetColumnWidth(int column, int width)

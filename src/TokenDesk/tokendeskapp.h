@@ -10,27 +10,6 @@
 
 class CMainFrame;
 
-struct TokendeskSettings {
-    bool showDisableOperation = false;
-    bool showOnlyReadersWithTokens = false;
-    bool enablePinpad = false;
-    bool allAttributesOnCertImport = false;
-    bool enableAdvancedCommands = false;
-    bool showPinContextMenuOnRoot = false;
-    bool serviceMode = false;
-    // Store search of the certificate nodes: 0 off, 1 only certificates
-    // with a key, 2 all.
-    int searchCertsInStores = 0;
-    CString searchedCertStores;
-    CString skippedCertStores;
-    CString searchedCertStoresWithKey;
-
-    // Reads every value (absent ones keep their defaults).
-    static TokendeskSettings Read();
-    // The store list of mode 2: the searched stores (all system stores
-    // when empty) without the skipped ones, ";"-separated.
-    CString StoreListForSearch() const;
-};
 
 class CTokendeskApp {
 public:

@@ -20,8 +20,11 @@ bool CTokendeskDoc::LoadModule()
         if (path.isEmpty())
             continue;
         tried = true;
-        const int result = m_module.LoadModule(m_device, reinterpret_cast<const char16_t *>(path.utf16()),
-                                               reinterpret_cast<const char16_t *>(m_params.utf16()), m_version);
+        // No parameters: none reach the module (pReserved stays null).
+        const char16_t *params =
+            m_params.isEmpty() ? nullptr : reinterpret_cast<const char16_t *>(m_params.utf16());
+        const int result =
+            m_module.LoadModule(m_device, reinterpret_cast<const char16_t *>(path.utf16()), params, m_version);
         if (result == 0)
             return true;
         // Only a module that cannot be loaded or bound lets the next one try.

@@ -1,0 +1,411 @@
+// The program's windows offscreen: the main window over softhsm2 after the
+// start, the busy flag against re-entry, failed loads with their captions,
+// the attributes dialog with its copy and exports, and the data viewer.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "registry/registry.h"
+#include "src/TokenDesk/appservices.h"
+#include "src/TokenDesk/certificateobj.h"
+#include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/desksettings.h"
+#include "src/TokenDesk/leftview.h"
+#include "src/TokenDesk/mainframe.h"
+#include "src/TokenDesk/menuex.h"
+#include "src/TokenDesk/pkcs11attributesdlg.h"
+#include "src/TokenDesk/propertiesview.h"
+#include "src/TokenDesk/slot.h"
+#include "src/TokenDesk/textdialog.h"
+#include "src/TokenDesk/tokendeskapp.h"
+#include "src/TokenDesk/tokendeskdoc.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/softhsm.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString T(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The program's objects as main() makes them, over a module list.
+struct Program {
+    explicit Program(const QString &modules, TokendeskSettings settings = {})
+        : module{modules, QString(), 0}, app(module, settings), services(app.GetSettings()), doc(module),
+          frame(app, doc)
+    {
+        frame.resize(900, 600);
+        frame.show();
+        frame.Refresh();
+    }
+    CLeftView &tree() { return *frame.GetLeftView(); }
+    CPropertiesView &details() { return *frame.GetDetailsView(); }
+
+    ModuleConfiguration module;
+    CTokendeskApp app;
+    CTokendeskServices services;
+    CTokendeskDoc doc;
+    CMainFrame frame;
+};
+
+QTreeWidgetItem *FindItem(QTreeWidget &tree, const QString &text)
+{
+    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+void SaveShot(QWidget &window, const char *name)
+{
+    fs::create_directories(SCREENSHOT_DIR);
+    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
+}
+
+class Windows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureTestApplication(); }
+    void SetUp() override
+    {
+        setenv("ORVALIS_REGISTRY_ROOT", (dir.path() / "registry").c_str(), 1);
+        setenv("ORVALIS_CERTSTORE_MY", (dir.path() / "my").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("ORVALIS_REGISTRY_ROOT");
+        unsetenv("ORVALIS_CERTSTORE_MY");
+    }
+    orvalis::test::TempDir dir;
+};
+
+class SoftHsmWindows : public Windows {
+protected:
+    void SetUp() override
+    {
+        Windows::SetUp();
+        const std::string why = orvalis::test::SoftHsm::unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        hsm = std::make_unique<orvalis::test::SoftHsm>(dir.path() / "hsm");
+        hsm->initToken("Biurko", "1234");
+        hsm->writeCertificate("Biurko", "1234", fs::path(TEST_DATA_DIR) / "full_rsa.der", "0102", "Podpis");
+    }
+    std::unique_ptr<orvalis::test::SoftHsm> hsm;
+};
+
+TEST_F(SoftHsmWindows, TreeAfterStartShowsReaderTokenAndObjects)
+{
+    Program program(T(orvalis::test::kSoftHsmModule));
+    CLeftView &tree = program.tree();
+    EXPECT_TRUE(tree.IsTimerRunning()) << DumpProperties(program.doc.GetStatus());
+    EXPECT_FALSE(tree.IsBusy());
+    EXPECT_EQ(program.frame.GetSplitter()->widget(0), &tree);
+    ASSERT_GE(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem *token = FindItem(tree, T("Biurko"));
+    ASSERT_NE(token, nullptr);
+    ASSERT_NE(token->parent(), nullptr);
+    EXPECT_EQ(CLeftView::NodeOf(token->parent())->GetKind(), 1);
+    EXPECT_EQ(CLeftView::NodeOf(token)->GetKind(), 2);
+    EXPECT_TRUE(token->isExpanded());
+    // The first token item is the default item and shows in the details view.
+    EXPECT_EQ(tree.currentItem(), token);
+    EXPECT_EQ(program.details().GetCaption(), CLeftView::NodeOf(token)->properties.GetCaption());
+    EXPECT_GT(program.details().GetList()->topLevelItemCount(), 0);
+
+    QTreeWidgetItem *certificate = FindItem(tree, T("Podpis"));
+    ASSERT_NE(certificate, nullptr);
+    EXPECT_EQ(certificate->parent(), token);
+    ASSERT_EQ(CLeftView::NodeOf(certificate)->GetKind(), 0x1010);
+    tree.setCurrentItem(certificate);
+    EXPECT_TRUE(tree.IsCertificateSelected());
+    EXPECT_EQ(program.details().GetCaption(), CLeftView::NodeOf(certificate)->properties.GetCaption());
+    SaveShot(program.frame, "main-window");
+
+    // A tick with nothing changed keeps every item.
+    tree.OnTimer();
+    EXPECT_EQ(FindItem(tree, T("Podpis")), certificate);
+    EXPECT_EQ(tree.currentItem(), certificate);
+    EXPECT_TRUE(tree.IsTimerRunning());
+}
+
+TEST_F(SoftHsmWindows, BusyFlagKeepsTheTimerAndCommandsOut)
+{
+    Program program(T(orvalis::test::kSoftHsmModule));
+    CLeftView &tree = program.tree();
+    QTreeWidgetItem *certificate = FindItem(tree, T("Podpis"));
+    ASSERT_NE(certificate, nullptr);
+    tree.setCurrentItem(certificate);
+    bool checked = false;
+    QString title;
+    int rows = 0;
+    WhenModalShown([&](QWidget *modal) {
+        auto *dialog = dynamic_cast<CPKCS11AttributesDlg *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->model.titleText;
+        rows = dialog->GetList()->topLevelItemCount();
+        EXPECT_TRUE(tree.IsBusy());
+        // A tick and a refresh while the dialog runs return at once.
+        tree.OnTimer();
+        tree.RefreshAll();
+        EXPECT_EQ(FindItem(tree, T("Podpis")), certificate);
+        EXPECT_TRUE(tree.IsTimerRunning());
+        checked = true;
+        SaveShot(*dialog, "attributes-certificate");
+        dialog->accept();
+    });
+    tree.OnCommand(kCmdPkcs11Attributes);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(title, T("Atrybuty certyfikatu Podpis"));
+    EXPECT_GT(rows, 5);
+    EXPECT_FALSE(tree.IsBusy());
+
+    // A command that is not there yet says so and succeeds at nothing.
+    QString text;
+    AcceptBoxWhenShown(text);
+    tree.OnCommand(kCmdDeleteObject);
+    EXPECT_EQ(text, T("Ta operacja nie jest jeszcze dostępna."));
+    EXPECT_EQ(FindItem(tree, T("Podpis")), certificate);
+}
+
+TEST_F(SoftHsmWindows, ModuleListTriesTheNextPathAfterOneThatDoesNotLoad)
+{
+    Program program(T("/nonexistent/libnone.so|") + T(orvalis::test::kSoftHsmModule));
+    EXPECT_NE(FindItem(program.tree(), T("Biurko")), nullptr);
+    EXPECT_TRUE(program.tree().IsTimerRunning());
+}
+
+TEST_F(Windows, FailedLoadShowsTheErrorAndStartsNoPolling)
+{
+    {
+        Program program(T("/nonexistent/libnone.so"));
+        EXPECT_EQ(program.tree().topLevelItemCount(), 0);
+        EXPECT_FALSE(program.tree().IsTimerRunning());
+        EXPECT_EQ(program.details().GetCaption(), T("Błąd ładowania biblioteki PKCS#11"));
+        EXPECT_EQ(program.details().GetImageIndex(), 27);
+        const ObjectProperties &status = program.doc.GetStatus();
+        const ObjectProperties *library = status.FindChild(T("Biblioteka"));
+        ASSERT_NE(library, nullptr);
+        EXPECT_EQ(library->GetValue(), T("/nonexistent/libnone.so"));
+        EXPECT_NE(status.FindChild(T("Kod błędu")), nullptr);
+        SaveShot(program.frame, "main-window-load-error");
+    }
+    {
+        Program program(T(" | "));
+        EXPECT_FALSE(program.tree().IsTimerRunning());
+        EXPECT_EQ(program.details().GetCaption(),
+                  T("Błąd ładowania biblioteki (pusta lub niepoprawna ścieżka do biblioteki:  | )."));
+    }
+}
+
+TEST_F(Windows, AttributesDialogCopiesAndExportsValues)
+{
+    std::uint8_t id[20];
+    for (int i = 0; i < 20; ++i)
+        id[i] = static_cast<std::uint8_t>(i);
+    char label[] = {'K', 'l', 'u', 'c', 'z'};
+    CK_ATTRIBUTE records[] = {{CKA_LABEL, label, 5},
+                              {CKA_ID, id, 20},
+                              {CKA_PRIVATE_EXPONENT, nullptr, CK_UNAVAILABLE_INFORMATION}};
+    MapCkAttributeTypeToCkRv errors;
+    errors.SetAt(CKA_PRIVATE_EXPONENT, CKR_ATTRIBUTE_SENSITIVE);
+    CPKCS11AttributesDlg dialog;
+    dialog.model.titleText = T("Atrybuty klucza prywatnego Klucz");
+    dialog.model.titleIcon = 3;
+    dialog.model.attributes = records;
+    dialog.model.attributeCount = 3;
+    dialog.model.readErrors = &errors;
+    dialog.model.grayOutUnavailable = true;
+    auto *save = dialog.findChild<QPushButton *>(QStringLiteral("1062"));
+    auto *copy = dialog.findChild<QPushButton *>(QStringLiteral("1063"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(copy, nullptr);
+    const QString folder = QString::fromStdString((dir.path() / "out").string());
+    fs::create_directories(dir.path() / "out");
+
+    WhenModalShown([&](QWidget *) {
+        QTreeWidget *list = dialog.GetList();
+        ASSERT_EQ(list->topLevelItemCount(), 3);
+        EXPECT_EQ(list->topLevelItem(2)->text(1), T("-1"));
+        EXPECT_EQ(list->topLevelItem(2)->text(2), T("<atrybut chroniony: CKR_ATTRIBUTE_SENSITIVE>"));
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(copy->isEnabled());
+        list->topLevelItem(2)->setSelected(true);
+        EXPECT_FALSE(save->isEnabled());
+        list->topLevelItem(0)->setSelected(true);
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_EQ(save->text(), T("Zapisz &atrybuty..."));
+        copy->click();
+        EXPECT_EQ(QApplication::clipboard()->text(),
+                  T("CKA_LABEL:\t5:\t") + list->topLevelItem(0)->text(2) +
+                      T("\r\nCKA_PRIVATE_EXPONENT:\t-1:\t<atrybut chroniony: CKR_ATTRIBUTE_SENSITIVE>\r\n"));
+        SaveShot(dialog, "attributes-dialog");
+
+        // One CKA_ID into a file of the save dialog; the folder is kept.
+        list->clearSelection();
+        list->topLevelItem(1)->setSelected(true);
+        WhenModalShown([&](QWidget *modal) {
+            auto *files = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->objectName(), T("saveAttributeDialog"));
+            ChooseInFileDialog(files, folder + T("/CKA_ID.bin"));
+        });
+        save->click();
+        dialog.accept();
+    });
+    dialog.exec();
+    QFile written(folder + T("/CKA_ID.bin"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray(reinterpret_cast<const char *>(id), 20));
+    EXPECT_EQ(ReadDeskString(orvalis::platform::RegistryHive::CurrentUser, kTokenDeskKey, "PKCS11AttrLastFolder")
+                  .value_or(QString()),
+              folder);
+}
+
+TEST_F(Windows, FolderExportAsksOnceBeforeReplacingAndCancelWritesNothing)
+{
+    char label[] = {'L'};
+    std::uint8_t id[] = {1};
+    CK_ATTRIBUTE records[] = {{CKA_LABEL, label, 1}, {CKA_ID, id, 1}, {CKA_VALUE, nullptr, 0}};
+    CPKCS11AttributesDlg dialog;
+    dialog.model.attributes = records;
+    dialog.model.attributeCount = 3;
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "CKA_LABEL.bin") << "old";
+    const QString folder = QString::fromStdString(out.string());
+    QString question;
+    WhenModalShown([&](QWidget *) {
+        dialog.GetList()->selectAll();
+        WhenModalShown([&](QWidget *modal) {
+            auto *files = qobject_cast<QFileDialog *>(modal);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->objectName(), T("folderDialog"));
+            WhenModalShown([&](QWidget *box) {
+                auto *message = qobject_cast<QMessageBox *>(box);
+                ASSERT_NE(message, nullptr);
+                question = message->text();
+                if (QAbstractButton *cancel = message->button(QMessageBox::Cancel))
+                    cancel->click();
+                else
+                    message->accept();
+            });
+            ChooseInFileDialog(files, folder);
+        });
+        dialog.OnCommand(kCmdSaveValue);
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(question.startsWith(T("W podanym katalogu znajduje się jeden lub więcej plików")));
+    EXPECT_FALSE(fs::exists(out / "CKA_ID.bin"));
+    std::ifstream kept(out / "CKA_LABEL.bin");
+    std::string content;
+    kept >> content;
+    EXPECT_EQ(content, "old");
+    EXPECT_FALSE(ReadDeskString(orvalis::platform::RegistryHive::CurrentUser, kTokenDeskKey, "PKCS11AttrLastFolder"));
+}
+
+TEST_F(Windows, DataViewerStartsInTheChosenView)
+{
+    const std::vector<std::uint8_t> der = {0x30, 0x03, 0x02, 0x01, 0x07};
+    CTextDialog asn1(T("Zawartość atrybutu CKA_SUBJECT"), 5, T("CKA_SUBJECT"), der, 0);
+    EXPECT_EQ(asn1.GetView(), 3);
+    EXPECT_EQ(asn1.GetAsn1Rows().GetChildCount(), 1);
+    asn1.SetView(2);
+    EXPECT_TRUE(asn1.GetShownText().startsWith(T("00000000  30 03 02 01 07")));
+    CTextDialog text(T("t"), -1, T("CKA_LABEL"), {'a', 'b'}, 0);
+    EXPECT_EQ(text.GetView(), 1);
+    EXPECT_EQ(text.GetShownText(), T("ab"));
+    // ASN.1 asked of data that is no DER shows hex.
+    CTextDialog hex(T("h"), -1, T("CKA_ID"), {0x01}, 3);
+    EXPECT_EQ(hex.GetView(), 2);
+}
+
+TEST_F(Windows, MenusCarryTheirCommandsAndReturnTheChoice)
+{
+    for (int id : {101, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 419}) {
+        std::unique_ptr<CMenuEx> menu(LoadMenuResource(id));
+        ASSERT_NE(menu, nullptr) << id;
+        EXPECT_FALSE(menu->actions().isEmpty());
+    }
+    EXPECT_EQ(LoadMenuResource(117), nullptr);
+    std::unique_ptr<CMenuEx> menu(LoadMenuResource(kMenuCertificate));
+    EXPECT_NE(FindMenuCommand(menu.get(), kCmdShowCertificate), nullptr);
+    SetMenuRunner([](QMenu *shown, const QPoint &) { return FindMenuCommand(shown, kCmdPkcs11Attributes); });
+    const QPoint at(10, 10);
+    EXPECT_EQ(TrackPopupMenuAtCursor(menu.get(), nullptr, &at, kCmdShowCertificate, kTrackReturnCommand),
+              kCmdPkcs11Attributes);
+    EXPECT_EQ(menu->defaultAction(), FindMenuCommand(menu.get(), kCmdShowCertificate));
+    EXPECT_EQ(TrackPopupMenuAtCursor(menu.get(), nullptr, &at, 0, kTrackReturnPosition), 1);
+    SetMenuRunner([](QMenu *, const QPoint &) { return nullptr; });
+    EXPECT_EQ(TrackPopupMenuAtCursor(menu.get(), nullptr, &at, 0, kTrackReturnCommand), -1);
+    SetMenuRunner(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoftHsmWindows, ContextMenuAndDoubleClickByNode)
+{
+    Program program(T(orvalis::test::kSoftHsmModule));
+    CLeftView &tree = program.tree();
+    QTreeWidgetItem *certificate = FindItem(tree, T("Podpis"));
+    ASSERT_NE(certificate, nullptr);
+
+    // The certificate's menu 101 with its default; the token's 109; the
+    // view's own 111 without an item.
+    struct Shown {
+        QString menu;
+        int defaultId = 0;
+    } shown;
+    SetMenuRunner([&](QMenu *menu, const QPoint &) {
+        shown.menu = menu->objectName();
+        shown.defaultId = menu->defaultAction() ? menu->defaultAction()->data().toInt() : 0;
+        return static_cast<QAction *>(nullptr);
+    });
+    tree.ShowContextMenu(certificate, nullptr);
+    EXPECT_EQ(shown.menu, T("101"));
+    EXPECT_EQ(shown.defaultId, kCmdShowCertificate);
+    tree.ShowContextMenu(FindItem(tree, T("Biurko")), nullptr);
+    EXPECT_EQ(shown.menu, T("109"));
+    EXPECT_EQ(shown.defaultId, kCmdPkcs11Attributes);
+    tree.ShowContextMenu(nullptr, nullptr);
+    EXPECT_EQ(shown.menu, T("111"));
+    SetMenuRunner(nullptr);
+
+    // A double click on empty space opens nothing; on the decoded
+    // certificate's label it shows the certificate.
+    QString opened;
+    auto closeNext = [&] {
+        WhenModalShown([&](QWidget *modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+    };
+    tree.scrollToTop();
+    const QRect row = tree.visualItemRect(certificate);
+    QMouseEvent beside(QEvent::MouseButtonDblClick, QPointF(row.left() + 300, row.center().y()), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    closeNext();
+    QApplication::sendEvent(tree.viewport(), &beside);
+    QApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+    QMouseEvent onLabel(QEvent::MouseButtonDblClick, QPointF(row.left() + 30, row.center().y()), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &onLabel);
+    EXPECT_EQ(opened, T("certificateDialog"));
+}
+
+}  // namespace
