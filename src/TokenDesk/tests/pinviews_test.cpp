@@ -18,6 +18,7 @@
 
 #include "src/TokenDesk/pincommands.h"
 #include "src/TokenDesk/pindialogs.h"
+#include "src/TokenDesk/tests/pinview_test_support.h"
 #include "src/pkcs11/pkcs11impl/dialogs/lockkeys.h"
 #include "testsupport/qt/qttestapp.h"
 
@@ -25,25 +26,9 @@ namespace {
 
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
-template <class T = QWidget>
-T *Control(QWidget *dialog, int id)
-{
-    T *found = dialog->findChild<T *>(QString::number(id));
-    EXPECT_NE(found, nullptr) << "control " << id;
-    return found;
-}
-
-void Type(QWidget *dialog, int id, const char *text)
-{
-    if (auto *edit = Control<QLineEdit>(dialog, id))
-        edit->setText(U(text));
-}
-
-void Press(QWidget *dialog, int id)
-{
-    if (auto *button = Control<QPushButton>(dialog, id))
-        button->click();
-}
+using pintest::Control;
+using pintest::Press;
+using pintest::Type;
 
 // Runs `step` once the current event has been handled.
 void Later(QWidget *context, std::function<void()> step) { QTimer::singleShot(0, context, std::move(step)); }
