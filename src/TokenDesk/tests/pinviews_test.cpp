@@ -278,6 +278,30 @@ TEST_F(PinViews, ActivationAsksThePukAndFollowsTheUserPinBox)
     EXPECT_EQ(lengthLine, CheckActivationCode(U(std::string(64, 'A').c_str())).lengthText);
 }
 
+// What was typed stays in the model for the opener after the dialog has
+// ended and its edits were emptied.
+TEST_F(PinViews, ActivationKeepsWhatWasTypedForTheOpener)
+{
+    CActivateTokenView view;
+    view.model.SetPinLengthRange(4, 8);
+    view.model.m_userMinPinLength = 4;
+    const char *code = "AAECAwQFBgcICQoLDA0ODw";
+    WhenModalShown([&](QWidget *dialog) {
+        Type(dialog, 1365, code);
+        Type(dialog, 1002, "87654321");
+        Type(dialog, 1003, "87654321");
+        Type(dialog, 1004, "1357");
+        Type(dialog, 1005, "1357");
+        Press(dialog, 1);
+    });
+    EXPECT_EQ(view.exec(), IDOK);
+    EXPECT_EQ(view.model.m_activationCode, U(code));
+    EXPECT_EQ(view.model.m_adminPin, U("87654321"));
+    EXPECT_EQ(view.model.m_userPin, U("1357"));
+    EXPECT_EQ(view.model.m_codeState, 3);
+    EXPECT_TRUE(Control<QLineEdit>(&view, 1365)->text().isEmpty());
+}
+
 TEST_F(PinViews, TokenInitialisationAsksBeforeANewLabel)
 {
     CInitTokenView view;
