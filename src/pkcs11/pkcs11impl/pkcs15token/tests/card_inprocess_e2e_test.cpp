@@ -16,22 +16,34 @@ namespace {
 using moduletest::OpenedModule;
 
 constexpr const char *kLabel = "Karta IAS";
+constexpr const char *kPuk = "87654321";
 constexpr std::uint8_t kPukReference = 0x02;
 
 CK_UTF8CHAR *utf8(const char *text) { return reinterpret_cast<CK_UTF8CHAR *>(const_cast<char *>(text)); }
 CK_ULONG lengthOf(const char *text) { return static_cast<CK_ULONG>(std::strlen(text)); }
 
 class CardInProcess : public cardtest::PcscdTest {
+public:
+    // A read-only session on the card's token of an initialised module.
+    static CK_SESSION_HANDLE openSession(OpenedModule &module)
+    {
+        const CK_SLOT_ID slot = module.SlotOfToken(kLabel);
+        EXPECT_NE(slot, CK_UNAVAILABLE_INFORMATION) << "no token of the card";
+        CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+        if (slot != CK_UNAVAILABLE_INFORMATION) {
+            EXPECT_EQ(module->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session), CKR_OK);
+        }
+        return session;
+    }
+
 protected:
     void SetUp() override
     {
         cardtest::PcscdTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
-        ASSERT_NE(insertCard(card.model), nullptr);
-        std::unique_ptr<SCReader> reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+        // The card is in the reader when the module first looks.
+        ASSERT_EQ(connectCard(card.model).status, SC_OK);
     }
     void TearDown() override
     {
@@ -39,17 +51,6 @@ protected:
         cardtest::PcscdTest::TearDown();
     }
 
-    // A session on the card's token of an initialised module.
-    static CK_SESSION_HANDLE openSession(OpenedModule &module, CK_FLAGS flags = CKF_SERIAL_SESSION)
-    {
-        const CK_SLOT_ID slot = module.SlotOfToken(kLabel);
-        EXPECT_NE(slot, CK_UNAVAILABLE_INFORMATION) << "no token of the card";
-        CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
-        if (slot != CK_UNAVAILABLE_INFORMATION) {
-            EXPECT_EQ(module->C_OpenSession(slot, flags, nullptr, nullptr, &session), CKR_OK);
-        }
-        return session;
-    }
     static CK_RV login(OpenedModule &module, CK_SESSION_HANDLE session, const char *pin)
     {
         return module->C_Login(session, CKU_USER, utf8(pin), lengthOf(pin));
@@ -115,46 +116,67 @@ TEST_F(CardInProcess, UnloadedAndLoadedAgain)
     EXPECT_EQ(module->C_Finalize(nullptr), CKR_OK);
 }
 
-// The user PIN blocked by wrong tries, refused PUKs counted by the card,
-// then unblocked with the PUK in a read-only session nobody logged in to.
+// An initialised module's read-only session on the card that nobody logged
+// in to, the user PIN of its vendor PIN list and the vendor PIN calls.
+struct UserPinCalls {
+    CK_KALVEX_PKCS11_GetPinStatus status = nullptr;
+    CK_KALVEX_PKCS11_UnblockPin unblock = nullptr;
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    CK_ULONG pin = 0;
+
+    void open(OpenedModule &module)
+    {
+        const auto pinList = module.symbol<CK_KALVEX_PKCS11_GetPinList>("KALVEX_PKCS11_GetPinList");
+        status = module.symbol<CK_KALVEX_PKCS11_GetPinStatus>("KALVEX_PKCS11_GetPinStatus");
+        unblock = module.symbol<CK_KALVEX_PKCS11_UnblockPin>("KALVEX_PKCS11_UnblockPin");
+        ASSERT_TRUE(pinList && status && unblock);
+        ASSERT_EQ(module->C_Initialize(nullptr), CKR_OK);
+        session = CardInProcess::openSession(module);
+        ASSERT_NE(session, CK_INVALID_HANDLE);
+        CK_ULONG pins[4] = {};
+        CK_ULONG count = 4;
+        ASSERT_EQ(pinList(session, pins, &count), CKR_OK);
+        ASSERT_GE(count, 1u);
+        pin = pins[0];
+    }
+    CK_ULONG pinStatus() const
+    {
+        CK_ULONG value = 0;
+        EXPECT_EQ(status(session, pin, &value), CKR_OK);
+        return value;
+    }
+    CK_RV unblockWith(const char *puk, const char *newPin) const
+    {
+        return unblock(session, pin, utf8(puk), lengthOf(puk), utf8(newPin), lengthOf(newPin));
+    }
+};
+
+// The user PIN blocked by wrong tries, a refused PUK counted by the card,
+// then the PIN unblocked with the PUK.
 TEST_F(CardInProcess, BlockedPinUnblockedWithThePuk)
 {
     OpenedModule module(CARD_MODULE);
     ASSERT_TRUE(module.Usable());
-    const auto pinList = module.symbol<CK_KALVEX_PKCS11_GetPinList>("KALVEX_PKCS11_GetPinList");
-    const auto pinStatus = module.symbol<CK_KALVEX_PKCS11_GetPinStatus>("KALVEX_PKCS11_GetPinStatus");
-    const auto unblock = module.symbol<CK_KALVEX_PKCS11_UnblockPin>("KALVEX_PKCS11_UnblockPin");
-    ASSERT_TRUE(pinList && pinStatus && unblock);
-    ASSERT_EQ(module->C_Initialize(nullptr), CKR_OK);
-    const CK_SESSION_HANDLE session = openSession(module);
-    ASSERT_NE(session, CK_INVALID_HANDLE);
-    CK_ULONG pins[4] = {};
-    CK_ULONG count = 4;
-    ASSERT_EQ(pinList(session, pins, &count), CKR_OK);
-    ASSERT_GE(count, 1u);
-    const CK_ULONG user = pins[0];
-    const auto status = [&] {
-        CK_ULONG value = 0;
-        EXPECT_EQ(pinStatus(session, user, &value), CKR_OK);
-        return value;
-    };
+    UserPinCalls user;
+    ASSERT_NO_FATAL_FAILURE(user.open(module));
+    const CK_SESSION_HANDLE session = user.session;
 
     EXPECT_EQ(login(module, session, "0000"), CKR_PIN_INCORRECT);
     EXPECT_EQ(login(module, session, "0000"), CKR_PIN_INCORRECT);
-    EXPECT_EQ(status(), CKS_KALVEX_PIN_LAST_TRY);
+    EXPECT_EQ(user.pinStatus(), CKS_KALVEX_PIN_LAST_TRY);
     const CK_RV last = login(module, session, "0000");
     EXPECT_TRUE(last == CKR_PIN_INCORRECT || last == CKR_PIN_LOCKED) << last;
     EXPECT_EQ(login(module, session, "1234"), CKR_PIN_LOCKED);
-    EXPECT_EQ(status(), CKS_KALVEX_PIN_BLOCKED);
+    EXPECT_EQ(user.pinStatus(), CKS_KALVEX_PIN_BLOCKED);
 
     // A wrong PUK is refused and costs one of its tries; the PIN stays blocked.
-    EXPECT_EQ(unblock(session, user, utf8("00000000"), 8, utf8("5678"), 4), CKR_PIN_INCORRECT);
+    EXPECT_EQ(user.unblockWith("00000000", "5678"), CKR_PIN_INCORRECT);
     EXPECT_EQ(card.model.triesLeft(kPukReference), 2);
-    EXPECT_EQ(status(), CKS_KALVEX_PIN_BLOCKED);
+    EXPECT_EQ(user.pinStatus(), CKS_KALVEX_PIN_BLOCKED);
 
-    ASSERT_EQ(unblock(session, user, utf8("87654321"), 8, utf8("5678"), 4), CKR_OK);
+    ASSERT_EQ(user.unblockWith(kPuk, "5678"), CKR_OK);
     EXPECT_EQ(card.model.triesLeft(kPukReference), 3);
-    EXPECT_EQ(status(), CKS_KALVEX_PIN_3_TRIES);
+    EXPECT_EQ(user.pinStatus(), CKS_KALVEX_PIN_3_TRIES);
     EXPECT_EQ(login(module, session, "1234"), CKR_PIN_INCORRECT);
     EXPECT_EQ(login(module, session, "5678"), CKR_OK);
     EXPECT_EQ(module->C_Finalize(nullptr), CKR_OK);
@@ -165,23 +187,16 @@ TEST_F(CardInProcess, PukWithoutTriesLeftUnblocksNothing)
 {
     OpenedModule module(CARD_MODULE);
     ASSERT_TRUE(module.Usable());
-    const auto pinList = module.symbol<CK_KALVEX_PKCS11_GetPinList>("KALVEX_PKCS11_GetPinList");
-    const auto unblock = module.symbol<CK_KALVEX_PKCS11_UnblockPin>("KALVEX_PKCS11_UnblockPin");
-    ASSERT_TRUE(pinList && unblock);
-    ASSERT_EQ(module->C_Initialize(nullptr), CKR_OK);
-    const CK_SESSION_HANDLE session = openSession(module);
-    ASSERT_NE(session, CK_INVALID_HANDLE);
-    CK_ULONG pins[4] = {};
-    CK_ULONG count = 4;
-    ASSERT_EQ(pinList(session, pins, &count), CKR_OK);
-    for (int i = 0; i < 3; ++i) login(module, session, "0000");
+    UserPinCalls user;
+    ASSERT_NO_FATAL_FAILURE(user.open(module));
+    for (int i = 0; i < 3; ++i) login(module, user.session, "0000");
     for (int i = 0; i < 3; ++i) {
-        const CK_RV rv = unblock(session, pins[0], utf8("00000000"), 8, utf8("5678"), 4);
+        const CK_RV rv = user.unblockWith("00000000", "5678");
         EXPECT_TRUE(rv == CKR_PIN_INCORRECT || rv == CKR_PIN_LOCKED) << i << " " << rv;
     }
     EXPECT_EQ(card.model.triesLeft(kPukReference), 0);
-    EXPECT_EQ(unblock(session, pins[0], utf8("87654321"), 8, utf8("5678"), 4), CKR_PIN_LOCKED);
-    EXPECT_EQ(login(module, session, "5678"), CKR_PIN_LOCKED);
+    EXPECT_EQ(user.unblockWith(kPuk, "5678"), CKR_PIN_LOCKED);
+    EXPECT_EQ(login(module, user.session, "5678"), CKR_PIN_LOCKED);
     EXPECT_EQ(module->C_Finalize(nullptr), CKR_OK);
 }
 
