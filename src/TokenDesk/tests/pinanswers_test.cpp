@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,16 @@ struct AnswerCase {
     int focus;
     const char *message;
 };
+
+std::string CaseName(const ::testing::TestParamInfo<AnswerCase> &info)
+{
+    static const char *const kDialogs[] = {"Login", "Change", "Unblock", "Set", "Init"};
+    char rv[16];
+    std::snprintf(rv, sizeof rv, "%lX", info.param.rv);
+    return std::string(kDialogs[static_cast<int>(info.param.dialog)]) + "_" + rv;
+}
+
+void PrintTo(const AnswerCase &c, std::ostream *out) { *out << c.function << " " << std::hex << c.rv; }
 
 class PinAnswers : public ::testing::TestWithParam<AnswerCase> {
 protected:
@@ -147,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{Dialog::Init, "KALVEX_PKCS11_InitPin", CKR_PIN_INCORRECT, 0, 1000,
                    "Wprowadzono nieprawidłowy PIN administratora!"},
         AnswerCase{Dialog::Init, "KALVEX_PKCS11_InitPin", CKR_PIN_INVALID, 0, 1004, kWrongLength},
-        AnswerCase{Dialog::Init, "KALVEX_PKCS11_InitPin", CKR_PIN_LEN_RANGE, 0, 1004, kWrongLength}));
+        AnswerCase{Dialog::Init, "KALVEX_PKCS11_InitPin", CKR_PIN_LEN_RANGE, 0, 1004, kWrongLength}),
+    CaseName);
 
 // Each edit's entry mode decides the bytes the module gets: the new PIN in
 // hexadecimal, the protecting PIN in Base64, the PUK (no mode) as UTF-8.

@@ -426,6 +426,8 @@ struct ActivationCase {
     bool withPuk;  // box 1366: a PUK for the administrator PIN, typed twice
 };
 
+void PrintTo(const ActivationCase &c, std::ostream *out) { *out << c.name; }
+
 // An IAS-ECC card in personalisation with one application: user PIN 01
 // unblocked by the SO PIN 02; the card manager holds the agent's keys
 // under key version FF, and PIN values come enciphered under the agent
