@@ -280,13 +280,6 @@ protected:
     std::unique_ptr<orvalis::test::SoftHsm> hsm;
 };
 
-// Types the PIN into the login dialog and confirms it.
-void EnterLoginPin(CLoginView *dialog, const char *pin)
-{
-    Child<QLineEdit>(dialog, 1000)->setText(T(pin));
-    Click(dialog, kCtlOk);
-}
-
 TEST_F(ImportCommand, BadFilesShowTheDialogAgainAndAGoodOneLandsInTheTree)
 {
     Program program(T(orvalis::test::kSoftHsmModule));
@@ -335,7 +328,8 @@ TEST_F(ImportCommand, BadFilesShowTheDialogAgainAndAGoodOneLandsInTheTree)
                 Child<QLineEdit>(dialog, kImportPasswordEdit)->setText(T("tajne"));
                 Click(dialog, kCtlOk);
             });
-            EnterLoginPin(pin, "1234");
+            pin->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
+            pin->findChild<QPushButton *>(QStringLiteral("1"))->click();
         });
         box->button(QMessageBox::Yes)->click();
     });
@@ -410,7 +404,8 @@ TEST_F(ImportCommand, ReaderRefusedAndEachObjectConfirmed)
             });
             auto *pin = dynamic_cast<CLoginView *>(pinModal);
             ASSERT_NE(pin, nullptr);
-            EnterLoginPin(pin, "1234");
+            pin->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
+            pin->findChild<QPushButton *>(QStringLiteral("1"))->click();
         });
         qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
     });

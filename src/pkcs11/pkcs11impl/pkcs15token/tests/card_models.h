@@ -39,6 +39,18 @@ inline Bytes pinObject(const std::string &label, const std::string &authId, int 
                                    {"pinReference", reference}}}});
 }
 
+// An application's SO PIN (the administrator's, on IAS-ECC cards also the
+// unblocking code of the user PIN).
+inline Bytes soPinObject(const std::string &label, const std::string &authId, int reference)
+{
+    return pkcs15test::pyEncode("AuthenticationObject",
+                                {{"commonObjectAttributes", {{"label", label}}},
+                                 {"classAttributes", {{"authId", authId}}},
+                                 {"typeAttributes",
+                                  {{"pinFlags", {"soPin", "initialized"}}, {"pinType", 0}, {"minLength", 4},
+                                   {"storedLength", 16}, {"pinReference", reference}}}});
+}
+
 inline Bytes dataObject(const std::string &label, const std::string &path)
 {
     return pkcs15test::pyEncode(
