@@ -20,6 +20,7 @@
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
+#include "src/TokenDesk/tests/keygen_answers.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
@@ -191,34 +192,14 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     const QString requestFile = QString::fromStdString(dir.file("nowy.p10").string());
     QString done;
-    WhenModalShown([&](QWidget *modal) {
-        ASSERT_EQ(modal->objectName(), T("411"));
-        Child<QLineEdit>(modal, kCtlKeyLabel)->setText(T("nowy klucz"));
-        Q_EMIT Child<QLineEdit>(modal, kCtlKeyLabel)->textEdited(T("nowy klucz"));
-        auto *length = Child<QComboBox>(modal, kCtlKeyLength);
-        const int at = length->findText(T("1024"));
-        ASSERT_GE(at, 0);
-        length->setCurrentIndex(at);
-        Q_EMIT length->activated(at);
-        EXPECT_EQ(Child<QComboBox>(modal, kCtlRequestType)->currentData().toInt(), 1);
-        WhenModalShown([&](QWidget *save) {
-            auto *files = qobject_cast<QFileDialog *>(save);
-            ASSERT_NE(files, nullptr);
-            AcceptBoxWhenShown(done);
-            ChooseInFileDialog(files, requestFile);
-        });
-        Child<QPushButton>(modal, kCtlOk)->click();
-    });
+    AnswerKeyGenerationWithRequest(T("nowy klucz"), requestFile, done);
     int reads = 0;
     EXPECT_TRUE(RunGenerateKeysCommand(nullptr, *token, nullptr, [&](bool) { ++reads; }));
     EXPECT_EQ(reads, 2);
     EXPECT_TRUE(done.startsWith(T("Zgłoszenie certyfikacyjne zostało zapisane w pliku."))) << done.toStdString();
     ASSERT_EQ(token->privateKeys.GetCount(), 1);
     EXPECT_EQ(token->privateKeys.GetHead()->GetLabel(), T("nowy klucz"));
-    const auto verified = orvalis::test::runCommand(
-        {"openssl", "req", "-inform", "DER", "-in", requestFile.toStdString(), "-verify", "-noout"});
-    EXPECT_TRUE(verified.ok()) << verified.err;
-    EXPECT_NE((verified.out + verified.err).find("verify OK"), std::string::npos) << verified.out << verified.err;
+    ExpectRequestVerifies(requestFile.toStdString());
     device.Reload(nullptr);
 }
 
