@@ -133,5 +133,12 @@ inline constexpr DWORD SCARD_E_READER_UNAVAILABLE = 0x80100017;
 inline constexpr DWORD SCARD_W_WRONG_CHV = 0x8010006B;
 inline constexpr DWORD SCARD_W_CHV_BLOCKED = 0x8010006C;
 inline constexpr DWORD SCARD_W_CANCELLED_BY_USER = 0x8010006E;
+inline constexpr DWORD NTE_EXISTS = 0x8009000F;
+inline constexpr DWORD NTE_PERM = 0x80090010;
+inline constexpr DWORD SCARD_E_INVALID_CHV = 0x8010002A;
+inline constexpr DWORD SCARD_E_NO_SMARTCARD = 0x8010000C;
+inline constexpr DWORD SCARD_E_CARD_UNSUPPORTED = 0x8010001C;
+inline constexpr DWORD SCARD_E_WRITE_TOO_MANY = 0x80100028;
+inline constexpr DWORD SCARD_W_CARD_NOT_AUTHENTICATED = 0x8010006F;
 
 }  // namespace orvalis::platform

@@ -1,0 +1,200 @@
+#include "csp/entry/cspcontext.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "csp/device/ckrdescription.h"
+#include "csp/device/csptrace.h"
+#include "csp/entry/cspnames.h"
+
+namespace csp {
+
+using namespace orvalis::platform;
+
+namespace {
+unsigned contextCounter = 0;
+}
+
+CSPcontext::CSPcontext(DWORD f, const char *name)
+    : flags(f), containerName(name != nullptr ? name : ""), number(++contextCounter) {
+    cspApp().contexts.add(this);
+}
+
+CSPcontext::~CSPcontext() {
+    // Each object's destructor leaves its process-wide list.
+    while (!hashObjects.empty()) removeHash(hashObjects.front(), true);
+    while (!keyObjects.empty()) removeKey(keyObjects.front(), true);
+    cspApp().contexts.remove(this);
+}
+
+bool CSPcontext::isValid(HCRYPTPROV handle) {
+    return handle != 0 && cspApp().contexts.contains(reinterpret_cast<const void *>(handle));
+}
+
+void CSPcontext::setVTable(const VTableProvStruc *table) {
+    if (table == nullptr) return;
+    vtVersion = table->Version;
+    funcVerifyImage = table->FuncVerifyImage;
+    funcReturnhWnd = table->FuncReturnhWnd;
+    provType = table->Version >= 2 ? table->dwProvType : 0;
+    provName = table->Version >= 3 && table->pszProvName != nullptr ? table->pszProvName : "";
+    if (table->Version >= 4) rememberSetLastError(table->FuncSetLastError);
+}
+
+const char *CSPcontext::getContainerName() const {
+    if (isDefaultVerifyContext()) return "<default verify container>";
+    return containerName.c_str();
+}
+
+bool CSPcontext::isValidHash(const CSPobject *hash, bool thisContextOnly) const {
+    if (!cspApp().hashes.contains(hash)) return false;
+    return !thisContextOnly || std::find(hashObjects.begin(), hashObjects.end(), hash) != hashObjects.end();
+}
+
+void CSPcontext::removeHash(CSPobject *hash, bool destroy) {
+    hashObjects.remove(hash);
+    if (destroy) delete hash;
+}
+
+bool CSPcontext::isValidKey(const CSPobject *key, bool thisContextOnly) const {
+    if (!cspApp().keys.contains(key)) return false;
+    return !thisContextOnly || std::find(keyObjects.begin(), keyObjects.end(), key) != keyObjects.end();
+}
+
+void CSPcontext::removeKey(CSPobject *key, bool destroy) {
+    keyObjects.remove(key);
+    if (destroy) delete key;
+}
+
+bool CSPcontext::initLibrary(bool reload) {
+    static const char *const fn = "CSPcontext::initLibrary";
+    PKCS11Device &device = getPkcs11Device();
+    const std::string &path = getCspSettings().pkcs11Library;
+    if (path.empty()) {
+        logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - could not find pkcs#11 library path (0x%08lx): %s",
+                   static_cast<unsigned long>(NTE_PROVIDER_DLL_FAIL), lastErrorText(NTE_PROVIDER_DLL_FAIL).c_str());
+        setCspLastError(NTE_PROVIDER_DLL_FAIL);
+        return false;
+    }
+    if (reload && device.isLibraryLoaded()) {
+        logMessage(kLogInfo, fn, "Reloading pkcs#11 library due to CRYPT_MACHINE_KEYSET flag set");
+        device.unloadLibrary();
+    }
+    if (device.loadLibrary(std::u16string(path.begin(), path.end())) != kP11Ok) {
+        logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - init pkcs#11 library failed (last pkcs error: 0x%08lx): %s",
+                   static_cast<unsigned long>(device.getLastRv()), ckrDescription(device.getLastRv()));
+        setCspLastError(NTE_PROVIDER_DLL_FAIL);
+        return false;
+    }
+    const int slots = getCspSettings().enablePkcs11Hotplug || device.areSlotsReady() ? device.refreshSlots()
+                                                                                      : device.initSlots();
+    if (slots != kP11Ok) {
+        logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - init pkcs#11 slots failed (last pkcs error: 0x%08lx): %s",
+                   static_cast<unsigned long>(device.getLastRv()), ckrDescription(device.getLastRv()));
+        setCspLastError(NTE_PROVIDER_DLL_FAIL);
+        return false;
+    }
+    return true;
+}
+
+bool CSPcontext::readContainer() {
+    static const char *const fn = "CSPcontext::readContainer";
+    PKCS11Device &device = getPkcs11Device();
+    std::string reader, name;
+    splitContainerName(containerName, reader, name);
+    bool anyToken = false;
+    for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
+        std::string description;
+        device.getSlotDescription(i, description);
+        if (!reader.empty() && description != reader) continue;
+        CK_TOKEN_INFO info{};
+        if (device.getTokenInfo(i, &info, true) != kP11Ok) continue;
+        anyToken = true;
+        if (device.ensureSession(i, true) == 0) continue;
+        CspContainerInfoList list;
+        if (device.readCspContainerList(i, list) != kP11Ok) continue;
+        CspContainerInfo *found = name.empty() ? list.findDefaultContainer(description.c_str(), static_cast<int>(i))
+                                               : list.findContainer(name.c_str());
+        if (found == nullptr) continue;
+        container = *found;
+        container.setSlotIndex(static_cast<int>(i));
+        containerRead = true;
+        return true;
+    }
+    const DWORD code = anyToken ? NTE_BAD_KEYSET : SCARD_E_NO_SMARTCARD;
+    logMessage(kLogError, fn, "readContainerInfo failed, LastError: %s (%ld, 0x%08x), PKCS#11 error: %s (0x%08lx)",
+               errorName(code).c_str(), static_cast<long>(code), code, ckrDescription(device.getLastRv()),
+               static_cast<unsigned long>(device.getLastRv()));
+    setCspLastError(code);
+    return false;
+}
+
+void CSPcontext::logOut() {
+    if (!loggedIn || slot() < 0) return;
+    getPkcs11Device().logout(static_cast<std::uint32_t>(slot()));
+    loggedIn = false;
+}
+
+bool CSPcontext::setPin(const char *pin) {
+    logMessage(kLogDebug, "CSPcontext::setPin", "Caching pin for slot %d", slot());
+    if (slot() < 0) return false;
+    return getPkcs11Device().cachePin(slot(), pin, nullptr);
+}
+
+bool CSPcontext::login() {
+    if (loggedIn) return true;
+    if (slot() < 0) {
+        setCspLastError(NTE_FAIL);
+        return false;
+    }
+    PKCS11Device &device = getPkcs11Device();
+    const std::uint32_t i = static_cast<std::uint32_t>(slot());
+    const char *cached = device.getCachedPin(slot(), false, nullptr, nullptr);
+    if (cached == nullptr) {
+        setCspLastError(isSilent() ? NTE_SILENT_CONTEXT : SCARD_W_CARD_NOT_AUTHENTICATED);
+        return false;
+    }
+    const int r = device.login(i, reinterpret_cast<const std::uint8_t *>(cached), std::strlen(cached), false);
+    if (r != kP11Ok) {
+        if (r == kP11Failed && device.getLastRv() == CKR_PIN_INCORRECT) device.forgetCachedPin(slot());
+        reportDeviceError(r, "CSPcontext::login", "login failed", kLogError);
+        return false;
+    }
+    loggedIn = true;
+    return true;
+}
+
+void reportDeviceError(int result, const char *function, const char *text, int level) {
+    PKCS11Device &device = getPkcs11Device();
+    const char *sep = text != nullptr && *text ? ": " : "";
+    const char *tail = text != nullptr ? text : "";
+    if (result == kP11Ok) {
+        logMessage(level, function, "PKCS11Device error: OK, not setting last error%s%s", sep, tail);
+        return;
+    }
+    DWORD code = NTE_FAIL;
+    if (result == kP11Failed) {
+        switch (device.getLastRv()) {
+        case CKR_HOST_MEMORY: code = NTE_NO_MEMORY; break;
+        case CKR_DEVICE_MEMORY: code = SCARD_E_WRITE_TOO_MANY; break;
+        case CKR_DEVICE_REMOVED:
+        case CKR_TOKEN_NOT_PRESENT: code = SCARD_E_NO_SMARTCARD; break;
+        case CKR_KEY_FUNCTION_NOT_PERMITTED: code = NTE_PERM; break;
+        case CKR_PIN_INCORRECT: code = SCARD_E_INVALID_CHV; break;
+        case CKR_PIN_LOCKED: code = SCARD_W_CHV_BLOCKED; break;
+        case CKR_TOKEN_NOT_RECOGNIZED: code = SCARD_E_CARD_UNSUPPORTED; break;
+        case CKR_USER_NOT_LOGGED_IN: code = SCARD_W_CARD_NOT_AUTHENTICATED; break;
+        default: break;
+        }
+    } else if (result == kP11NoToken) {
+        code = SCARD_E_NO_SMARTCARD;
+    } else if (result == kP11NotFound) {
+        code = NTE_NO_KEY;
+    } else if (result == kP11NoMemory) {
+        code = NTE_NO_MEMORY;
+    }
+    logMessage(level, function, "%s: %s%s%s", errorName(code).c_str(), device.getErrorText(result), sep, tail);
+    setCspLastError(code);
+}
+
+}  // namespace csp

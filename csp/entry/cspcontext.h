@@ -1,0 +1,92 @@
+#pragma once
+
+// The provider context behind an HCRYPTPROV: the acquisition flags, the
+// caller's container name and table, its trace number, the container it
+// opened on a card and the hash and key objects created through it.
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "cryptoapi/cspinterface.h"
+#include "csp/device/cspcontainerinfo.h"
+#include "csp/entry/cspapp.h"
+
+namespace csp {
+
+class CSPcontext;
+
+// The base of the objects a context owns (hash and key objects); each is on
+// its process-wide list while it lives.
+class CSPobject {
+public:
+    explicit CSPobject(CSPcontext *owner) : context(owner) {}
+    virtual ~CSPobject() = default;
+    CSPcontext *context;
+    unsigned number = 0;
+};
+
+class CSPcontext {
+public:
+    CSPcontext(DWORD flags, const char *container);
+    ~CSPcontext();
+    CSPcontext(const CSPcontext &) = delete;
+    CSPcontext &operator=(const CSPcontext &) = delete;
+
+    static bool isValid(orvalis::platform::HCRYPTPROV handle);
+
+    bool isVerifyContext() const { return (flags & 0xF0000000u) == 0xF0000000u; }
+    bool isSilent() const { return (flags & 0x40u) != 0; }
+    bool isDefaultContainerOptional() const { return (flags & 0x80u) != 0; }
+    bool isDefaultVerifyContext() const { return isVerifyContext() && containerName.empty(); }
+
+    void setVTable(const orvalis::platform::VTableProvStruc *table);
+    const char *getContainerName() const;
+
+    bool isValidHash(const CSPobject *hash, bool thisContextOnly) const;
+    void addHash(CSPobject *hash) { hashObjects.push_back(hash); }
+    void removeHash(CSPobject *hash, bool destroy);
+    bool isValidKey(const CSPobject *key, bool thisContextOnly) const;
+    void addKey(CSPobject *key) { keyObjects.push_back(key); }
+    void removeKey(CSPobject *key, bool destroy);
+
+    static bool initLibrary(bool reload);
+    bool readContainer();
+    void logOut();
+    // The PIN into the PIN cache of the context's slot.
+    bool setPin(const char *pin);
+    // Logs in with the cached PIN; a context without one fails with
+    // NTE_SILENT_CONTEXT when silent, SCARD_W_CARD_NOT_AUTHENTICATED otherwise.
+    bool login();
+    int slot() const { return container.getSlotIndex(); }
+    CspContainerInfo &getContainer() { return container; }
+    bool hasContainer() const { return containerRead; }
+
+
+    DWORD flags;
+    std::string containerName;
+    unsigned number;
+    DWORD vtVersion = 0;
+    void (*funcVerifyImage)() = nullptr;
+    void (*funcReturnhWnd)() = nullptr;
+    DWORD provType = 0;
+    std::string provName;
+
+    // Cursors of the enumerations (-1: not started).
+    int algorithmCursor = -1;
+    int containerCursor = -1;
+    std::list<std::string> containerNames;
+
+private:
+    CspContainerInfo container;
+    bool containerRead = false;
+    bool loggedIn = false;
+    std::list<CSPobject *> hashObjects;
+    std::list<CSPobject *> keyObjects;
+};
+
+// Sets the last error from a device result and traces it (name, device
+// text, ": " and `text`).
+void reportDeviceError(int result, const char *function, const char *text, int level);
+
+}  // namespace csp
