@@ -97,11 +97,14 @@ bool CSPcontext::initLibrary(bool reload) {
     return true;
 }
 
-bool CSPcontext::readContainer() {
-    static const char *const fn = "CSPcontext::readContainer";
+namespace {
+
+// The container lists of the tokens in the readers that `reader` names (all
+// for an empty name), in slot order, until `visit` takes one; whether any
+// token answered.
+template <class Visit>
+bool visitCardLists(const std::string &reader, Visit &&visit) {
     PKCS11Device &device = getPkcs11Device();
-    std::string reader, name;
-    splitContainerName(containerName, reader, name);
     bool anyToken = false;
     for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
         std::string description;
@@ -113,20 +116,57 @@ bool CSPcontext::readContainer() {
         if (device.ensureSession(i, true) == 0) continue;
         CspContainerInfoList list;
         if (device.readCspContainerList(i, list) != kP11Ok) continue;
+        if (visit(i, description, list)) break;
+    }
+    return anyToken;
+}
+
+}  // namespace
+
+bool CSPcontext::readContainer() {
+    static const char *const fn = "CSPcontext::readContainer";
+    PKCS11Device &device = getPkcs11Device();
+    std::string reader, name;
+    splitContainerName(containerName, reader, name);
+    const bool anyToken = visitCardLists(reader, [&](std::uint32_t i, const std::string &description,
+                                                     CspContainerInfoList &list) {
         CspContainerInfo *found = name.empty() ? list.findDefaultContainer(description.c_str(), static_cast<int>(i))
                                                : list.findContainer(name.c_str());
-        if (found == nullptr) continue;
+        if (found == nullptr) return false;
         container = *found;
         container.setSlotIndex(static_cast<int>(i));
         containerRead = true;
         return true;
-    }
+    });
+    if (containerRead) return true;
     const DWORD code = anyToken ? NTE_BAD_KEYSET : SCARD_E_NO_SMARTCARD;
     logMessage(kLogError, fn, "readContainerInfo failed, LastError: %s (%ld, 0x%08x), PKCS#11 error: %s (0x%08lx)",
                errorName(code).c_str(), static_cast<long>(code), code, ckrDescription(device.getLastRv()),
                static_cast<unsigned long>(device.getLastRv()));
     setCspLastError(code);
     return false;
+}
+
+bool CSPcontext::collectContainerNames() {
+    std::string reader, name;
+    splitContainerName(containerName, reader, name);
+    const int wanted = slot();
+    visitCardLists(reader, [&](std::uint32_t i, const std::string &, CspContainerInfoList &list) {
+        if (wanted >= 0 && static_cast<int>(i) != wanted) return false;
+        containerNames.clear();
+        for (const auto &c : list) {
+            const char *text = c->getName();
+            if (text != nullptr && *text != 0) containerNames.emplace_back(text);
+        }
+        enumerationSlot = static_cast<int>(i);
+        return true;
+    });
+    containerCursor = 0;
+    return true;
+}
+
+const char *CSPcontext::currentContainerName() const {
+    return containerCursor < containerNames.size() ? containerNames[containerCursor].c_str() : nullptr;
 }
 
 void CSPcontext::logOut() {

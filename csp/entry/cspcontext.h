@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "cryptoapi/cspinterface.h"
 #include "csp/device/cspcontainerinfo.h"
@@ -72,14 +73,42 @@ public:
     DWORD provType = 0;
     std::string provName;
 
-    // Cursors of the enumerations (-1: not started).
+    // The slot of the context's token: its container's, else the one its
+    // container enumeration read; -1 for none.
+    int tokenSlot() const { return slot() >= 0 ? slot() : enumerationSlot; }
+    std::string getTokenModel();
+    std::string getCardSerialNumber();
+    std::string getTokenManufacturer();
+    std::string getReaderName();
+    // The caller's provider type (1 without one) and name ("KALVEX CSP" without one).
+    DWORD getProviderType() const { return provType != 0 ? provType : 1; }
+    std::string getProviderName() const { return provName.empty() ? "KALVEX CSP" : provName; }
+
+    // The token's RSA abilities (all, 512 to 16384 bits, without a token);
+    // false with NTE_FAIL when they cannot be read.
+    bool readMechanismInfo();
+    // Entry n of the algorithm list: 0-16 fixed, then the token's RSA entries.
+    bool getAlgorithmEntry(int n, orvalis::platform::PROV_ENUMALGS_EX *out) const;
+    // The non-empty container names of the token read again; the cursor to the first.
+    bool collectContainerNames();
+    const char *currentContainerName() const;
+    void nextContainerName() { ++containerCursor; }
+
+    // Random bytes: up to 64 from the token; more, or without a token, from a
+    // software generator seeded by the system and up to 64 token bytes.
+    bool genRandom(std::uint8_t *buffer, std::size_t length);
+
+    // Positions of PP_ENUMALGS and PP_ENUMALGS_EX (-1: not started).
     int algorithmCursor = -1;
-    int containerCursor = -1;
-    std::list<std::string> containerNames;
+    int algorithmCursorEx = -1;
 
 private:
     CspContainerInfo container;
     bool containerRead = false;
+    int enumerationSlot = -1;
+    RsaMechanismInfo mechanisms;
+    std::vector<std::string> containerNames;
+    std::size_t containerCursor = 0;
     bool loggedIn = false;
     std::list<CSPobject *> hashObjects;
     std::list<CSPobject *> keyObjects;

@@ -13,6 +13,8 @@ std::string acquireFlagsText(orvalis::platform::DWORD flags);
 // The PP_ name of a provider parameter (number 1 differs between the sides).
 const char *provParamName(orvalis::platform::DWORD param, bool setSide);
 const char *provTypeName(orvalis::platform::DWORD type);
+// The CALG_ name of an algorithm identifier ("CALG_RSA_KEYX"), else "unknown".
+const char *algIdName(orvalis::platform::ALG_ID alg);
 const char *hashParamName(orvalis::platform::DWORD param);
 // The documented name of an error code ("NTE_BAD_UID"), else "0x%08x".
 std::string errorName(orvalis::platform::DWORD code);

@@ -1,84 +1,15 @@
 // The entry frame and provider contexts of quenzelcsp-x64, loaded by dlopen
 // and through the dispatcher, over softhsm2 tokens.
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include "cryptoapi/cryptoapi.h"
-#include "cryptoapi/cspinterface.h"
-#include "csp/device/tests/csp_token.h"
 #include "csp/entry/cspnames.h"
-#include "lasterror/lasterror.h"
-#include "registry/registry.h"
-#include "testcsp_setup.h"
-
-using namespace orvalis::platform;
+#include "csp/entry/tests/csp_entry_fixture.h"
 
 namespace {
 
-constexpr const char *kProvider = "KALVEX CSP 1.1";
-
-const char *const kExports[] = {
-    "CPAcquireContext", "CPReleaseContext", "CPGenKey",      "CPDeriveKey",      "CPDestroyKey",
-    "CPSetKeyParam",    "CPGetKeyParam",    "CPSetProvParam", "CPGetProvParam",  "CPSetHashParam",
-    "CPGetHashParam",   "CPExportKey",      "CPImportKey",    "CPEncrypt",        "CPDecrypt",
-    "CPCreateHash",     "CPHashData",       "CPHashSessionKey", "CPSignHash",     "CPDestroyHash",
-    "CPVerifySignature", "CPGenRandom",     "CPGetUserKey",   "CPDuplicateHash",  "CPDuplicateKey"};
-
-class FrameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!csptest::tokens().why.empty()) GTEST_SKIP() << csptest::tokens().why;
-        setup.registerProvider(kProvider, QUENZELCSP_MODULE, PROV_RSA_FULL);
-        setSetting("Pkcs11Library", registryString(csptest::kSoftHsm));
-        setSetting("TraceFile", registryString(trace()));
-        setSetting("TraceLevel", registryDword(5));
-        module = ::dlopen(QUENZELCSP_MODULE, RTLD_NOW);
-        ASSERT_NE(module, nullptr) << ::dlerror();
-        acquire = reinterpret_cast<CPAcquireContextFn>(::dlsym(module, "CPAcquireContext"));
-        release = reinterpret_cast<CPReleaseContextFn>(::dlsym(module, "CPReleaseContext"));
-        ASSERT_TRUE(acquire && release);
-    }
-    void TearDown() override {
-        if (module != nullptr) ::dlclose(module);
-    }
-
-    static void setSetting(const char *name, const RegistryValue &value) {
-        RegistryKey key;
-        ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, "Software\\Quenzel\\Kalvex\\CSP", key), 0);
-        ASSERT_EQ(key.setValue(name, value), 0);
-    }
-    std::string trace() const { return setup.folder() + "/csp.log"; }
-    std::string traceText() const {
-        std::ifstream in(trace());
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    // The name of the token's first container, read by a device of our own.
-    static std::string firstContainer(const std::string &token) {
-        csp::PKCS11Device device;
-        EXPECT_EQ(device.loadLibrary(csptest::wide(csptest::kSoftHsm)), csp::kP11Ok);
-        EXPECT_EQ(device.initSlots(), csp::kP11Ok);
-        for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
-            CK_TOKEN_INFO info{};
-            if (device.getTokenInfo(i, &info, false) != csp::kP11Ok) continue;
-            if (csp::trimmedFixedField(info.label, sizeof info.label) != token) continue;
-            device.ensureSession(i, true);
-            csp::CspContainerInfoList list;
-            EXPECT_EQ(device.readCspContainerList(i, list), csp::kP11Ok);
-            if (!list.empty()) return (*list.begin())->getName();
-        }
-        return {};
-    }
-
-    TestCspSetup setup;
-    void *module = nullptr;
-    CPAcquireContextFn acquire = nullptr;
-    CPReleaseContextFn release = nullptr;
-};
+using csptest::kExports;
+using csptest::kProvider;
+using FrameTest = csptest::CspEntryTest;
+using namespace orvalis::platform;
 
 TEST_F(FrameTest, AcquisitionFlags) {
     const std::string name = firstContainer("csp");
