@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sys/stat.h>
+
 #include "csp/device/csptrace.h"
 #include "lasterror/lasterror.h"
 #include "registry/registry.h"
@@ -72,7 +74,32 @@ CCspApp &cspApp() { return *theApp; }
 PKCS11Device &getPkcs11Device() { return theApp->device(); }
 CspSettings &getCspSettings() { return theApp->settings(); }
 
+namespace {
+
+// Identity of both hive files (changes are renames over them): the settings
+// are read again only when it changes, so the refresh at every entry stays cheap.
+std::string hiveStamp() {
+    std::string stamp;
+    for (const RegistryHive hive : {RegistryHive::LocalMachine, RegistryHive::CurrentUser}) {
+        const std::string file = registryHiveFile(hive);
+        struct stat st {};
+        if (file.empty() || ::stat(file.c_str(), &st) != 0) {
+            stamp += "-|";
+            continue;
+        }
+        stamp += std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+                 std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" + file + "|";
+    }
+    return stamp;
+}
+
+}  // namespace
+
 void refreshLogSettings() {
+    static std::string lastStamp;
+    const std::string stamp = hiveStamp();
+    if (!lastStamp.empty() && stamp == lastStamp) return;
+    lastStamp = stamp;
     CspSettings &s = getCspSettings();
     const std::string oldFile = s.traceFile;
     const std::uint32_t oldLevel = s.traceLevel;

@@ -135,6 +135,7 @@ std::string errorName(DWORD code) {
     case NTE_BAD_KEY_STATE: return "NTE_BAD_KEY_STATE";
     case NTE_NO_KEY: return "NTE_NO_KEY";
     case NTE_NO_MEMORY: return "NTE_NO_MEMORY";
+    case NTE_BAD_HASH_STATE: return "NTE_BAD_HASH_STATE";
     case NTE_EXISTS: return "NTE_EXISTS";
     case NTE_PERM: return "NTE_PERM";
     case NTE_BAD_KEYSET: return "NTE_BAD_KEYSET";
