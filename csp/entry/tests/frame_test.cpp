@@ -1,6 +1,9 @@
 // The entry frame and provider contexts of quenzelcsp-x64, loaded by dlopen
 // and through the dispatcher, over softhsm2 tokens.
 
+#include <atomic>
+#include <thread>
+
 #include "csp/entry/cspnames.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
 
@@ -127,6 +130,34 @@ TEST_F(FrameTest, ThroughTheDispatcher) {
     EXPECT_TRUE(CryptReleaseContext(prov, 0));
     EXPECT_FALSE(CryptAcquireContextA(&prov, "nothing here", kProvider, PROV_RSA_FULL, 0));
     EXPECT_EQ(GetLastError(), NTE_BAD_KEYSET);
+}
+
+TEST_F(FrameTest, FourThreadsShareTheProvider) {
+    const std::string name = firstContainer("csp");
+    auto createHash = entry<CPCreateHashFn>("CPCreateHash");
+    auto destroyHash = entry<CPDestroyHashFn>("CPDestroyHash");
+    auto genRandom = entry<CPGenRandomFn>("CPGenRandom");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                HCRYPTPROV prov = 0;
+                // Half of the threads open the card's container, half verify contexts.
+                if (!acquire(&prov, t % 2 ? name.c_str() : nullptr, t % 2 ? 0 : CRYPT_VERIFYCONTEXT, nullptr)) {
+                    ++failures;
+                    continue;
+                }
+                HCRYPTHASH hash = 0;
+                BYTE random[80];
+                if (!createHash(prov, CALG_SHA_256, 0, 0, &hash) || !genRandom(prov, sizeof random, random)) ++failures;
+                if (i % 2 && !destroyHash(prov, hash)) ++failures;
+                if (!release(prov, 0)) ++failures;  // the hash left alive goes with it
+            }
+        });
+    }
+    for (auto &thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(FlagsText, Cases) {
