@@ -46,25 +46,32 @@ const char *CSPcontext::getContainerName() const {
     return containerName.c_str();
 }
 
-bool CSPcontext::isValidHash(const CSPobject *hash, bool thisContextOnly) const {
-    if (!cspApp().hashes.contains(hash)) return false;
-    return !thisContextOnly || std::find(hashObjects.begin(), hashObjects.end(), hash) != hashObjects.end();
+namespace {
+
+// Whether `object` is live (on `global`) and, when asked, on `own`.
+bool isOn(const HandleList &global, const std::list<CSPobject *> &own, const CSPobject *object, bool ownToo) {
+    if (!global.contains(object)) return false;
+    return !ownToo || std::find(own.begin(), own.end(), object) != own.end();
 }
 
-void CSPcontext::removeHash(CSPobject *hash, bool destroy) {
-    hashObjects.remove(hash);
-    if (destroy) delete hash;
+void takeOff(std::list<CSPobject *> &own, CSPobject *object, bool destroy) {
+    own.remove(object);
+    if (destroy) delete object;
 }
+
+}  // namespace
+
+bool CSPcontext::isValidHash(const CSPobject *hash, bool thisContextOnly) const {
+    return isOn(cspApp().hashes, hashObjects, hash, thisContextOnly);
+}
+
+void CSPcontext::removeHash(CSPobject *hash, bool destroy) { takeOff(hashObjects, hash, destroy); }
 
 bool CSPcontext::isValidKey(const CSPobject *key, bool thisContextOnly) const {
-    if (!cspApp().keys.contains(key)) return false;
-    return !thisContextOnly || std::find(keyObjects.begin(), keyObjects.end(), key) != keyObjects.end();
+    return isOn(cspApp().keys, keyObjects, key, thisContextOnly);
 }
 
-void CSPcontext::removeKey(CSPobject *key, bool destroy) {
-    keyObjects.remove(key);
-    if (destroy) delete key;
-}
+void CSPcontext::removeKey(CSPobject *key, bool destroy) { takeOff(keyObjects, key, destroy); }
 
 bool CSPcontext::initLibrary(bool reload) {
     static const char *const fn = "CSPcontext::initLibrary";

@@ -30,34 +30,37 @@ std::string vformat(const char *format, va_list args) {
 
 CspFrame::CspFrame(const char *name) : function(name), lock_(cspApp().mutex()) { refreshLogSettings(); }
 
+// The exit trace at `level`; a failure sets `code` as the last error.
+BOOL CspFrame::leave(int level, DWORD code, const char *format, va_list args) {
+    const std::string text = vformat(format, args);
+    logMessage(level, function, "%s", text.c_str());
+    if (level == kCspEnd) return TRUE;
+    setCspLastError(code);
+    return FALSE;
+}
+
 BOOL CspFrame::ok(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    const BOOL result = leave(kCspEnd, 0, format, args);
     va_end(args);
-    logMessage(kCspEnd, function, "%s", text.c_str());
-    return TRUE;
+    return result;
 }
 
 BOOL CspFrame::fail(DWORD code, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    const BOOL result = leave(kCspError, code, format, args);
     va_end(args);
-    logMessage(kCspError, function, "%s", text.c_str());
-    setCspLastError(code);
-    return FALSE;
+    return result;
 }
 
 BOOL CspFrame::failKept(const char *format, ...) {
-    const DWORD kept = getCspLastError();
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    const BOOL result = leave(kCspError, getCspLastError(), format, args);
     va_end(args);
-    logMessage(kCspError, function, "%s", text.c_str());
-    setCspLastError(kept);
-    return FALSE;
+    return result;
 }
 
 BOOL CspFrame::noMoreItems() {

@@ -4,6 +4,7 @@
 // call, the settings refreshed, the entry and exit traces, failures as FALSE
 // with the last error set, escaping exceptions caught.
 
+#include <cstdarg>
 #include <exception>
 #include <mutex>
 
@@ -34,6 +35,7 @@ public:
     orvalis::platform::BOOL fatal(const char *what);
 
 private:
+    orvalis::platform::BOOL leave(int level, orvalis::platform::DWORD code, const char *format, va_list args);
     std::unique_lock<std::recursive_mutex> lock_;
 };
 

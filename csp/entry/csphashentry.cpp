@@ -131,57 +131,46 @@ __attribute__((visibility("default"))) BOOL CPGetHashParam(HCRYPTPROV hProv, HCR
         csp::logMessage(csp::kLogInfo, frame.function, "hHash: #%d", static_cast<int>(hash->number));
         if (pcbDataLen == nullptr) return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER: pcbDataLen: NULL");
         if (dwFlags != 0) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
+        // The length rules of every parameter: a null buffer asks the
+        // length, a short one fails with ERROR_MORE_DATA; true: copy.
+        auto fits = [&](const char *type, DWORD length, const char *limit, BOOL &result) {
+            if (pbData == nullptr) {
+                *pcbDataLen = length;
+                result = frame.ok("dwType: %s, pbData: <null>, *pcbDataLen: %u", type, length);
+                return false;
+            }
+            if (*pcbDataLen < length) {
+                const DWORD given = *pcbDataLen;
+                *pcbDataLen = length;
+                result = frame.fail(ERROR_MORE_DATA, "ERROR_MORE_DATA: dwType: %s, *pcbDataLen: %u < %s: %u", type,
+                                    given, limit, length);
+                return false;
+            }
+            *pcbDataLen = length;
+            return true;
+        };
+        BOOL result = FALSE;
         switch (dwParam) {
         case HP_ALGID: {
-            if (pbData == nullptr) {
-                *pcbDataLen = 4;
-                return frame.ok("dwType: HP_ALGID, pbData: <null>, *pcbDataLen: %u", *pcbDataLen);
-            }
-            if (*pcbDataLen < 4) {
-                const DWORD given = *pcbDataLen;
-                *pcbDataLen = 4;
-                return frame.fail(ERROR_MORE_DATA, "ERROR_MORE_DATA: dwType: HP_ALGID, *pcbDataLen: %u < sizeof(ALG_ID): %u",
-                                  given, 4u);
-            }
+            if (!fits("HP_ALGID", 4, "sizeof(ALG_ID)", result)) return result;
             const ALG_ID alg = hash->getAlgorithm();
             std::memcpy(pbData, &alg, 4);
-            *pcbDataLen = 4;
             return frame.ok("dwType: HP_ALGID, pbData: %s (0x%08lx)", csp::algIdName(alg), static_cast<unsigned long>(alg));
         }
         case HP_HASHVAL: {
             if (!hash->isFinished()) hash->finish();
             const auto n = static_cast<DWORD>(hash->getValueLength());
-            if (pbData == nullptr) {
-                *pcbDataLen = n;
-                return frame.ok("dwType: HP_HASHVAL, pbData: <null>, *pcbDataLen: %u", n);
-            }
-            if (*pcbDataLen < n) {
-                const DWORD given = *pcbDataLen;
-                *pcbDataLen = n;
-                return frame.fail(ERROR_MORE_DATA, "ERROR_MORE_DATA: dwType: HP_HASHVAL, *pcbDataLen: %u < hashLength: %u",
-                                  given, n);
-            }
+            if (!fits("HP_HASHVAL", n, "hashLength", result)) return result;
             std::memcpy(pbData, hash->getValue(), n);
-            *pcbDataLen = n;
             const int shown = static_cast<int>(n);
             csp::logMessageData(csp::kCspEnd, frame.function, "dwType: HP_HASHVAL, pbData", pbData, &shown);
             return TRUE;
         }
         case HP_HASHSIZE: {
-            if (pbData == nullptr) {
-                *pcbDataLen = 4;
-                return frame.ok("dwType: HP_HASHSIZE, pbData: <null>, *pcbDataLen: %u", *pcbDataLen);
-            }
-            if (*pcbDataLen < 4) {
-                const DWORD given = *pcbDataLen;
-                *pcbDataLen = 4;
-                return frame.fail(ERROR_MORE_DATA, "ERROR_MORE_DATA: dwType: HP_HASHSIZE, *pcbDataLen: %u < sizeof(DWORD): %u",
-                                  given, 4u);
-            }
+            if (!fits("HP_HASHSIZE", 4, "sizeof(DWORD)", result)) return result;
             const auto size =
                 static_cast<DWORD>(hash->isFinished() ? hash->getValueLength() : hash->getHashSize());
             std::memcpy(pbData, &size, 4);
-            *pcbDataLen = 4;
             return frame.ok("dwType: HP_HASHSIZE, pbData: %ld", static_cast<long>(size));
         }
         default:
