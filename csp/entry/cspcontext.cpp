@@ -184,64 +184,9 @@ void CSPcontext::logOut() {
 
 bool CSPcontext::setPin(const char *pin) {
     logMessage(kLogDebug, "CSPcontext::setPin", "Caching pin for slot %d", slot());
-    if (slot() < 0) return false;
-    return getPkcs11Device().cachePin(slot(), pin, nullptr);
-}
-
-bool CSPcontext::login() {
-    if (loggedIn) return true;
-    if (slot() < 0) {
-        setCspLastError(NTE_FAIL);
-        return false;
-    }
-    PKCS11Device &device = getPkcs11Device();
-    const std::uint32_t i = static_cast<std::uint32_t>(slot());
-    const char *cached = device.getCachedPin(slot(), false, nullptr, nullptr);
-    if (cached == nullptr) {
-        setCspLastError(isSilent() ? NTE_SILENT_CONTEXT : SCARD_W_CARD_NOT_AUTHENTICATED);
-        return false;
-    }
-    const int r = device.login(i, reinterpret_cast<const std::uint8_t *>(cached), std::strlen(cached), false);
-    if (r != kP11Ok) {
-        if (r == kP11Failed && device.getLastRv() == CKR_PIN_INCORRECT) device.forgetCachedPin(slot());
-        reportDeviceError(r, "CSPcontext::login", "login failed", kLogError);
-        return false;
-    }
-    loggedIn = true;
-    return true;
-}
-
-void reportDeviceError(int result, const char *function, const char *text, int level) {
-    PKCS11Device &device = getPkcs11Device();
-    const char *sep = text != nullptr && *text ? ": " : "";
-    const char *tail = text != nullptr ? text : "";
-    if (result == kP11Ok) {
-        logMessage(level, function, "PKCS11Device error: OK, not setting last error%s%s", sep, tail);
-        return;
-    }
-    DWORD code = NTE_FAIL;
-    if (result == kP11Failed) {
-        switch (device.getLastRv()) {
-        case CKR_HOST_MEMORY: code = NTE_NO_MEMORY; break;
-        case CKR_DEVICE_MEMORY: code = SCARD_E_WRITE_TOO_MANY; break;
-        case CKR_DEVICE_REMOVED:
-        case CKR_TOKEN_NOT_PRESENT: code = SCARD_E_NO_SMARTCARD; break;
-        case CKR_KEY_FUNCTION_NOT_PERMITTED: code = NTE_PERM; break;
-        case CKR_PIN_INCORRECT: code = SCARD_E_INVALID_CHV; break;
-        case CKR_PIN_LOCKED: code = SCARD_W_CHV_BLOCKED; break;
-        case CKR_TOKEN_NOT_RECOGNIZED: code = SCARD_E_CARD_UNSUPPORTED; break;
-        case CKR_USER_NOT_LOGGED_IN: code = SCARD_W_CARD_NOT_AUTHENTICATED; break;
-        default: break;
-        }
-    } else if (result == kP11NoToken) {
-        code = SCARD_E_NO_SMARTCARD;
-    } else if (result == kP11NotFound) {
-        code = NTE_NO_KEY;
-    } else if (result == kP11NoMemory) {
-        code = NTE_NO_MEMORY;
-    }
-    logMessage(level, function, "%s: %s%s%s", errorName(code).c_str(), device.getErrorText(result), sep, tail);
-    setCspLastError(code);
+    if (slot() >= 0 && getPkcs11Device().cachePin(slot(), pin, nullptr)) return true;
+    setCspLastError(NTE_FAIL);
+    return false;
 }
 
 }  // namespace csp

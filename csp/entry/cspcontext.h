@@ -56,9 +56,6 @@ public:
     void logOut();
     // The PIN into the PIN cache of the context's slot.
     bool setPin(const char *pin);
-    // Logs in with the cached PIN; a context without one fails with
-    // NTE_SILENT_CONTEXT when silent, SCARD_W_CARD_NOT_AUTHENTICATED otherwise.
-    bool login();
     int slot() const { return container.getSlotIndex(); }
     CspContainerInfo &getContainer() { return container; }
     bool hasContainer() const { return containerRead; }
@@ -113,9 +110,5 @@ private:
     std::list<CSPobject *> hashObjects;
     std::list<CSPobject *> keyObjects;
 };
-
-// Sets the last error from a device result and traces it (name, device
-// text, ": " and `text`).
-void reportDeviceError(int result, const char *function, const char *text, int level);
 
 }  // namespace csp

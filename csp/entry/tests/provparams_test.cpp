@@ -266,6 +266,9 @@ TEST_F(ProvParamTest, SetParameters) {
     // A verify context without a token has no slot for a PIN.
     const HCRYPTPROV verify = open(nullptr, CRYPT_VERIFYCONTEXT);
     EXPECT_FALSE(setParam(verify, PP_SIGNATURE_PIN, reinterpret_cast<const BYTE *>(pin), 0));
+    EXPECT_EQ(GetLastError(), NTE_FAIL);
+    EXPECT_NE(traceText().find("PP_SIGNATURE_PIN: Error setting pin for container, last error: 80090020"),
+              std::string::npos);
     EXPECT_FALSE(setParam(0, PP_UI_PROMPT, nullptr, 0));
     EXPECT_EQ(GetLastError(), NTE_BAD_UID);
 }
