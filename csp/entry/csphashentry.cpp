@@ -29,6 +29,22 @@ CSPhash *hashOf(CSPcontext *context, HCRYPTHASH h) {
     return hash;
 }
 
+// The context and its hash, or the exit of NTE_BAD_UID or NTE_BAD_HASH in `refused`.
+bool checkHandles(CspFrame &frame, HCRYPTPROV hProv, HCRYPTHASH hHash, CSPcontext *&context, CSPhash *&hash,
+                  BOOL &refused) {
+    context = contextOf(hProv);
+    if (context == nullptr) {
+        refused = frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
+        return false;
+    }
+    hash = hashOf(context, hHash);
+    if (hash == nullptr) {
+        refused = frame.fail(NTE_BAD_HASH, "NTE_BAD_HASH");
+        return false;
+    }
+    return true;
+}
+
 unsigned keySerial(HCRYPTKEY h) {
     return h != 0 && csp::cspApp().keys.contains(reinterpret_cast<const void *>(h))
                ? reinterpret_cast<const csp::CSPobject *>(h)->number
@@ -81,10 +97,9 @@ __attribute__((visibility("default"))) BOOL CPHashData(HCRYPTPROV hProv, HCRYPTH
                         reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
                         CSPhash::getHashSerial(hHash), static_cast<const void *>(pbData), static_cast<long>(dwDataLen),
                         dwFlags);
-        CSPcontext *context = contextOf(hProv);
-        if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
-        CSPhash *hash = hashOf(context, hHash);
-        if (hash == nullptr) return frame.fail(NTE_BAD_HASH, "NTE_BAD_HASH");
+        CSPcontext *context = nullptr;
+        CSPhash *hash = nullptr;
+        if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;
         if (pbData == nullptr && dwDataLen != 0) return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER");
         if (dwFlags != 0 && dwFlags != kUserData) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
         if (dwFlags == kUserData && dwDataLen != 0) return frame.fail(NTE_BAD_LEN, "NTE_BAD_LEN");
@@ -102,10 +117,9 @@ __attribute__((visibility("default"))) BOOL CPHashSessionKey(HCRYPTPROV hProv, H
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), hHash: %p (#%u), hKey: %p (#%u), dwFlags: 0x%08x",
                         reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
                         CSPhash::getHashSerial(hHash), reinterpret_cast<void *>(hKey), keySerial(hKey), dwFlags);
-        CSPcontext *context = contextOf(hProv);
-        if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
-        CSPhash *hash = hashOf(context, hHash);
-        if (hash == nullptr) return frame.fail(NTE_BAD_HASH, "NTE_BAD_HASH");
+        CSPcontext *context = nullptr;
+        CSPhash *hash = nullptr;
+        if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;
         // Key objects are not made by this provider yet: no handle is a live key.
         if (keySerial(hKey) == 0) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
         if (dwFlags > 1) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
@@ -124,10 +138,9 @@ __attribute__((visibility("default"))) BOOL CPGetHashParam(HCRYPTPROV hProv, HCR
                         csp::hashParamName(dwParam), static_cast<long>(dwParam), static_cast<void *>(pbData),
                         static_cast<void *>(pcbDataLen), pcbDataLen != nullptr ? static_cast<long>(*pcbDataLen) : -1L,
                         static_cast<unsigned long>(dwFlags));
-        CSPcontext *context = contextOf(hProv);
-        if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
-        CSPhash *hash = hashOf(context, hHash);
-        if (hash == nullptr) return frame.fail(NTE_BAD_HASH, "NTE_BAD_HASH");
+        CSPcontext *context = nullptr;
+        CSPhash *hash = nullptr;
+        if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;
         csp::logMessage(csp::kLogInfo, frame.function, "hHash: #%d", static_cast<int>(hash->number));
         if (pcbDataLen == nullptr) return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER: pcbDataLen: NULL");
         if (dwFlags != 0) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
@@ -187,10 +200,9 @@ __attribute__((visibility("default"))) BOOL CPSetHashParam(HCRYPTPROV hProv, HCR
                         reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
                         csp::hashParamName(dwParam), static_cast<long>(dwParam), static_cast<const void *>(pbData),
                         static_cast<unsigned long>(dwFlags));
-        CSPcontext *context = contextOf(hProv);
-        if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
-        CSPhash *hash = hashOf(context, hHash);
-        if (hash == nullptr) return frame.fail(NTE_BAD_HASH, "NTE_BAD_HASH");
+        CSPcontext *context = nullptr;
+        CSPhash *hash = nullptr;
+        if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;
         csp::logMessage(csp::kLogInfo, frame.function, "hHash: #%d", static_cast<int>(hash->number));
         if (dwFlags != 0) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
         if (dwParam != HP_HASHVAL) return frame.fail(NTE_BAD_TYPE, "NTE_BAD_TYPE");
@@ -214,10 +226,9 @@ __attribute__((visibility("default"))) BOOL CPDuplicateHash(HCRYPTPROV hProv, HC
                         reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
                         CSPhash::getHashSerial(hHash), static_cast<void *>(pdwReserved),
                         static_cast<unsigned long>(dwFlags), static_cast<void *>(phHash));
-        CSPcontext *context = contextOf(hProv);
-        if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
-        CSPhash *hash = hashOf(context, hHash);
-        if (hash == nullptr) return frame.fail(NTE_BAD_HASH, "NTE_BAD_HASH");
+        CSPcontext *context = nullptr;
+        CSPhash *hash = nullptr;
+        if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;
         if (phHash == nullptr) return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER: phHash: NULL");
         auto *copy = new (std::nothrow) CSPhash(context, *hash, true);
         if (copy == nullptr) return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY");
@@ -232,10 +243,9 @@ __attribute__((visibility("default"))) BOOL CPDestroyHash(HCRYPTPROV hProv, HCRY
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), hHash: %p (#%u)", reinterpret_cast<void *>(hProv),
                         contextNumber(hProv), reinterpret_cast<void *>(hHash), CSPhash::getHashSerial(hHash));
-        CSPcontext *context = contextOf(hProv);
-        if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
-        CSPhash *hash = hashOf(context, hHash);
-        if (hash == nullptr) return frame.fail(NTE_BAD_HASH, "NTE_BAD_HASH");
+        CSPcontext *context = nullptr;
+        CSPhash *hash = nullptr;
+        if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;
         context->removeHash(hash, true);
         return frame.ok("OK - hash object destroyed");
     });
