@@ -93,8 +93,7 @@ bool CSPcontext::initLibrary(bool reload) {
         setCspLastError(NTE_PROVIDER_DLL_FAIL);
         return false;
     }
-    const int slots = getCspSettings().enablePkcs11Hotplug || device.areSlotsReady() ? device.refreshSlots()
-                                                                                      : device.initSlots();
+    const int slots = getCspSettings().enablePkcs11Hotplug ? device.refreshSlots() : device.initSlots();
     if (slots != kP11Ok) {
         logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - init pkcs#11 slots failed (last pkcs error: 0x%08lx): %s",
                    static_cast<unsigned long>(device.getLastRv()), ckrDescription(device.getLastRv()));
