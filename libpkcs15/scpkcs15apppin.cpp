@@ -251,8 +251,13 @@ ScStatus SCPkcs15App::UnblockPin(const ASNobject *pinObject, const char *unblock
     const std::uint8_t *unblockingValue = unblockingLength > 0 ? values.Data() : nullptr;
     const std::uint8_t *newValue = newLength > 0 ? values.Data() + unblockingLength : nullptr;
 
-    const bool classic = m_pCard->GetCardType(nullptr) == static_cast<ScStatus>(SC_CARD_TYPE_CLASSIC) &&
-                         unblockingReference != 0xFF;
+    const ScStatus cardType = m_pCard->GetCardType(nullptr);
+    const bool classic = cardType == static_cast<ScStatus>(SC_CARD_TYPE_CLASSIC) && unblockingReference != 0xFF;
+    // The IAS-ECC reset never carries the unblocking PIN: the card takes it
+    // by its own verification, and forgets it again after the reset.
+    const bool verifiesUnblocking = cardType == static_cast<ScStatus>(SC_CARD_TYPE_IAS_ECC) &&
+                                    unblocking != pinObject && unblockingReference != 0xFF &&
+                                    unblockingValue != nullptr;
     {
         SCCardTransaction transaction(*m_pCard, true);
         if (hasPath) {
@@ -265,8 +270,16 @@ ScStatus SCPkcs15App::UnblockPin(const ASNobject *pinObject, const char *unblock
             if (rv != SC_OK)
                 return rv;
         }
-        rv = m_pCard->UnblockPin(reference, unblockingValue, static_cast<int>(unblockingLength), newValue,
-                                 static_cast<int>(newLength));
+        if (verifiesUnblocking) {
+            rv = m_pCard->VerifyPin(unblockingReference, unblockingValue, static_cast<int>(unblockingLength));
+            if (rv == SC_OK)
+                rv = m_pCard->UnblockPin(reference, unblockingValue, static_cast<int>(unblockingLength), newValue,
+                                         static_cast<int>(newLength));
+            m_pCard->ResetPinStatus(unblockingReference);
+        } else {
+            rv = m_pCard->UnblockPin(reference, unblockingValue, static_cast<int>(unblockingLength), newValue,
+                                     static_cast<int>(newLength));
+        }
         if (classic)
             m_pCard->ResetPinStatus(unblockingReference);
     }

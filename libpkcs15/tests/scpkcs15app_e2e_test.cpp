@@ -27,7 +27,41 @@ using pkcs15test::cat;
 using pkcs15test::odfRecord;
 using pkcs15test::pinRecord;
 
-class Pkcs15AppE2E : public cardtest::PcscdTest {};
+class Pkcs15AppE2E : public cardtest::PcscdTest {
+protected:
+    // The IAS-ECC application DF 3F00 ADF1 (a DIR record without a path)
+    // with the user PIN 01 and its PUK 02, and the ODF records and files of
+    // the DF given: the card connected and the PIN created on it, "2468"
+    // with the PUK "11223344". Null with a failure recorded otherwise.
+    SCCard_IAS *connectIasApplication(orvalis::test::IasSdoCard &model, const Bytes &odf = {},
+                                      const std::vector<std::pair<std::uint16_t, Bytes>> &files = {})
+    {
+        model.addFile(0x3F00, 0xADF1, true);
+        for (const auto &[fid, body] : files)
+            model.addFile(0xADF1, fid, false, body);
+        model.addFile(0xADF1, 0x5031, false, cat({odf, odfRecord("authObjects", "3f00adf14401")}));
+        model.addFile(0xADF1, 0x5032, false, pkcs15test::tokenInfo());
+        model.addFile(0xADF1, 0x4401, false,
+                      cat({pinRecord("PIN", "01", {{"pinFlags", {"initialized"}}, {"pinReference", 1}}, "02"),
+                           pinRecord("PUK", "02", {{"pinFlags", {"unblockingPin"}}, {"pinReference", 2}})}));
+        m_connection = connectCard(model);
+        EXPECT_EQ(m_connection.status, SC_OK);
+        auto *card = dynamic_cast<SCCard_IAS *>(m_connection.card);
+        EXPECT_NE(card, nullptr);
+        if (card == nullptr)
+            return nullptr;
+        SCPinCreation record = scDefaultPinCreation();
+        record.unblockReference = 0x02;
+        record.unblockValue = iastest::text("11223344");
+        record.unblockValueLength = 8;
+        record.accessReferences[2] = 0x02;
+        EXPECT_EQ(card->CreatePin(0x01, &record, iastest::text("2468"), -1, 0), SC_OK);
+        return card;
+    }
+
+private:
+    cardtest::PcscdConnection m_connection;
+};
 
 Bytes keyRecord(int keyReference = 6, const char *path = "3f005015")
 {
@@ -136,25 +170,10 @@ TEST_F(Pkcs15AppE2E, IasEccApplicationLoadedPinVerifiedAndSigned)
 {
     iastest::InstalledCard installed;
     orvalis::test::IasSdoCard &model = installed.model;
-    model.addFile(0x3F00, 0xADF1, true);
-    model.addFile(0xADF1, 0x5031, false,
-                  cat({odfRecord("privateKeys", "3f00adf14402"), odfRecord("authObjects", "3f00adf14401")}));
-    model.addFile(0xADF1, 0x5032, false, pkcs15test::tokenInfo());
-    model.addFile(0xADF1, 0x4401, false,
-                  cat({pinRecord("PIN", "01", {{"pinFlags", {"initialized"}}, {"pinReference", 1}}, "02"),
-                       pinRecord("PUK", "02", {{"pinFlags", {"unblockingPin"}}, {"pinReference", 2}})}));
-    model.addFile(0xADF1, 0x4402, false, keyRecord(3, "3f00adf1"));
-    auto c = connectCard(model);
-    ASSERT_EQ(c.status, SC_OK);
-    auto *card = dynamic_cast<SCCard_IAS *>(c.card);
+    SCCard_IAS *card = connectIasApplication(model, odfRecord("privateKeys", "3f00adf14402"),
+                                             {{0x4402, keyRecord(3, "3f00adf1")}});
     ASSERT_NE(card, nullptr);
-
-    SCPinCreation record = scDefaultPinCreation();
-    record.unblockReference = 0x02;
-    record.unblockValue = iastest::text("11223344");
-    record.unblockValueLength = 8;
-    record.accessReferences[2] = 0x02;
-    ASSERT_EQ(card->CreatePin(0x01, &record, iastest::text("2468"), -1, 0), SC_OK);
+    ASSERT_FALSE(HasFailure());
     const orvalis::test::RsaPeer peer = orvalis::test::RsaPeer::generate(2048);
     const orvalis::test::RsaKeyParts parts = peer.parts();
     SCCardProfile rules;
@@ -189,6 +208,37 @@ TEST_F(Pkcs15AppE2E, IasEccApplicationLoadedPinVerifiedAndSigned)
               SC_OK);
     ASSERT_EQ(length, 256u);
     EXPECT_TRUE(openssl.verifies(digest, signature, {"digest:sha256"}));
+}
+
+// An IAS-ECC reset never carries the PUK: the unblock verifies it first (a
+// wrong one costs a try and changes nothing) and leaves it unverified.
+TEST_F(Pkcs15AppE2E, IasEccPinUnblockedWithThePukVerifiedFirst)
+{
+    iastest::InstalledCard installed;
+    orvalis::test::IasSdoCard &model = installed.model;
+    SCCard_IAS *card = connectIasApplication(model);
+    ASSERT_NE(card, nullptr);
+    ASSERT_FALSE(HasFailure());
+    ASNPkcs15DIRRecord dir;
+    ASSERT_TRUE(dir.setPkcs15(nullptr, 0, "IAS-ECC"));
+    SCPkcs15App app(card, &dir);
+    ASSERT_EQ(app.Refresh(true), SC_OK);
+    ASNobject *pin = nullptr;
+    ASSERT_EQ(app.GetAuthObjectInfo(SC_PKCS15_USER_PIN, &pin), SC_OK);
+    for (int i = 0; i < 3; ++i)
+        app.VerifyPin(pin, "1357", true, nullptr);
+    ASSERT_EQ(app.VerifyPin(pin, "2468", true, nullptr), SC_E_PIN_BLOCKED);
+
+    EXPECT_EQ(app.UnblockPin(pin, "87654321", "1111"), SC_E_VERIFY_FAILED);
+    EXPECT_EQ(model.sdoTriesLeft(0x02), 2);
+    EXPECT_EQ(app.VerifyPin(pin, "1111", true, nullptr), SC_E_PIN_BLOCKED);
+
+    ASSERT_EQ(app.UnblockPin(pin, "11223344", "1111"), SC_OK);
+    EXPECT_EQ(model.sdoTriesLeft(0x02), 3);
+    EXPECT_EQ(app.VerifyPin(pin, "1111", true, nullptr), SC_OK);
+    // The PUK's verification ended with the unblock: a reset without it is refused.
+    EXPECT_EQ(app.UnblockPin(pin, nullptr, "9999"), SC_E_ACCESS_DENIED);
+    EXPECT_EQ(app.VerifyPin(pin, "1111", true, nullptr), SC_OK);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ MessageDigestCtx::~MessageDigestCtx() = default;
 
 void MessageDigestCtx::reset() {
     finished_ = false;
+    fed_ = false;
     resultLength_ = 0;
     byteCount_ = 0;
     guarded([&] { digest_->init(); });
@@ -50,11 +51,13 @@ void MessageDigestCtx::reset() {
 void MessageDigestCtx::update(const void *data, unsigned int length) {
     guarded([&] { digest_->step(static_cast<const LaOctet *>(data), length); });
     byteCount_ += length;
+    fed_ = fed_ || length > 0;
 }
 
 void MessageDigestCtx::updateFrom(ASNobject &object) {
     guarded([&] { object.hashEncoding(digest_.get()); });
     byteCount_ += static_cast<std::uint32_t>(object.encodedLength());
+    fed_ = true;
 }
 
 void MessageDigestCtx::finish() {
@@ -86,7 +89,21 @@ std::unique_ptr<MessageDigestCtx> MessageDigestCtx::clone() const {
     LaHash *copy = nullptr;
     guarded([&] { copy = digest_->clone(); });
     VIDID_ASSERT(copy != nullptr);
-    return std::unique_ptr<MessageDigestCtx>(new MessageDigestCtx(algorithm_, copy, byteCount_));
+    std::unique_ptr<MessageDigestCtx> made(new MessageDigestCtx(algorithm_, copy, byteCount_));
+    made->fed_ = fed_;
+    return made;
+}
+
+void MessageDigestCtx::takeRunningState(const MessageDigestCtx &from) {
+    VIDID_ASSERT(from.algorithm_ == algorithm_);
+    LaHash *copy = nullptr;
+    guarded([&] { copy = from.digest_->clone(); });
+    VIDID_ASSERT(copy != nullptr);
+    digest_.reset(copy);
+    byteCount_ = from.byteCount_;
+    fed_ = from.fed_;
+    finished_ = false;
+    resultLength_ = 0;
 }
 
 MessageDigestCtxList::~MessageDigestCtxList() = default;
@@ -119,6 +136,23 @@ std::vector<std::int32_t> MessageDigestCtxList::algorithms() const {
 void MessageDigestCtxList::update(const void *data, unsigned int length) {
     VIDID_ASSERT(m_ptrList.size() != 0);
     for (const auto &ctx : m_ptrList) ctx->update(data, length);
+}
+
+void MessageDigestCtxList::updateAlongside(MessageDigestCtxList &other, const void *data, unsigned int length) {
+    VIDID_ASSERT(m_ptrList.size() != 0 && other.m_ptrList.size() != 0);
+    // Chosen before this list is fed.
+    std::vector<const MessageDigestCtx *> sources(other.m_ptrList.size(), nullptr);
+    for (std::size_t i = 0; i < other.m_ptrList.size(); ++i) {
+        const MessageDigestCtx *mine = other.m_ptrList[i]->unfed() ? find(other.m_ptrList[i]->algorithm()) : nullptr;
+        if (mine && mine->unfed()) sources[i] = mine;
+    }
+    update(data, length);
+    for (std::size_t i = 0; i < other.m_ptrList.size(); ++i) {
+        if (sources[i])
+            other.m_ptrList[i]->takeRunningState(*sources[i]);
+        else
+            other.m_ptrList[i]->update(data, length);
+    }
 }
 
 bool MessageDigestCtxList::setResult(int algorithm, const void *bytes, unsigned int length) {

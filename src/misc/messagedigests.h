@@ -33,9 +33,14 @@ public:
     bool setResult(const void *bytes, unsigned int length);
     // The running state and byte count, not finished.
     std::unique_ptr<MessageDigestCtx> clone() const;
+    // Takes the running state and byte count of `from` (not finished), the
+    // algorithm being the same.
+    void takeRunningState(const MessageDigestCtx &from);
 
     int algorithm() const { return algorithm_; }
     bool finished() const { return finished_; }
+    // Neither fed a byte since made or reset nor finished.
+    bool unfed() const { return !fed_ && !finished_; }
     std::uint32_t byteCount() const { return byteCount_; }
 
 private:
@@ -44,6 +49,7 @@ private:
     int algorithm_;
     std::unique_ptr<LaHash> digest_;
     bool finished_ = false;
+    bool fed_ = false;
     std::uint8_t result_[64] = {};
     unsigned int resultLength_ = 0;
     std::uint32_t byteCount_ = 0;
@@ -66,6 +72,10 @@ public:
     std::vector<std::int32_t> algorithms() const;
     // Every context in list order; an empty list is an assertion failure.
     void update(const void *data, unsigned int length);
+    // update of this list and of `other` with the same bytes, which pass
+    // once through an algorithm of both lists whose contexts are both
+    // unfed: `other`'s takes the state of this list's.
+    void updateAlongside(MessageDigestCtxList &other, const void *data, unsigned int length);
     bool setResult(int algorithm, const void *bytes, unsigned int length);
 
 protected:

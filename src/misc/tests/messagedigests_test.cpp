@@ -179,3 +179,48 @@ TEST(MessageDigests, AssertionFailures) {
     }
     for (int unsupported : {0, 9, 14, 15, -1}) EXPECT_THROW(MessageDigestCtx ctx(unsupported), VididException);
 }
+
+// Each list's results equal digests of exactly the bytes that list was fed,
+// whether a context took the other's state or hashed on its own.
+TEST(MessageDigests, UpdateAlongsideFeedsBothListsTheirOwnBytes) {
+    const std::vector<std::uint8_t> bytes = message(1333);
+    const std::string a(bytes.begin(), bytes.begin() + 1000), b(bytes.begin() + 1000, bytes.end());
+    struct Case {
+        const char *name;
+        std::vector<int> mine, others;
+        std::string mineBefore, othersBefore;  // fed before the common bytes
+        bool resetMine;
+    } cases[] = {
+        {"both unfed, one algorithm", {3}, {3}, "", "", false},
+        {"other's already fed", {3}, {3}, "", b, false},
+        {"mine already fed", {3}, {3}, b, "", false},
+        {"one algorithm shared of three", {3, 1}, {5, 3, 8}, "", "", false},
+        {"mine fed, then reset", {3}, {3}, b, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageDigestCtxList mine, others;
+        for (int algorithm : c.mine) mine.add(algorithm);
+        std::vector<MessageDigestCtx *> kept;
+        for (int algorithm : c.others) kept.push_back(others.add(algorithm));
+        if (!c.mineBefore.empty()) mine.update(c.mineBefore.data(), static_cast<unsigned>(c.mineBefore.size()));
+        if (c.resetMine)
+            for (int algorithm : c.mine) mine.find(algorithm)->reset();
+        if (!c.othersBefore.empty())
+            others.update(c.othersBefore.data(), static_cast<unsigned>(c.othersBefore.size()));
+        mine.updateAlongside(others, a.data(), static_cast<unsigned>(a.size()));
+        const std::string mineFed = (c.resetMine ? std::string() : c.mineBefore) + a;
+        const std::string othersFed = c.othersBefore + a;
+        for (int algorithm : c.mine) {
+            const std::vector<std::uint8_t> expected = digestOf(algorithm, mineFed.data(), mineFed.size());
+            EXPECT_EQ(resultOf(mine.find(algorithm)), hexOf(std::string(expected.begin(), expected.end()))) << algorithm;
+        }
+        for (std::size_t i = 0; i < c.others.size(); ++i) {
+            // The contexts stay the objects the list handed out.
+            ASSERT_EQ(others.find(c.others[i]), kept[i]);
+            EXPECT_EQ(kept[i]->byteCount(), othersFed.size());
+            const std::vector<std::uint8_t> expected = digestOf(c.others[i], othersFed.data(), othersFed.size());
+            EXPECT_EQ(resultOf(kept[i]), hexOf(std::string(expected.begin(), expected.end()))) << c.others[i];
+        }
+    }
+}

@@ -35,16 +35,6 @@ constexpr const char *kVididUnit = "src/xml/libxmlsignature/etsi";
 // Appends `text` as text content (escaped when written).
 
 
-// Moves `node` out of its document into `parent` of another one; the
-// namespaces and names it takes from its old document are made its own, so
-// the old document may be freed. False (the node unlinked) on failure.
-bool moveToParent(xmlNodePtr node, xmlNodePtr parent) {
-    xmlUnlinkNode(node);
-    if (node->doc != parent->doc && xmlDOMWrapAdoptNode(nullptr, node->doc, node, parent->doc, parent, 0) != 0)
-        return false;
-    return xmlAddChild(parent, node) != nullptr;
-}
-
 // The key manager's signing certificate, taken afresh: the one KeyInfo names.
 SignedCertificate &signingCertificate(ORVctx *engine) {
     if (const int rc = engine->copyUserCertificate()) throw OrvApiException(rc);
@@ -136,7 +126,7 @@ void XmlSigCreator::writeSignedProperties(ORVctx *engine, xmlNodePtr signature, 
 
     // The template document keeps no root; `parsed.root` goes on naming the
     // qualifying properties, now in the signature's document.
-    if (!moveToParent(qualifying, object)) {
+    if (!adoptIntoParent(qualifying, object)) {
         xmlFreeNode(qualifying);
         parsed.root = nullptr;
         throw OrvApiException(EORV_MEM);

@@ -32,6 +32,7 @@
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"
 #include "src/xml/libxmlsignature/xmlb64transform.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
+#include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlref.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
@@ -40,11 +41,6 @@
 namespace {
 
 constexpr const char *kVididUnit = "src/api/orvxml";
-
-// The signatures searched when the caller names none.
-constexpr char kDefaultSignatureSearch[] =
-    "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
-    "xpointer(//ds:Signature[not(parent::etsi:CounterSignature)])";
 
 // Guarded functions: an assertion failure gives EORV_INTERNAL_ERROR with its
 // text kept, any other exception EORV_UNKNOWN_EXCEPTION.
@@ -445,8 +441,10 @@ int ovXmlFindSignatures(OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, ORVc
     if (!ctx || !doc || doc->kind != XDOC_XML) return EORV_API_INV_PAR;
     return guarded([&] {
         if (const int parsed = doc->ensureParsed(engine)) return parsed;
+        // Without an XPointer of the caller's: every signature but the countersignatures.
         std::vector<xmlNodePtr> nodes;
-        const int found = findNodesByXPointer(doc->parsed.root, xpointer ? xpointer : kDefaultSignatureSearch, nodes);
+        const int found = xpointer ? findNodesByXPointer(doc->parsed.root, xpointer, nodes) : 0;
+        if (!xpointer) nodes = signaturesOutsideCountersignatures(doc->parsed.root);
         ctx->m_signatureNodes = std::move(nodes);
         if (found > WORV_GENERIC_WARNING) return found;
         if (!ctx->m_signatureNodes.empty()) {

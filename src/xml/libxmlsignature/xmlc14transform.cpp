@@ -2,6 +2,8 @@
 
 #include <libxml/c14n.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -51,6 +53,73 @@ int visibleOutsideWithInstructions(void *userData, xmlNodePtr node, xmlNodePtr p
 constexpr xmlC14NIsVisibleCallback kVisibility[2][2] = {
     {visibleOutside, visibleOutsideWithInstructions},
     {visibleInside, visibleInsideWithInstructions},
+};
+
+// While alive, the tree of `document` is cut down to the roots' subtrees
+// and the chains of their ancestors: every sibling off those chains is out
+// of its parent's child list. A canonicalisation of what lies inside the
+// roots (no instructions outside them) finds only invisible nodes there,
+// so it writes the same bytes without walking the rest of the document.
+// Nothing is cut unless every root is an element of `document`.
+class CutToRoots {
+public:
+    CutToRoots(xmlDocPtr document, const Roots &roots) {
+        std::vector<xmlNodePtr> kept;  // the roots and their ancestors, each once
+        for (xmlNodePtr root : roots) {
+            if (!root || root->type != XML_ELEMENT_NODE || root->doc != document) return;
+            for (xmlNodePtr at = root; at && at->type == XML_ELEMENT_NODE; at = at->parent)
+                if (std::find(kept.begin(), kept.end(), at) == kept.end()) kept.push_back(at);
+        }
+        // The kept children of each parent; a root inside another root keeps
+        // its whole subtree, so no parent inside a root is cut.
+        std::vector<std::pair<xmlNodePtr, std::vector<xmlNodePtr>>> parents;
+        for (xmlNodePtr node : kept) {
+            xmlNodePtr parent = node->parent;
+            if (!parent || insideRoots(roots, parent, nullptr)) continue;
+            auto group = std::find_if(parents.begin(), parents.end(), [&](const auto &p) { return p.first == parent; });
+            if (group == parents.end()) group = parents.insert(parents.end(), {parent, {}});
+            group->second.push_back(node);
+        }
+        for (auto &[parent, children] : parents) {
+            // Several kept children stay in their order.
+            if (children.size() > 1) {
+                std::vector<xmlNodePtr> ordered;
+                for (xmlNodePtr child = parent->children; child; child = child->next)
+                    if (std::find(children.begin(), children.end(), child) != children.end()) ordered.push_back(child);
+                children.swap(ordered);
+            }
+            ends_.push_back(Ends{parent, parent->children, parent->last});
+            for (xmlNodePtr child : children) links_.push_back(Links{child, child->prev, child->next});
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                children[i]->prev = i > 0 ? children[i - 1] : nullptr;
+                children[i]->next = i + 1 < children.size() ? children[i + 1] : nullptr;
+            }
+            parent->children = children.front();
+            parent->last = children.back();
+        }
+    }
+    ~CutToRoots() {
+        for (const Links &l : links_) {
+            l.node->prev = l.prev;
+            l.node->next = l.next;
+        }
+        for (const Ends &e : ends_) {
+            e.parent->children = e.children;
+            e.parent->last = e.last;
+        }
+    }
+    CutToRoots(const CutToRoots &) = delete;
+    CutToRoots &operator=(const CutToRoots &) = delete;
+
+private:
+    struct Links {
+        xmlNodePtr node, prev, next;
+    };
+    struct Ends {
+        xmlNodePtr parent, children, last;
+    };
+    std::vector<Links> links_;
+    std::vector<Ends> ends_;
 };
 
 // The members of an XPath node set, found in constant time: libxml2's own
@@ -168,6 +237,10 @@ void XmlC14DocTransform::transformNode(xmlNodePtr node) {
         ownRoot.push_back(node);
         effective = &ownRoot;
     }
+    // Inside the roots without instructions elsewhere nothing beyond the
+    // roots' subtrees is visible; the rest of the tree is not walked.
+    std::optional<CutToRoots> cut;
+    if (insideRoots && !instructionsVisible) cut.emplace(node->doc, *effective);
     execute(node->doc, kVisibility[insideRoots ? 1 : 0][instructionsVisible ? 1 : 0], effective, exclusive,
             inclusivePrefixes, withComments, output_);
 }

@@ -123,12 +123,9 @@ int writeToStream(void *context, const char *buffer, int length) {
 int closeNothing(void *) { return 0; }
 }  // namespace
 
-void protectParserContext(xmlParserCtxtPtr ctxt, bool huge) {
-    // No names from a dictionary of the document: elements move between
-    // documents (a new signature into the signed document, the qualifying
-    // properties into the signature), and a name interned in one document's
-    // dictionary would be freed as the other's.
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NODICT | (huge ? XML_PARSE_HUGE : 0));
+void protectParserContext(xmlParserCtxtPtr ctxt, bool huge, bool dictionary) {
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NOENT | XML_PARSE_NONET | (dictionary ? 0 : XML_PARSE_NODICT) |
+                                (huge ? XML_PARSE_HUGE : 0));
     ctxt->loadsubset = kLoadSubset;
     xmlSAXHandlerPtr sax = ctxt->sax;
     sax->entityDecl = declareEntity;
@@ -148,7 +145,9 @@ int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine) {
     bounds.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, buffer.data(), got, nullptr);
     if (!ctxt) return EORV_INV_ORV_MSG;
-    protectParserContext(ctxt, true);
+    // The documents of the caller take nodes in (signatures, properties)
+    // but give none away by xmlAddChild: their names come from a dictionary.
+    protectParserContext(ctxt, true, true);
     for (;;) {
         got = 0;
         const std::int16_t status = stream->Read(kChunkSize, buffer.data(), &got);
@@ -178,7 +177,7 @@ bool isXmlStream(GenericFile *stream) {
         stream->Seek(position);
         return false;
     }
-    protectParserContext(ctxt, false);
+    protectParserContext(ctxt, false, false);
     char probe[kProbeSize];
     got = 0;
     const bool read = stream->Read(kProbeSize, probe, &got) == 0 && got > 0;
@@ -193,7 +192,8 @@ int parseXmlMemory(XmlParsed &parsed, const char *text, std::size_t length) {
     if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) return EORV_INV_ORV_MSG;
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(text, static_cast<int>(length));
     if (!ctxt) return EORV_INV_ORV_MSG;
-    protectParserContext(ctxt, false);
+    // Templates and fragments: their nodes move into other documents.
+    protectParserContext(ctxt, false, false);
     if (xmlParseDocument(ctxt) != 0 || !ctxt->wellFormed) {
         freeParser(ctxt);
         return EORV_INV_ORV_MSG;

@@ -12,5 +12,9 @@
 // entity declaration of the document puts them back, so that libxml2's
 // entity-amplification check stays in force for every document that
 // declares entities. Elements nested deeper than libxml2's own bound stop
-// the parse.
-void protectParserContext(xmlParserCtxtPtr ctxt, bool huge);
+// the parse. With `dictionary` the names (and libxml2's short and blank
+// texts) are interned in the document's dictionary: such a document is
+// never the source of a node moved by xmlAddChild (only by adoption, see
+// adoptIntoParent), since the moved node would keep strings the
+// dictionary frees.
+void protectParserContext(xmlParserCtxtPtr ctxt, bool huge, bool dictionary);

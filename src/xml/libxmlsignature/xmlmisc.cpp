@@ -192,7 +192,39 @@ xmlNodePtr createChild(xmlNodePtr parent, const char *localName, const char *pre
     return child;
 }
 
-void registerIds(xmlNodePtr element, const char *const *attributeNames) {
+bool adoptIntoParent(xmlNodePtr node, xmlNodePtr parent) {
+    xmlUnlinkNode(node);
+    if (node->doc != parent->doc && xmlDOMWrapAdoptNode(nullptr, node->doc, node, parent->doc, parent, 0) != 0)
+        return false;
+    return xmlAddChild(parent, node) != nullptr;
+}
+
+namespace {
+// Adds the Id values of `node` to `index`, as indexIds counts them.
+void indexElementIds(xmlNodePtr node, std::unordered_map<std::string, IdCarriers> &index) {
+    std::vector<std::string> values;
+    for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
+        bool named = attr->atype == XML_ATTRIBUTE_ID;
+        for (const char *const *name = XML_ID_ATTRIBUTES; *name && !named; ++name)
+            named = std::strcmp(cc(attr->name), *name) == 0;
+        if (!named) continue;
+        xmlChar *value = xmlNodeListGetString(node->doc, attr->children, 1);
+        if (value) values.emplace_back(cc(value));
+        xmlFree(value);
+    }
+    // An element that carries one value in two attributes counts once.
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    for (const std::string &value : values) {
+        IdCarriers &carriers = index[value];
+        if (!carriers.first) carriers.first = node;
+        ++carriers.count;
+    }
+}
+}  // namespace
+
+void registerIds(xmlNodePtr element, const char *const *attributeNames,
+                 std::unordered_map<std::string, IdCarriers> *index) {
     if (!element || element->type != XML_ELEMENT_NODE || !attributeNames) return;
     xmlDocPtr doc = element->doc;
     // Pre-order walk of the subtree without recursion.
@@ -208,6 +240,7 @@ void registerIds(xmlNodePtr element, const char *const *attributeNames) {
                 if (value && !xmlGetID(doc, value)) xmlAddID(nullptr, doc, value, attr);
                 xmlFree(value);
             }
+            if (index) indexElementIds(node, *index);
             if (node->children) {
                 node = node->children;
                 continue;
@@ -308,28 +341,29 @@ void forEachElement(xmlNodePtr root, const std::function<void(xmlNodePtr)> &visi
     }
 }
 
+namespace {
+// An element of `localName` in the namespace `uri`, compared as XPath does.
+bool isQualified(const xmlNode *node, const char *localName, const char *uri) {
+    return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
+           std::strcmp(cc(node->name), localName) == 0 && std::strcmp(cc(node->ns->href), uri) == 0;
+}
+}  // namespace
+
+std::vector<xmlNodePtr> signaturesOutsideCountersignatures(xmlNodePtr node) {
+    std::vector<xmlNodePtr> found;
+    if (!node || !node->doc) return found;
+    forEachElement(xmlDocGetRootElement(node->doc), [&](xmlNodePtr element) {
+        if (isQualified(element, xel::Signature, xns::Ds) &&
+            !isQualified(element->parent, xel::CounterSignature, xns::Xades))
+            found.push_back(element);
+    });
+    return found;
+}
+
+
 std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root) {
     std::unordered_map<std::string, IdCarriers> index;
-    forEachElement(root, [&](xmlNodePtr node) {
-        std::vector<std::string> values;
-        for (xmlAttrPtr attr = node->properties; attr; attr = attr->next) {
-            bool named = attr->atype == XML_ATTRIBUTE_ID;
-            for (const char *const *name = XML_ID_ATTRIBUTES; *name && !named; ++name)
-                named = std::strcmp(cc(attr->name), *name) == 0;
-            if (!named) continue;
-            xmlChar *value = xmlNodeListGetString(node->doc, attr->children, 1);
-            if (value) values.emplace_back(cc(value));
-            xmlFree(value);
-        }
-        // An element that carries one value in two attributes counts once.
-        std::sort(values.begin(), values.end());
-        values.erase(std::unique(values.begin(), values.end()), values.end());
-        for (const std::string &value : values) {
-            IdCarriers &carriers = index[value];
-            if (!carriers.first) carriers.first = node;
-            ++carriers.count;
-        }
-    });
+    forEachElement(root, [&](xmlNodePtr node) { indexElementIds(node, index); });
     return index;
 }
 

@@ -46,6 +46,11 @@ xmlNodePtr findDescendant(xmlNodePtr node, const char *localName);
 // Calls `visit` for `root` and every element below it, in document order,
 // without recursion; `visit` must leave the tree as it is.
 void forEachElement(xmlNodePtr root, const std::function<void(xmlNodePtr)> &visit);
+// The ds:Signature elements of the document of `node` in document order,
+// but for those whose parent is an etsi:CounterSignature: what
+// //ds:Signature[not(parent::etsi:CounterSignature)] selects, without an
+// XPath evaluation over the whole document.
+std::vector<xmlNodePtr> signaturesOutsideCountersignatures(xmlNodePtr node);
 // `target` when it is `node` or one of its ancestors, else null.
 xmlNodePtr isAncestorOrSelf(xmlNodePtr node, xmlNodePtr target);
 
@@ -55,16 +60,17 @@ xmlNodePtr isAncestorOrSelf(xmlNodePtr node, xmlNodePtr target);
 // parent's default namespace). OrvApiException EORV_MEM when
 // libxml2 fails; a null parent, empty name or unknown prefix is an assertion.
 xmlNodePtr createChild(xmlNodePtr parent, const char *localName, const char *prefix);
+// Moves `node` out of its document into `parent` of another one; the
+// namespaces and names (also those of a dictionary) it takes from its old
+// document are made its own, so the old document may be freed. False (the
+// node unlinked) on failure.
+bool adoptIntoParent(xmlNodePtr node, xmlNodePtr parent);
 // The fixed prefix table (ds, dsig11, xades, xsl, xenc, xenc11, wsse, ec);
 // null for another prefix.
 const char *prefixTableUri(const std::string &prefix);
 // The prefix map bound for XPath and XPointer evaluation.
 const std::map<std::string, std::string> &xpathPrefixMap();
 
-// Registers every attribute named in `attributeNames` (null-terminated) in
-// the element's subtree as an XML ID of its document, unless the value is
-// already an ID.
-void registerIds(xmlNodePtr element, const char *const *attributeNames);
 // Registers the prefixed namespaces declared on `node` and its ancestors,
 // nearest first; 0, or -1 when a registration fails.
 int registerInScopeNamespaces(xmlXPathContextPtr context, xmlNodePtr node);
@@ -101,3 +107,9 @@ struct IdCarriers {
     std::size_t count = 0;
 };
 std::unordered_map<std::string, IdCarriers> indexIds(xmlNodePtr root);
+// Registers every attribute named in `attributeNames` (null-terminated) in
+// the element's subtree as an XML ID of its document, unless the value is
+// already an ID; with `index`, in the same walk, what indexIds(element)
+// gives once the registration is done.
+void registerIds(xmlNodePtr element, const char *const *attributeNames,
+                 std::unordered_map<std::string, IdCarriers> *index = nullptr);

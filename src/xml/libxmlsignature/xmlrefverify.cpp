@@ -266,8 +266,5 @@ void digestDetachedDocument(ORVctx *engine, OVxmlDoc *document, MessageDigestCtx
         throw;
     }
     const std::int32_t length = chain.resultLength();
-    if (length > 0) {
-        referenceDigest.update(chain.resultData(), static_cast<unsigned int>(length));
-        dataDigests.update(chain.resultData(), static_cast<unsigned int>(length));
-    }
+    if (length > 0) referenceDigest.updateAlongside(dataDigests, chain.resultData(), static_cast<unsigned int>(length));
 }

@@ -506,11 +506,9 @@ int XmlSigCreator::build(ORVctx *engine, xmlNodePtr *rootNode, xmlNodePtr parent
         if ((signatureType == 1 || signatureType == 2) && timestamp)
             addTimeStamp(engine, nullptr, m_ctx, signature, hashId, XTS_SIGNATURE, nullptr);
     } catch (...) {
-        // A signature that failed does not stay in the caller's document.
-        if (parentNode && signature->parent == parentNode) {
-            xmlUnlinkNode(signature);
-            xmlAddChild(container, signature);
-        }
+        // A signature that failed does not stay in the caller's document;
+        // what it took from there (names of its dictionary) becomes its own.
+        if (parentNode && signature->parent == parentNode) adoptIntoParent(signature, container);
         throw;
     }
     return 0;

@@ -187,13 +187,15 @@ private:
 // The element whose Id is `id` (shorthand XPointer, then @Id, @id, @ID);
 // OrvApiException EORV_XML_EMPTY_TRANSFORM when none is found.
 xmlNodePtr resolveIdReference(xmlNodePtr contextNode, const std::string &id);
-// Parses `stream` in chunks into `parsed`; report entries go to `engine`
-// when given. 0, EORV_RD_INFILE or EORV_INV_ORV_MSG.
+// Parses `stream` in chunks into `parsed`, the names in the document's
+// dictionary (nodes leave it only by adoptIntoParent); report entries go to
+// `engine` when given. 0, EORV_RD_INFILE or EORV_INV_ORV_MSG.
 int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine);
 // Whether the stream begins a well-formed XML document; the position is kept.
 bool isXmlStream(GenericFile *stream);
-// 0, EORV_API_INV_PAR for no text, EORV_INV_ORV_MSG when it does not parse
-// or has no root.
+// Without a dictionary, so that its nodes may move by xmlAddChild; 0,
+// EORV_API_INV_PAR for no text, EORV_INV_ORV_MSG when it does not parse or
+// has no root.
 int parseXmlMemory(XmlParsed &parsed, const char *text, std::size_t length);
 // The whole document of `node` in UTF-8; 0, EORV_API_INV_PAR or EORV_WR_OUTFILE.
 int writeXmlDocument(GenericFile *out, xmlNodePtr node, bool omitDeclaration);

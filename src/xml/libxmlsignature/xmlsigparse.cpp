@@ -156,7 +156,9 @@ xmlNodePtr XmlSigParser::findIdElement(ORVctx *engine, const std::string &id) {
 int XmlSigParser::parse(ORVctx *engine, xmlNodePtr signature) {
     if (!signature) return EORV_API_INV_PAR;
     try {
-        registerIds(m_root, XML_ID_ATTRIBUTES);
+        // The Id index of the references is made in the same walk.
+        registerIds(m_root, XML_ID_ATTRIBUTES, m_idsIndexed ? nullptr : &m_ids);
+        m_idsIndexed = true;
         m_signatureNode = signature;
         parseSignature(engine, signature, m_docs);
         return 0;
@@ -367,10 +369,7 @@ void XmlSigParser::processReference(ORVctx *engine, xmlNodePtr reference, OVxmlD
                 throw;
             }
             const std::int32_t length = chain.resultLength();
-            if (length > 0) {
-                digest->update(chain.resultData(), static_cast<unsigned int>(length));
-                m_dataDigests.update(chain.resultData(), static_cast<unsigned int>(length));
-            }
+            if (length > 0) digest->updateAlongside(m_dataDigests, chain.resultData(), static_cast<unsigned int>(length));
         }
     }
     m_refDigests.push_back(std::move(digest));

@@ -43,6 +43,14 @@ CPkcs11App::~CPkcs11App()
     m_lock.Destroy();
 }
 
+void CPkcs11App::Attach()
+{
+    CPkcs11App &app = Instance();
+    if (!app.IsDetached()) return;
+    app.~CPkcs11App();
+    new (&app) CPkcs11App;
+}
+
 void CPkcs11App::resetCounters()
 {
     m_nextSlotId = 0;

@@ -40,6 +40,9 @@ public:
     // The module's unloading: Finalize, then the object's own resources are
     // released; every later call answers CKR_CRYPTOKI_NOT_INITIALIZED.
     void Detach();
+    // The module's loading: an object an earlier unload detached (the library
+    // holding it stayed loaded) is built afresh, as at the first load.
+    static void Attach();
     bool IsDetached() const { return m_detached; }
     CK_RV GetInfo(CK_INFO *info);
     CK_RV GetSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID *slotList, CK_ULONG *count);

@@ -45,7 +45,10 @@ void moduleDetach() {
 
 __attribute__((constructor)) void moduleAttach() {
     try {
-        CPkcs11App::Instance();
+        // A host that unloaded the module and loads it again finds the
+        // libraries it links still loaded (their statics kept): the
+        // application object the unload detached starts over.
+        CPkcs11App::Attach();
         STokenDesk::Instance();
         CfgPkcs11ApiConfig::Instance();
         stopCardTrace();  // builds the card trace's sink, off until configured

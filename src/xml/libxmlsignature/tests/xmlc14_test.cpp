@@ -3,8 +3,10 @@
 // elements and processing instructions, and the failures.
 
 #include <gtest/gtest.h>
+#include <libxml/c14n.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -178,6 +180,81 @@ TEST(XmlC14Transforms, VisibilityRules) {
         XmlC14DocTransform transform(false, c.insideRoots, c.exclusive, c.instructionsVisible);
         for (const char *id : c.roots) transform.roots.push_back(byId(id));
         EXPECT_EQ(ofNode(transform, xmltest::element(doc, c.node)), c.expected);
+    }
+}
+
+// The tree of `node` as libxml2 links it: each child's parent, prev and
+// next agree with its parent's first and last child.
+bool linksHold(xmlNodePtr parent) {
+    xmlNodePtr previous = nullptr;
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (child->parent != parent || child->prev != previous) return false;
+        if (child->type == XML_ELEMENT_NODE && !linksHold(child)) return false;
+        previous = child;
+    }
+    return parent->last == previous;
+}
+
+int insideSubtrees(void *data, xmlNodePtr node, xmlNodePtr parent) {
+    const auto &roots = *static_cast<const std::vector<xmlNodePtr> *>(data);
+    for (xmlNodePtr at = node->type == XML_NAMESPACE_DECL ? parent : node; at; at = at->parent)
+        if (std::find(roots.begin(), roots.end(), at) != roots.end()) return 1;
+    return 0;
+}
+
+// libxml2's canonical form of the roots' subtrees over the whole document.
+std::string referenceForm(xmlDocPtr doc, std::vector<xmlNodePtr> roots, const Mode &mode) {
+    xmlOutputBufferPtr buffer = xmlAllocOutputBuffer(nullptr);
+    xmlC14NExecute(doc, insideSubtrees, &roots, mode.exclusive ? XML_C14N_EXCLUSIVE_1_0 : XML_C14N_1_0, nullptr,
+                   mode.withComments ? 1 : 0, buffer);
+    std::string text(reinterpret_cast<const char *>(xmlOutputBufferGetContent(buffer)),
+                     xmlOutputBufferGetSize(buffer));
+    xmlOutputBufferClose(buffer);
+    return text;
+}
+
+// Subtrees are canonicalised without walking the rest of the document; the
+// bytes are those of a walk over all of it, and the tree is as it was.
+TEST(XmlC14Transforms, SubtreesEqualTheFormOverTheWholeDocument) {
+    const std::string kNested =
+        "<!-- c --><?p x?><top xmlns:t=\"urn:t\" xml:space=\"preserve\"><!-- before -->"
+        "<t:a xmlns:q=\"urn:q\" q:k=\"1\"><b xml:lang=\"en\"><c>1</c><?pi?><d xmlns=\"urn:d\">2</d></b>"
+        "<e/><f><g q:m=\"2\">3</g></f></t:a>text<h xmlns:t=\"urn:t2\"><t:i/></h><!-- after --></top>";
+    struct Case {
+        const std::string *document;
+        std::vector<const char *> roots;  // local names
+    } cases[] = {
+        {&kNested, {"c"}},
+        {&kNested, {"d", "g"}},       // under different parents
+        {&kNested, {"c", "d"}},       // siblings
+        {&kNested, {"b", "d"}},       // one inside the other
+        {&kNested, {"g", "b"}},       // out of document order
+        {&kNested, {"top"}},          // the document element
+        {&kNested, {"i", "a"}},
+        {&kNamespaces, {"empty"}},
+        {&kNamespaces, {"child", "other"}},
+        {&kRedeclared, {"i", "s"}},
+        {&kSigned, {"SignedInfo"}},
+    };
+    for (const Case &c : cases) {
+        xmltest::Doc doc = xmltest::parse(*c.document);
+        const std::string before = xmltest::dump(doc.get());
+        std::vector<xmlNodePtr> roots;
+        for (const char *name : c.roots) roots.push_back(xmltest::element(doc, name));
+        for (const Mode &mode : kModes) {
+            SCOPED_TRACE(*c.document + " " + c.roots.front() + " " + std::to_string(roots.size()) +
+                         (mode.exclusive ? " exclusive" : "") + (mode.withComments ? " comments" : ""));
+            XmlC14DocTransform transform(mode.withComments, true, mode.exclusive, false);
+            transform.roots = roots;
+            EXPECT_EQ(ofNode(transform, xmltest::element(doc, c.roots.front())),
+                      referenceForm(doc.get(), roots, mode));
+            if (roots.size() == 1) {
+                XmlC14DocTransform given(mode.withComments, true, mode.exclusive, false);
+                EXPECT_EQ(ofNode(given, roots.front()), referenceForm(doc.get(), roots, mode));
+            }
+            EXPECT_EQ(xmltest::dump(doc.get()), before);
+            EXPECT_TRUE(linksHold(reinterpret_cast<xmlNodePtr>(doc.get())));
+        }
     }
 }
 

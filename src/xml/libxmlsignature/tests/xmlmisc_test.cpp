@@ -14,6 +14,7 @@
 #include "src/xml/libxmlsignature/xmlmisc.h"
 #include "src/xml/libxmlsignature/tests/xmltest_docs.h"
 #include "src/xml/libxmlsignature/xmlnames.h"
+#include "src/xml/libxmlsignature/xmlxpointertransform.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -175,6 +176,60 @@ TEST(XmlTree, IdIndexCountsTheElementsOfEachValue) {
     EXPECT_EQ(idOf(whole.at("x").first), "1");
     EXPECT_EQ(whole.count("z"), 0u);
     EXPECT_TRUE(indexIds(nullptr).empty());
+    // The registration's walk gives the same index.
+    std::unordered_map<std::string, IdCarriers> registered;
+    registerIds(root(doc), XML_ID_ATTRIBUTES, &registered);
+    ASSERT_EQ(registered.size(), whole.size());
+    for (const auto &[value, carriers] : whole) {
+        ASSERT_EQ(registered.count(value), 1u) << value;
+        EXPECT_EQ(registered.at(value).first, carriers.first) << value;
+        EXPECT_EQ(registered.at(value).count, carriers.count) << value;
+    }
+}
+
+TEST(XmlTree, SignatureSearchSelectsWhatTheXPathSelects) {
+    const char *documents[] = {
+        // The root itself, nested ones, countersignatures of both XAdES namespaces, another namespace.
+        "<ds:Signature xmlns:ds='http://www.w3.org/2000/09/xmldsig#' n='1'>"
+        "<ds:Object><e:CounterSignature xmlns:e='http://uri.etsi.org/01903/v1.3.2#'>"
+        "<ds:Signature n='2'/></e:CounterSignature>"
+        "<o:CounterSignature xmlns:o='http://uri.etsi.org/01903/v1.1.1#'><ds:Signature n='3'/></o:CounterSignature>"
+        "<Signature n='4'/><x:Signature xmlns:x='urn:other' n='5'/></ds:Object></ds:Signature>",
+        "<r><a><Signature xmlns='http://www.w3.org/2000/09/xmldsig#' n='6'><Signature n='7'/></Signature></a>"
+        "<CounterSignature xmlns='http://uri.etsi.org/01903/v1.3.2#'>"
+        "<d:Signature xmlns:d='http://www.w3.org/2000/09/xmldsig#' n='8'/></CounterSignature>"
+        "<signature xmlns='http://www.w3.org/2000/09/xmldsig#' n='9'/></r>",
+        "<r><a/></r>",
+    };
+    const std::string expression =
+        "xmlns(ds=http://www.w3.org/2000/09/xmldsig#) xmlns(etsi=http://uri.etsi.org/01903/v1.3.2#) "
+        "xpointer(//ds:Signature[not(parent::etsi:CounterSignature)])";
+    const std::vector<std::vector<std::string>> expected = {{"1", "3"}, {"6", "7"}, {}};
+    for (std::size_t i = 0; i < std::size(documents); ++i) {
+        SCOPED_TRACE(documents[i]);
+        const Doc doc = parse(documents[i]);
+        std::vector<xmlNodePtr> selected;
+        ASSERT_EQ(findNodesByXPointer(firstElement(root(doc)->children), expression, selected), 0);
+        // From any node of the document, the whole document is searched.
+        const std::vector<xmlNodePtr> walked = signaturesOutsideCountersignatures(firstElement(root(doc)->children));
+        EXPECT_EQ(walked, selected);
+        std::vector<std::string> ids;
+        for (xmlNodePtr node : walked) ids.push_back(idOf(node));
+        EXPECT_EQ(ids, expected[i]);
+    }
+    EXPECT_TRUE(signaturesOutsideCountersignatures(nullptr).empty());
+}
+
+TEST(XmlTree, AdoptedNodeOutlivesTheDictionaryOfItsDocument) {
+    Doc source = parse("<r xmlns:p='urn:p'><p:a Id='x1' n='v'>tekst<p:b>\n</p:b>ok</p:a></r>");
+    ASSERT_NE(source->dict, nullptr);
+    const Doc target(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
+    xmlNodePtr top = xmlNewDocNode(target.get(), nullptr, reinterpret_cast<const xmlChar *>("t"), nullptr);
+    xmlDocSetRootElement(target.get(), top);
+    ASSERT_TRUE(adoptIntoParent(firstElement(root(source)->children), top));
+    EXPECT_EQ(firstElement(root(source)->children), nullptr);
+    source.reset();
+    EXPECT_EQ(text(top), "<t><p:a xmlns:p=\"urn:p\" Id=\"x1\" n=\"v\">tekst<p:b>\n</p:b>ok</p:a></t>");
 }
 
 TEST(XmlTree, InScopeNamespacesNearestFirst) {

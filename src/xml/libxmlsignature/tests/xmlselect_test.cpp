@@ -36,16 +36,8 @@ namespace {
 using orvalis::test::thrownText;
 
 using xmltest::Doc;
+using xmltest::dump;
 using xmltest::parse;
-
-std::string dump(xmlDocPtr doc) {
-    xmlChar *out = nullptr;
-    int size = 0;
-    xmlDocDumpMemory(doc, &out, &size);
-    std::string text(reinterpret_cast<const char *>(out), static_cast<std::size_t>(size));
-    xmlFree(out);
-    return text;
-}
 
 bool insideSignature(xmlNodePtr node) {
     for (; node; node = node->parent)

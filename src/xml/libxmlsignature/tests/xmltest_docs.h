@@ -40,6 +40,16 @@ inline xmlNodePtr element(xmlNodePtr from, const char *name) {
 
 inline xmlNodePtr element(const Doc &doc, const char *name) { return element(doc->children, name); }
 
+// The whole document as libxml2 writes it.
+inline std::string dump(xmlDocPtr doc) {
+    xmlChar *out = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &out, &size);
+    std::string text(reinterpret_cast<const char *>(out), static_cast<std::size_t>(size));
+    xmlFree(out);
+    return text;
+}
+
 // The attribute's value; empty when absent.
 inline std::string attribute(xmlNodePtr node, const char *name) {
     xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
