@@ -8,6 +8,8 @@
 #include "laasym/laepdsakeydomain.h"
 #include "libasn/asnobjid.h"
 
+#include <string>
+
 class ECSpecifiedDomain;
 
 struct StandardCurve {
@@ -47,3 +49,17 @@ int getStandardCurveFieldBits(const StandardCurve *curve);
 
 // The explicit description of record `index`; false when there is none.
 bool specifiedDomainOfStandardCurve(int index, ECSpecifiedDomain &out);
+
+// Security strength in bits of record `index` (0: below 80, and outside 0-84).
+int getStandardCurveStrength(int index);
+// 1 "SECG", 2 "NIST", 3 "Brainpool", 4 "X9.62", 5 "WTLS"; null otherwise.
+const char *getStandardName(int standard);
+// The next index after `after` (-1: from the start) whose record has the
+// parameters of record `index`, the record itself left out; -1 when none.
+int nextEquivalentCurve(int index, int after);
+// The short names of record `index` and of its equivalents, its own first,
+// joined by "/"; empty outside 0-84.
+std::string joinedCurveNames(int index);
+// "Krzywa nad [n bitowym ]ciałem prostym|binarnym[ z normy|z norm A/B]" of
+// record `index` and its equivalents (UTF-8); empty outside 0-84.
+std::string describeStandardCurve(int index);

@@ -51,6 +51,11 @@ public:
     bool getKeyIdentifier(std::uint8_t *identifier);
     // The last 8 octets of that hash, the first as 0100 and its low four bits.
     bool getShortKeyIdentifier(std::uint8_t *identifier);
+    // SHA-1 (20 octets) of the key value as PKCS#15 identifies keys: the RSA
+    // modulus, the x coordinate of an EC point (either form), or the DSA or
+    // DH public value, each without leading zero octets. 1, or 0 (output
+    // untouched) when the key has no such value.
+    int computePkcs15Id(std::uint8_t *out);
 
     // Sets the algorithm (with a copy of `parameters`, null: none) and the
     // key, decoding it as reading does; false when it cannot.

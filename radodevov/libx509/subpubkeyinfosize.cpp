@@ -107,6 +107,61 @@ bool SubPubKeyInfo::getKeyIdentifier(std::uint8_t *identifier) {
     return true;
 }
 
+int SubPubKeyInfo::computePkcs15Id(std::uint8_t *out) {
+    const std::uint8_t *value = nullptr;
+    int length = 0;
+    ASNinteger y;
+    switch (getKeyType()) {
+        case 1:
+        case 4:
+        case 5:
+            value = rsaKey.modulus.valueData();
+            length = rsaKey.modulus.length;
+            break;
+        case 2:
+            value = dsaKey.valueData();
+            length = dsaKey.length;
+            break;
+        case 3:
+        case 51:
+        case 52: {
+            if (subjectPublicKey.length < 3) return 0;
+            const std::uint8_t *point = subjectPublicKey.octets() + 1;
+            const int n = subjectPublicKey.length - 1;
+            if (point[0] == 0x04 && n % 2 == 1) {
+                value = point + 1;
+                length = (n - 1) / 2;
+            } else if (point[0] == 0x02 || point[0] == 0x03) {
+                value = point + 1;
+                length = n - 1;
+            } else {
+                return 0;
+            }
+            break;
+        }
+        case 101:
+        case 102:
+            if (subjectPublicKey.length < 2 || y.readFrom(subjectPublicKey.octets() + 1, subjectPublicKey.length - 1, 0) <= 0)
+                return 0;
+            value = y.valueData();
+            length = y.length;
+            break;
+        default:
+            return 0;
+    }
+    while (length > 0 && value != nullptr && *value == 0) {
+        ++value;
+        --length;
+    }
+    if (value == nullptr || length <= 0) return 0;
+    LaSha1 sha1;
+    sha1.init();
+    sha1.step(value, static_cast<unsigned int>(length));
+    sha1.finish();
+    std::memcpy(out, sha1.getHashPtr(), 20);
+    return 1;
+}
+
 bool SubPubKeyInfo::getShortKeyIdentifier(std::uint8_t *identifier) {
     std::uint8_t full[20];
     if (!getKeyIdentifier(full)) return false;

@@ -21,30 +21,6 @@ constexpr const char *kPentanomialBasis = "1.2.840.10045.1.2.3.3";
 
 CString CaptionOr(const CString &caption) { return caption.isNull() ? EcParametersCaption() : caption; }
 
-// The records equal to `index`'s, the record itself first.
-std::vector<const StandardCurve *> EquivalentCurves(int index) {
-    std::vector<const StandardCurve *> curves;
-    const StandardCurve *curve = getStandardDomainParameters(index);
-    if (!curve) return curves;
-    curves.push_back(curve);
-    const LaGeneralDsaKeyDomain *domain = getStandardKeyDomain(index);
-    if (!domain) return curves;
-    for (int next = nextStandardCurveIndex(*domain, -1); next >= 0; next = nextStandardCurveIndex(*domain, next))
-        if (next != index) curves.push_back(getStandardDomainParameters(next));
-    return curves;
-}
-
-const char *StandardName(int group) {
-    switch (group) {
-    case 1: return "SECG";
-    case 2: return "NIST";
-    case 3: return "Brainpool";
-    case 4: return "X9.62";
-    case 5: return "WTLS";
-    default: return nullptr;
-    }
-}
-
 // A value that fits 64 bits; false when it does not (or has no octets).
 bool Fits64(ASNinteger &value, std::uint64_t &out) {
     if (value.length <= 0) return false;
@@ -62,10 +38,10 @@ unsigned Degree(std::uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu 
 // The rows of a standard record under its group row: other names,
 // description and (when the table holds them) the domain parameters.
 void AddStandardCurveDetails(ObjectProperties &group, int index) {
-    const std::string joined = JoinedCurveNames(index);
+    const std::string joined = joinedCurveNames(index);
     const std::size_t slash = joined.find('/');
     if (slash != std::string::npos) group.AddChild(Tx("Inne nazwy krzywej"), Tx(joined.substr(slash + 1)));
-    const std::string description = DescribeStandardCurve(index);
+    const std::string description = describeStandardCurve(index);
     if (!description.empty()) group.AddChild(Tx("Opis"), Tx(description));
     ECSpecifiedDomain domain;
     bool held = false;
@@ -146,37 +122,6 @@ CString EcParametersCaption() { return Tx("Parametry krzywej eliptycznej"); }
 
 CString UnknownEcParametersText() { return Tx("<nieznany typ parametrów>"); }
 
-std::string JoinedCurveNames(int index) {
-    std::string out;
-    for (const StandardCurve *curve : EquivalentCurves(index)) {
-        if (!out.empty()) out += '/';
-        out += curve->shortName;
-    }
-    return out;
-}
-
-std::string DescribeStandardCurve(int index) {
-    const std::vector<const StandardCurve *> curves = EquivalentCurves(index);
-    if (curves.empty()) return {};
-    std::string out = "Krzywa nad ";
-    const int bits = getStandardCurveFieldBits(curves.front());
-    if (bits > 0) out += std::to_string(bits) + " bitowym ";
-    out += curves.front()->kind == 1 ? "ciałem binarnym" : "ciałem prostym";
-    std::vector<std::string> standards;
-    for (const StandardCurve *curve : curves) {
-        const char *name = StandardName(curve->group);
-        if (!name) continue;
-        bool seen = false;
-        for (const std::string &s : standards) seen = seen || s == name;
-        if (!seen) standards.push_back(name);
-    }
-    if (!standards.empty()) {
-        out += standards.size() == 1 ? " z normy " : " z norm ";
-        for (std::size_t i = 0; i < standards.size(); ++i) out += (i ? "/" : "") + standards[i];
-    }
-    return out;
-}
-
 ObjectProperties *AddEcParametersRows(ObjectProperties &node, ECDomainParameters &parameters,
                                       const CString &caption) {
     const CString k = CaptionOr(caption);
@@ -244,9 +189,9 @@ ObjectProperties *AddSpecifiedCurveRows(ObjectProperties &node, ECSpecifiedDomai
     }
     ObjectProperties *group = nullptr;
     if (record) {
-        const CString title = Tx("Krzywa standardowa wyspecyfikowana: ") + Tx(JoinedCurveNames(record->index));
+        const CString title = Tx("Krzywa standardowa wyspecyfikowana: ") + Tx(joinedCurveNames(record->index));
         group = node.AddChild(k, title, title);
-        const std::string description = DescribeStandardCurve(record->index);
+        const std::string description = describeStandardCurve(record->index);
         if (group && !description.empty()) group->AddChild(Tx("Opis"), Tx(description));
     } else {
         group = node.AddChild(k, Tx("Krzywa wyspecyfikowana"));

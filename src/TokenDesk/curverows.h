@@ -37,10 +37,3 @@ ObjectProperties *AddCurveDomainRows(ObjectProperties &node, ECSpecifiedDomain &
                                      const CString &groupCaption = CString());
 // "Krzywa nad [n bitowym ]ciałem ..." of a specified domain.
 void CurveDescriptionText(CString &out, ECSpecifiedDomain &domain);
-
-// The short names of a standard curve and of the records with the same
-// parameters, the curve's own first, joined by "/"; empty outside 0-84.
-std::string JoinedCurveNames(int index);
-// "Krzywa nad [n bitowym ]ciałem prostym|binarnym z normy|z norm ..." of a
-// standard curve and its equivalents; empty outside 0-84.
-std::string DescribeStandardCurve(int index);

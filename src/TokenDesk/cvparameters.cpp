@@ -25,14 +25,14 @@ bool CVRequestParameters::Equals(const CVRequestParameters &other, bool ignoreAl
 }
 
 CString CVRequestParameters::ToText() const {
-    CString text = QStringLiteral("%1\n%2\n%3\n%4")
-                       .arg(signatureAlgorithm)
-                       .arg(car, chr)
-                       .arg(static_cast<unsigned>(externalKind));
+    // Joined, not formatted: the fields may hold "%1" and the like.
+    const QChar lf(u'\n');
+    CString text = QString::number(signatureAlgorithm) + lf + car + lf + chr + lf +
+                   QString::number(static_cast<unsigned>(externalKind));
     if (externalKind == 1)
-        text += QStringLiteral("\n%1\n%2\n%3\n%4").arg(externalAlgorithm).arg(previousCar, keyId, keyLabel);
+        text += lf + QString::number(externalAlgorithm) + lf + previousCar + lf + keyId + lf + keyLabel;
     else if (externalKind == 2)
-        text += QStringLiteral("\n%1\n%2\n%3").arg(externalAlgorithm).arg(previousCar, keyFile);
+        text += lf + QString::number(externalAlgorithm) + lf + previousCar + lf + keyFile;
     return text;
 }
 

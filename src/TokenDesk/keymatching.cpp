@@ -77,8 +77,8 @@ int CompareDsaDomain(CardObjectInfo &node, CK_ULONG keyType, DSAParameters &give
 }
 
 // Named curves by their identifier, specified ones by value; a named curve
-// against specified parameters through the standard curve's domain. True
-// only when both are known and differ.
+// against specified parameters through the standard curve's values, the
+// seed left out. True only when both are known and differ.
 bool CurvesDiffer(ECDomainParameters &a, ECDomainParameters &b) {
     try {
         const int ta = a.getParametersType(), tb = b.getParametersType();
@@ -87,9 +87,13 @@ bool CurvesDiffer(ECDomainParameters &a, ECDomainParameters &b) {
         if (ta == 1 && tb == 1) return !a.specified.equals(b.specified);
         ECDomainParameters &named = ta == 2 ? a : b;
         ECDomainParameters &specified = ta == 1 ? a : b;
-        ECSpecifiedDomain standard;
+        ECSpecifiedDomain standard, given;
         if (!standard.setFromNamedCurve(named.namedCurve)) return false;
-        return !standard.equals(specified.specified);
+        // The seed the curve was generated from is no part of it: writers
+        // of explicit parameters give it or leave it out.
+        given.assign(specified.specified);
+        standard.curve.seedPresent = given.curve.seedPresent = false;
+        return !standard.equals(given);
     } catch (const std::exception &) {
         return false;
     }

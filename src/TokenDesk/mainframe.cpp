@@ -2,6 +2,7 @@
 
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/leftview.h"
+#include "src/TokenDesk/objectdialogviews.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/shellwidgets.h"
 #include "src/TokenDesk/tokendeskapp.h"
@@ -99,6 +100,12 @@ bool CMainFrame::OnFrameCommand(int id)
         WriteUserDword("showDisableOperation", settings.showDisableOperation ? 1 : 0);
         if (QAction *action = findChild<QAction *>(QString::number(id)))
             action->setChecked(settings.showDisableOperation);
+        return true;
+    }
+    case kCmdTestCreateObject: {
+        // The test dialog of an object to be created, empty.
+        CCreateObjectDialog dialog(this);
+        dialog.exec();
         return true;
     }
     case kCmdExit:

@@ -24,6 +24,7 @@ std::vector<Item> MenuItems(int id)
     case kMenuCertificate:
         return {{kCmdShowCertificate, "Pokaż &certyfikat"},
                 attributes,
+                {kCmdSaveValue, "&Zapisz certyfikat do pliku..."},
                 separator,
                 {kCmdRegisterInCsp, "Zarejestruj w &magazynie systemowym (CSP)"},
                 {kCmdRegisterLogonCertificate, "Zarejestruj jako certyfikat &logowania"},
@@ -45,8 +46,13 @@ std::vector<Item> MenuItems(int id)
                 {kCmdLogout, "&Wyloguj"},
                 {kCmdPinManagement, "Zarządzanie PIN-ami"},
                 separator,
+                {kCmdCreateDataObject, "Utwórz dowolny obiekt danych..."},
+                {kCmdGenerateKeys, "&Generuj parę kluczy..."},
+                {kCmdImportKeyFile, "Import z pliku kluczy i certyfikatów..."},
                 attributes,
-                {kCmdInitToken, "&Zainicjuj token..."}};
+                {kCmdInitToken, "&Zainicjuj token..."},
+                separator,
+                {kCmdDeleteObject, "Usuń &wszystkie obiekty..."}};
     case kMenuAttribute:
         return {{kCmdCopy, "&Kopiuj"}, {kCmdSaveValue, "Zapisz &atrybut..."}, {kCmdSelectAll, "&Zaznacz wszystko"}};
     case kMenuNoItem:

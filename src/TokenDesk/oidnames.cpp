@@ -1,5 +1,7 @@
 #include "src/TokenDesk/oidnames.h"
 
+#include <stdexcept>
+
 #include "libasn/asnobjid.h"
 
 #include <algorithm>
@@ -33,7 +35,12 @@ const OidDescriptionList &GetOidDescriptionList()
 CString GetOidDottedText(const ASNobjectId &oid)
 {
     std::string text;
-    oid.toText(text);
+    try {
+        oid.toText(text);
+    } catch (const std::exception &) {
+        // Content octets that make no identifier (a decoder let them pass).
+        return CStringFromUtf8("<nieznane>", -1);
+    }
     return CStringFromUtf8(text.data(), static_cast<int>(text.size()));
 }
 

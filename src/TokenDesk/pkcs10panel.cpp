@@ -720,3 +720,19 @@ bool CPkcs10RequestPanel::StoreSavedDns() const {
     }
     return RewriteUserValues(SavedDnsKey(), values);
 }
+
+bool ReadUserDn(DistinguishedName &out) {
+    RegistryKey key;
+    RegistryValue value;
+    if (RegistryKey::open(RegistryHive::CurrentUser, kTokenDeskKey, key) != 0 || key.queryValue("UserDN", value) != 0 ||
+        value.type != orvalis::platform::kRegBinary)
+        return false;
+    return DecodeSavedDn(value.data.data(), value.data.size(), out);
+}
+
+bool StoreUserDn(DistinguishedName &dn) {
+    std::vector<std::uint8_t> der;
+    RegistryKey key;
+    return dn.encode(der) > 0 && RegistryKey::create(RegistryHive::CurrentUser, kTokenDeskKey, key) == 0 &&
+           key.setValue("UserDN", orvalis::platform::registryBinary(der.data(), der.size())) == 0;
+}

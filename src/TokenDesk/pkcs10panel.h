@@ -163,5 +163,9 @@ int FindDnAttributeRow(const CString &type);
 // A name attribute from a type text and a value; false when the type is not
 // known and not a dotted identifier.
 bool AppendDnRow(DistinguishedName &dn, const CString &type, const CString &value);
+// The last used subject (HKCU UserDN, REG_BINARY DER): false when there is
+// none that decodes.
+bool ReadUserDn(DistinguishedName &out);
+bool StoreUserDn(DistinguishedName &dn);
 // Decodes a saved name; false when the bytes are not one whole Name.
 bool DecodeSavedDn(const std::uint8_t *data, std::size_t length, DistinguishedName &out);

@@ -84,13 +84,43 @@ CK_RV SignBytes(int algorithm, const std::vector<std::uint8_t> &data, const Requ
     return signer(algorithm, digest.data(), static_cast<CK_ULONG>(digest.size()), signature);
 }
 
+// The specified form of EC parameters over a prime field.
+bool SpecifiedPrimeDomain(ECDomainParameters &parameters, ECSpecifiedDomain &domain) {
+    const int form = parameters.getParametersType();
+    if (form == 2) {
+        if (!domain.setFromNamedCurve(parameters.namedCurve)) return false;
+    } else if (form == 1) {
+        domain.assign(parameters.specified);
+    } else {
+        return false;
+    }
+    return domain.fieldID.fieldType == "1.2.840.10045.1.1";
+}
+
 }  // namespace
 
-RequestSigner CardKeySigner(PrvKey &key) {
-    return [&key](int algorithm, const std::uint8_t *digest, CK_ULONG length, std::vector<std::uint8_t> &signature) {
+bool IsPrimeFieldCurve(ECDomainParameters &parameters) {
+    try {
+        ECSpecifiedDomain domain(0x30);
+        return SpecifiedPrimeDomain(parameters, domain);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+RequestSigner CardKeySigner(PrvKey &key, RequestPinSource askPin) {
+    return [&key, askPin](int algorithm, const std::uint8_t *digest, CK_ULONG length,
+                          std::vector<std::uint8_t> &signature) {
         signature.assign(kMaxSignature, 0);
         CK_ULONG made = kMaxSignature;
-        const CK_RV rv = key.SignOnCard(algorithm, digest, length, signature.data(), &made);
+        bool always = false;
+        std::string pin;
+        const bool withPin = askPin && key.keyObject->GetBool(CKA_ALWAYS_AUTHENTICATE, always) && always;
+        if (withPin && !askPin(pin)) return static_cast<CK_RV>(CKR_FUNCTION_CANCELED);
+        const CK_RV rv = key.SignOnCard(algorithm, digest, length, signature.data(), &made,
+                                        withPin ? pin.c_str() : nullptr, static_cast<long>(pin.size()));
+        volatile char *wipe = pin.data();
+        for (std::size_t i = 0; i < pin.size(); ++i) wipe[i] = 0;
         signature.resize(rv == CKR_OK && made <= kMaxSignature ? made : 0);
         return rv;
     };
@@ -203,16 +233,7 @@ CK_RV BuildCvRequest(SubPubKeyInfo &key, int algorithm, const CString &chr, cons
             AppendCvTlv(publicKey, 0x82, Unsigned(exponent));
         } else if (key.isEC()) {
             ECSpecifiedDomain domain(0x30);
-            ECDomainParameters &parameters = key.ecParameters;
-            const int form = parameters.getParametersType();
-            if (form == 2) {
-                if (!domain.setFromNamedCurve(parameters.namedCurve)) return CKR_KEY_TYPE_INCONSISTENT;
-            } else if (form == 1) {
-                domain.assign(parameters.specified);
-            } else {
-                return CKR_KEY_TYPE_INCONSISTENT;
-            }
-            if (!(domain.fieldID.fieldType == "1.2.840.10045.1.1")) return CKR_KEY_TYPE_INCONSISTENT;
+            if (!SpecifiedPrimeDomain(key.ecParameters, domain)) return CKR_KEY_TYPE_INCONSISTENT;
             std::vector<std::uint8_t> der;
             if (domain.encode(der) <= 0) return CKR_FUNCTION_FAILED;
             const std::uint8_t *q = der.data();

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "pkcs11.h"
 #include "src/TokenDesk/textconv.h"
 
 class DistinguishedName;
+class ECDomainParameters;
 class PrivateKeyInfo;
 class PrvKey;
 class SubPubKeyInfo;
@@ -20,7 +22,12 @@ class SubPubKeyInfo;
 // raw signature (r || s for DSA and ECDSA); a PKCS#11 result.
 using RequestSigner = std::function<CK_RV(int algorithm, const std::uint8_t *digest, CK_ULONG length,
                                           std::vector<std::uint8_t> &signature)>;
-RequestSigner CardKeySigner(PrvKey &key);
+// Asks the PIN of a key that wants one before each signature (UTF-8);
+// false when the user cancels.
+using RequestPinSource = std::function<bool(std::string &pin)>;
+// A card key's signer; with `askPin`, a key with CKA_ALWAYS_AUTHENTICATE
+// gets its PIN asked before each signature (wiped after it).
+RequestSigner CardKeySigner(PrvKey &key, RequestPinSource askPin = {});
 RequestSigner FileKeySigner(PrivateKeyInfo &key);
 
 // The hash of `data` by an algorithm's hash; empty when it has none.
@@ -43,6 +50,8 @@ CK_RV BuildCvRequest(SubPubKeyInfo &key, int algorithm, const CString &chr, cons
 // external signature over both.
 CK_RV WrapCvRequest(const std::vector<std::uint8_t> &request, const CString &previousCar, int algorithm,
                     const RequestSigner &signer, std::vector<std::uint8_t> &out);
+// EC parameters (named or specified) of a curve over a prime field.
+bool IsPrimeFieldCurve(ECDomainParameters &parameters);
 // A TLV with a one- or two-byte tag.
 void AppendCvTlv(std::vector<std::uint8_t> &out, std::uint32_t tag, const std::vector<std::uint8_t> &value);
 

@@ -177,7 +177,9 @@ CK_RV SignWithKeyFile(PrivateKeyInfo &keyFile, int algorithm, const std::uint8_t
             if (rbg == nullptr) return CKR_FUNCTION_FAILED;
             DSASignature value;
             if (key.signDigest(data, static_cast<int>(length), hashId, value, rbg.get()) != 0) return CKR_FUNCTION_FAILED;
-            return JoinSignature(value, 20, signature, signatureLength);
+            // r and s are as wide as q: 20 bytes for 160-bit q, more for
+            // the larger subgroups of today's DSA keys.
+            return JoinSignature(value, std::max(20, parameters.q.significantLength()), signature, signatureLength);
         }
         default: return CKR_MECHANISM_INVALID;
         }

@@ -22,6 +22,7 @@ public:
     bool LoadModule();
 
     TypedPointerList<Slot> &GetSlots() { return m_module.readers; }
+    ModuleItem &GetModuleItem() { return m_module; }
     const ObjectProperties &GetStatus() const { return m_module.root; }
     bool IsModuleLoaded() const { return m_device.HasModule(); }
     bool IsDeviceInitialized() const { return m_device.IsInitialized(); }

@@ -134,12 +134,12 @@ int RevocationManager::findResponder(SignedCertificate &cert, SignedCertificate 
     ResponderChoice listed;
     const auto delegated = [&](SignedCertificate &candidate, int pathType) {
         if (issuedByIssuerOf(candidate, cert, certIssuerCert)) {
-            choice.keep(candidate);
+            choice.certificate = std::make_unique<SignedCertificate>(candidate);
             choice.pathType = pathType;
             return true;
         }
         if (!listed.certificate) {
-            listed.keep(candidate);
+            listed.certificate = std::make_unique<SignedCertificate>(candidate);
             listed.pathType = CertificateManager::PATH_OCSP;
             listed.needsTrustedList = true;
         }
@@ -168,7 +168,7 @@ int RevocationManager::findResponder(SignedCertificate &cert, SignedCertificate 
         int code = checkResponderCandidate(*certIssuerCert, response, signedIt);
         if (code != 0) return code;
         if (signedIt) {
-            choice.refer(*certIssuerCert);
+            choice.certificate = std::make_unique<SignedCertificate>(*certIssuerCert);
             return 0;
         }
         ASNsequenceList<SignedCertificate> found;
@@ -180,7 +180,7 @@ int RevocationManager::findResponder(SignedCertificate &cert, SignedCertificate 
             code = checkResponderCandidate(candidate, response, signedIt);
             if (code != 0) return code;
             if (signedIt) {
-                choice.keep(candidate);
+                choice.certificate = std::make_unique<SignedCertificate>(candidate);
                 return 0;
             }
         }

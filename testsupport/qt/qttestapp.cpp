@@ -1,6 +1,9 @@
 #include "testsupport/qt/qttestapp.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -8,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -57,3 +61,33 @@ void ChooseInFileDialog(QFileDialog *dialog, const QString &path)
     typed->setText(path);
     static_cast<QDialog *>(dialog)->accept();
 }
+
+ModalGuard::ModalGuard(int seconds) : m_timer(new QTimer)
+{
+    struct Watch {
+        QPointer<QWidget> modal;
+        QElapsedTimer since;
+    };
+    auto watch = std::make_shared<Watch>();
+    const qint64 limit = static_cast<qint64>(seconds) * 1000;
+    QObject::connect(m_timer, &QTimer::timeout, [watch, limit] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != watch->modal) {
+            watch->modal = modal;
+            watch->since.start();
+            return;
+        }
+        if (!modal || watch->since.elapsed() < limit)
+            return;
+        ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString() << " \""
+                      << modal->windowTitle().toStdString() << "\"";
+        watch->modal = nullptr;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    m_timer->start(100);
+}
+
+ModalGuard::~ModalGuard() { delete m_timer; }

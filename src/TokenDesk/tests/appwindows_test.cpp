@@ -1,22 +1,29 @@
 // The program's windows offscreen: the main window over softhsm2 after the
 // start, the busy flag against re-entry, failed loads with their captions,
-// the attributes dialog with its copy and exports, and the data viewer.
+// the attributes dialog with its copy and exports, the data viewer, and the
+// object commands run from the card tree's context menus.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "registry/registry.h"
 #include "src/TokenDesk/appservices.h"
@@ -26,6 +33,7 @@
 #include "src/TokenDesk/leftview.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/menuex.h"
+#include "src/TokenDesk/objectdialogviews.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/slot.h"
@@ -33,6 +41,7 @@
 #include "src/TokenDesk/tokendeskapp.h"
 #include "src/TokenDesk/tokendeskdoc.h"
 #include "testsupport/qt/qttestapp.h"
+#include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
@@ -81,13 +90,17 @@ protected:
     {
         setenv("ORVALIS_REGISTRY_ROOT", (dir.path() / "registry").c_str(), 1);
         setenv("ORVALIS_CERTSTORE_MY", (dir.path() / "my").c_str(), 1);
+        // A modal window whose step fails or never comes fails the test.
+        guard = std::make_unique<ModalGuard>();
     }
     void TearDown() override
     {
+        guard.reset();
         unsetenv("ORVALIS_REGISTRY_ROOT");
         unsetenv("ORVALIS_CERTSTORE_MY");
     }
     orvalis::test::TempDir dir;
+    std::unique_ptr<ModalGuard> guard;
 };
 
 class SoftHsmWindows : public Windows {
@@ -174,7 +187,7 @@ TEST_F(SoftHsmWindows, BusyFlagKeepsTheTimerAndCommandsOut)
     // A command that is not there yet says so and succeeds at nothing.
     QString text;
     AcceptBoxWhenShown(text);
-    tree.OnCommand(kCmdDeleteObject);
+    tree.OnCommand(kCmdChangeLabel);
     EXPECT_EQ(text, T("Ta operacja nie jest jeszcze dostępna."));
     EXPECT_EQ(FindItem(tree, T("Podpis")), certificate);
 }
@@ -406,6 +419,137 @@ TEST_F(SoftHsmWindows, ContextMenuAndDoubleClickByNode)
                         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree.viewport(), &onLabel);
     EXPECT_EQ(opened, T("certificateDialog"));
+}
+
+// The object commands from the context menus in service mode: each menu
+// carries its command, the chosen item runs it on the selected node with the
+// real dialogs, and the tree shows the token's objects as they are after it.
+TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
+{
+    TokendeskSettings settings;
+    settings.serviceMode = true;
+    Program program(T(orvalis::test::kSoftHsmModule), settings);
+    CLeftView &tree = program.tree();
+    std::vector<int> offered;
+    // Opens the item's menu and chooses `command` in it.
+    auto choose = [&](QTreeWidgetItem *item, int command) {
+        ASSERT_NE(item, nullptr);
+        tree.setCurrentItem(item);
+        offered.clear();
+        SetMenuRunner([&offered, command](QMenu *menu, const QPoint &) {
+            for (QAction *action : menu->actions())
+                offered.push_back(action->data().toInt());
+            return FindMenuCommand(menu, command);
+        });
+        tree.ShowContextMenu(item, nullptr);
+        SetMenuRunner(nullptr);
+        EXPECT_NE(std::find(offered.begin(), offered.end(), command), offered.end()) << command;
+    };
+    auto button = [](QWidget *w, int id) {
+        auto *found = w->findChild<QPushButton *>(QString::number(id));
+        EXPECT_NE(found, nullptr) << id;
+        return found;
+    };
+    auto pkcs11tool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "--token-label",
+                                   "Biurko", "--login", "--pin", "1234"});
+        return orvalis::test::runCommand(args);
+    };
+
+    // Change identifier of the certificate: the token is logged in first,
+    // which reads its objects again; the dialog cancelled after it leaves a
+    // tree of the new nodes (selecting an item shows its node's rows).
+    QString steps;
+    WhenModalShown([&](QWidget *login) {
+        auto *pin = qobject_cast<QInputDialog *>(login);
+        ASSERT_NE(pin, nullptr) << login->metaObject()->className();
+        steps += T("login ");
+        pin->setTextValue(T("1234"));
+        WhenModalShown([&](QWidget *w) {
+            ASSERT_NE(dynamic_cast<CChangeKeyIdDialog *>(w), nullptr) << w->metaObject()->className();
+            steps += T("cancel");
+            button(w, kCtlCancel)->click();
+        });
+        pin->accept();
+    });
+    choose(FindItem(tree, T("Podpis")), kCmdChangeId);
+    EXPECT_EQ(steps, T("login cancel"));
+    for (QTreeWidgetItem *item : tree.findItems(T("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+        tree.setCurrentItem(item);
+        EXPECT_EQ(program.details().GetCaption(), CLeftView::NodeOf(item)->properties.GetCaption());
+    }
+
+    // Logged in now: the dialog comes at once and the identifier is written.
+    WhenModalShown([&](QWidget *w) {
+        auto *dialog = dynamic_cast<CChangeKeyIdDialog *>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        EXPECT_EQ(dialog->model.headerText, T("Zmień identyfikator certyfikatu 'Podpis'"));
+        auto *sources = w->findChild<QComboBox *>(QString::number(kCtlIdSourceList));
+        sources->setCurrentIndex(sources->findData(kIdFreeHex));
+        auto *value = w->findChild<QLineEdit *>(QString::number(kCtlIdValue));
+        value->selectAll();
+        QTest::keyClicks(value, T("AB CD 07"));
+        button(w, kCtlOk)->click();
+    });
+    choose(FindItem(tree, T("Podpis")), kCmdChangeId);
+    const auto listed = pkcs11tool({"--list-objects", "--type", "cert"});
+    EXPECT_NE(listed.out.find("ID:         abcd07"), std::string::npos) << listed.out;
+    QTreeWidgetItem *certificate = FindItem(tree, T("Podpis"));
+    ASSERT_NE(certificate, nullptr);
+    auto *node = static_cast<CardObjectInfo *>(CLeftView::NodeOf(certificate));
+    CK_ULONG idLength = 0;
+    const std::uint8_t *id = node->GetId(&idLength);
+    ASSERT_EQ(idLength, 3u);
+    EXPECT_EQ(std::vector<std::uint8_t>(id, id + 3), (std::vector<std::uint8_t>{0xAB, 0xCD, 0x07}));
+    EXPECT_FALSE(tree.IsBusy());
+
+    // Export of the certificate in DER, the first file type.
+    // Saves the item's object through its menu's 40006 into `path`.
+    auto save = [&](QTreeWidgetItem *item, const fs::path &path) {
+        WhenModalShown([&](QWidget *w) {
+            auto *files = dynamic_cast<CFileDialogWithOption *>(w);
+            ASSERT_NE(files, nullptr) << w->metaObject()->className();
+            ChooseInFileDialog(files, QString::fromStdString(path.string()));
+        });
+        choose(item, kCmdSaveValue);
+    };
+    const fs::path der = dir.path() / "podpis.der";
+    save(certificate, der);
+    std::ifstream written(der, std::ios::binary), original(fs::path(TEST_DATA_DIR) / "full_rsa.der", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
+              std::string(std::istreambuf_iterator<char>(original), {}));
+
+    // A data object from a file, on the token's menu; the tree lists it.
+    const fs::path source = dir.path() / "dane.bin";
+    std::ofstream(source, std::ios::binary) << "dane obiektu";
+    QString done;
+    WhenModalShown([&](QWidget *w) {
+        ASSERT_NE(dynamic_cast<CCreateDataObjectDialog *>(w), nullptr) << w->metaObject()->className();
+        w->findChild<QLineEdit *>(QString::number(kCtlDataPath))->setText(QString::fromStdString(source.string()));
+        w->findChild<QLineEdit *>(QString::number(kCtlDataLabel))->setText(T("Notatka"));
+        AcceptBoxWhenShown(done);
+        button(w, kCtlOk)->click();
+    });
+    choose(FindItem(tree, T("Biurko")), kCmdCreateDataObject);
+    EXPECT_EQ(done, T("Obiekt został pomyślnie utworzony."));
+    QTreeWidgetItem *data = FindItem(tree, T("Notatka"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(CLeftView::NodeOf(data)->GetKind(), kKindData);
+
+    // Its value saved again through the data object's menu.
+    const fs::path saved = dir.path() / "notatka.bin";
+    save(data, saved);
+    std::ifstream back(saved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "dane obiektu");
+
+    // The hidden test command shows the create-object dialog, empty.
+    bool shown = false;
+    WhenModalShown([&](QWidget *w) {
+        shown = dynamic_cast<CCreateObjectDialog *>(w) != nullptr;
+        static_cast<QDialog *>(w)->reject();
+    });
+    program.frame.OnCommand(kCmdTestCreateObject);
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -7,16 +7,21 @@
 #include <openssl/dsa.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "libpkcs12/encpkinf.h"
+#include "libx509/ecparams.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/certificateobj.h"
+#include "src/TokenDesk/keymatching.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/testsignatures.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -39,8 +44,9 @@ struct Owner : CardObjectOwner {
     CString GetDefaultContainerName() const override { return QStringLiteral("default"); }
 };
 
-// One token with an RSA, two EC (one of them a second key of the same
-// curve), and a DSA key pair, each with a certificate of its own.
+// One token with an RSA, three EC (two more keys of the same curve, one of
+// them and its certificate with explicit curve parameters), and a DSA key
+// pair, each with a certificate of its own.
 struct CardFixture {
     orvalis::test::TempDir dir;
     std::string why;
@@ -56,9 +62,11 @@ struct CardFixture {
         runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:2048",
                     "-pkeyopt", "dsa_paramgen_q_bits:256", "-out", path("dsaparam.pem")});
         runChecked({"openssl", "genpkey", "-paramfile", path("dsaparam.pem"), "-out", path("dsa.pem")});
-        const char *keys[] = {"rsa", "ec", "ec2", "dsa"};
-        const char *ids[] = {"01", "02", "03", "04"};
-        for (int i = 0; i < 4; ++i) {
+        runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", path("ecn.pem")});
+        runChecked({"openssl", "ec", "-in", path("ecn.pem"), "-param_enc", "explicit", "-out", path("ecx.pem")});
+        const char *keys[] = {"rsa", "ec", "ec2", "dsa", "ecx"};
+        const char *ids[] = {"01", "02", "03", "04", "05"};
+        for (int i = 0; i < 5; ++i) {
             const std::string key = keys[i];
             runChecked({"openssl", "pkcs8", "-topk8", "-nocrypt", "-in", path(key + ".pem"), "-out", path(key + ".p8")});
             hsm.importKey("nodes", kPin, path(key + ".p8"), ids[i], key);
@@ -128,7 +136,8 @@ std::vector<std::uint8_t> Der(SubPubKeyInfo &info) {
 }
 
 // libcrypto's verdict on a test signature (r || s for DSA and ECDSA).
-bool OpensslVerifies(const std::vector<std::uint8_t> &spki, const std::vector<std::uint8_t> &signature) {
+bool OpensslVerifies(const std::vector<std::uint8_t> &spki, const std::vector<std::uint8_t> &signature,
+                     bool pss = false) {
     const unsigned char *p = spki.data();
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(d2i_PUBKEY(nullptr, &p, static_cast<long>(spki.size())),
                                                             EVP_PKEY_free);
@@ -158,7 +167,8 @@ bool OpensslVerifies(const std::vector<std::uint8_t> &spki, const std::vector<st
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
                                                                    EVP_PKEY_CTX_free);
     if (EVP_PKEY_verify_init(ctx.get()) != 1) return false;
-    if (type == EVP_PKEY_RSA) EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING);
+    if (type == EVP_PKEY_RSA) EVP_PKEY_CTX_set_rsa_padding(ctx.get(), pss ? RSA_PKCS1_PSS_PADDING : RSA_PKCS1_PADDING);
+    if (pss && EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), RSA_PSS_SALTLEN_AUTO) != 1) return false;
     if (EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha1()) != 1) return false;
     return EVP_PKEY_verify(ctx.get(), der.data(), der.size(), TestMessage(), kTestMessageLength) == 1;
 }
@@ -194,7 +204,7 @@ TEST_F(CardNodesTest, KeysReadAndRetypeWithTheirRows) {
 }
 
 TEST_F(CardNodesTest, PublicKeyRecordsEqualOpensslPubout) {
-    for (const char *name : {"rsa", "ec", "dsa"}) {
+    for (const char *name : {"rsa", "ec", "dsa", "ecx"}) {
         auto key = Read<PublKey>(CKO_PUBLIC_KEY, name);
         SubPubKeyInfo info;
         ASSERT_TRUE(key->MakePublicKeyInfo(info)) << name;
@@ -208,7 +218,7 @@ TEST_F(CardNodesTest, PublicKeyRecordsEqualOpensslPubout) {
 }
 
 TEST_F(CardNodesTest, TestSignaturesVerifyWithOpenssl) {
-    for (const char *name : {"rsa", "ec", "dsa"}) {
+    for (const char *name : {"rsa", "ec", "dsa", "ecx"}) {
         auto key = Read<PrvKey>(CKO_PRIVATE_KEY, name);
         ASSERT_TRUE(key->ComputeTestSignature()) << name;
         EXPECT_EQ(key->testSignatureState, 1);
@@ -265,6 +275,111 @@ TEST_F(CardNodesTest, CompressedPointMatchesTheUncompressedOne) {
     EXPECT_EQ(ecPub->MatchesPublicKeyInfo(info), 1);
     auto ec2Pub = Read<PublKey>(CKO_PUBLIC_KEY, "ec2");
     EXPECT_EQ(ec2Pub->MatchesPublicKeyInfo(info), 0);
+}
+
+// An SPKI of the fixture's key in `name`.pem, made by openssl pkey with
+// explicit curve parameters.
+void ExplicitRecord(const std::string &name, SubPubKeyInfo &info) {
+    const std::filesystem::path out = Card().dir.file(name + "-explicit.spki");
+    runChecked({"openssl", "pkey", "-in", Card().dir.file(name + ".pem").string(), "-pubout", "-outform", "DER",
+                "-ec_param_enc", "explicit", "-out", out.string()});
+    const std::vector<std::uint8_t> der = ReadFile(out);
+    EXPECT_GT(info.readFrom(der.data(), static_cast<int>(der.size()), 0), 0) << name;
+    EXPECT_EQ(info.ecParameters.getParametersType(), 1) << name;
+}
+
+TEST_F(CardNodesTest, ExplicitCurveParametersMatchTheNamedCurve) {
+    auto ec = Read<PrvKey>(CKO_PRIVATE_KEY, "ec");
+    auto ecx = Read<PrvKey>(CKO_PRIVATE_KEY, "ecx");
+    auto ecPub = Read<PublKey>(CKO_PUBLIC_KEY, "ec");
+    auto ec2Pub = Read<PublKey>(CKO_PUBLIC_KEY, "ec2");
+    auto ecxPub = Read<PublKey>(CKO_PUBLIC_KEY, "ecx");
+    auto ecCert = Read<CertificateObj>(CKO_CERTIFICATE, "ec");
+    auto ecxCert = Read<CertificateObj>(CKO_CERTIFICATE, "ecx");
+    // The token and the certificate keep the parameters as openssl wrote them.
+    ECDomainParameters onCard(0x30);
+    ASSERT_TRUE(ecx->DecodeEcParams(onCard));
+    EXPECT_EQ(onCard.getParametersType(), 1);
+    SubPubKeyInfo inCertificate;
+    ASSERT_TRUE(ecxCert->GetPublicKeyInfo(inCertificate));
+    EXPECT_EQ(inCertificate.ecParameters.getParametersType(), 1);
+
+    // Explicit against explicit, and either against the named P-256.
+    EXPECT_EQ(ecx->MatchesCertificate(*ecxCert), 1);
+    EXPECT_EQ(ecxPub->MatchesCertificate(*ecxCert), 1);
+    EXPECT_EQ(ecx->MatchesPublicKeyNode(*ecxPub), 1);
+    EXPECT_EQ(ecx->MatchesCertificate(*ecCert), 0);
+    EXPECT_EQ(ec->MatchesCertificate(*ecxCert), 0);
+    EXPECT_EQ(ecPub->MatchesCertificate(*ecxCert), 0);
+    EXPECT_EQ(ec->MatchesPublicKeyNode(*ecxPub), 0);
+
+    // The named key's own record written with explicit parameters.
+    SubPubKeyInfo ecExplicit;
+    ExplicitRecord("ec", ecExplicit);
+    EXPECT_EQ(ecPub->MatchesPublicKeyInfo(ecExplicit), 1);
+    EXPECT_EQ(ec->MatchesPublicKeyInfo(ecExplicit), 1);
+    EXPECT_EQ(ec2Pub->MatchesPublicKeyInfo(ecExplicit), 0);
+
+    // Another curve, written out: no key of P-256 belongs to it.
+    runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-384", "-out",
+                Card().dir.file("p384.pem").string()});
+    SubPubKeyInfo p384;
+    ExplicitRecord("p384", p384);
+    EXPECT_EQ(ecPub->MatchesPublicKeyInfo(p384), 0);
+    EXPECT_EQ(ec->MatchesPublicKeyInfo(p384), 0);
+    EXPECT_EQ(ecx->MatchesPublicKeyInfo(p384), 0);
+    EXPECT_EQ(ecxPub->MatchesPublicKeyInfo(p384), 0);
+}
+
+std::unique_ptr<PrivateKeyInfo> KeyFile(const std::string &name) {
+    auto file = std::make_unique<PrivateKeyInfo>();
+    const std::filesystem::path path = Card().dir.file(name + ".pk8");
+    runChecked({"openssl", "pkcs8", "-topk8", "-nocrypt", "-in", Card().dir.file(name + ".pem").string(), "-outform",
+                "DER", "-out", path.string()});
+    const std::vector<std::uint8_t> der = ReadFile(path);
+    EXPECT_GT(file->readFrom(der.data(), static_cast<int>(der.size()), 0), 0) << name;
+    return file;
+}
+
+TEST_F(CardNodesTest, KeyFilesMatchTheirKeys) {
+    const char *names[] = {"rsa", "ec", "ec2", "dsa"};
+    for (const char *file : names) {
+        auto keyFile = KeyFile(file);
+        for (const char *node : names) {
+            SCOPED_TRACE(std::string(file) + " against " + node);
+            const int expected = std::string(file) == node ? 1 : 0;
+            EXPECT_EQ(Read<PrvKey>(CKO_PRIVATE_KEY, node)->MatchesKeyFile(*keyFile), expected);
+            EXPECT_EQ(Read<PublKey>(CKO_PUBLIC_KEY, node)->MatchesKeyFile(*keyFile), expected);
+            SubPubKeyInfo info;
+            ASSERT_TRUE(Read<PublKey>(CKO_PUBLIC_KEY, node)->MakePublicKeyInfo(info));
+            EXPECT_EQ(KeyFileMatchesPublicKeyInfo(*keyFile, info), expected);
+        }
+    }
+}
+
+// PSS salts and DSA and ECDSA nonces come from a freshly seeded generator:
+// two signatures of one key and one message differ, and both verify.
+TEST_F(CardNodesTest, KeyFileSignaturesTakeFreshRandomness) {
+    const struct {
+        const char *key;
+        int algorithm;
+        bool pss;
+    } cases[] = {{"rsa", 200, true}, {"ec", 500, false}, {"dsa", 401, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        auto keyFile = KeyFile(c.key);
+        std::vector<std::uint8_t> signatures[2];
+        for (auto &signature : signatures) {
+            signature.resize(4096);
+            CK_ULONG length = static_cast<CK_ULONG>(signature.size());
+            ASSERT_EQ(SignWithKeyFile(*keyFile, c.algorithm, TestMessage(), kTestMessageLength, signature.data(),
+                                      &length),
+                      static_cast<CK_RV>(CKR_OK));
+            signature.resize(length);
+            EXPECT_TRUE(OpensslVerifies(ReadFile(Card().dir.file(std::string(c.key) + ".spki")), signature, c.pss));
+        }
+        EXPECT_NE(signatures[0], signatures[1]);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "libasn/asnobjid.h"
@@ -12,7 +14,10 @@
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/createrequest.h"
 #include "src/TokenDesk/desksettings.h"
+#include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/keyusagedlg.h"
+#include "src/TokenDesk/slot.h"
+#include "src/TokenDesk/token.h"
 #include "src/TokenDesk/signaturealgorithms.h"
 #include "testsupport/tempdir.h"
 
@@ -224,6 +229,21 @@ TEST(RequestNames, RowTypesAndEncodings) {
     }
 }
 
+TEST(RequestNames, SavedNameWithAnUnreadableTypeLoadsAndIsDropped) {
+    // A type whose content octets make no identifier (a leading 0x80).
+    const std::uint8_t der[] = {0x30, 0x13, 0x31, 0x11, 0x30, 0x0F, 0x06, 0x03, 0x80, 0x10, 0x01,
+                                0x0C, 0x08, 'P', 'o', 'd', 'm', 'i', 'o', 't', 'y'};
+    DistinguishedName dn;
+    if (!DecodeSavedDn(der, sizeof der, dn)) GTEST_SKIP() << "the decoder refuses it already";
+    CPkcs10RequestPanel panel;
+    panel.LoadDnIntoList(dn, false);
+    ASSERT_EQ(panel.Rows().size(), 1U);
+    EXPECT_EQ(panel.Rows()[0].type, U("<nieznane>"));
+    EXPECT_EQ(DnOneLineText(dn, true), U("<nieznane>=Podmioty"));
+    panel.CollectDn();
+    EXPECT_EQ(panel.dnNotEmpty, 0);
+}
+
 TEST(RequestNames, MultiValuedRdnComesBackAsSeparateRdns) {
     // C=PL, then CN=Jan + serialNumber=P1 in one RDN.
     const std::vector<std::uint8_t> der = {0x30, 0x2A, 0x31, 0x0B, 0x30, 0x09, 0x06, 0x03, 0x55, 0x04, 0x06, 0x13,
@@ -337,6 +357,100 @@ TEST_F(RequestModels, SavedMenusNeverRunIntoOtherIds) {
     EXPECT_EQ(FindMenuSpecItem(load, kCmdLoadSavedFirst + 100), nullptr);
 }
 
+// Tokens in readers of their own, logged in, with `keys` RSA keys each
+// (handles slot * 1000 + position).
+Token *AddToken(ModuleItem &module, std::uint32_t slotIndex, int keys) {
+    auto *slot = module.readers.AddNew();
+    slot->name = QStringLiteral("reader %1").arg(slotIndex);
+    auto *token = slot->tokens.AddNew();
+    token->slotIndex = slotIndex;
+    token->slot = slot;
+    token->label = QStringLiteral("token %1").arg(slotIndex);
+    token->userType = CKU_USER;
+    for (int i = 1; i <= keys; ++i) {
+        auto *key = new PrvKey(CKK_RSA);
+        key->handle = slotIndex * 1000 + static_cast<CK_OBJECT_HANDLE>(i);
+        token->privateKeys.AddTail(key);
+    }
+    return token;
+}
+
+TEST(RequestCvPanel, KeyMenuIdsStayInTheirRange) {
+    ModuleItem module;
+    AddToken(module, 0, 130);
+    AddToken(module, 3, 2);
+    AddToken(module, 326, 1);  // 32768 + 32600 + 99 still below 65533
+    AddToken(module, 327, 1);  // would reach the fixed ids
+    AddToken(module, 4000, 1);
+    CCvCertRequestPanel panel;
+    panel.tokenList = &module;
+    panel.requestKeySlot = 0;
+    panel.requestKeyHandle = 1;
+    const auto menu = panel.BuildKeyMenu();
+    std::set<int> seen;
+    std::vector<CString> popups;
+    std::function<void(const std::vector<MenuSpecItem> &)> walk = [&](const std::vector<MenuSpecItem> &items) {
+        for (const auto &item : items) {
+            if (item.popup) popups.push_back(item.text);
+            walk(item.children);
+            if (item.separator || item.popup) continue;
+            EXPECT_GT(item.id, kKeyMenuBase) << item.id;
+            EXPECT_LT(item.id, kKeyMenuNoKeys) << item.id;
+            EXPECT_TRUE(seen.insert(item.id).second) << "twice: " << item.id;
+        }
+    };
+    walk(menu);
+    // The own token shows the 99 keys its range holds, the others theirs.
+    EXPECT_EQ(seen.size(), 99U + 2U + 1U);
+    EXPECT_EQ(popups, (std::vector<CString>{QStringLiteral("token 3 (reader 3)"), QStringLiteral("token 326 (reader 326)")}));
+    // Every id leads back to its key.
+    for (int id : seen) {
+        panel.OnKeyMenuCommand(id);
+        const int slot = (id - kKeyMenuBase) / 100;
+        EXPECT_EQ(panel.externalKeySlot, slot) << id;
+        EXPECT_EQ(panel.externalKeyHandle, static_cast<CK_OBJECT_HANDLE>(slot * 1000 + (id - kKeyMenuBase) % 100)) << id;
+    }
+    // The fixed ids and anything past the range choose nothing.
+    panel.externalKeyHandle = 0;
+    for (int id : {kKeyMenuNoKeys, kKeyMenuUnrecognized, kKeyMenuLoginFirst, kKeyMenuBase, -1, 70000}) {
+        panel.OnKeyMenuCommand(id);
+        EXPECT_EQ(panel.externalKeyHandle, 0U) << id;
+    }
+    // Not logged in: one disabled line.
+    Token *own = module.FindTokenBySlotId(0);
+    own->userType = -1;
+    const auto locked = panel.BuildKeyMenu();
+    ASSERT_FALSE(locked.empty());
+    EXPECT_EQ(locked[0].id, kKeyMenuLoginFirst);
+    EXPECT_FALSE(locked[0].enabled);
+    EXPECT_EQ(locked[0].text, U("Zaloguj się wcześniej, aby odczytać listę kluczy prywatnych"));
+}
+
+TEST_F(RequestModels, SavedCvMenusNeverRunIntoOtherIds) {
+    CCvCertRequestPanel panel;
+    for (int i = 0; i < 130; ++i) {
+        auto *set = panel.savedList.AddNew();
+        set->name = QStringLiteral("set %1").arg(i);
+        set->chr = QStringLiteral("PLTEST%1").arg(i, 5, 10, QLatin1Char('0'));
+    }
+    const auto menu = panel.ParametersMenu();
+    int load = 0, remove = 0;
+    std::function<void(const std::vector<MenuSpecItem> &)> walk = [&](const std::vector<MenuSpecItem> &items) {
+        for (const auto &item : items) {
+            walk(item.children);
+            if (item.separator || item.popup) continue;
+            if (item.id >= kCmdLoadSavedFirst && item.id < kCmdLoadSavedFirst + 100) { ++load; continue; }
+            if (item.id >= kCmdDeleteSavedFirst && item.id < kCmdDeleteSavedFirst + 100) { ++remove; continue; }
+            EXPECT_TRUE(item.id == kCmdIncreaseChr || item.id == kCmdSaveParameters || item.id == kCmdDeleteAllSaved ||
+                        item.id == kCmdRestoreLastUsed)
+                << item.id;
+        }
+    };
+    walk(menu);
+    EXPECT_EQ(load, 100);
+    EXPECT_EQ(remove, 100);
+}
+
 TEST(RequestCvParameters, TextForms) {
     CVRequestParameters set;
     set.signatureAlgorithm = 103;
@@ -360,6 +474,8 @@ TEST(RequestCvParameters, TextForms) {
         {"103\nA\nB", false, 0, ""},
         {"x\nA\nB\n0", false, 0, ""},
         {"103\nA\nB\n0x", false, 0, ""},
+        // Markers of a formatter are text like any other.
+        {"200\n%1\nPL%2%003\n2\n502\n%1%2\n/home/%3.p12", true, 2, ""},
     };
     for (const Case &c : cases) {
         CVRequestParameters read;
@@ -442,6 +558,17 @@ TEST_F(RequestModels, CvPanelFirstStartSaveAndLastUsed) {
     ASSERT_NE(FindMenuSpecItem(menu, kCmdRestoreLastUsed), nullptr);
     EXPECT_TRUE(FindMenuSpecItem(menu, kCmdRestoreLastUsed)->checked);
     EXPECT_TRUE(FindMenuSpecItem(menu, kCmdLoadSavedFirst)->checked);
+
+    // A name of 1023 characters, the longest the saved-list walk reads back.
+    next.chr = U("PLTEST00002");
+    const CString longest(kSavedCvNameMax, 'y');
+    ui.names = {longest};
+    next.SaveParameters();
+    CCvCertRequestPanel third;
+    third.LoadSavedParameters();
+    ASSERT_EQ(third.savedList.GetCount(), 2);
+    EXPECT_EQ(third.savedList.GetTail()->name, longest);
+    EXPECT_EQ(third.savedList.GetTail()->chr, U("PLTEST00002"));
 }
 
 TEST(RequestCvPanel, HostChecksInOrder) {

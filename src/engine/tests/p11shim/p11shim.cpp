@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -128,6 +129,23 @@ CK_RV repeatedSlots(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
 CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
     if (list == nullptr && setting("slot_count_too_small")) return CKR_BUFFER_TOO_SMALL;
     if (setting("slots_repeated")) return repeatedSlots(present, list, n);
+    // The last slots kept back until the test lets them appear.
+    if (const unsigned long hidden = setting("slots_hidden")) {
+        CK_ULONG total = 0;
+        if (const CK_RV rv = listedSlots(present, nullptr, &total); rv != CKR_OK) return rv;
+        std::vector<CK_SLOT_ID> all(total);
+        if (const CK_RV rv = listedSlots(present, all.data(), &total); rv != CKR_OK) return rv;
+        const CK_ULONG shown = total - std::min<CK_ULONG>(total, hidden);
+        if (list != nullptr) {
+            if (*n < shown) {
+                *n = shown;
+                return CKR_BUFFER_TOO_SMALL;
+            }
+            std::copy(all.begin(), all.begin() + shown, list);
+        }
+        *n = shown;
+        return CKR_OK;
+    }
     const CK_RV rv = listedSlots(present, list, n);
     if (rv == CKR_OK && list != nullptr) {
         // The list read again: one slot fewer, or more slots claimed than
@@ -158,6 +176,8 @@ CK_RV shimGetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info) {
     if (rv != CKR_OK) return rv;
     if (const std::string description = text("slot_description"); !description.empty())
         blankPad(info->slotDescription, sizeof info->slotDescription, description);
+    // The card pulled from every reader.
+    if (setting("slot_no_token")) info->flags &= ~CKF_TOKEN_PRESENT;
     return rv;
 }
 
@@ -202,6 +222,32 @@ CK_RV shimSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_
     logLine("end");
     if (rv == CKR_OK && sig != nullptr && setting("sign_short") && *sigLength > 0) --*sigLength;
     return rv;
+}
+
+// A session busy with another operation for the next `sign_init_active` calls.
+CK_RV shimSignInit(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_OBJECT_HANDLE key) {
+    count("C_SignInit");
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        if (auto busy = settings.find("sign_init_active"); busy != settings.end() && busy->second > 0) {
+            --busy->second;
+            return CKR_OPERATION_ACTIVE;
+        }
+    }
+    return target->C_SignInit(session, mechanism, key);
+}
+
+// A card pulled: its sessions are gone and none opens.
+CK_RV shimGetSessionInfo(CK_SESSION_HANDLE session, CK_SESSION_INFO_PTR info) {
+    if (const unsigned long rv = setting("session_info_rv")) return rv;
+    return target->C_GetSessionInfo(session, info);
+}
+
+CK_RV shimOpenSession(CK_SLOT_ID slot, CK_FLAGS flags, CK_VOID_PTR app, CK_NOTIFY notify,
+                      CK_SESSION_HANDLE_PTR session) {
+    count("C_OpenSession");
+    if (const unsigned long rv = setting("open_session_rv")) return rv;
+    return target->C_OpenSession(slot, flags, app, notify, session);
 }
 
 CK_RV shimDecrypt(CK_SESSION_HANDLE session, CK_BYTE_PTR in, CK_ULONG inLength, CK_BYTE_PTR out,
@@ -266,6 +312,40 @@ CK_RV shimCreateObject(CK_SESSION_HANDLE session, CK_ATTRIBUTE_PTR tab, CK_ULONG
     return target->C_CreateObject(session, tab, n, object);
 }
 
+// The attribute types of a template in order, as hexadecimal words.
+std::string templateTypes(const CK_ATTRIBUTE *tab, CK_ULONG n) {
+    std::string out;
+    char word[24];
+    for (CK_ULONG i = 0; i < n; ++i) {
+        std::snprintf(word, sizeof word, "%s%lx", i ? " " : "", static_cast<unsigned long>(tab[i].type));
+        out += word;
+    }
+    return out;
+}
+
+CK_RV shimGenerateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism, CK_ATTRIBUTE_PTR pub, CK_ULONG npub,
+                          CK_ATTRIBUTE_PTR prv, CK_ULONG nprv, CK_OBJECT_HANDLE_PTR pubKey,
+                          CK_OBJECT_HANDLE_PTR prvKey) {
+    count("C_GenerateKeyPair");
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        texts["generate_public"] = templateTypes(pub, npub);
+        texts["generate_private"] = templateTypes(prv, nprv);
+    }
+    if (const unsigned long rv = setting("generate_rv")) return rv;
+    // A card that takes EC parameters in one form only: explicit (a
+    // SEQUENCE) or named (an OBJECT IDENTIFIER) refused.
+    for (CK_ULONG i = 0; i < npub; ++i) {
+        if (pub[i].type != CKA_EC_PARAMS || pub[i].ulValueLen == 0 || pub[i].pValue == nullptr) continue;
+        const unsigned char tag = *static_cast<const unsigned char *>(pub[i].pValue);
+        if (tag == 0x30)
+            if (const unsigned long rv = setting("generate_explicit_ec_rv")) return rv;
+        if (tag == 0x06)
+            if (const unsigned long rv = setting("generate_named_ec_rv")) return rv;
+    }
+    return target->C_GenerateKeyPair(session, mechanism, pub, npub, prv, nprv, pubKey, prvKey);
+}
+
 CK_RV shimFindObjects(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE_PTR found, CK_ULONG most, CK_ULONG_PTR got) {
     count("C_FindObjects");
     const CK_RV rv = target->C_FindObjects(session, found, most, got);
@@ -286,6 +366,14 @@ void p11shimSet(const char *name, unsigned long value) {
 void p11shimText(const char *name, const char *value) {
     const std::lock_guard<std::mutex> lock(stateMutex);
     texts[name] = value;
+}
+
+// A text the shim recorded (the templates of the last key pair generation).
+const char *p11shimRecorded(const char *name) {
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    static std::string copy;
+    copy = texts[name];
+    return copy.c_str();
 }
 
 unsigned long p11shimCount(const char *name) {
@@ -323,6 +411,10 @@ CK_RV C_GetFunctionList(CK_FUNCTION_LIST_PTR_PTR list) {
         shim.C_GetAttributeValue = shimGetAttributeValue;
         shim.C_CreateObject = shimCreateObject;
         shim.C_FindObjects = shimFindObjects;
+        shim.C_GenerateKeyPair = shimGenerateKeyPair;
+        shim.C_SignInit = shimSignInit;
+        shim.C_GetSessionInfo = shimGetSessionInfo;
+        shim.C_OpenSession = shimOpenSession;
     }
     *list = &shim;
     return CKR_OK;

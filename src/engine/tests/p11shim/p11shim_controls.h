@@ -14,6 +14,7 @@ struct Shim {
         text = reinterpret_cast<void (*)(const char *, const char *)>(dlsym(handle, "p11shimText"));
         count = reinterpret_cast<unsigned long (*)(const char *)>(dlsym(handle, "p11shimCount"));
         reset = reinterpret_cast<void (*)()>(dlsym(handle, "p11shimReset"));
+        recorded = reinterpret_cast<const char *(*)(const char *)>(dlsym(handle, "p11shimRecorded"));
         reset();
     }
     ~Shim() {
@@ -25,6 +26,7 @@ struct Shim {
     void (*text)(const char *, const char *);
     unsigned long (*count)(const char *);
     void (*reset)();
+    const char *(*recorded)(const char *);
 };
 
 }  // namespace orvalis::test

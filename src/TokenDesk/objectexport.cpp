@@ -1,0 +1,375 @@
+// The export commands of keys, certificates and data objects.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <memory>
+
+#include "labasic/lasecure.h"
+#include "libpkcs12/pfx.h"
+#include "libpkcs12/pfxpbes2encryption.h"
+#include "libx509/subpubkeyinfo.h"
+#include "src/TokenDesk/certificateobj.h"
+#include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/dataobj.h"
+#include "src/TokenDesk/keynodes.h"
+#include "src/TokenDesk/objectcommands.h"
+#include "src/TokenDesk/seededrandom.h"
+#include "src/TokenDesk/token.h"
+
+#define U(text) QString::fromUtf8(text)
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char kCaption[] = "Eksport klucza";
+
+// Wipes a byte string when the scope ends.
+struct Wiped {
+    std::string text;
+    ~Wiped() {
+        if (!text.empty()) laSecureZero(text.data(), text.size());
+    }
+};
+
+// Writes the whole file; a secret file is made for its owner only (0600).
+bool WriteFile(const CString &path, const std::string &content, bool secret) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, secret ? 0600 : 0644);
+    if (fd < 0) return false;
+    bool ok = !secret || ::fchmod(fd, 0600) == 0;
+    std::size_t done = 0;
+    while (ok && done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+std::string Der(ASNobject &object) {
+    Bytes der;
+    if (object.encode(der) <= 0) return std::string();
+    return std::string(der.begin(), der.end());
+}
+
+// The password as UTF-16; the caller wipes it. No other copy is left.
+std::u16string PasswordUtf16(const Bytes &password) {
+    QString text = QString::fromUtf8(reinterpret_cast<const char *>(password.data()), static_cast<int>(password.size()));
+    std::u16string out(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size()));
+    text.fill(QChar(u'\0'));
+    return out;
+}
+
+void WipeU16(std::u16string &text) {
+    if (!text.empty()) laSecureZero(text.data(), text.size() * sizeof(char16_t));
+}
+
+// PKCS#8 of the key, encrypted (PBES2, AES-256, PBKDF2 with SHA-256) when a
+// password is given. Empty when it cannot be made.
+std::string Pkcs8(PrivateKeyInfo &info, const Bytes &password, bool &encrypted) {
+    encrypted = !password.empty();
+    if (!encrypted) return Der(info);
+    std::uint8_t random[32];
+    if (!FillRandomFromSeed(random, sizeof random, nullptr, 0)) return std::string();
+    PfxPbes2Config config;
+    config.Prf = 2;
+    config.Algo = 2;
+    config.Iterations = 2048;
+    config.Iv->assign(random + 16, random + 32);
+    PfxSaltBuffer salt(random, random + 16);
+    std::u16string secret = PasswordUtf16(password);
+    std::string out;
+    try {
+        PfxPbes2Encryption encryption(config, secret, salt);
+        std::unique_ptr<EncryptedPrivateKeyInfo> sealed(encryption.encryptPrivateKey(info));
+        if (sealed) out = Der(*sealed);
+    } catch (const std::exception &) {
+        out.clear();
+    }
+    WipeU16(secret);
+    return out;
+}
+
+// The issuers of `certificate` among the token's certificates, nearest first.
+std::vector<CertificateObj *> IssuersOf(Token &token, CertificateObj *certificate) {
+    std::vector<CertificateObj *> chain;
+    CertificateObj *at = certificate;
+    for (int depth = 0; at != nullptr && at->isDecoded && depth < 10; ++depth) {
+        TBSCertificate &tbs = at->certificate.tbsCertificate;
+        if (tbs.subject == tbs.issuer) break;
+        CertificateObj *next = nullptr;
+        for (ListPosition pos = token.certificates.GetHeadPosition(); pos;) {
+            CertificateObj *c = token.certificates.GetNext(pos);
+            if (c != at && c->isDecoded && c->certificate.tbsCertificate.subject == tbs.issuer) {
+                next = c;
+                break;
+            }
+        }
+        for (CertificateObj *seen : chain)
+            if (seen == next) next = nullptr;
+        if (next == nullptr) break;
+        chain.push_back(next);
+        at = next;
+    }
+    return chain;
+}
+
+std::string CertificateDer(CertificateObj *certificate) {
+    CK_ULONG length = 0;
+    const std::uint8_t *value = certificate->GetValue(&length);
+    if (value != nullptr && length > 0) return std::string(reinterpret_cast<const char *>(value), length);
+    return certificate->isDecoded ? Der(certificate->certificate) : std::string();
+}
+
+std::string CertificatePem(CertificateObj *certificate) {
+    const std::string der = CertificateDer(certificate);
+    if (der.empty()) return std::string();
+    return PemText("CERTIFICATE", reinterpret_cast<const std::uint8_t *>(der.data()), der.size());
+}
+
+void AddKeyFormats(ExportFormatList &list, CK_ULONG keyType) {
+    list.Add(0x1, "Klucz w postaci PKCS#8 (*.pkcs8,*.p8)", "*.pkcs8;*.p8");
+    list.Add(0x80000001u, "Klucz w postaci PKCS#8 tekstowy (*.pem,*.key,*.pkcs8)", "*.pem;*.key;*.pkcs8");
+    list.Add(0x4, "Klucz i certyfikaty w formacie PKCS#12/PFX (*.pfx,*.p12)", "*.pfx;*.p12");
+    const char *raw = keyType == CKK_DSA  ? "Klucz prywatny DSA binarny (*.dsa, *.prv,*.bin,*.key)"
+                      : keyType == CKK_EC ? "Klucz prywatny EC binarny (*.eck, *.prv,*.bin,*.key)"
+                                          : "Klucz prywatny RSA binarny (*.rsa, *.prv,*.bin,*.key)";
+    list.Add(0x10, raw, "*.rsa;*.dsa;*.eck;*.prv;*.bin;*.key");
+    list.Add(0x80000010u, "Klucz w postaci tekstowej OpenSSL PEM (*.key,*.pem,*.txt)", "*.key;*.pem;*.txt");
+    list.Add(0x4000, "Klucz prywatny SSH-1(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
+    list.Add(0x10000, "Klucz prywatny PuTTY(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
+    list.Add(0x40000, "Klucz prywatny MS CryptoAPI PRIVATEKEYBLOB(*.bin,*.key)", "*.bin;*.key");
+    list.Add(0x80000, "Klucz prywatny PVK(*.pvk)", "*.pvk");
+    list.Add(0x80008000u, "Klucz prywatny SSH-2(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
+}
+
+void AddPublicKeyFormats(ExportFormatList &list) {
+    list.Add(0x8, "Klucz publiczny binarny (*.pub,*.bin,*.key)", "*.pub;*.bin;*.key");
+    list.Add(0x80000008u, "Klucz tekstowy PEM OpenSSL (*.key,*.pem,*.txt)", "*.key;*.pem;*.txt");
+    list.Add(0x80008000u, "Klucz w formacie SSH2 (*.key,*.pub,*.ppuk,*.ssh)", "*.key;*.pub;*.ppuk;*.ssh");
+}
+
+void AddCertificateFormats(ExportFormatList &list) {
+    list.Add(0x20, "Certyfikat X-509 w formacie DER (*.der,*.cer,*.crt)", "*.der;*.cer;*.crt");
+    list.Add(0x80000020u, "Certyfikat(y) X-509 w formacie PEM (*.pem, *.cer,*.crt,*.txt)", "*.pem;*.cer;*.crt;*.txt");
+    list.Add(0x100, "Certyfikat(y) w formacie PKCS#7 (*.p7c,*.p7b)", "*.p7c;*.p7b");
+    list.Add(0x80000100u, "Certyfikat(y) PEM PKCS#7 (*.pem, *.p7c,*.p7b,*.txt)", "*.pem;*.p7c;*.p7b;*.txt");
+    list.Add(0x200, "Certyfikat(y) w formacie Netscape (*.nseq,*.cer,*.crt,*.txt)", "*.nseq;*.cer;*.crt;*.txt");
+    list.Add(0x80000200u, "Certyfikat(y) w formacie Netscape PEM(*.pem, *.cer,*.crt,*.txt)",
+             "*.pem;*.cer;*.crt;*.txt");
+}
+
+int Refuse(ObjectCommandUi &ui, const char *text) {
+    ui.Ask(U(text), U(kCaption), MB_OK | MB_ICONERROR);
+    return 0;
+}
+
+int Unsupported(ObjectCommandUi &ui) {
+    return Refuse(ui, "Wybrany format pliku nie jest obsługiwany przez ten program.");
+}
+
+int Written(ObjectCommandUi &ui, const CString &path, const std::string &content, bool secret) {
+    if (!WriteFile(path, content, secret)) return Refuse(ui, "Błąd zapisu pliku");
+    return 1;
+}
+
+}  // namespace
+
+int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandUi &ui) {
+    const int kind = selected != nullptr && node != nullptr ? node->GetKind() : 0;
+    if (kind != kKindPrivateKey && kind != kKindPublicKey && kind != kKindCertificate)
+        return Refuse(ui, "Należy wybrać klucz lub certyfikat do eksportu.");
+    Token &token = *selected;
+    ExportFormatList list;
+    ExportRequest request;
+    request.formats = &list;
+    request.defaultName = node->GetLabel();
+    request.options.push_back({U("Zapisz również dodatkowe &atrybuty obiektu"), list.attributesDefault});
+    list.attributesOption = 0;
+    PrvKey *privateKey = nullptr;
+    CertificateObj *certificate = nullptr;
+    if (kind == kKindPrivateKey) {
+        privateKey = static_cast<PrvKey *>(node);
+        certificate = privateKey->certificates.empty() ? nullptr : privateKey->certificates.front();
+        list.kind = kExportKindPrivateKey;
+        request.title = U("Eksport klucza prywatnego");
+        list.publicOnlyOption = static_cast<int>(request.options.size());
+        request.options.push_back({U("Zapisz tylko klucz &publiczny"), 0});
+        list.keyCertificateOption = static_cast<int>(request.options.size());
+        request.options.push_back({U("Zapisz &certyfikat klucza"), certificate != nullptr ? 1 : 0});
+        list.issuerCertificatesOption = static_cast<int>(request.options.size());
+        request.options.push_back({U("Zapisz także certyfikaty wystawcy i &urzędu"), 0});
+        AddKeyFormats(list, privateKey->GetKeyType());
+    } else if (kind == kKindPublicKey) {
+        list.kind = kExportKindPublicKey;
+        request.title = U("Eksport klucza publicznego");
+        AddPublicKeyFormats(list);
+    } else {
+        certificate = static_cast<CertificateObj *>(node);
+        privateKey = certificate->privateKey;
+        list.kind = kExportKindCertificate;
+        request.title = U("Eksport certyfikatu");
+        list.issuerCertificatesOption = static_cast<int>(request.options.size());
+        request.options.push_back({U("Zapisz także certyfikaty wystawcy i &urzędu"), 0});
+        if (privateKey != nullptr) {
+            list.privateKeyOption = static_cast<int>(request.options.size());
+            request.options.push_back({U("Eksportuj także klucz &prywatny"), 0});
+        }
+        AddCertificateFormats(list);
+    }
+    list.BuildFilter();
+    request.filters = list.FilterEntries();
+    if (ui.RunExportDialog(request) != IDOK) {
+        list.ClearPassword();
+        return 0;
+    }
+    auto checked = [&](int index) {
+        return index >= 0 && index < static_cast<int>(request.states.size()) && request.states[index] == 1;
+    };
+    const std::uint32_t format = list.FormatAt(request.filterIndex - 1);
+    const bool publicOnly = checked(list.publicOnlyOption);
+    const bool withIssuers = checked(list.issuerCertificatesOption);
+    int result = 0;
+    std::vector<CertificateObj *> certificates;
+    if (certificate != nullptr && (kind == kKindCertificate || checked(list.keyCertificateOption)))
+        certificates.push_back(certificate);
+    if (withIssuers && certificate != nullptr)
+        for (CertificateObj *c : IssuersOf(token, certificate)) certificates.push_back(c);
+
+    if (kind == kKindPublicKey || publicOnly) {
+        SubPubKeyInfo info;
+        const bool made = kind == kKindPublicKey ? static_cast<PublKey *>(node)->MakePublicKeyInfo(info)
+                                                 : privateKey->MakePublicKeyInfo(info);
+        if (!made) return Refuse(ui, "Nie można odczytać klucza publicznego.");
+        const std::string der = Der(info);
+        if (format == 0x8) result = Written(ui, request.path, der, false);
+        else if (format == 0x80000008u || format == 0x80000010u || format == 0x80000001u)
+            result = Written(ui, request.path,
+                             PemText("PUBLIC KEY", reinterpret_cast<const std::uint8_t *>(der.data()), der.size()),
+                             false);
+        else result = Unsupported(ui);
+        list.ClearPassword();
+        return result;
+    }
+
+    const bool wantsKey = kind == kKindPrivateKey || checked(list.privateKeyOption);
+    if (format == 0x20) {
+        result = Written(ui, request.path, CertificateDer(certificate), false);
+    } else if (format == 0x80000020u && !wantsKey) {
+        std::string text;
+        for (CertificateObj *c : certificates) text += CertificatePem(c);
+        result = Written(ui, request.path, text, false);
+    } else if (format == 0x1 || format == 0x80000001u || format == 0x4 || format == 0x80000020u) {
+        PrivateKeyInfo info;
+        bool made = false;
+        try {
+            made = privateKey != nullptr && privateKey->MakePrivateKeyInfo(info);
+        } catch (const std::exception &) {
+            made = false;
+        }
+        if (!made) {
+            list.ClearPassword();
+            return Refuse(ui, "Nie można odczytać klucza prywatnego z karty (klucz nie pozwala się wyeksportować).");
+        }
+        bool encrypted = false;
+        if (format == 0x4) {
+            Wiped file;
+            std::uint8_t salt[20];
+            CK_ULONG idLength = 0;
+            const std::uint8_t *id = privateKey->GetId(&idLength);
+            const std::u16string name = privateKey->GetLabel().toStdU16String();
+            PfxPbes2Config config;
+            std::uint8_t iv[16];
+            if (!FillRandomFromSeed(salt, sizeof salt, nullptr, 0) || !FillRandomFromSeed(iv, sizeof iv, nullptr, 0)) {
+                list.ClearPassword();
+                return Refuse(ui, "Błąd generatora liczb losowych.");
+            }
+            config.Iv->assign(iv, iv + sizeof iv);
+            std::u16string secret = PasswordUtf16(list.Password());
+            try {
+                Pfx pfx;
+                pfx.reset();
+                int ok = pfx.addKeyInfo(info, 0, name.empty() ? nullptr : &name, id, static_cast<int>(idLength));
+                for (CertificateObj *c : certificates) {
+                    if (!c->isDecoded) continue;
+                    const std::u16string certName = c->GetLabel().toStdU16String();
+                    const bool own = c == certificate;
+                    ok = ok > 0 ? pfx.addCertificate(c->certificate, 0, certName.empty() ? nullptr : &certName,
+                                                     own ? id : nullptr, own ? static_cast<int>(idLength) : 0)
+                                : ok;
+                }
+                if (ok > 0 && pfx.buildWithConfig(config, config, PfxMacConfig{2048, 32, 2}, secret, salt,
+                                                  static_cast<int>(sizeof salt)) > 0)
+                    file.text = Der(pfx);
+            } catch (const std::exception &) {
+                file.text.clear();
+            }
+            WipeU16(secret);
+            result = file.text.empty() ? Refuse(ui, "Błąd tworzenia pliku PKCS#12.")
+                                       : Written(ui, request.path, file.text, true);
+        } else {
+            Wiped der;
+            der.text = Pkcs8(info, list.Password(), encrypted);
+            if (der.text.empty()) {
+                result = Refuse(ui, "Błąd zapisu klucza w postaci PKCS#8.");
+            } else if (format == 0x1) {
+                result = Written(ui, request.path, der.text, true);
+            } else {
+                Wiped text;
+                if (format == 0x80000020u)
+                    for (CertificateObj *c : certificates) text.text += CertificatePem(c);
+                text.text += PemText(encrypted ? "ENCRYPTED PRIVATE KEY" : "PRIVATE KEY",
+                                     reinterpret_cast<const std::uint8_t *>(der.text.data()), der.text.size());
+                result = Written(ui, request.path, text.text, true);
+            }
+        }
+    } else {
+        result = Unsupported(ui);
+    }
+    list.ClearPassword();
+    return result;
+}
+
+int ExportDataObject(DataObj *node, ObjectCommandUi &ui) {
+    if (node == nullptr) return 0;
+    ExportRequest request;
+    request.title = U("Eksport obiektu danych");
+    request.defaultName = node->GetLabel();
+    request.filters = {{U("Dane binarne (*.bin,*.dat)"), U("*.bin;*.dat")},
+                       {U("Dane w postaci tekstowej (PEM BASE-64) (*.pem,*.b64,*.txt)"), U("*.pem;*.b64;*.txt")},
+                       {U("Dane w postaci tekstowej (Mime BASE-64) (*.b64,*.pem,*.txt)"), U("*.b64;*.pem;*.txt")}};
+    request.options.push_back({U("Zapisz również dodatkowe &atrybuty obiektu"), 1});
+    request.allowAttributes = 1;
+    if (ui.RunExportDialog(request) != IDOK) return 0;
+    CK_ULONG length = 0;
+    const std::uint8_t *value = node->GetValue(&length);
+    if (value == nullptr) length = 0;
+    const bool attributes = !request.states.empty() && request.states[0] == 1 && request.filterIndex > 1;
+    std::vector<std::string> headers;
+    if (attributes) {
+        headers.push_back("Label: " + CStringToUtf8(node->GetLabel()));
+        if (!node->application.isEmpty()) headers.push_back("Application: " + CStringToUtf8(node->application));
+        std::string oid;
+        if (node->hasObjectId && node->objectId.toText(oid)) headers.push_back("Object-Id: " + oid);
+    }
+    std::string content;
+    if (request.filterIndex == 2) {
+        content = PemText("DATA", value, length, headers);
+    } else if (request.filterIndex == 3) {
+        for (const std::string &h : headers) content += h + "\r\n";
+        if (!headers.empty()) content += "\r\n";
+        content += MimeBase64Text(value, length);
+    } else {
+        content.assign(reinterpret_cast<const char *>(value), length);
+    }
+    if (!WriteFile(request.path, content, node->isPrivate != 0)) {
+        ui.Ask(U("Błąd zapisu pliku"), U("Eksport obiektu"), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,270 @@
+// The key generation dialogs offscreen over their models, each with one
+// screenshot, and the key generation command on a softhsm2 token with a
+// PKCS#10 request for the new key, checked by openssl req -verify.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/keygenviews.h"
+#include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/slot.h"
+#include "src/TokenDesk/token.h"
+#include "src/engine/tests/p11shim/p11shim_controls.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/run_command.h"
+#include "testsupport/softhsm.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString T(const char *utf8) { return QString::fromUtf8(utf8); }
+
+void SaveShot(QWidget &window, const char *name) {
+    fs::create_directories(SCREENSHOT_DIR);
+    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
+}
+
+template <class W>
+W *Child(QWidget *parent, int id) {
+    W *w = parent->findChild<W *>(QString::number(id));
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+}
+
+// Closes whatever modal window is still open after `ms`: no test hangs.
+struct ModalGuard {
+    explicit ModalGuard(int ms = 60000) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            while (QWidget *modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a dialog left open: " << modal->objectName().toStdString();
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        timer.start(ms);
+    }
+    QTimer timer;
+};
+
+// The present token whose label starts with `label`, or null.
+Token *FindToken(ModuleItem &module, const QString &label) {
+    for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
+        Slot *slot = module.readers.GetNext(pos);
+        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
+            Token *candidate = slot->tokens.GetNext(at);
+            if (candidate->IsPresent() && candidate->label.startsWith(label)) return candidate;
+        }
+    }
+    return nullptr;
+}
+
+class KeyGenViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureTestApplication();
+        ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1);
+    }
+    orvalis::test::TempDir root;
+};
+
+TEST_F(KeyGenViews, CurveOptionsFiltersAndOk) {
+    ModalGuard guard;
+    CECOptionsDialog model;
+    model.selection = 12;
+    CECOptionsDialogView view(model);
+    bool checked = false;
+    WhenModalShown([&](QWidget *modal) {
+        ASSERT_EQ(modal, &view);
+        auto *curves = Child<QComboBox>(modal, 1152);
+        EXPECT_EQ(curves->count(), 12);
+        EXPECT_EQ(curves->currentText(), T("secp256r1"));
+        // Binary fields off: the six prime curves remain.
+        Child<QCheckBox>(modal, 1148)->click();
+        EXPECT_EQ(curves->count(), 6);
+        EXPECT_EQ(curves->currentText(), T("secp256r1"));
+        EXPECT_FALSE(Child<QComboBox>(modal, 1144)->isEnabled());
+        Child<QCheckBox>(modal, 1147)->click();
+        EXPECT_TRUE(Child<QComboBox>(modal, 1144)->isEnabled());
+        SaveShot(*modal, "keygen-curve-options");
+        checked = true;
+        Child<QPushButton>(modal, kCtlOk)->click();
+    });
+    EXPECT_EQ(view.exec(), QDialog::Accepted);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(model.selection, 12);
+    EXPECT_NE(model.flags & kEcHideBinary, 0u);
+    EXPECT_NE(model.flags & kEcStrengthFilter, 0u);
+}
+
+TEST_F(KeyGenViews, ExtraOptionsThreeStateBoxes) {
+    ModalGuard guard;
+    CGenerateKeysExtraOptionsDialog model;
+    AttributeTemplateList none;
+    model.CopyIn(none, true);
+    model.CopyIn(none, false);
+    model.pkcs11Version = 523;
+    CGenerateKeysExtraOptionsDialogView view(model);
+    WhenModalShown([&](QWidget *modal) {
+        EXPECT_EQ(Child<QCheckBox>(modal, 1374)->checkState(), Qt::Checked);
+        EXPECT_EQ(Child<QCheckBox>(modal, 1382)->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(Child<QCheckBox>(modal, 1385)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(Child<QCheckBox>(modal, 1395)->isVisibleTo(modal));
+        EXPECT_TRUE(Child<QCheckBox>(modal, 1397)->isVisibleTo(modal));
+        Child<QCheckBox>(modal, 1382)->setCheckState(Qt::Checked);
+        Child<QCheckBox>(modal, 1374)->setCheckState(Qt::PartiallyChecked);
+        SaveShot(*modal, "keygen-extra-options");
+        Child<QPushButton>(modal, kCtlOk)->click();
+    });
+    ASSERT_EQ(view.exec(), QDialog::Accepted);
+    ASSERT_NE(model.privateAttributes.Get(CKA_SENSITIVE), nullptr);
+    EXPECT_EQ(model.privateAttributes.Get(CKA_SIGN), nullptr);
+}
+
+TEST_F(KeyGenViews, KeyGenerationDialogCurvesAndOk) {
+    ModalGuard guard;
+    CGenerateKeysDialog model;
+    CGenerateKeysDialogView view(model);
+    bool nested = false;
+    WhenModalShown([&](QWidget *modal) {
+        auto *algorithm = Child<QComboBox>(modal, kCtlKeyAlgorithm);
+        ASSERT_EQ(algorithm->count(), 4);
+        EXPECT_FALSE(Child<QPushButton>(modal, kCtlAdvanced)->isVisibleTo(modal));
+        algorithm->setCurrentIndex(2);
+        Q_EMIT algorithm->activated(2);
+        auto *curves = Child<QComboBox>(modal, kCtlKeyLength);
+        EXPECT_EQ(curves->currentText(), T("secp160r1"));
+        EXPECT_EQ(curves->itemText(curves->count() - 1), T("Parametry..."));
+        EXPECT_TRUE(Child<QPushButton>(modal, kCtlCurveOptions)->isVisibleTo(modal));
+        SaveShot(*modal, "keygen-dialog");
+        // "Parametry..." opens the curve options; their choice comes back.
+        WhenModalShown([&](QWidget *options) {
+            EXPECT_EQ(options->objectName(), T("407"));
+            auto *list = Child<QComboBox>(options, 1152);
+            const int p384 = list->findText(T("secp384r1"));
+            ASSERT_GE(p384, 0);
+            list->setCurrentIndex(p384);
+            Q_EMIT list->activated(p384);
+            nested = true;
+            Child<QPushButton>(options, kCtlOk)->click();
+        });
+        curves->setCurrentIndex(curves->count() - 1);
+        Q_EMIT curves->activated(curves->count() - 1);
+        EXPECT_EQ(curves->currentText(), T("secp384r1"));
+        Child<QPushButton>(modal, kCtlOk)->click();
+    });
+    ASSERT_EQ(view.exec(), QDialog::Accepted);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(model.keyType, kKeyEc);
+    EXPECT_EQ(model.curveChoice, 13);
+    EXPECT_EQ(model.ecParameters.getParametersType(), 1);
+}
+
+TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
+    const std::string why = orvalis::test::SoftHsm::unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ModalGuard guard(120000);
+    orvalis::test::TempDir dir;
+    const orvalis::test::SoftHsm hsm(dir.path());
+    hsm.initToken("widoki", "1234");
+    tokendesk::P11Device device;
+    ModuleItem module;
+    const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
+    ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
+    Token *token = FindToken(module, T("widoki"));
+    ASSERT_NE(token, nullptr);
+    ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
+    const QString requestFile = QString::fromStdString(dir.file("nowy.p10").string());
+    QString done;
+    WhenModalShown([&](QWidget *modal) {
+        ASSERT_EQ(modal->objectName(), T("411"));
+        Child<QLineEdit>(modal, kCtlKeyLabel)->setText(T("nowy klucz"));
+        Q_EMIT Child<QLineEdit>(modal, kCtlKeyLabel)->textEdited(T("nowy klucz"));
+        auto *length = Child<QComboBox>(modal, kCtlKeyLength);
+        const int at = length->findText(T("1024"));
+        ASSERT_GE(at, 0);
+        length->setCurrentIndex(at);
+        Q_EMIT length->activated(at);
+        EXPECT_EQ(Child<QComboBox>(modal, kCtlRequestType)->currentData().toInt(), 1);
+        WhenModalShown([&](QWidget *save) {
+            auto *files = qobject_cast<QFileDialog *>(save);
+            ASSERT_NE(files, nullptr);
+            AcceptBoxWhenShown(done);
+            ChooseInFileDialog(files, requestFile);
+        });
+        Child<QPushButton>(modal, kCtlOk)->click();
+    });
+    int reads = 0;
+    EXPECT_TRUE(RunGenerateKeysCommand(nullptr, *token, nullptr, [&](bool) { ++reads; }));
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(done.startsWith(T("Zgłoszenie certyfikacyjne zostało zapisane w pliku."))) << done.toStdString();
+    ASSERT_EQ(token->privateKeys.GetCount(), 1);
+    EXPECT_EQ(token->privateKeys.GetHead()->GetLabel(), T("nowy klucz"));
+    const auto verified = orvalis::test::runCommand(
+        {"openssl", "req", "-inform", "DER", "-in", requestFile.toStdString(), "-verify", "-noout"});
+    EXPECT_TRUE(verified.ok()) << verified.err;
+    EXPECT_NE((verified.out + verified.err).find("verify OK"), std::string::npos) << verified.out << verified.err;
+    device.Reload(nullptr);
+}
+
+TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
+    const std::string why = orvalis::test::SoftHsm::unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ModalGuard guard(120000);
+    orvalis::test::TempDir dir;
+    const orvalis::test::SoftHsm hsm(dir.path());
+    hsm.initToken("odmowa", "1234");
+    tokendesk::P11Device device;
+    ModuleItem module;
+    const std::u16string path = QString(P11SHIM_MODULE).toStdU16String();
+    ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
+    orvalis::test::Shim shim;
+    Token *token = FindToken(module, T("odmowa"));
+    ASSERT_NE(token, nullptr);
+    ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
+    shim.set("generate_rv", CKR_MECHANISM_INVALID);
+    QString error;
+    QString focused;
+    WhenModalShown([&](QWidget *first) {
+        auto *request = Child<QComboBox>(first, kCtlRequestType);
+        request->setCurrentIndex(0);
+        Q_EMIT request->activated(0);
+        auto *length = Child<QComboBox>(first, kCtlKeyLength);
+        const int at = length->findText(T("1024"));
+        length->setCurrentIndex(at);
+        Q_EMIT length->activated(at);
+        AcceptBoxWhenShown(error);
+        Child<QPushButton>(first, kCtlOk)->click();
+        // After the refusal: the same choices, the focus on the algorithm.
+        WhenModalShown([&](QWidget *again) {
+            ASSERT_EQ(again->objectName(), T("411"));
+            focused = again->focusWidget() ? again->focusWidget()->objectName() : QString();
+            EXPECT_EQ(Child<QComboBox>(again, kCtlKeyLength)->currentText(), T("1024"));
+            shim.reset();
+            Child<QPushButton>(again, kCtlOk)->click();
+        });
+    });
+    EXPECT_TRUE(RunGenerateKeysCommand(nullptr, *token, nullptr));
+    EXPECT_TRUE(error.startsWith(T("Błąd generowania kluczy: ")) && error.contains(T("MECHANISM_INVALID")))
+        << error.toStdString();
+    EXPECT_EQ(focused, QString::number(kCtlKeyAlgorithm));
+    EXPECT_EQ(token->privateKeys.GetCount(), 1);
+    device.Reload(nullptr);
+}
+
+}  // namespace

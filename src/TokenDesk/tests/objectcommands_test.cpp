@@ -1,0 +1,625 @@
+// The object commands over softhsm2 with a scripted UI: the identifier
+// written and read back by pkcs11-tool, a data object from a file read back
+// by pkcs11-tool, exported files opened by openssl; and the views driven
+// offscreen, one screenshot each.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <dlfcn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/dataobj.h"
+#include "src/TokenDesk/objectcommands.h"
+#include "src/TokenDesk/objectdialogviews.h"
+#include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/slot.h"
+#include "src/TokenDesk/token.h"
+#include "testsupport/qt/qttestapp.h"
+#include "testsupport/run_command.h"
+#include "testsupport/softhsm.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+#define U(text) QString::fromUtf8(text)
+using orvalis::test::runChecked;
+using orvalis::test::runCommand;
+const std::string kPin = "1234";
+
+struct ScriptedUi : ObjectCommandUi {
+    std::vector<QString> messages;
+    std::function<int(ChangeKeyIdModel &)> changeKeyId = [](ChangeKeyIdModel &) { return IDOK; };
+    std::function<int(CreateDataObjectModel &)> createData = [](CreateDataObjectModel &) { return IDOK; };
+    std::function<int(ExportRequest &)> exportDialog = [](ExportRequest &) { return IDCANCEL; };
+    int Ask(const CString &text, const CString &, unsigned) override {
+        messages.push_back(text);
+        return IDYES;
+    }
+    bool LoginToken(Token &token) override {
+        return token.Login(reinterpret_cast<const std::uint8_t *>(kPin.data()), kPin.size(), CKU_USER) == CKR_OK;
+    }
+    int RunChangeKeyId(ChangeKeyIdModel &m) override { return changeKeyId(m); }
+    int RunCreateDataObject(CreateDataObjectModel &m) override { return createData(m); }
+    int RunExportDialog(ExportRequest &r) override { return exportDialog(r); }
+    void ObjectsChanged(Token &) override {}
+    bool AdvancedCommandsEnabled() override { return false; }
+};
+
+std::string BigNumber(EVP_PKEY *key, const char *name) {
+    BIGNUM *bn = nullptr;
+    if (!EVP_PKEY_get_bn_param(key, name, &bn)) throw std::runtime_error(name);
+    std::string out(static_cast<std::size_t>(BN_num_bytes(bn)), '\0');
+    BN_bn2bin(bn, reinterpret_cast<unsigned char *>(out.data()));
+    BN_clear_free(bn);
+    return out;
+}
+
+// The PEM RSA key as a private key object that may leave the token in clear
+// (CKA_SENSITIVE false, CKA_EXTRACTABLE true), written straight through
+// softhsm2's own functions: pkcs11-tool always leaves such a key sensitive.
+void WriteExtractableRsaKey(const std::string &pem, const std::string &tokenLabel, const std::string &id,
+                            const std::string &label) {
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(pem.c_str(), "r"), std::fclose);
+    if (!file) throw std::runtime_error("no key file " + pem);
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr),
+                                                         EVP_PKEY_free);
+    if (!key) throw std::runtime_error("unreadable key " + pem);
+    const std::string parts[] = {
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_N),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_E),
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_D),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR1),
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2),   BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1),
+        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2), BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1),
+    };
+    const CK_ATTRIBUTE_TYPE partTypes[] = {CKA_MODULUS, CKA_PUBLIC_EXPONENT, CKA_PRIVATE_EXPONENT, CKA_PRIME_1,
+                                           CKA_PRIME_2, CKA_EXPONENT_1,      CKA_EXPONENT_2,       CKA_COEFFICIENT};
+    CK_OBJECT_CLASS keyClass = CKO_PRIVATE_KEY;
+    CK_KEY_TYPE keyType = CKK_RSA;
+    CK_BBOOL yes = CK_TRUE, no = CK_FALSE;
+    std::vector<CK_ATTRIBUTE> tmpl = {
+        {CKA_CLASS, &keyClass, sizeof keyClass},
+        {CKA_KEY_TYPE, &keyType, sizeof keyType},
+        {CKA_TOKEN, &yes, sizeof yes},
+        {CKA_PRIVATE, &yes, sizeof yes},
+        {CKA_SENSITIVE, &no, sizeof no},
+        {CKA_EXTRACTABLE, &yes, sizeof yes},
+        {CKA_SIGN, &yes, sizeof yes},
+        {CKA_ID, const_cast<char *>(id.data()), id.size()},
+        {CKA_LABEL, const_cast<char *>(label.data()), label.size()},
+    };
+    for (std::size_t i = 0; i < std::size(parts); ++i)
+        tmpl.push_back({partTypes[i], const_cast<char *>(parts[i].data()), parts[i].size()});
+
+    void *library = dlopen(orvalis::test::kSoftHsmModule, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw std::runtime_error("softhsm2 does not load");
+    auto getList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(library, "C_GetFunctionList"));
+    CK_FUNCTION_LIST_PTR f = nullptr;
+    if (getList == nullptr || getList(&f) != CKR_OK) throw std::runtime_error("no function list");
+    auto check = [](CK_RV rv, const char *what) {
+        if (rv != CKR_OK) throw std::runtime_error(std::string(what) + " failed: " + std::to_string(rv));
+    };
+    check(f->C_Initialize(nullptr), "C_Initialize");
+    CK_SLOT_ID slots[16];
+    CK_ULONG count = std::size(slots);
+    check(f->C_GetSlotList(CK_TRUE, slots, &count), "C_GetSlotList");
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    for (CK_ULONG i = 0; i < count && session == CK_INVALID_HANDLE; ++i) {
+        CK_TOKEN_INFO info{};
+        if (f->C_GetTokenInfo(slots[i], &info) != CKR_OK) continue;
+        std::string shown(reinterpret_cast<const char *>(info.label), sizeof info.label);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        if (shown == tokenLabel)
+            check(f->C_OpenSession(slots[i], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr, &session),
+                  "C_OpenSession");
+    }
+    if (session == CK_INVALID_HANDLE) throw std::runtime_error("no token " + tokenLabel);
+    check(f->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR_PTR>(const_cast<char *>(kPin.data())),
+                     kPin.size()),
+          "C_Login");
+    CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
+    check(f->C_CreateObject(session, tmpl.data(), tmpl.size(), &object), "C_CreateObject");
+    f->C_Logout(session);
+    f->C_CloseSession(session);
+    f->C_Finalize(nullptr);
+    dlclose(library);
+}
+
+struct Card {
+    orvalis::test::TempDir dir;
+    std::string why;
+    std::unique_ptr<orvalis::test::SoftHsm> hsm;
+    std::string path(const std::string &n) { return dir.file(n).string(); }
+    Card() {
+        why = orvalis::test::SoftHsm::unavailable();
+        if (!why.empty()) return;
+        hsm = std::make_unique<orvalis::test::SoftHsm>(dir.path());
+        hsm->initToken("objs", kPin);
+        runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                    path("rsa.pem")});
+        // The key's certificate issued by a CA whose certificate is on the token too.
+        runChecked({"openssl", "req", "-x509", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", path("ca.key"),
+                    "-subj", "/CN=objs CA", "-days", "30", "-out", path("ca.pem")});
+        runChecked({"openssl", "x509", "-in", path("ca.pem"), "-outform", "DER", "-out", path("ca.der")});
+        runChecked({"openssl", "req", "-new", "-key", path("rsa.pem"), "-subj", "/CN=objs", "-out", path("cert.csr")});
+        runChecked({"openssl", "x509", "-req", "-in", path("cert.csr"), "-CA", path("ca.pem"), "-CAkey",
+                    path("ca.key"), "-set_serial", "7", "-days", "30", "-outform", "DER", "-out", path("cert.der")});
+        WriteExtractableRsaKey(path("rsa.pem"), "objs", std::string("\x01\x02", 2), "klucz");
+        hsm->writeCertificate("objs", kPin, path("cert.der"), "0102", "cert");
+        hsm->writeCertificate("objs", kPin, path("ca.der"), "0c0a", "ca");
+    }
+    orvalis::test::CommandResult tool(std::vector<std::string> args) {
+        args.insert(args.begin(), {"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "--token-label",
+                                   "objs", "--login", "--pin", kPin});
+        return runCommand(args);
+    }
+};
+
+Card &card() {
+    static Card made;
+    return made;
+}
+
+class ObjectCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!card().why.empty()) GTEST_SKIP() << card().why;
+        const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
+        ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
+        for (ListPosition pos = module.readers.GetHeadPosition(); pos && !token;) {
+            Slot *slot = module.readers.GetNext(pos);
+            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
+                Token *t = slot->tokens.GetNext(at);
+                if (t->IsPresent() && t->label.trimmed() == U("objs")) token = t;
+            }
+        }
+        ASSERT_NE(token, nullptr);
+        ASSERT_TRUE(ui.LoginToken(*token));
+    }
+    // A data object made from `file` through the command (the dialog filled
+    // as given); its node, null when the command failed.
+    DataObj *CreateData(const std::string &file, const char *label, int access, const char *oid,
+                        const char *application = "") {
+        ui.createData = [&](CreateDataObjectModel &m) {
+            m.filePath = QString::fromStdString(file);
+            m.label = U(label);
+            m.application = U(application);
+            m.access = access;
+            m.useObjectId = 1;
+            m.objectId = U(oid);
+            return IDOK;
+        };
+        return CreateDataObjectOnToken(token, ui) == 1 ? Labelled(token->dataObjects, label) : nullptr;
+    }
+    template <class Node>
+    Node *Labelled(TypedPointerList<Node> &list, const char *label) {
+        for (ListPosition pos = list.GetHeadPosition(); pos;) {
+            Node *node = list.GetNext(pos);
+            if (node->GetLabel() == U(label)) return node;
+        }
+        return nullptr;
+    }
+    tokendesk::P11Device device;
+    ModuleItem module;
+    Token *token = nullptr;
+    ScriptedUi ui;
+};
+
+TEST_F(ObjectCommands, ChangeIdentifierWritesTheKeyAndItsRelatedObjects) {
+    PrvKey *key = Labelled(token->privateKeys, "klucz");
+    ASSERT_NE(key, nullptr);
+    ChangeKeyIdModel seen;
+    ui.changeKeyId = [&](ChangeKeyIdModel &m) {
+        seen = m;
+        m.source = kIdFreeHex;
+        m.value = U("CA FE 01");
+        m.relatedObjects = 1;
+        return IDOK;
+    };
+    ASSERT_EQ(ChangeObjectId(token, key, ui), 1) << (ui.messages.empty() ? "" : ui.messages[0].toStdString());
+    EXPECT_EQ(seen.caption, U("Zmiana identyfikatora obiektu"));
+    EXPECT_EQ(seen.headerText, U("Zmień identyfikator klucza 'klucz'"));
+    EXPECT_EQ(seen.chooser.candidates.certificateId, U("01 02"));
+    EXPECT_EQ(seen.chooser.candidates.publicKeyHash.size(), 59);
+    EXPECT_EQ(seen.chooser.candidates.pkcs15Hash.size(), 59);
+    // The key's identifier is its certificate's: that source comes selected.
+    EXPECT_EQ(seen.source, kIdCertificateId);
+
+    const auto idCount = [](const std::string &hex) {
+        const auto listed = card().tool({"--list-objects"});
+        EXPECT_EQ(listed.exitCode, 0);
+        std::size_t at = 0, count = 0;
+        while ((at = listed.out.find("ID:         " + hex + "\n", at)) != std::string::npos) ++count, ++at;
+        return count;
+    };
+    EXPECT_EQ(idCount("cafe01"), 2u);
+
+    // A source with a value and no asking: the PKCS#15 identifier (SHA-1 of
+    // the modulus) is written without the dialog, on the key and (its one
+    // certificate giving the related-objects option 1) on the certificate.
+    int shown = 0;
+    ui.changeKeyId = [&](ChangeKeyIdModel &) {
+        ++shown;
+        return IDCANCEL;
+    };
+    ASSERT_EQ(ChangeObjectId(token, key, ui, kIdPkcs15Hash, false), 1);
+    EXPECT_EQ(shown, 0);
+    const auto modulus = runCommand({"openssl", "rsa", "-in", card().path("rsa.pem"), "-noout", "-modulus"});
+    ASSERT_EQ(modulus.out.rfind("Modulus=", 0), 0u) << modulus.out;
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 8; i + 1 < modulus.out.size() && modulus.out[i] != '\n'; i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoi(modulus.out.substr(i, 2), nullptr, 16)));
+    unsigned char sha1[EVP_MAX_MD_SIZE];
+    unsigned int sha1Length = 0;
+    ASSERT_EQ(EVP_Digest(bytes.data(), bytes.size(), sha1, &sha1Length, EVP_sha1(), nullptr), 1);
+    std::string hex = BytesToHexString(sha1, sha1Length, "");
+    std::transform(hex.begin(), hex.end(), hex.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(idCount(hex), 2u);
+    EXPECT_EQ(idCount("cafe01"), 0u);
+
+    // A refused selection.
+    ui.messages.clear();
+    EXPECT_EQ(ChangeObjectId(token, nullptr, ui), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].startsWith(U("Należy wybrać klucz lub certyfikat")));
+}
+
+TEST_F(ObjectCommands, DataObjectFromAFileIsReadBack) {
+    const std::string file = card().path("dane.bin");
+    std::ofstream(file) << "zawartość obiektu";
+    ASSERT_NE(CreateData(file, "dane", 0, "1 2 840 113549"), nullptr);
+    EXPECT_EQ(ui.messages.back(), U("Obiekt został pomyślnie utworzony."));
+    const std::string out = card().path("odczyt.bin");
+    const auto read = card().tool({"--read-object", "--type", "data", "--label", "dane", "--output-file", out});
+    ASSERT_EQ(read.exitCode, 0) << read.out;
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "zawartość obiektu");
+
+    ui.messages.clear();
+    ui.createData = [&](CreateDataObjectModel &m) {
+        m.useObjectId = 1;
+        m.objectId = U("abc");
+        return IDOK;
+    };
+    EXPECT_EQ(CreateDataObjectOnToken(token, ui), 0);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_TRUE(ui.messages.back().startsWith(U("Niepoprawna wartosć OID-a 'abc'")));
+    ui.messages.clear();
+    EXPECT_EQ(CreateDataObjectOnToken(nullptr, ui), 0);
+    EXPECT_EQ(ui.messages.at(0), U("Należy wybrać token, w którym zostanie utworzony obiekt."));
+}
+
+TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
+    PrvKey *key = Labelled(token->privateKeys, "klucz");
+    CertificateObj *certificate = Labelled(token->certificates, "cert");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(certificate, nullptr);
+    const auto publicKey = [](const std::string &keyFile) {
+        return runCommand({"openssl", "pkey", "-pubout", "-in", keyFile}).out;
+    };
+    const std::string original = publicKey(card().path("rsa.pem"));
+    ASSERT_NE(original.find("BEGIN PUBLIC KEY"), std::string::npos);
+    struct Case {
+        const char *name;
+        CardObjectInfo *node;
+        int filterIndex;
+        const char *password;
+        // openssl arguments, the file appended; a key file then writes the key in clear to "-out".
+        std::vector<std::string> check;
+        bool secret;
+        bool issuers;      // the box of the issuers' certificates checked
+        int certificates;  // in the file (or in the clear form of a key file)
+    };
+    const Case cases[] = {
+        {"certificate der", certificate, 1, nullptr, {"x509", "-noout", "-inform", "DER", "-in"}, false, true, 0},
+        {"certificate pem", certificate, 2, nullptr, {"x509", "-noout", "-in"}, false, false, 1},
+        {"certificate pem and ca", certificate, 2, nullptr, {"x509", "-noout", "-in"}, false, true, 2},
+        {"pkcs12", key, 3, "tajne1", {"pkcs12", "-info", "-nodes", "-passin", "pass:tajne1", "-in"}, true, false, 1},
+        {"pkcs12 and ca", key, 3, "tajne1", {"pkcs12", "-info", "-nodes", "-passin", "pass:tajne1", "-in"}, true,
+         true, 2},
+        {"pkcs8 encrypted", key, 1, "tajne1", {"pkcs8", "-inform", "DER", "-passin", "pass:tajne1", "-in"}, true, false,
+         0},
+        {"pkcs8 text plain", key, 2, "", {"pkcs8", "-nocrypt", "-in"}, true, false, 0},
+        // The certificate's PEM file with its private key: the key encrypted.
+        {"certificate pem and key", certificate, 2, "tajne1", {"pkey", "-passin", "pass:tajne1", "-in"}, true, false,
+         1},
+    };
+    const auto certificatesIn = [](const std::string &file) {
+        std::ifstream in(file);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        int count = 0;
+        for (std::size_t at = 0; (at = text.find("-----BEGIN CERTIFICATE-----", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = card().path(std::string(c.name) + ".out");
+        // A file that was there, readable by all, is replaced and closed to others.
+        std::ofstream(out) << "poprzedni";
+        ::chmod(out.c_str(), 0644);
+        ui.exportDialog = [&](ExportRequest &r) {
+            r.path = QString::fromStdString(out);
+            r.filterIndex = c.filterIndex;
+            r.states.assign(r.options.size(), 0);
+            if (r.formats) {
+                r.formats->ClearPassword();
+                if (c.password) {
+                    CString password = U(c.password);
+                    r.formats->SetPassword(password);
+                }
+                if (r.formats->keyCertificateOption >= 0) r.states[r.formats->keyCertificateOption] = 1;
+                if (c.issuers && r.formats->issuerCertificatesOption >= 0)
+                    r.states[r.formats->issuerCertificatesOption] = 1;
+                if (c.secret && r.formats->privateKeyOption >= 0) r.states[r.formats->privateKeyOption] = 1;
+            }
+            return IDOK;
+        };
+        ASSERT_EQ(ExportKeyOrCertificate(token, c.node, ui), 1)
+            << (ui.messages.empty() ? "" : ui.messages.back().toStdString());
+        std::vector<std::string> args{"openssl"};
+        args.insert(args.end(), c.check.begin(), c.check.end());
+        args.push_back(out);
+        const std::string clear = out + ".pem";
+        if (c.secret) args.insert(args.end(), {"-out", clear});
+        const auto opened = runCommand(args);
+        EXPECT_EQ(opened.exitCode, 0) << opened.out;
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.secret ? 0600u : 0644u);
+        EXPECT_EQ(certificatesIn(c.check[0] == "pkcs12" ? clear : out), c.certificates);
+        if (!c.secret) {
+            // The exported certificate comes first.
+            if (c.filterIndex == 2) {
+                const auto subject = runCommand({"openssl", "x509", "-noout", "-subject", "-in", out});
+                EXPECT_NE(subject.out.find("CN = objs\n"), std::string::npos) << subject.out;
+            }
+            continue;
+        }
+        EXPECT_EQ(publicKey(clear), original);
+        if (c.password != nullptr && *c.password != '\0') {
+            std::vector<std::string> wrong = args;
+            for (std::string &arg : wrong)
+                if (arg == "pass:tajne1") arg = "pass:zle";
+            EXPECT_NE(runCommand(wrong).exitCode, 0);
+        }
+    }
+    // An unsupported type keeps to its message.
+    ui.messages.clear();
+    ui.exportDialog = [&](ExportRequest &r) {
+        r.path = QString::fromStdString(card().path("putty.ppk"));
+        r.filterIndex = 7;
+        r.states.assign(r.options.size(), 0);
+        return IDOK;
+    };
+    EXPECT_EQ(ExportKeyOrCertificate(token, key, ui), 0);
+    EXPECT_EQ(ui.messages.at(0), U("Wybrany format pliku nie jest obsługiwany przez ten program."));
+}
+
+// A private data object saved in each of the three file types: the value
+// whole in binary, the attributes only in the text forms when the box is
+// checked, the file closed to others.
+TEST_F(ObjectCommands, DataObjectSavedInEachFileType) {
+    const std::string file = card().path("prywatne.bin");
+    const std::string value = "tajna zawartość\x01\x02";
+    std::ofstream(file, std::ios::binary) << value;
+    DataObj *node = CreateData(file, "prywatne", 1, "1.2.3.4", "aplikacja");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->isPrivate, 1);
+    struct Case {
+        int filterIndex;
+        int attributes;
+        const char *begin;  // null: binary
+        bool headers;
+    };
+    const Case cases[] = {
+        {1, 1, nullptr, false},
+        {2, 1, "-----BEGIN DATA-----\nLabel: prywatne\nApplication: aplikacja\nObject-Id: 1.2.3.4\n\n", true},
+        {2, 0, "-----BEGIN DATA-----\n", false},
+        {3, 1, "Label: prywatne\r\nApplication: aplikacja\r\nObject-Id: 1.2.3.4\r\n\r\n", true},
+        {3, 0, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filterIndex * 10 + c.attributes);
+        const std::string out = card().path("dane" + std::to_string(c.filterIndex) + std::to_string(c.attributes));
+        bool offered = false;
+        ui.exportDialog = [&](ExportRequest &r) {
+            offered = r.formats == nullptr && r.allowAttributes != 0 && r.filters.size() == 3;
+            r.path = QString::fromStdString(out);
+            r.filterIndex = c.filterIndex;
+            r.states = {c.attributes};
+            return IDOK;
+        };
+        ASSERT_EQ(ExportDataObject(node, ui), 1);
+        EXPECT_TRUE(offered);
+        std::ifstream in(out, std::ios::binary);
+        const std::string written(std::istreambuf_iterator<char>(in), {});
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        if (c.begin == nullptr) {
+            EXPECT_EQ(written, value);
+            continue;
+        }
+        ASSERT_EQ(written.compare(0, std::strlen(c.begin), c.begin), 0) << written;
+        EXPECT_EQ(written.find("Label:") != std::string::npos, c.headers) << written;
+        // The Base64 body gives the value back.
+        std::string body = written.substr(std::strlen(c.begin));
+        if (c.filterIndex == 2) body = body.substr(0, body.find("-----END DATA-----"));
+        const std::string encoded = card().path("body.b64");
+        std::ofstream(encoded, std::ios::binary) << body;
+        const auto decoded = runCommand({"openssl", "base64", "-d", "-in", encoded});
+        EXPECT_EQ(decoded.out, value);
+    }
+}
+
+// ---------------------------------------------------------------- views
+
+void Keep(QWidget *window, const char *name) {
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QString::fromUtf8(name))));
+}
+
+// Runs `dialog` with `step` for its first modal window; a modal window
+// nobody answers fails the test instead of hanging it.
+int RunShown(QDialog &dialog, std::function<void(QWidget *)> step) {
+    const ModalGuard guard;
+    WhenModalShown(std::move(step));
+    return dialog.exec();
+}
+
+QPushButton *Button(QWidget *w, int id) {
+    auto *button = w->findChild<QPushButton *>(QString::number(id));
+    EXPECT_NE(button, nullptr) << id;
+    return button;
+}
+
+TEST(ObjectDialogViews, EachDialogShownOffscreen) {
+    EnsureTestApplication();
+    {
+        // No identifier is asked about first; No keeps the dialog open.
+        CChangeKeyIdDialog dialog;
+        dialog.model.label = U("klucz");
+        dialog.model.relatedObjects = 1;
+        QString asked;
+        const int result = RunShown(dialog, [&](QWidget *w) {
+            Keep(w, "change-key-id");
+            WhenModalShown([&, w](QWidget *box) {
+                asked = static_cast<QMessageBox *>(box)->text();
+                static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+                WhenModalShown([w](QWidget *again) {
+                    EXPECT_EQ(again, w);
+                    auto *list = w->findChild<QComboBox *>(QString::number(kCtlIdSourceList));
+                    list->setCurrentIndex(list->findData(kIdRandom));
+                    Button(w, kCtlOk)->click();
+                });
+            });
+            Button(w, kCtlOk)->click();
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_TRUE(asked.startsWith(U("Wybrany został brak identyfikatora"))) << asked.toStdString();
+        EXPECT_EQ(dialog.model.SelectedSource(), kIdRandom);
+        EXPECT_EQ(dialog.model.value.size(), 59);  // 20 random bytes as "XX XX ..."
+    }
+    {
+        CObjectAttributesDialog dialog;
+        dialog.model.source = kIdRandom;
+        EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
+                      Keep(w, "object-attributes");
+                      Button(w, kCtlCancel)->click();
+                  }),
+                  IDCANCEL);
+    }
+    {
+        CCreateDataObjectDialog dialog;
+        EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
+                      Keep(w, "create-data-object");
+                      Button(w, kCtlCancel)->click();
+                  }),
+                  IDCANCEL);
+    }
+    {
+        CCreateObjectDialog dialog;
+        EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
+                      Button(w, kCtlCreateDetails)->click();
+                      Keep(w, "create-object");
+                      Button(w, kCtlCancel)->click();
+                  }),
+                  IDCANCEL);
+        EXPECT_EQ(dialog.model.TabIndex(), 1);
+    }
+    {
+        CFileDialogWithOption dialog(nullptr, true, U("Eksport"));
+        dialog.AddOption(U("Zapisz również dodatkowe &atrybuty obiektu"), 1);
+        dialog.SetNameFilters({{U("Dane binarne (*.bin,*.dat)"), U("*.bin;*.dat")},
+                               {U("Dane w postaci tekstowej (PEM BASE-64) (*.pem,*.b64,*.txt)"), U("*.pem")}});
+        dialog.SetHook([](CFileDialogWithOption &d, int n) { return AttributesOptionHook(1, d, n); });
+        RunShown(dialog, [](QWidget *w) {
+            Keep(w, "export-file-dialog");
+            static_cast<QDialog *>(w)->reject();
+        });
+        EXPECT_FALSE(dialog.Option(0)->isVisibleTo(&dialog));
+    }
+}
+
+// The key export's file dialog as the user meets it: the boxes follow the
+// chosen type, a password refused keeps the dialog open, the next one closes
+// it with the password in the list.
+TEST(ObjectDialogViews, KeyExportDialogFollowsTheTypeAndStaysOpenWithoutAPassword) {
+    EnsureTestApplication();
+    ExportFormatList list;
+    list.kind = kExportKindPrivateKey;
+    CFileDialogWithOption dialog(nullptr, true, U("Eksport klucza prywatnego"));
+    list.attributesOption = dialog.AddOption(U("Zapisz również dodatkowe &atrybuty obiektu"), 1);
+    list.publicOnlyOption = dialog.AddOption(U("Zapisz tylko klucz &publiczny"), 0);
+    list.keyCertificateOption = dialog.AddOption(U("Zapisz &certyfikat klucza"), 1);
+    list.Add(0x1, "Klucz w postaci PKCS#8 (*.pkcs8,*.p8)", "*.pkcs8;*.p8");
+    list.Add(0x4, "Klucz i certyfikaty w formacie PKCS#12/PFX (*.pfx,*.p12)", "*.pfx;*.p12");
+    ASSERT_TRUE(list.BuildFilter());
+    dialog.SetNameFilters(list.FilterEntries());
+    dialog.SetHook([&list](CFileDialogWithOption &d, int n) {
+        int result = 0;
+        return ExportDialogHook(list, d, n, &result);
+    });
+    std::vector<int> minimums;
+    dialog.askNewPassword = [&](QWidget *, CString &password, const CString &, const CString &, int minimum) {
+        minimums.push_back(minimum);
+        if (minimums.size() == 1) return static_cast<int>(IDCANCEL);
+        password = U("tajne1");
+        return static_cast<int>(IDOK);
+    };
+    const std::string path = (QDir::tempPath() + U("/klucz-%1.p12").arg(::getpid())).toStdString();
+    struct Boxes {
+        bool attributes, publicOnly, certificate;
+    };
+    auto enabled = [&] {
+        return Boxes{dialog.Option(0)->isEnabled(), dialog.Option(1)->isEnabled(), dialog.Option(2)->isEnabled()};
+    };
+    Boxes atStart{}, asPkcs12{};
+    bool openAfterRefusal = false;
+    const int result = RunShown(dialog, [&](QWidget *) {
+        atStart = enabled();
+        EXPECT_FALSE(dialog.Option(2)->isChecked());  // PKCS#8 unchecks the certificate box
+        auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);  // the user's choice: PKCS#12
+        asPkcs12 = enabled();
+        Keep(&dialog, "export-key-dialog");
+        ChooseInFileDialog(&dialog, QString::fromStdString(path));
+        openAfterRefusal = dialog.isVisible();
+        if (openAfterRefusal) ChooseInFileDialog(&dialog, QString::fromStdString(path));
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_FALSE(atStart.attributes || atStart.publicOnly || atStart.certificate);
+    EXPECT_TRUE(asPkcs12.attributes && asPkcs12.certificate);
+    EXPECT_FALSE(asPkcs12.publicOnly);
+    EXPECT_EQ(dialog.GetFilterIndex(), 2);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(minimums, (std::vector<int>{4, 4}));
+    EXPECT_EQ(std::string(list.Password().begin(), list.Password().end()), "tajne1");
+    std::remove(path.c_str());
+}
+
+}  // namespace
