@@ -15,21 +15,10 @@
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
+#include "src/TokenDesk/tests/pin_test_support.h"
 #include "src/TokenDesk/token.h"
 
-// The present token of a loaded module whose label starts with a prefix.
-inline Token *FindPresentToken(ModuleItem &module, const QString &labelPrefix)
-{
-    for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
-        Slot *slot = module.readers.GetNext(pos);
-        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-            Token *candidate = slot->tokens.GetNext(at);
-            if (candidate->IsPresent() && candidate->label.startsWith(labelPrefix))
-                return candidate;
-        }
-    }
-    return nullptr;
-}
+using pintest::FindPresentToken;
 
 class CardTokenTest : public cardtest::PcscdTest {
 protected:

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,6 +27,7 @@
 #include "src/TokenDesk/keyfiledialogs.h"
 #include "src/TokenDesk/leftview.h"
 #include "src/TokenDesk/mainframe.h"
+#include "src/TokenDesk/pindialogs.h"
 #include "src/TokenDesk/text3dstatic.h"
 #include "src/TokenDesk/token.h"
 #include "src/TokenDesk/tokendeskapp.h"
@@ -300,7 +300,7 @@ TEST_F(ImportCommand, BadFilesShowTheDialogAgainAndAGoodOneLandsInTheTree)
         ASSERT_NE(box, nullptr);
         question = box->text();
         WhenModalShown([&](QWidget *pinModal) {
-            auto *pin = qobject_cast<QInputDialog *>(pinModal);
+            auto *pin = dynamic_cast<CLoginView *>(pinModal);
             ASSERT_NE(pin, nullptr);
             WhenModalShown([&](QWidget *importModal) {
                 auto *dialog = dynamic_cast<CImportFileDlg *>(importModal);
@@ -328,8 +328,8 @@ TEST_F(ImportCommand, BadFilesShowTheDialogAgainAndAGoodOneLandsInTheTree)
                 Child<QLineEdit>(dialog, kImportPasswordEdit)->setText(T("tajne"));
                 Click(dialog, kCtlOk);
             });
-            pin->setTextValue(T("1234"));
-            pin->accept();
+            pin->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
+            pin->findChild<QPushButton *>(QStringLiteral("1"))->click();
         });
         box->button(QMessageBox::Yes)->click();
     });
@@ -402,10 +402,10 @@ TEST_F(ImportCommand, ReaderRefusedAndEachObjectConfirmed)
                 });
                 Click(dialog, kCtlOk);
             });
-            auto *pin = qobject_cast<QInputDialog *>(pinModal);
+            auto *pin = dynamic_cast<CLoginView *>(pinModal);
             ASSERT_NE(pin, nullptr);
-            pin->setTextValue(T("1234"));
-            pin->accept();
+            pin->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
+            pin->findChild<QPushButton *>(QStringLiteral("1"))->click();
         });
         qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
     });
