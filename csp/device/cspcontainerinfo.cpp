@@ -552,6 +552,20 @@ CspKeyEntry *CspContainerInfo::findEntry(std::uint32_t selector, bool byUsage) {
     return nullptr;
 }
 
+CspKeyEntry *CspContainerInfo::findEntryForKeySpec(std::uint32_t spec) {
+    CspKeyEntry *found = nullptr;
+    if (spec == 1 || spec == 0 || spec == 0xA400) {
+        found = findEntry(kEntryExchange);
+        if (found == nullptr) found = findEntry(kEntryBoth);
+    }
+    if (found == nullptr && (spec == 2 || spec == 0 || spec == 0x2400)) {
+        found = findEntry(kEntrySignature);
+        if (found == nullptr) found = findEntry(kEntryBoth);
+    }
+    if (spec == 3) found = findEntry(kEntryBoth);
+    return found;
+}
+
 int CspContainerInfo::usageBits() const {
     if (hasFirstEntry() && hasSecondEntry()) return 6;
     if (hasFirstEntry() == hasSecondEntry()) return 0;

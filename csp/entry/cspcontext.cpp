@@ -5,6 +5,7 @@
 
 #include "csp/device/ckrdescription.h"
 #include "csp/device/csptrace.h"
+#include "csp/entry/cspkey.h"
 #include "csp/entry/cspnames.h"
 
 namespace csp {
@@ -173,6 +174,66 @@ bool CSPcontext::collectContainerNames() {
 
 const char *CSPcontext::currentContainerName() const {
     return containerCursor < containerNames.size() ? containerNames[containerCursor].c_str() : nullptr;
+}
+
+namespace {
+
+// The key entry of the token's certificates or public keys whose key names
+// the container (token label and key GUID), copied into the container.
+CspKeyEntry *adoptTokenKey(PKCS11Device &device, std::uint32_t slot, CspContainerInfo &c) {
+    for (int pass = 0; pass < 2; ++pass) {
+        CspContainerInfoList found;
+        const int r = pass == 0 ? device.findCertificateContainers(slot, found)
+                                : device.findPublicKeyContainers(slot, found);
+        if (r != kP11Ok) continue;
+        for (const auto &t : found) {
+            CspKeyEntry *e = t->findEntry(kEntryUnassigned);
+            std::string guid;
+            if (e == nullptr || !e->guidName(guid) || c.tokenLabel + ":" + guid != c.name) continue;
+            const bool exchange = e->getKind() == kEntryExchange;
+            CspKeyEntry &into = exchange ? c.secondEntry : c.firstEntry;
+            into.assign(*e);
+            c.flags |= exchange ? kContainerHasSecondEntry : kContainerHasFirstEntry;
+            return &into;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t spec, SubPubKeyInfo *publicKey) {
+    static const char *const fn = "CSPcontext::getContainerKey";
+    handle = 0;
+    if (isDefaultVerifyContext()) {
+        logMessage(kLogError, fn, "NTE_PERM: cant get key handle for default verify context");
+        setCspLastError(NTE_PERM);
+        return false;
+    }
+    PKCS11Device &device = getPkcs11Device();
+    CspKeyEntry *entry = containerRead ? container.findEntryForKeySpec(spec) : nullptr;
+    if (entry == nullptr && containerRead && slot() >= 0 && adoptTokenKey(device, slot(), container) != nullptr)
+        entry = container.findEntryForKeySpec(spec);
+    if (entry == nullptr) {
+        logMessage(kLogError, fn, "NTE_NO_KEY: container %s has no key %s", getContainerName(), keySpecName(spec));
+        setCspLastError(NTE_NO_KEY);
+        return false;
+    }
+    // The card's objects of the key, where the record holds only identifiers;
+    // a private key the token does not show yet stays without a handle.
+    const std::uint32_t kind = entry->getKind();
+    if (!(entry->flags & kEntryHasPublicKey)) device.completePublicKeyEntry(slot(), container, kind);
+    if (entry->getPrivateKeyHandle() == 0) device.completePrivateKeyEntry(slot(), container, kind);
+    handle = entry->getPrivateKeyHandle();
+    if (publicKey != nullptr) publicKey->assign(entry->publicKeyInfo);
+    return true;
+}
+
+bool CSPcontext::loadKeyForKeyObject(CSPkey &key) {
+    CK_OBJECT_HANDLE handle = 0;
+    if (!getContainerKey(handle, key.getAlgId(), &key.publicKeyInfo)) return false;
+    key.cardKeyHandle = handle;
+    return true;
 }
 
 void CSPcontext::logOut() {

@@ -16,6 +16,7 @@
 namespace csp {
 
 class CSPcontext;
+class CSPkey;
 
 // The base of the objects a context owns (hash and key objects); each is on
 // its process-wide list while it lives.
@@ -59,6 +60,12 @@ public:
     int slot() const { return container.getSlotIndex(); }
     CspContainerInfo &getContainer() { return container; }
     bool hasContainer() const { return containerRead; }
+    // The card key of a spec (or RSA ALG_ID) in the context's container: its
+    // private-key handle (0 for none) and, when asked, its public key. False
+    // with NTE_PERM on the default verify context, NTE_NO_KEY without one.
+    bool getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t spec, SubPubKeyInfo *publicKey);
+    // getContainerKey for the key's ALG_ID into its card handle and public key.
+    bool loadKeyForKeyObject(CSPkey &key);
 
 
     DWORD flags;

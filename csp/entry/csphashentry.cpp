@@ -7,6 +7,7 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspframe.h"
 #include "csp/entry/csphash.h"
+#include "csp/entry/cspkey.h"
 #include "csp/entry/cspnames.h"
 
 using namespace orvalis::platform;
@@ -45,11 +46,7 @@ bool checkHandles(CspFrame &frame, HCRYPTPROV hProv, HCRYPTHASH hHash, CSPcontex
     return true;
 }
 
-unsigned keySerial(HCRYPTKEY h) {
-    return h != 0 && csp::cspApp().keys.contains(reinterpret_cast<const void *>(h))
-               ? reinterpret_cast<const csp::CSPobject *>(h)->number
-               : 0;
-}
+unsigned keySerial(HCRYPTKEY h) { return csp::CSPkey::keySerialOf(h); }
 
 const char *finishedText = "NTE_BAD_HASH_STATE: hash is already finished, can't add data to it.";
 

@@ -112,8 +112,9 @@ TEST_F(FrameTest, AllEntryPointsAreExported) {
     EXPECT_EQ(std::string(version()), std::string(alias()));
     EXPECT_EQ(std::string(version()).substr(0, 16), "KALVEX CSP (x64)");
     EXPECT_NE(std::string(version()).find("\nwersja 4.99.5.32 (2026051501)"), std::string::npos);
-    auto destroyKey = reinterpret_cast<CPDestroyKeyFn>(::dlsym(module, "CPDestroyKey"));
-    EXPECT_FALSE(destroyKey(0, 0));
+    using CPGenKeyFn = BOOL (*)(HCRYPTPROV, ALG_ID, DWORD, HCRYPTKEY *);
+    auto genKey = reinterpret_cast<CPGenKeyFn>(::dlsym(module, "CPGenKey"));
+    EXPECT_FALSE(genKey(0, 0, 0, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
 }
 

@@ -1,0 +1,139 @@
+#pragma once
+
+// The key object behind an HCRYPTKEY: an RSA key pair of a container whose
+// private key is on the card, or a key held by the provider (session keys,
+// software key pairs). The handle is the object's address; it is valid while
+// the object is on the process-wide key list.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cryptoapi/cryptoapitypes.h"
+#include "csp/entry/cspcontext.h"
+#include "libx509/subpubkeyinfo.h"
+#include "src/TokenDesk/pintext.h"
+
+namespace csp {
+
+using orvalis::platform::ALG_ID;
+
+inline constexpr ALG_ID kCalgRsaSign = 0x2400;
+inline constexpr ALG_ID kCalgRsaKeyx = 0xA400;
+inline constexpr ALG_ID kCalgDes = 0x6601;
+inline constexpr ALG_ID kCalgRc2 = 0x6602;
+inline constexpr ALG_ID kCalg3Des = 0x6603;
+inline constexpr ALG_ID kCalg3Des112 = 0x6609;
+inline constexpr ALG_ID kCalgAes128 = 0x660E;
+inline constexpr ALG_ID kCalgAes192 = 0x660F;
+inline constexpr ALG_ID kCalgAes256 = 0x6610;
+inline constexpr ALG_ID kCalgAes = 0x6611;
+inline constexpr ALG_ID kCalgRc4 = 0x6801;
+
+// Permission bits of the provider's own above the KP_PERMISSIONS ones.
+inline constexpr std::uint32_t kKeyUserProtected = 0x10000;
+inline constexpr std::uint32_t kKeySoftware = 0x40000;
+inline constexpr std::uint32_t kKeyDefaultPermissions = 0xFB;
+
+// Key lengths in bits; `parity` gives the DES figures with parity bits.
+std::uint32_t minKeyBits(ALG_ID alg, bool parity);
+std::uint32_t maxKeyBits(ALG_ID alg, bool parity);
+std::uint32_t defaultKeyBits(ALG_ID alg, bool parity);
+std::uint32_t blockBitsOf(ALG_ID alg);
+inline std::uint32_t blockBytesOf(ALG_ID alg) { return blockBitsOf(alg) / 8; }
+
+bool isRsaAlgId(ALG_ID alg);
+bool isBlockAlgId(ALG_ID alg);
+bool isStreamAlgId(ALG_ID alg);
+inline bool isSessionAlgId(ALG_ID alg) { return isBlockAlgId(alg) || isStreamAlgId(alg); }
+
+// Trace names; "unknown" when none matches.
+const char *keySpecName(std::uint32_t value);
+const char *keyParamName(orvalis::platform::DWORD param);
+const char *paddingName(std::uint32_t padding);
+const char *cipherModeName(std::uint32_t mode);
+const char *blobTypeName(std::uint32_t type);
+
+class CSPkey : public CSPobject {
+public:
+    CSPkey(CSPcontext *provider, ALG_ID alg);
+    // A duplicate: the key, its parameters (mode, padding, mode bits,
+    // effective length included) and permissions; a new serial, no chaining value.
+    CSPkey(const CSPkey &other);
+    ~CSPkey() override;
+    CSPkey &operator=(const CSPkey &) = delete;
+
+    static bool isValidKeyHandle(orvalis::platform::HCRYPTKEY handle);
+    static unsigned keySerialOf(orvalis::platform::HCRYPTKEY handle);
+
+    ALG_ID getAlgId() const { return algId; }
+    bool setAlgId(ALG_ID alg);
+    const char *getAlgIdName() const;
+    const char *getKeySpecName() const { return keySpecName(algId); }
+
+    bool isRsaKey() const { return isRsaAlgId(algId); }
+    bool isBlockCipherKey() const { return isBlockAlgId(algId); }
+    bool isStreamCipherKey() const { return isStreamAlgId(algId); }
+    bool isSessionKey() const { return isSessionAlgId(algId); }
+    bool isSoftwareOrSessionKey() const { return isSessionKey() || isSoftwareKey(); }
+    bool hasPublicKey();
+    bool hasRsaPublicKey();
+
+    std::uint32_t hasPermission(std::uint32_t mask) const { return permissions & mask; }
+    void updatePermissions(std::uint32_t value, std::uint32_t mask) {
+        permissions = (permissions & ~mask) | (value & mask);
+    }
+    std::uint32_t getPermissions() const { return permissions; }
+    bool isExportable() const { return hasPermission(0x4) != 0; }
+    void setExportable(bool on) { updatePermissions(on ? 0x4 : 0, 0x4); }
+    bool isArchivable() const { return hasPermission(0x100) != 0; }
+    void setArchivable(bool on) { updatePermissions(on ? 0x100 : 0, 0x100); }
+    void setUserProtected(bool on) { updatePermissions(on ? kKeyUserProtected : 0, kKeyUserProtected); }
+    bool isSoftwareKey() const { return hasPermission(kKeySoftware) != 0; }
+    void setSoftwareKey(bool on) { updatePermissions(on ? kKeySoftware : 0, kKeySoftware); }
+
+    const std::uint8_t *getKeyValue() const { return keyValue.data(); }
+    std::size_t getKeyValueLength() const { return keyValue.size(); }
+    bool setKeyValue(const std::uint8_t *bytes, std::size_t length);
+    const std::uint8_t *getIv() const { return iv.data(); }
+    std::size_t getIvLength() const { return iv.size(); }
+    bool setIv(const std::uint8_t *bytes, std::size_t length);
+    const std::uint8_t *getSalt() const { return salt.data(); }
+    std::size_t getSaltLength() const { return salt.size(); }
+    const std::uint8_t *getChainValue() const { return chainValue.data(); }
+    std::size_t getChainValueLength() const { return chainValue.size(); }
+    bool setChainValue(const std::uint8_t *bytes, std::size_t length);
+    void clearChainValue() { chainValue.Clear(); }
+
+    std::uint32_t getCipherMode() const { return cipherMode; }
+    bool setCipherMode(std::uint32_t mode);
+    std::uint32_t getPadding() const { return padding; }
+    bool setPadding(std::uint32_t value);
+    std::uint32_t getModeBits() const;
+    void setModeBits(std::uint32_t bits) { modeBits = bits; }
+    std::uint32_t getEffectiveKeyLength() const { return effectiveKeyLength; }
+    void setEffectiveKeyLength(std::uint32_t bits) { effectiveKeyLength = bits; }
+
+    std::uint32_t getKeyBits();
+    std::uint32_t getKeyBytes() { return (getKeyBits() + 7) / 8; }
+    std::uint32_t getBlockBits() const;
+    std::uint32_t getBlockBytes() const { return (getBlockBits() + 7) / 8; }
+    std::uint32_t getCipherTextLength(std::uint32_t n);
+
+    CK_OBJECT_HANDLE cardKeyHandle = 0;
+    SubPubKeyInfo publicKeyInfo;
+    std::uint32_t serial;
+
+private:
+    ALG_ID algId;
+    std::uint32_t permissions = kKeyDefaultPermissions;
+    std::uint32_t cipherMode = 1;
+    std::uint32_t padding = 1;
+    std::uint32_t modeBits = 0;
+    std::uint32_t effectiveKeyLength = 0;
+    SecureBuffer iv;
+    SecureBuffer keyValue;
+    SecureBuffer salt;
+    SecureBuffer chainValue;
+};
+
+}  // namespace csp
