@@ -58,7 +58,7 @@ std::string Der(ASNobject &object) {
 }
 
 // The password as UTF-16; the caller wipes it. No other copy is left.
-std::u16string PasswordUtf16(const Bytes &password) {
+std::u16string PasswordUtf16(const SecureBuffer &password) {
     QString text = QString::fromUtf8(reinterpret_cast<const char *>(password.data()), static_cast<int>(password.size()));
     std::u16string out(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size()));
     text.fill(QChar(u'\0'));
@@ -71,7 +71,7 @@ void WipeU16(std::u16string &text) {
 
 // PKCS#8 of the key, encrypted (PBES2, AES-256, PBKDF2 with SHA-256) when a
 // password is given. Empty when it cannot be made.
-std::string Pkcs8(PrivateKeyInfo &info, const Bytes &password, bool &encrypted) {
+std::string Pkcs8(PrivateKeyInfo &info, const SecureBuffer &password, bool &encrypted) {
     encrypted = !password.empty();
     if (!encrypted) return Der(info);
     std::uint8_t random[32];

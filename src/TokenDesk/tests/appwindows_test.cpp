@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -34,6 +33,7 @@
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/menuex.h"
 #include "src/TokenDesk/objectdialogviews.h"
+#include "src/TokenDesk/pindialogs.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/slot.h"
@@ -461,16 +461,15 @@ TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
     // tree of the new nodes (selecting an item shows its node's rows).
     QString steps;
     WhenModalShown([&](QWidget *login) {
-        auto *pin = qobject_cast<QInputDialog *>(login);
-        ASSERT_NE(pin, nullptr) << login->metaObject()->className();
+        ASSERT_NE(dynamic_cast<CLoginView *>(login), nullptr) << login->metaObject()->className();
         steps += T("login ");
-        pin->setTextValue(T("1234"));
+        login->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
         WhenModalShown([&](QWidget *w) {
             ASSERT_NE(dynamic_cast<CChangeKeyIdDialog *>(w), nullptr) << w->metaObject()->className();
             steps += T("cancel");
             button(w, kCtlCancel)->click();
         });
-        pin->accept();
+        button(login, kCtlOk)->click();
     });
     choose(FindItem(tree, T("Podpis")), kCmdChangeId);
     EXPECT_EQ(steps, T("login cancel"));

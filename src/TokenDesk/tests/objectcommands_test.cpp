@@ -618,7 +618,7 @@ TEST(ObjectDialogViews, KeyExportDialogFollowsTheTypeAndStaysOpenWithoutAPasswor
     EXPECT_EQ(dialog.GetFilterIndex(), 2);
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(minimums, (std::vector<int>{4, 4}));
-    EXPECT_EQ(std::string(list.Password().begin(), list.Password().end()), "tajne1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(list.Password().data()), list.Password().size()), "tajne1");
     std::remove(path.c_str());
 }
 
