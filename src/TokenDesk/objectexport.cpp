@@ -373,3 +373,23 @@ int ExportDataObject(DataObj *node, ObjectCommandUi &ui) {
     }
     return 1;
 }
+
+int ExportGeneratedPublicKey(SubPubKeyInfo &info, const CString &label, ObjectCommandUi &ui) {
+    ExportRequest request;
+    request.title = U("Eksport klucza publicznego");
+    request.defaultName = label;
+    request.filters = {{U("Klucz publiczny binarny (*.pub,*.bin,*.key)"), U("*.pub;*.bin;*.key")},
+                       {U("Klucz w postaci tekstowej PEM (*.key,*.pem,*.txt)"), U("*.key;*.pem;*.txt")}};
+    request.options.push_back({U("Zapisz również dodatkowe &atrybuty obiektu"), 1});
+    request.allowAttributes = label.isEmpty() ? 0 : 1;
+    if (ui.RunExportDialog(request) != IDOK) return 0;
+    const std::string der = Der(info);
+    if (der.empty()) return Refuse(ui, "Nie można odczytać klucza publicznego.");
+    if (request.filterIndex != 2) return Written(ui, request.path, der, false);
+    std::vector<std::string> headers;
+    if (request.allowAttributes != 0 && !request.states.empty() && request.states[0] == 1)
+        headers.push_back("Label: " + CStringToUtf8(label));
+    return Written(ui, request.path,
+                   PemText("PUBLIC KEY", reinterpret_cast<const std::uint8_t *>(der.data()), der.size(), headers),
+                   false);
+}
