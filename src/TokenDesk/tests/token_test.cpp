@@ -467,4 +467,22 @@ TEST_F(TokenTree, RandomDigitsMechanismsAndAFailedLoad) {
     EXPECT_EQ(ui.cursorDepth, 0);
 }
 
+// Without the card line's extension the two qualified token labels get the
+// substitute state; the label field's padding blanks do not count, any
+// other text does.
+TEST_F(TokenTree, QualifiedPartStateByLabelWithoutTheExtension) {
+    const struct {
+        const char *label;
+        std::uint32_t state;
+    } cases[] = {{"KALVEX Token kwalifikowany", 0x1119}, {"VevEZO", 0x1119}, {"VevEZO 2", 0}, {"vevezo", 0}};
+    for (const auto &c : cases) material().hsm->initToken(c.label, kPin);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Token *token = load(c.label);
+        ASSERT_NE(token, nullptr);
+        EXPECT_EQ(token->DecodedLabel().size(), 32);
+        EXPECT_EQ(token->qualifiedPartState, c.state);
+    }
+}
+
 }  // namespace
