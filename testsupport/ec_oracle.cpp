@@ -5,6 +5,7 @@
 
 #include <openssl/bn.h>
 #include <openssl/ec.h>
+#include <openssl/ecdsa.h>
 #include <openssl/err.h>
 #include <openssl/objects.h>
 
@@ -170,6 +171,24 @@ bool EcCurve::isOnCurve(const Bytes &p) const {
     const int r = EC_POINT_is_on_curve(group_, a.get(), ctx());
     if (r < 0) fail("EC_POINT_is_on_curve");
     return r == 1;
+}
+
+Bytes derOfPlainSignature(const Bytes &plain)
+{
+    ECDSA_SIG *sig = ECDSA_SIG_new();
+    if (!sig)
+        throw std::runtime_error("ECDSA_SIG_new");
+    const std::size_t half = plain.size() / 2;
+    ECDSA_SIG_set0(sig, BN_bin2bn(plain.data(), static_cast<int>(half), nullptr),
+                   BN_bin2bn(plain.data() + half, static_cast<int>(half), nullptr));
+    unsigned char *der = nullptr;
+    const int length = i2d_ECDSA_SIG(sig, &der);
+    ECDSA_SIG_free(sig);
+    if (length <= 0)
+        throw std::runtime_error("i2d_ECDSA_SIG");
+    Bytes out(der, der + length);
+    OPENSSL_free(der);
+    return out;
 }
 
 }  // namespace orvalis::test

@@ -64,4 +64,8 @@ private:
     std::size_t fieldOctets_;
 };
 
+// A signature as r || s (the PKCS#11 form of ECDSA and DSA, two halves of
+// equal length) as the DER SEQUENCE of two INTEGERs that OpenSSL reads.
+Bytes derOfPlainSignature(const Bytes &plain);
+
 }  // namespace orvalis::test

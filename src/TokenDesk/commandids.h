@@ -49,6 +49,7 @@ enum CommandId {
     kCmdShowDisableOperation = 40062,
     kCmdActivateCard = 40312,
     kCmdAdminPinInfo = 32880,
+    kCmdImportKeyFile = 40018,
     kCmdTestKeyCertDetails = 40070,
     kCmdTestKeyOperations = 40071,
     kCmdExit = 57665,

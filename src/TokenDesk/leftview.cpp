@@ -9,6 +9,8 @@
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/dataobj.h"
+#include "src/TokenDesk/importfile.h"
+#include "src/TokenDesk/keyfiledialogs.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/objectcommands.h"
@@ -28,11 +30,13 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -687,6 +691,15 @@ bool CLeftView::OnCommand(int id)
     case kCmdGenerateKeys:
         OnGenerateKeys();
         return true;
+    case kCmdImportKeyFile:
+        OnImportKeyFile();
+        return true;
+    case kCmdTestKeyCertDetails:
+        OnTestKeyCertDetails();
+        return true;
+    case kCmdTestKeyOperations:
+        OnTestKeyOperations();
+        return true;
     default:
         break;
     }
@@ -983,5 +996,112 @@ void CLeftView::OnShowCertificate()
     layout->addWidget(title);
     layout->addWidget(rows, 1);
     layout->addWidget(buttons);
+    dialog.exec();
+}
+
+// The token's objects read again from the card, its items rebuilt (they let
+// go of the old nodes first).
+void CLeftView::ReloadTokenItems(Token *token)
+{
+    auto *tokenItem = static_cast<QTreeWidgetItem *>(token->treeItem);
+    QTreeWidgetItem *slotItem = tokenItem ? tokenItem->parent() : nullptr;
+    if (!slotItem) {
+        token->ReadObjects();
+        return;
+    }
+    // The items let go of the nodes before the lists are read again.
+    DeleteChildItems(slotItem);
+    token->treeItem = nullptr;
+    token->ReadObjects();
+    token->BuildProperties();
+    FillSlotItem(token->slot, slotItem);
+    if (token->treeItem)
+        setCurrentItem(static_cast<QTreeWidgetItem *>(token->treeItem));
+    ShowSelectedDetails();
+}
+
+void CLeftView::OnImportKeyFile()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    Token *token = GetSelectedToken();
+    if (!token || !token->IsPresent() || token->IsUnrecognized() || !token->IsInitialized() || !token->device) {
+        ShowMessageBox(this,
+                       U("Wybrano nieobsługiwany token. W celu zaimportowania klucza, należy wybrać inny prawidłowy "
+                         "token umożliwiający import kluczy."),
+                       QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const QString caption = U("Import pliku");
+    ImportOptions options;
+    const QString model = Unpadded(Utf8BytesToCString(token->tokenInfo.model, sizeof token->tokenInfo.model));
+    if (model == U("SetCOS 4.4.1a")) {
+        if (ShowMessageBox(this,
+                           U("Karta nie umożliwia importu klucza prywatnego.Możesz zaimportować certyfikaty z "
+                             "pliku, ale próba importu klucza prywatnego się nie powiedzie.\n\nCzy chcesz "
+                             "zaimportować inne obiekty niż klucze prywatne?"),
+                           QString(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+        options.skipPrivateKeys = true;
+    }
+    if ((token->tokenInfo.flags & CKF_LOGIN_REQUIRED) &&
+        AskToLogIn(token, U("Operacja importu klucza wymaga zalogowania się do tokenu. \nCzy chcesz się teraz "
+                            "zalogować?"),
+                   false) < 0)
+        return;
+
+    CImportFileDlg dialog(this);
+    ImportSettings::Read().ApplyTo(dialog.model);
+    std::unique_ptr<KeyFileContents> contents;
+    for (;;) {
+        if (dialog.exec() != IDOK) {
+            dialog.model.WipePassword();
+            return;
+        }
+        contents = std::make_unique<KeyFileContents>();
+        const int read = contents->Read(dialog.model.filePath, dialog.model.password);
+        if (read == kKeyFileOk)
+            break;
+        ShowMessageBox(this, ImportReadFailureText(read, dialog.model.filePath), caption, MB_OK | MB_ICONERROR);
+    }
+    dialog.model.WipePassword();
+    ImportSettings::From(dialog.model).Write();
+
+    options.defaultName = dialog.model.defaultName;
+    options.useFriendlyNames = dialog.model.useFriendlyNames != 0;
+    options.savePublicKeys = dialog.model.savePublicKeys != 0;
+    if (dialog.model.confirmEachObject)
+        options.confirm = [this, &caption](const ImportItem &item) {
+            return ShowMessageBox(this, ImportConfirmationText(item), caption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        };
+    const ImportOutcome outcome = ImportKeyFileObjects(*token->device, token->GetSlotIndex(), *contents, options);
+    if (outcome.error != 0)
+        ShowMessageBox(this,
+                       U("Nie udało się zapisać na karcie obiektu '%1': %2")
+                           .arg(outcome.failedLabel, token->device->GetErrorText(outcome.error)),
+                       caption, MB_OK | MB_ICONERROR);
+    else if (outcome.unsupportedKeys > 0)
+        ShowMessageBox(this, U("Pominięto klucze nieobsługiwanego typu (%1).").arg(outcome.unsupportedKeys), caption,
+                       MB_OK | MB_ICONWARNING);
+    if (outcome.written > 0)
+        ReloadTokenItems(token);
+}
+
+void CLeftView::OnTestKeyCertDetails()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    CKeyCertFileDetailsDialog dialog(this);
+    dialog.exec();
+}
+
+void CLeftView::OnTestKeyOperations()
+{
+    BusyScope busy(*this);
+    if (!busy.Entered())
+        return;
+    CKeyOperationsDialog dialog(this);
     dialog.exec();
 }

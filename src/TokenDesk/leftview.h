@@ -70,6 +70,12 @@ public:
     void OnSaveValue();
     // Key pair generation on the selected token.
     void OnGenerateKeys();
+    // Keys and certificates from a file onto the selected token (the import
+    // dialog shown again while the file does not read).
+    void OnImportKeyFile();
+    // The two test commands of menu 419.
+    void OnTestKeyCertDetails();
+    void OnTestKeyOperations();
     // One tick of the slot polling.
     void OnTimer();
 
@@ -119,6 +125,8 @@ private:
     // The items of the token's reader built again from the nodes, the
     // token's item selected.
     void RebuildTokenItems(Token *token);
+    // The token's objects read again from the card, then its items rebuilt.
+    void ReloadTokenItems(Token *token);
     // Runs an object command with the tree's dialogs, busy meanwhile.
     void RunObjectCommand(const std::function<void(ObjectCommandUi &)> &command);
     void ForgetAllItems();

@@ -48,6 +48,7 @@ std::vector<Item> MenuItems(int id)
                 separator,
                 {kCmdCreateDataObject, "Utwórz dowolny obiekt danych..."},
                 {kCmdGenerateKeys, "&Generuj parę kluczy..."},
+                {kCmdImportKeyFile, "Import z pliku kluczy i certyfikatów..."},
                 attributes,
                 {kCmdInitToken, "&Zainicjuj token..."},
                 separator,

@@ -18,6 +18,7 @@
 
 #include "desk_token.h"
 #include "testsupport/dsa_oracle.h"
+#include "testsupport/ec_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/rsa_oracle.h"
 
@@ -87,20 +88,6 @@ Bytes sha256(const std::string &data) {
     Bytes out(32);
     unsigned int length = 0;
     EVP_Digest(data.data(), data.size(), out.data(), &length, EVP_sha256(), nullptr);
-    return out;
-}
-
-// r || s of a token signature as the DER SEQUENCE openssl reads.
-Bytes derSignature(const Bytes &raw) {
-    ECDSA_SIG *sig = ECDSA_SIG_new();
-    const std::size_t half = raw.size() / 2;
-    ECDSA_SIG_set0(sig, BN_bin2bn(raw.data(), static_cast<int>(half), nullptr),
-                   BN_bin2bn(raw.data() + half, static_cast<int>(half), nullptr));
-    unsigned char *der = nullptr;
-    const int length = i2d_ECDSA_SIG(sig, &der);
-    Bytes out(der, der + length);
-    OPENSSL_free(der);
-    ECDSA_SIG_free(sig);
     return out;
 }
 
@@ -252,7 +239,7 @@ TEST_F(DeskKeysTest, ImportedEcAndDsaKeysSign) {
     ASSERT_EQ(device.Sign(slot, key, &ecdsa, digest.data(), digest.size(), signature.data(), &length), E_P11D_OK);
     ASSERT_EQ(length, 64u);
     writePublicDer(ec.get(), dir.file("pub.der"));
-    auto checked = verify(digest, derSignature(signature));
+    auto checked = verify(digest, orvalis::test::derOfPlainSignature(signature));
     EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
 
     EVP_PKEY *dsa = generated("DSA", {{"dsa_paramgen_bits", "1024"}}, false);
@@ -271,7 +258,7 @@ TEST_F(DeskKeysTest, ImportedEcAndDsaKeysSign) {
     ASSERT_EQ(device.Sign(slot, key, &dsaMechanism, shortDigest.data(), shortDigest.size(), signature.data(), &length),
               E_P11D_OK);
     writePublicDer(dsa, dir.file("pub.der"));
-    checked = verify(shortDigest, derSignature(signature));
+    checked = verify(shortDigest, orvalis::test::derOfPlainSignature(signature));
     EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
     EVP_PKEY_free(dsa);
 

@@ -5,54 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
-#include "card_models.h"
-#include "libsmartcard/tests/pcscd_fixture.h"
-#include "src/TokenDesk/p11device.h"
-#include "src/TokenDesk/slot.h"
+#include "card_token.h"
 
 namespace {
 
 using tokendesk::E_P11D_OK;
 
-// The PC/SC client library stays loaded, as in a program linked with it.
-void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
-
-class CardTree : public cardtest::PcscdTest {
+class CardTree : public CardTokenTest {
 protected:
-    void SetUp() override {
-        cardtest::PcscdTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
-        ASSERT_NE(insertCard(card.model), nullptr);
-        reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-        const std::u16string path = QString(CARD_MODULE).toStdU16String();
-        ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK) << device.GetLastRv();
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-                Token *candidate = slot->tokens.GetNext(at);
-                if (candidate->IsPresent() && candidate->label.startsWith(QStringLiteral("Karta IAS"))) token = candidate;
-            }
-        }
-        ASSERT_NE(token, nullptr) << "no token of the card";
-    }
-    void TearDown() override {
-        ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
-        // The test's reader lets its context go before the module, which
-        // unloads the PC/SC library binding they share.
-        reader.reset();
-        device.Reload(nullptr);
-        cardtest::PcscdTest::TearDown();
-    }
     // Refreshes the reader until `done` holds (pcscd notices a card change
     // a moment later); the refresh results seen.
     int refreshUntil(const std::function<bool()> &done) {
@@ -63,12 +29,6 @@ protected:
         }
         return changed;
     }
-
-    cardmodels::IasWithApplication card;
-    std::unique_ptr<SCReader> reader;
-    tokendesk::P11Device device;
-    ModuleItem module;
-    Token *token = nullptr;
 };
 
 TEST_F(CardTree, LoginCspAssignmentsACardTakenOutAndBackAndPulledWhileRead) {
