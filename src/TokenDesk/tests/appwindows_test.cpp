@@ -33,7 +33,6 @@
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/menuex.h"
 #include "src/TokenDesk/objectdialogviews.h"
-#include "src/TokenDesk/pindialogs.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/slot.h"
@@ -44,6 +43,8 @@
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
+
+#include "view_support.h"
 
 namespace {
 
@@ -77,11 +78,7 @@ QTreeWidgetItem *FindItem(QTreeWidget &tree, const QString &text)
     return found.isEmpty() ? nullptr : found.front();
 }
 
-void SaveShot(QWidget &window, const char *name)
-{
-    fs::create_directories(SCREENSHOT_DIR);
-    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
-}
+using desktest::SaveShot;
 
 class Windows : public ::testing::Test {
 protected:
@@ -461,15 +458,13 @@ TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
     // tree of the new nodes (selecting an item shows its node's rows).
     QString steps;
     WhenModalShown([&](QWidget *login) {
-        ASSERT_NE(dynamic_cast<CLoginView *>(login), nullptr) << login->metaObject()->className();
         steps += T("login ");
-        login->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
         WhenModalShown([&](QWidget *w) {
             ASSERT_NE(dynamic_cast<CChangeKeyIdDialog *>(w), nullptr) << w->metaObject()->className();
             steps += T("cancel");
             button(w, kCtlCancel)->click();
         });
-        button(login, kCtlOk)->click();
+        desktest::EnterLoginPin(login, T("1234"));
     });
     choose(FindItem(tree, T("Podpis")), kCmdChangeId);
     EXPECT_EQ(steps, T("login cancel"));

@@ -16,20 +16,7 @@
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
-
-// The present token of a loaded module whose label starts with a prefix.
-inline Token *FindPresentToken(ModuleItem &module, const QString &labelPrefix)
-{
-    for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
-        Slot *slot = module.readers.GetNext(pos);
-        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-            Token *candidate = slot->tokens.GetNext(at);
-            if (candidate->IsPresent() && candidate->label.startsWith(labelPrefix))
-                return candidate;
-        }
-    }
-    return nullptr;
-}
+#include "token_lookup.h"
 
 class CardTokenTest : public cardtest::PcscdTest {
 protected:
@@ -46,7 +33,7 @@ protected:
         reader = openReader(0);
         ASSERT_NE(reader, nullptr);
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-        const std::u16string path = QString(CARD_MODULE).toStdU16String();
+        const std::u16string path = QString(modulePath).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK) << device.GetLastRv();
         token = FindPresentToken(module, QStringLiteral("Karta IAS"));
         ASSERT_NE(token, nullptr) << "no token of the card";
@@ -61,6 +48,8 @@ protected:
         cardtest::PcscdTest::TearDown();
     }
 
+    // The module loaded (a shim in front of ours sets it before SetUp).
+    const char *modulePath = CARD_MODULE;
     cardmodels::IasWithApplication card;
     std::unique_ptr<SCReader> reader;
     tokendesk::P11Device device;

@@ -26,53 +26,15 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
-namespace {
+#include "token_lookup.h"
+#include "view_support.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 
-void SaveShot(QWidget &window, const char *name) {
-    fs::create_directories(SCREENSHOT_DIR);
-    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
-}
-
-template <class W>
-W *Child(QWidget *parent, int id) {
-    W *w = parent->findChild<W *>(QString::number(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
-
-// Closes whatever modal window is still open after `ms`: no test hangs.
-struct ModalGuard {
-    explicit ModalGuard(int ms = 60000) {
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            while (QWidget *modal = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "a dialog left open: " << modal->objectName().toStdString();
-                if (auto *dialog = qobject_cast<QDialog *>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-            }
-        });
-        timer.start(ms);
-    }
-    QTimer timer;
-};
-
-// The present token whose label starts with `label`, or null.
-Token *FindToken(ModuleItem &module, const QString &label) {
-    for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
-        Slot *slot = module.readers.GetNext(pos);
-        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-            Token *candidate = slot->tokens.GetNext(at);
-            if (candidate->IsPresent() && candidate->label.startsWith(label)) return candidate;
-        }
-    }
-    return nullptr;
-}
+using desktest::Child;
+using desktest::SaveShot;
 
 class KeyGenViews : public ::testing::Test {
 protected:
@@ -178,7 +140,7 @@ TEST_F(KeyGenViews, KeyGenerationDialogCurvesAndOk) {
 TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
     const std::string why = orvalis::test::SoftHsm::unavailable();
     if (!why.empty()) GTEST_SKIP() << why;
-    ModalGuard guard(120000);
+    ModalGuard guard(120);
     orvalis::test::TempDir dir;
     const orvalis::test::SoftHsm hsm(dir.path());
     hsm.initToken("widoki", "1234");
@@ -186,7 +148,7 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
     ModuleItem module;
     const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
-    Token *token = FindToken(module, T("widoki"));
+    Token *token = FindPresentToken(module, T("widoki"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     const QString requestFile = QString::fromStdString(dir.file("nowy.p10").string());
@@ -225,7 +187,7 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
 TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
     const std::string why = orvalis::test::SoftHsm::unavailable();
     if (!why.empty()) GTEST_SKIP() << why;
-    ModalGuard guard(120000);
+    ModalGuard guard(120);
     orvalis::test::TempDir dir;
     const orvalis::test::SoftHsm hsm(dir.path());
     hsm.initToken("odmowa", "1234");
@@ -234,7 +196,7 @@ TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
     const std::u16string path = QString(P11SHIM_MODULE).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
     orvalis::test::Shim shim;
-    Token *token = FindToken(module, T("odmowa"));
+    Token *token = FindPresentToken(module, T("odmowa"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     shim.set("generate_rv", CKR_MECHANISM_INVALID);

@@ -42,6 +42,8 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "token_lookup.h"
+
 namespace {
 
 #define U(text) QString::fromUtf8(text)
@@ -187,13 +189,7 @@ protected:
         if (!card().why.empty()) GTEST_SKIP() << card().why;
         const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos && !token;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-                Token *t = slot->tokens.GetNext(at);
-                if (t->IsPresent() && t->label.trimmed() == U("objs")) token = t;
-            }
-        }
+        token = FindTokenLabeled(module, U("objs"));
         ASSERT_NE(token, nullptr);
         ASSERT_TRUE(ui.LoginToken(*token));
     }

@@ -44,6 +44,8 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "view_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,20 +53,8 @@ using orvalis::test::runChecked;
 
 QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 
-void SaveShot(QWidget &window, const char *name)
-{
-    fs::create_directories(SCREENSHOT_DIR);
-    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
-}
-
-template <class W>
-W *Child(QWidget *parent, int id)
-{
-    for (W *widget : parent->findChildren<W *>(QString::number(id)))
-        if (widget->isVisibleTo(parent))
-            return widget;
-    return parent->findChild<W *>(QString::number(id));
-}
+using desktest::Child;
+using desktest::SaveShot;
 
 void PressKey(QWidget *widget, int key)
 {
@@ -74,22 +64,6 @@ void PressKey(QWidget *widget, int key)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-// Closes whatever modal window is left after a time, so that a failed step
-// cannot hang the test.
-struct ModalGuard {
-    QTimer timer;
-    ModalGuard()
-    {
-        timer.setInterval(20000);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            ADD_FAILURE() << "a modal window was left open";
-            while (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        timer.start();
-    }
-};
 
 // Clicks a message box's button (OK when the role is not there).
 void AnswerBox(QWidget *modal, QString &text, QMessageBox::StandardButton button = QMessageBox::Ok)
