@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +45,7 @@
 #include "testsupport/tempdir.h"
 
 #include "token_lookup.h"
+#include "view_support.h"
 
 namespace {
 
@@ -472,10 +475,7 @@ TEST_F(ObjectCommands, DataObjectSavedInEachFileType) {
 
 // ---------------------------------------------------------------- views
 
-void Keep(QWidget *window, const char *name) {
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    EXPECT_TRUE(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QString::fromUtf8(name))));
-}
+using desktest::SaveShot;
 
 // Runs `dialog` with `step` for its first modal window; a modal window
 // nobody answers fails the test instead of hanging it.
@@ -500,7 +500,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         dialog.model.relatedObjects = 1;
         QString asked;
         const int result = RunShown(dialog, [&](QWidget *w) {
-            Keep(w, "change-key-id");
+            SaveShot(*w, "change-key-id");
             WhenModalShown([&, w](QWidget *box) {
                 asked = static_cast<QMessageBox *>(box)->text();
                 static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
@@ -522,7 +522,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         CObjectAttributesDialog dialog;
         dialog.model.source = kIdRandom;
         EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
-                      Keep(w, "object-attributes");
+                      SaveShot(*w, "object-attributes");
                       Button(w, kCtlCancel)->click();
                   }),
                   IDCANCEL);
@@ -530,7 +530,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
     {
         CCreateDataObjectDialog dialog;
         EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
-                      Keep(w, "create-data-object");
+                      SaveShot(*w, "create-data-object");
                       Button(w, kCtlCancel)->click();
                   }),
                   IDCANCEL);
@@ -539,7 +539,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         CCreateObjectDialog dialog;
         EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
                       Button(w, kCtlCreateDetails)->click();
-                      Keep(w, "create-object");
+                      SaveShot(*w, "create-object");
                       Button(w, kCtlCancel)->click();
                   }),
                   IDCANCEL);
@@ -552,11 +552,35 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
                                {U("Dane w postaci tekstowej (PEM BASE-64) (*.pem,*.b64,*.txt)"), U("*.pem")}});
         dialog.SetHook([](CFileDialogWithOption &d, int n) { return AttributesOptionHook(1, d, n); });
         RunShown(dialog, [](QWidget *w) {
-            Keep(w, "export-file-dialog");
+            SaveShot(*w, "export-file-dialog");
             static_cast<QDialog *>(w)->reject();
         });
         EXPECT_FALSE(dialog.Option(0)->isVisibleTo(&dialog));
     }
+}
+
+// The file dialog's own new-password question is the PIN dialogs' one: two
+// hidden entries, and the password once they agree.
+TEST(ObjectDialogViews, FileDialogAsksANewPasswordTwice) {
+    EnsureTestApplication();
+    const ModalGuard guard;
+    CFileDialogWithOption dialog(nullptr, true, U("Eksport"));
+    QStringList prompts;
+    WhenModalShown([&](QWidget *first) {
+        prompts << first->findChild<QLabel *>(QStringLiteral("1001"))->text();
+        first->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(U("tajne1"));
+        WhenModalShown([&](QWidget *second) {
+            prompts << second->findChild<QLabel *>(QStringLiteral("1001"))->text();
+            EXPECT_EQ(second->findChild<QLineEdit *>(QStringLiteral("1000"))->echoMode(), QLineEdit::Password);
+            second->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(U("tajne1"));
+            Button(second, kCtlOk)->click();
+        });
+        Button(first, kCtlOk)->click();
+    });
+    CString password;
+    EXPECT_EQ(dialog.AskNewPassword(password, U("Hasło:"), U("Eksport klucza"), 4), IDOK);
+    EXPECT_EQ(password, U("tajne1"));
+    EXPECT_EQ(prompts, QStringList({U("Hasło:"), U("Powtórz hasło")}));
 }
 
 // The key export's file dialog as the user meets it: the boxes follow the
@@ -602,7 +626,7 @@ TEST(ObjectDialogViews, KeyExportDialogFollowsTheTypeAndStaysOpenWithoutAPasswor
         types->setFocus();
         QTest::keyClick(types, Qt::Key_Down);  // the user's choice: PKCS#12
         asPkcs12 = enabled();
-        Keep(&dialog, "export-key-dialog");
+        SaveShot(dialog, "export-key-dialog");
         ChooseInFileDialog(&dialog, QString::fromStdString(path));
         openAfterRefusal = dialog.isVisible();
         if (openAfterRefusal) ChooseInFileDialog(&dialog, QString::fromStdString(path));
