@@ -44,6 +44,7 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "desk_program.h"
 #include "view_support.h"
 
 namespace {
@@ -53,24 +54,7 @@ namespace fs = std::filesystem;
 QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The program's objects as main() makes them, over a module list.
-struct Program {
-    explicit Program(const QString &modules, TokendeskSettings settings = {})
-        : module{modules, QString(), 0}, app(module, settings), services(app.GetSettings()), doc(module),
-          frame(app, doc)
-    {
-        frame.resize(900, 600);
-        frame.show();
-        frame.Refresh();
-    }
-    CLeftView &tree() { return *frame.GetLeftView(); }
-    CPropertiesView &details() { return *frame.GetDetailsView(); }
-
-    ModuleConfiguration module;
-    CTokendeskApp app;
-    CTokendeskServices services;
-    CTokendeskDoc doc;
-    CMainFrame frame;
-};
+using Program = desktest::DeskProgram;
 
 QTreeWidgetItem *FindItem(QTreeWidget &tree, const QString &text)
 {

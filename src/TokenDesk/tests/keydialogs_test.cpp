@@ -37,6 +37,7 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "desk_program.h"
 #include "view_support.h"
 
 namespace {
@@ -217,21 +218,7 @@ TEST_F(KeyDialogs, KeyFileDetailsShowsItsTitleOnly)
 }
 
 // The program's objects as main() makes them, over softhsm2.
-struct Program {
-    explicit Program(const QString &modules)
-        : module{modules, QString(), 0}, app(module, TokendeskSettings{}), services(app.GetSettings()), doc(module),
-          frame(app, doc)
-    {
-        frame.resize(900, 600);
-        frame.show();
-        frame.Refresh();
-    }
-    ModuleConfiguration module;
-    CTokendeskApp app;
-    CTokendeskServices services;
-    CTokendeskDoc doc;
-    CMainFrame frame;
-};
+using Program = desktest::DeskProgram;
 
 class ImportCommand : public KeyDialogs {
 protected:

@@ -627,33 +627,24 @@ TEST_F(KeyGenModels, KeyIdentifierModes) {
 TEST_F(KeyGenModels, AdvancedOptionsFollowTheStorage) {
     CGenerateKeysDialog d;
     d.publicKeyStorage = 2;
-    {
+    // The extra options shown and closed with OK; `token` (-1: as shown)
+    // sets the public CKA_TOKEN box 1386. Its state as shown.
+    auto extraOptions = [&d](int token) {
         CGenerateKeysExtraOptionsDialog extra;
         d.PrepareExtraOptions(extra);
         extra.OnInitDialog();
-        EXPECT_EQ(extra.State(1386), kTriUnchecked);
+        const int shown = extra.State(1386);
+        if (token != -1) extra.SetState(1386, token);
         extra.OnOK();
         d.TakeExtraOptions(extra);
-    }
+        return shown;
+    };
+    EXPECT_EQ(extraOptions(-1), kTriUnchecked);
     EXPECT_EQ(d.publicKeyStorage, 2);
-    {
-        CGenerateKeysExtraOptionsDialog extra;
-        d.PrepareExtraOptions(extra);
-        extra.OnInitDialog();
-        extra.SetState(1386, kTriChecked);
-        extra.OnOK();
-        d.TakeExtraOptions(extra);
-    }
+    extraOptions(kTriChecked);
     EXPECT_EQ(d.publicKeyStorage, 0);
     EXPECT_EQ(d.publicOverrides.Find(CKA_TOKEN), -1);
-    {
-        CGenerateKeysExtraOptionsDialog extra;
-        d.PrepareExtraOptions(extra);
-        extra.OnInitDialog();
-        extra.SetState(1386, kTriIndeterminate);
-        extra.OnOK();
-        d.TakeExtraOptions(extra);
-    }
+    extraOptions(kTriIndeterminate);
     EXPECT_EQ(d.publicKeyStorage, 1);
 }
 

@@ -44,6 +44,7 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "desk_program.h"
 #include "view_support.h"
 
 namespace {
@@ -296,20 +297,8 @@ protected:
     }
 
     // Starts the program, logs the token in and selects the key `label`.
-    struct Program {
-        Program()
-            : module{T(orvalis::test::kSoftHsmModule), QString(), 0}, app(module, TokendeskSettings{}),
-              services(app.GetSettings()), doc(module), frame(app, doc)
-        {
-            frame.resize(900, 600);
-            frame.show();
-            frame.Refresh();
-        }
-        ModuleConfiguration module;
-        CTokendeskApp app;
-        CTokendeskServices services;
-        CTokendeskDoc doc;
-        CMainFrame frame;
+    struct Program : desktest::DeskProgram {
+        Program() : DeskProgram(T(orvalis::test::kSoftHsmModule)) {}
     };
 
     bool SelectKey(Program &program, const QString &label)
