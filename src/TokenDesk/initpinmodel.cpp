@@ -37,10 +37,7 @@ CString CInitPinDialog::ProtectingPinStatus(bool &disableProtecting)
     disableProtecting = false;
     if (!HasProtectingPin())
         return CString();
-    CString text;
-    if (GetPinStatusText(m_protectingPinIndex, text, true) && m_grayOutUnavailable)
-        disableProtecting = true;
-    return text;
+    return PinStatusLine(m_protectingPinIndex, disableProtecting);
 }
 
 bool CInitPinDialog::OkEnabled()

@@ -330,15 +330,16 @@ bool ActivateCard(QWidget *owner, Token *token, const PinCommandOptions &options
     if (const std::int32_t r = device->ReadPinList(slot); r != tokendesk::E_P11D_OK)
         return fail("Wystąpił błąd podczas odświeżania listy pinów: %1.", r);
     list = TokenPinList(token);
-    SecureBuffer code, adminPin, puk, userPin;
-    code.SetFromPinText(PinEntryUtf8, m.m_activationCode);
+    // The agent's login authorises setting the PINs: the code is no PIN of
+    // the card and goes to none of them.
+    SecureBuffer adminPin, puk, userPin;
     if (m.m_noPinOption != 1) {
         wait.SetText(U("Aktywacja karty %1 - ustawianie pinu administratora...").arg(m.m_tokenName));
         const int admin = list ? AdminPinIndex(*list) : -1;
         adminPin.SetFromPinText(PinEntryUtf8, m.m_adminPin);
         if (m.m_pukOption == 1)
             puk.SetFromPinText(PinEntryUtf8, m.m_adminPuk);
-        if (token->InitPin(admin, code.data(), static_cast<CK_ULONG>(code.size()), adminPin.data(),
+        if (token->InitPin(admin, nullptr, 0, adminPin.data(),
                            static_cast<CK_ULONG>(adminPin.size()), puk.empty() ? nullptr : puk.data(),
                            static_cast<CK_ULONG>(puk.size())) != CKR_OK)
             return fail("Wystąpił błąd podczas ustawiania pinu administratora: %1.", 1);
@@ -347,7 +348,7 @@ bool ActivateCard(QWidget *owner, Token *token, const PinCommandOptions &options
         wait.SetText(U("Aktywacja karty %1 - ustawianie pinu użytkownika...").arg(m.m_tokenName));
         const int user = list ? UserPinIndex(*list) : -1;
         userPin.SetFromPinText(PinEntryUtf8, m.m_userPin);
-        if (token->InitPin(user, code.data(), static_cast<CK_ULONG>(code.size()), userPin.data(),
+        if (token->InitPin(user, nullptr, 0, userPin.data(),
                            static_cast<CK_ULONG>(userPin.size()), nullptr, 0) != CKR_OK)
             return fail("Wystąpił błąd podczas ustawiania pinu użytkownika: %1.", 1);
     }

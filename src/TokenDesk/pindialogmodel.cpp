@@ -41,6 +41,13 @@ bool CPinDialog::GetPinStatusText(int index, CString &text, bool refresh)
     return PinStatusText(status, code, text);
 }
 
+CString CPinDialog::PinStatusLine(int index, bool &disableEdit)
+{
+    CString text;
+    disableEdit = GetPinStatusText(index, text, true) && m_grayOutUnavailable;
+    return text;
+}
+
 CChangePinDialog::CChangePinDialog(int kind) : m_kind(kind)
 {
     switch (kind) {
@@ -83,10 +90,7 @@ CString CChangePinDialog::StatusLine(bool &disableCurrent)
     disableCurrent = false;
     if (m_kind == PinOpUnblock)
         return CString();
-    CString text;
-    if (GetPinStatusText(m_currentPinIndex, text, true) && m_grayOutUnavailable)
-        disableCurrent = true;
-    return text;
+    return PinStatusLine(m_currentPinIndex, disableCurrent);
 }
 
 DialogOutcome CChangePinDialog::OnOK()

@@ -50,6 +50,9 @@ public:
     // The status text of PIN `index`; true when it is blocked or not
     // initialised. A refresh of m_pinIndex also stores the status.
     bool GetPinStatusText(int index, CString &text, bool refresh);
+    // The status line of PIN `index`, read afresh; `disableEdit` when the
+    // PIN is blocked or not initialised under live validation.
+    CString PinStatusLine(int index, bool &disableEdit);
     int Message(const CString &text, const CString &caption, unsigned style);
 
     CString m_caption = CString::fromUtf8("Ustaw PIN");

@@ -111,6 +111,14 @@ void PinDialogView::Apply(const DialogOutcome &outcome)
         FocusItem(outcome.focus);
 }
 
+void PinDialogView::ClearEdits(std::initializer_list<QLineEdit *> edits)
+{
+    for (QLineEdit *edit : edits) {
+        const QSignalBlocker block(edit);
+        edit->clear();
+    }
+}
+
 // ---- change PIN (template 127)
 
 CChangePinView::CChangePinView(int kind, QWidget *parent) : PinDialogView(parent), model(kind)
@@ -184,8 +192,7 @@ int CChangePinView::exec()
     Read();
     m_ok->setEnabled(model.OkEnabled());
     const int result = QDialog::exec();
-    for (QLineEdit *edit : {m_current, m_new, m_confirm})
-        edit->clear();
+    ClearEdits({m_current, m_new, m_confirm});
     return result;
 }
 
@@ -332,8 +339,7 @@ int CInitPinView::exec()
     Write();
     OnShowPuk();
     const int result = QDialog::exec();
-    for (QLineEdit *edit : {m_protecting, m_new, m_confirm, m_puk, m_pukConfirm})
-        edit->clear();
+    ClearEdits({m_protecting, m_new, m_confirm, m_puk, m_pukConfirm});
     return result;
 }
 
@@ -454,8 +460,6 @@ void CLoginView::OnOther()
     const LoginRepairAction action = model.RepairAction();
     if (action.none)
         return;
-    const tokendesk::PinList *list = TokenPinList(model.m_token);
-    (void)list;
     if (action.initDialog) {
         CInitPinView dialog(this);
         CInitPinDialog &m = dialog.model;
@@ -536,7 +540,7 @@ int CLoginView::exec()
         });
     }
     const int result = QDialog::exec();
-    m_pin->clear();
+    ClearEdits({m_pin});
     return result;
 }
 
@@ -814,8 +818,7 @@ int CActivateTokenView::exec()
     UpdateControls();
     UpdateCodeInfo();
     const int result = QDialog::exec();
-    for (QLineEdit *edit : {m_code, m_admin, m_adminConfirm, m_user, m_userConfirm})
-        edit->clear();
+    ClearEdits({m_code, m_admin, m_adminConfirm, m_user, m_userConfirm});
     return result;
 }
 

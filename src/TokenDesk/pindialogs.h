@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <initializer_list>
 
 #include "src/TokenDesk/activatemodel.h"
 #include "src/TokenDesk/initpinmodel.h"
@@ -39,6 +40,9 @@ protected:
     void ShowCodeStatus(QLabel *line, const QString &text, int codeState);
     // Ends with the outcome's result or focuses its control.
     void Apply(const DialogOutcome &outcome);
+    // Empties the edits when the dialog has ended, their change handlers
+    // kept quiet: the model keeps what was typed for the opener.
+    static void ClearEdits(std::initializer_list<QLineEdit *> edits);
 
     WidgetPrompter m_prompter{this};
     QPushButton *m_ok = nullptr;

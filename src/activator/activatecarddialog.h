@@ -42,6 +42,19 @@ public:
     void resetView();
     void updateLengthHints();
 
+    // ---- a new card of the renewal program (renewalactivation.cpp)
+    // The token to activate: its record, library and card line.
+    void setToken(const TokenDescription &token);
+    // Reads an activation code (`transportMode`: the renewal's transport
+    // code of exactly 7 fields); the reader's message is shown on failure.
+    // `secondPin` tells whether the card gets a second PIN.
+    bool parseActivationCode(const QString &code, bool &secondPin, bool transportMode);
+    // The card line's activation with the new PINs (token order) and PUK.
+    bool activateKalvex(const QStringList &pins, const QString &puk);
+    // The IDPrime activation of the token set; the new user and signature
+    // PINs typed in its PIN dialog go to `pin1` and `pin2`.
+    bool activateIdprime(QString &pin1, QString &pin2, bool codeLoaded);
+
 public slots:
     bool loadActivationCode(bool isInstallCert = false);
     bool refreshView();

@@ -58,9 +58,10 @@ public:
     ActivationModel &operator=(const ActivationModel &) = delete;
 
     // ---- code (activationcode.h)
-    // Reads `text` in full mode; shows the reader's message; on success
+    // Reads `text` in full mode (or, with `codesOnly`, as the renewal
+    // program's transport code); shows the reader's message; on success
     // the first certificate of a versioned code is shown.
-    bool parseActivationCode(const QString &text, bool &severalCertificates);
+    bool parseActivationCode(const QString &text, bool &severalCertificates, bool codesOnly = false);
 
     // ---- refresh (activationrefresh.cpp)
     // The refresh after the view's reset; true when the card was loaded.
@@ -73,7 +74,11 @@ public:
     // ---- activation (cardactivation.cpp)
     // PINs in token order and the PUK, each already cut to its maximum.
     bool activateKalvex(QStringList pins, QString puk);
-    bool activateIdprime(const QString &userPin, const QString &signaturePin, bool codeLoaded);
+    // Without `codeLoaded` (a transport code) the token to activate is
+    // `token`; on success the new user and signature PINs go to the outputs
+    // given.
+    bool activateIdprime(const QString &userPin, const QString &signaturePin, bool codeLoaded,
+                         QString *newUserPin = nullptr, QString *newSignaturePin = nullptr);
     bool importCertificate();
     void installCertificateWithPin();
     // The object label's base: the common name, "QUALIFIED" for a

@@ -33,8 +33,8 @@ QString ActivationModel::lengthHint(int minimum, int maximum) {
            QString::number(maximum) + QLatin1Char(' ') + tr("znaków");
 }
 
-bool ActivationModel::parseActivationCode(const QString &text, bool &severalCertificates) {
-    const ActivationCodeRead read = readActivationCode(text, false, key, record);
+bool ActivationModel::parseActivationCode(const QString &text, bool &severalCertificates, bool codesOnly) {
+    const ActivationCodeRead read = readActivationCode(text, codesOnly, key, record);
     if (read.severalCertificates) severalCertificates = *read.severalCertificates;
     if (!read.ok()) {
         const QString message = activationCodeMessage(read.error);

@@ -13,6 +13,7 @@
 #include "libx509/certificate.h"
 #include "libx509/extensions.h"
 #include "src/activator/activationmodel.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/secretwipe.h"
 
@@ -41,17 +42,6 @@ private:
     QStringList *list_;
 };
 
-bool hasQcCompliance(SignedCertificate &certificate) {
-    Extension *extension = findExtensionByOid(certificate.getExtensions()->inner, oids::id_pe_qcStatements);
-    if (!extension) return false;
-    QcStatements statements;
-    try {
-        return statements.readFrom(extension->extnValue, 0) > 0 && statements.hasQcCompliance();
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 QString commonName(SignedCertificate &certificate) {
     AttributeValue *value = certificate.tbsCertificate.subject.findAttribute(oids::commonName);
     if (!value) return QString();
@@ -64,7 +54,7 @@ QString commonName(SignedCertificate &certificate) {
 
 QString ActivationModel::baseLabel(SignedCertificate &certificate) const {
     if (record.labels.value(0) == QLatin1String("KALVEX 2")) return QStringLiteral("SEAL");
-    if (hasQcCompliance(certificate)) return QStringLiteral("QUALIFIED");
+    if (OVGuiUtils::hasQcCompliance(certificate)) return QStringLiteral("QUALIFIED");
     return commonName(certificate);
 }
 
@@ -155,7 +145,8 @@ bool ActivationModel::mainIdPrimeToken(TokenDescription &main) {
     return false;
 }
 
-bool ActivationModel::activateIdprime(const QString &userPin, const QString &signaturePin, bool codeLoaded) {
+bool ActivationModel::activateIdprime(const QString &userPin, const QString &signaturePin, bool codeLoaded,
+                                      QString *newUserPin, QString *newSignaturePin) {
     QString newUser, newSignature;
     WipeOnExit wipe({&newUser, &newSignature});
     Pkcs11Utils &p11 = Pkcs11Utils::instance();
@@ -163,14 +154,16 @@ bool ActivationModel::activateIdprime(const QString &userPin, const QString &sig
     if (record.codeNeeded && record.labels.isEmpty())
         while (!ui_.askActivationCode()) {
         }
-    if (record.labels.value(0) != token.label) {
+    // A transport code names no token: the one handed over is activated.
+    const QString label = codeLoaded || !record.labels.isEmpty() ? record.labels.value(0) : token.label;
+    if (label != token.label) {
         ui_.message(ActivationPrompts::Box::Critical, title(), tr("Nie znaleziono tokenu o określonej nazwie!\n"));
         record.certificates.clear();
         record.labels.clear();
         record.cardSerial.clear();
         return false;
     }
-    if (!p11.selectToken(record.labels.first(), token.slotDescription)) {
+    if (!p11.selectToken(label, token.slotDescription)) {
         ui_.message(ActivationPrompts::Box::Critical, title(), tr("Nie znaleziono tokenu o określonej nazwie!\n"));
         return false;
     }
@@ -204,6 +197,8 @@ bool ActivationModel::activateIdprime(const QString &userPin, const QString &sig
     } else {
         ui_.message(ActivationPrompts::Box::Information, title(), tr("Karta aktywowana."));
     }
+    if (newUserPin) *newUserPin = QString(newUser.constData(), newUser.size());
+    if (newSignaturePin) *newSignaturePin = QString(newSignature.constData(), newSignature.size());
     wipeSecrets();
     return true;
 }

@@ -243,6 +243,15 @@ int orvTimeStampDetachedSignatureGF(ORVctx *context, ORVctx *tsCtx, GenericFile 
 int timeStampXmlSignature(ORVctx *context, ORVctx *tsCtx, GenericFile &in, GenericFile &out);
 
 int orvUnprotectMessageFileAPI(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list);
+int orvUnprotectMessageMemAPI(ORVctx *context, const std::uint8_t *data, int length, std::uint8_t **content,
+                              int *contentLength, MsgInfo **list);
+int orvProtectPdfMemAPI(ORVctx *context, const char *recipients, const std::uint8_t *input, int inputLength,
+                        std::uint8_t **output, int *outputLength, int mode, PdfSigAppCtx *appearance);
+int orvSignRawMemAPI(ORVctx *context, int mode, int hash, const std::uint8_t *data, int length,
+                     std::uint8_t **signature, int *signatureLength);
+int orvClearSetUserCrtAndKeysAPI(ORVctx *context, int what);
+int orvGetCertValidityTimeAPI(SignedCertificate *certificate, int selector, int *year, int *month, int *day,
+                              int *hour, int *minute, int *second);
 int orvVerifyDetachedSignatureFileAPI(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
                                       MsgInfo **list);
 int orvVerifyCertAPI(ORVctx *context, SignedCertificate *cert, CertInfo **certInfo);

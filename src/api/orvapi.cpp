@@ -84,6 +84,19 @@ ORV_TRACED_FRONT(orvAddArchiveFormDetachedSignatureGF,
                  (ORVctx * context, int mode, GenericFile *data, GenericFile *signature, GenericFile *out,
                   ORVctx *tsCtx),
                  (context, mode, data, signature, out, tsCtx))
+ORV_TRACED_FRONT(orvUnprotectMessageMem,
+                 (ORVctx * context, const std::uint8_t *data, int length, std::uint8_t **content, int *contentLength,
+                  MsgInfo **list),
+                 (context, data, length, content, contentLength, list))
+ORV_TRACED_FRONT(orvProtectPdfMem,
+                 (ORVctx * context, const char *recipients, const std::uint8_t *input, int inputLength,
+                  std::uint8_t **output, int *outputLength, int mode, PdfSigAppCtx *appearance),
+                 (context, recipients, input, inputLength, output, outputLength, mode, appearance))
+ORV_TRACED_FRONT(orvSignRawMem,
+                 (ORVctx * context, int mode, int hash, const std::uint8_t *data, int length,
+                  std::uint8_t **signature, int *signatureLength),
+                 (context, mode, hash, data, length, signature, signatureLength))
+ORV_TRACED_FRONT(orvClearSetUserCrtAndKeys, (ORVctx * context, int what), (context, what))
 ORV_TRACED_FILE_FRONT(orvUnprotectMessageFile, (ORVctx * context, const char *inFile, const char *outFile, MsgInfo **list),
                       inFile, outFile, (context, inFile, outFile, list))
 ORV_TRACED_FILE_FRONT(orvAddArchiveFormFile, (ORVctx * context, const char *inFile, const char *outFile, ORVctx *tsCtx),

@@ -73,6 +73,10 @@ int orvGetCopyOfIssuerDn(SignedCertificate *cert, DistinguishedName **name);
 int orvGetCopyOfSubjectDn(SignedCertificate *cert, DistinguishedName **name);
 int orvGetSubjKeyId(SignedCertificate *cert, std::uint8_t **keyId, int *length);
 int orvIsCAAutoCert(SignedCertificate *cert, int *result);
+// The calendar fields of the certificate's notBefore (selector 0) or
+// notAfter (any other selector), as its decoded validity holds them.
+int orvGetCertValidityTime(SignedCertificate *cert, int selector, int *year, int *month, int *day, int *hour,
+                           int *minute, int *second);
 int orvGetUserCrt(ORVctx *context, int which, std::uint8_t **der, int *length);
 int orvGetUserAllCrts(ORVctx *context, CertificateSequence **list);
 int orvGetUserDN2(ORVctx *context, int which, DistinguishedName **name);
@@ -163,6 +167,19 @@ int orvProtectMessageMem(ORVctx *context, const char *recipients, const std::uin
 class PdfSigAppCtx;
 int orvProtectPdfFile(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
                       PdfSigAppCtx *appearance);
+// The same over a PDF in memory: the signed PDF in a new buffer (released
+// with orvDeleteBuffer).
+int orvProtectPdfMem(ORVctx *context, const char *recipients, const std::uint8_t *input, int inputLength,
+                     std::uint8_t **output, int *outputLength, int mode, PdfSigAppCtx *appearance);
+// A signature with the context's signing key in a new buffer of 4096 bytes:
+// mode 0 the data as given, 1 the data is a digest of `hash` wrapped in a
+// DigestInfo first, 3 the data through the token's mechanism for `hash`
+// (0: CKM_RSA_PKCS, so a DigestInfo gives a PKCS#1 v1.5 signature).
+int orvSignRawMem(ORVctx *context, int mode, int hash, const std::uint8_t *data, int length,
+                  std::uint8_t **signature, int *signatureLength);
+// With 1: the user certificate and the keys set in the context are dropped
+// (orvAuthenticateEx sets them up again).
+int orvClearSetUserCrtAndKeys(ORVctx *context, int what);
 int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp);
 // The remote seal service with the seal account of the context's profile:
 // sealing a file (`graphic`, a visible seal on a PDF, may be null), the seal
@@ -225,6 +242,10 @@ int orvTimeStampDetachedSignatureFile(ORVctx *context, ORVctx *tsCtx, const char
 // Unprotecting and verifying files and certificates; the verification time.
 class CertInfo;
 int orvUnprotectMessageFile(ORVctx *context, const char *inFile, const char *outFile, MsgInfo **list);
+// The same over a message in memory: the content in a new buffer (released
+// with orvDeleteBuffer).
+int orvUnprotectMessageMem(ORVctx *context, const std::uint8_t *data, int length, std::uint8_t **content,
+                           int *contentLength, MsgInfo **list);
 int orvVerifyDetachedSignatureFile(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
                                    MsgInfo **list);
 int orvVerifyCert(ORVctx *context, SignedCertificate *cert, CertInfo **certInfo);

@@ -1,5 +1,8 @@
-// Signing a PDF document file.
+// Signing a PDF document, from a file or from memory.
 
+#include <new>
+
+#include "libutils/src/memfile.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvmsgflags.h"
@@ -8,6 +11,7 @@
 #include "src/engine/extsigctx.h"
 #include "src/engine/fileoperation.h"
 #include "src/engine/keymanager.h"
+#include "src/core/reportdocument.h"
 #include "src/engine/orvctx.h"
 #include "src/messages/keysession.h"
 #include "src/messages/timestamptokenlist.h"
@@ -54,7 +58,38 @@ int protectPdfFile(ORVctx *context, const char * /*recipients*/, const char *inp
     return successResult(context, result, true);
 }
 
+// A second argument (recipients) of 0 is refused unless the call signs.
+int protectPdfMem(ORVctx *context, const char *recipients, const std::uint8_t *input, int inputLength,
+                  std::uint8_t **output, int *outputLength, int mode, PdfSigAppCtx *appearance) {
+    if (const int check = orvCheckCtx(context)) return check;
+    if (!input || inputLength < 0 || !output || !outputLength) return EORV_API_INV_PAR;
+    if ((mode & MSG_ENCRYPT) || !(mode & (MSG_ENCRYPT | MSG_SIGN))) return EORV_API_INV_PAR;
+    if ((mode & MSG_ADD_TIME_STAMP) && !(mode & MSG_SIGN)) return EORV_API_INV_PAR;
+    if (!recipients && !(mode & MSG_SIGN)) return EORV_API_INV_PAR;
+    *output = nullptr;
+    *outputLength = 0;
+    beginFileOperation(context);
+    ReportDocument root(&context->report, "RaportZabezpieczaniaWiadomości");
+    writeUsedProfile(context);
+    MemFile in(const_cast<std::uint8_t *>(input), inputLength, false);
+    MemFile out;
+    const int result = protectPdfCore(context, in, out, mode, appearance);
+    if (result > WORV_GENERIC_WARNING) return result;
+    const std::int32_t size = out.GetSize();
+    if (size < 0) return EORV_INTERNAL_ERROR;
+    *outputLength = size;
+    *output = out.Detach();
+    return successResult(context, result, false);
+}
+
 }  // namespace
+
+int orvProtectPdfMemAPI(ORVctx *context, const char *recipients, const std::uint8_t *input, int inputLength,
+                        std::uint8_t **output, int *outputLength, int mode, PdfSigAppCtx *appearance) {
+    return orvApiGuard(ORV_CATCH_STD, [&] {
+        return protectPdfMem(context, recipients, input, inputLength, output, outputLength, mode, appearance);
+    });
+}
 
 int orvProtectPdfFileAPI(ORVctx *context, const char *recipients, const char *input, const char *output, int mode,
                          PdfSigAppCtx *appearance) {

@@ -2,6 +2,7 @@
 // content out and verifying every signature, in any format the engine reads.
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "libutils/src/memfile.h"
@@ -11,6 +12,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
+#include "src/core/reportdocument.h"
 #include "src/engine/fileoperation.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
@@ -104,7 +106,41 @@ int unprotectFile(ORVctx *context, const char *inFile, const char *outFile, MsgI
     return successResult(context, core, false);
 }
 
+int unprotectMemory(ORVctx *context, const std::uint8_t *data, int length, std::uint8_t **content,
+                    int *contentLength, MsgInfo **list) {
+    if (list) *list = nullptr;
+    if (const int check = orvCheckCtx(context)) return check;
+    if (!data || length < 0 || !content || !contentLength || !list) return EORV_API_INV_PAR;
+    *content = nullptr;
+    *contentLength = 0;
+    beginFileOperation(context);
+    ReportDocument root(&context->report, "RaportOdbezpieczaniaWiadomości");
+    MemFile in(const_cast<std::uint8_t *>(data), length, false);
+    MemFile out;
+    MsgInfo *result = nullptr;
+    const int core = unprotectCore(context, in, out, &result, 0);
+    std::unique_ptr<MsgInfo> owned(result);
+    if (core > WORV_GENERIC_WARNING) return core;
+    const std::int32_t size = out.GetSize();
+    if (size < 0) return EORV_INTERNAL_ERROR;
+    *contentLength = size;
+    *content = out.Detach();
+    *list = owned.release();
+    return successResult(context, core, false);
+}
+
 }  // namespace
+
+int orvUnprotectMessageMemAPI(ORVctx *context, const std::uint8_t *data, int length, std::uint8_t **content,
+                              int *contentLength, MsgInfo **list) {
+    return orvApiGuard(ORV_CATCH_API | ORV_CATCH_STD, [&] {
+        try {
+            return unprotectMemory(context, data, length, content, contentLength, list);
+        } catch (const std::bad_alloc &) {
+            return EORV_MEM;
+        }
+    });
+}
 
 int orvUnprotectMessageGF(ORVctx *context, GenericFile &in, GenericFile &out, MsgInfo **list, int digestOptional) {
     return orvApiGuard(ORV_CATCH_API, [&] { return unprotectCore(context, in, out, list, digestOptional); });

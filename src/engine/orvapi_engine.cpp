@@ -97,6 +97,10 @@ ORV_TRACED_FRONT(orvGetCopyOfIssuerDn, (SignedCertificate * cert, DistinguishedN
 ORV_TRACED_FRONT(orvGetCopyOfSubjectDn, (SignedCertificate * cert, DistinguishedName **name), (cert, name))
 ORV_TRACED_FRONT(orvGetSubjKeyId, (SignedCertificate * cert, std::uint8_t **keyId, int *length), (cert, keyId, length))
 ORV_TRACED_FRONT(orvIsCAAutoCert, (SignedCertificate * cert, int *result), (cert, result))
+ORV_TRACED_FRONT(orvGetCertValidityTime,
+                 (SignedCertificate * cert, int selector, int *year, int *month, int *day, int *hour, int *minute,
+                  int *second),
+                 (cert, selector, year, month, day, hour, minute, second))
 ORV_TRACED_FRONT(orvGetUserCrt, (ORVctx * context, int which, std::uint8_t **der, int *length),
                  (context, which, der, length))
 ORV_TRACED_FRONT(orvGetUserAllCrts, (ORVctx * context, CertificateSequence **list), (context, list))

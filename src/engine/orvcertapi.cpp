@@ -118,6 +118,22 @@ int orvGetSubjKeyIdAPI(SignedCertificate *cert, std::uint8_t **keyId, int *lengt
     });
 }
 
+int orvGetCertValidityTimeAPI(SignedCertificate *cert, int selector, int *year, int *month, int *day, int *hour,
+                              int *minute, int *second) {
+    return orvApiGuard(0, [&] {
+        if (!cert || !year || !month || !day || !hour || !minute || !second) return EORV_API_INV_PAR;
+        const Validity &validity = cert->tbsCertificate.validity;
+        const X509time &time = selector == 0 ? validity.notBefore : validity.notAfter;
+        *year = time.year;
+        *month = time.month;
+        *day = time.day;
+        *hour = time.hour;
+        *minute = time.minute;
+        *second = time.second;
+        return ORV_OK;
+    });
+}
+
 int orvIsCAAutoCertAPI(SignedCertificate *cert, int *result) {
     ORV_API_TRACER(__func__);
     const auto body = [&]() -> int {

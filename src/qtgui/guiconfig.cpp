@@ -186,6 +186,7 @@ void GuiConfig::readInstallationValues() {
     in.textUtf8("GuiRecertificationHostNonQual", GuiRecertificationHostNonQual);
     in.textUtf8("GuiRecertificationHostNonQualCertificateService", GuiRecertificationHostNonQualCertificateService);
     in.textUtf8("GuiRecertificationTlsCertPath", GuiRecertificationTlsCertPath);
+    in.textUtf8("GuiRecertificationTestEmail", GuiRecertificationTestEmail);
     in.number("GuiActivatorPinMinLength", GuiActivatorPinMinLength);
     in.number("GuiActivatorPukMinLength", GuiActivatorPukMinLength);
     in.textUtf8("GuiActivatorSacAddress", GuiActivatorSacAddress);

@@ -145,6 +145,8 @@ public:
     QString GuiRecertificationHostNonQual;
     QString GuiRecertificationHostNonQualCertificateService;
     QString GuiRecertificationTlsCertPath;
+    // The e-mail address a non-qualified renewal sends.
+    QString GuiRecertificationTestEmail = QStringLiteral("test@dalmoro.pl");
     int GuiActivatorPinMinLength = 0;
     int GuiActivatorPukMinLength = 0;
     // The activation program's download page of the IDPrime middleware.

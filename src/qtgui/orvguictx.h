@@ -55,6 +55,10 @@ public:
     bool initCore();
     // The context of the program's own TLS connections.
     bool initOrvTls();
+    // (guictxengine.cpp) The renewal program's start: settings and profile
+    // (load, readProfile), the engine context and its working copy
+    // (initCore) and the TLS context; false after the failing step's box.
+    bool initEngine();
     // Installs the configured TLS certificates as trust points of `ctx`.
     bool addTlsTrustPoints(ORVctx *ctx);
     // Releases the engine context; with `checkRemoteToken` a remote token's

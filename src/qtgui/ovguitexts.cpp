@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include "libasn/asnany.h"
@@ -262,6 +263,16 @@ bool isSealCertificate(SignedCertificate *certificate)
             return true;
     }
     return false;
+}
+
+bool hasQcCompliance(SignedCertificate &certificate)
+{
+    QcStatements statements;
+    try {
+        return readQcStatements(certificate, statements) && statements.hasQcCompliance();
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 int qcTypeOf(SignedCertificate *certificate)

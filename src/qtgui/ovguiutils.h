@@ -57,6 +57,8 @@ bool extensionFormatName(int format, QString &out);
 bool signatureTypeName(int type, QString &out);
 // A QcType statement of the certificate names the electronic seal.
 bool isSealCertificate(SignedCertificate *certificate);
+// Its qcStatements decode and hold QcCompliance.
+bool hasQcCompliance(SignedCertificate &certificate);
 // The one type its QcType statement lists: kQcTypeSignature, kQcTypeSeal or
 // kQcTypeWeb; 0 for none, several, another type or statements that do not decode.
 inline constexpr int kQcTypeSignature = 1;

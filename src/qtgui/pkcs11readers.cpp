@@ -228,6 +228,28 @@ QString Pkcs11Utils::findPattern(const unsigned char *answer, int length, const 
     throw std::runtime_error("not found in (" + patterns.join(", ").toStdString() + ")");
 }
 
+QString Pkcs11Utils::idPrimeModelSuffix(const unsigned char *productionData, int length)
+{
+    const QString hex = hexText(productionData, length > 0 ? static_cast<std::uint32_t>(length) : 0u);
+    if (hex.contains(kChipA))
+        return QStringLiteral("A");
+    for (const QString &chip : kChipB)
+        if (hex.contains(chip))
+            return QStringLiteral("B");
+    return {};
+}
+
+QString Pkcs11Utils::idPrimeModelName(QString slotDescription)
+{
+    slotDescription.remove(" (Digital Signature Pin)", Qt::CaseSensitive);
+    OpenReader open(slotDescription);
+    SCCard &card = connectCard(open, "reader select failure", "card connect failure");
+    const std::vector<std::uint8_t> aid = {0xA0, 0x00, 0x00, 0x00, 0x18, 0x80, 0x00, 0x00, 0x00, 0x06, 0x62, 0x40};
+    command(card, 0xA4, 0x04, 0x00, aid, "select - AID command failure");
+    const std::vector<std::uint8_t> production = getData(card, 0x9F, 0x7F, "APDU 00 CA 9F 7F command failure");
+    return idPrimeModelSuffix(production.data(), static_cast<int>(production.size()));
+}
+
 QString Pkcs11Utils::cardVariant(QString readerName)
 {
     readerName.remove(" (Digital Signature Pin)", Qt::CaseSensitive);

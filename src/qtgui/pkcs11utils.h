@@ -7,6 +7,7 @@
 // certificates. Every operation answers a Pkcs11Ret (0 success; texts by
 // errorText). No lock: callers serialise their calls.
 
+#include <QByteArray>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -133,6 +134,30 @@ public:
     // (no key usage that decodes).
     static QString keyUsageSuffix(SignedCertificate &certificate);
 
+    // ---- key pairs and certificate objects of a token (tokenkeys.cpp)
+
+    // One key pair: CKA_ID and the RSA SubjectPublicKeyInfo (DER).
+    struct PublicKey {
+        QByteArray id;
+        QByteArray subjectPublicKeyInfo;
+    };
+    // The RSA keys of `token` with a CKA_ID, a modulus and an exponent, in
+    // the order the module lists them (private keys first, then public keys
+    // of other ids), in a session of their own: 0 also when there is none,
+    // 10 when no slot holds the token.
+    Pkcs11Ret publicKeys(QList<PublicKey> &keys, const TokenDescription &token);
+    // The first certificate object of `token` whose CKA_ID is `keyId` and
+    // whose value decodes: 0, 15 none, 12 when it cannot be copied, 10 when
+    // no slot holds the token.
+    Pkcs11Ret findCertificate(SignedCertificate &certificate, const TokenDescription &token, const QByteArray &keyId);
+    // Destroys, in the current session, the certificate objects whose value
+    // equals `certificate`: 0, 15 when there is none, 11 when the module
+    // refuses, 2 without a session.
+    Pkcs11Ret deleteCertificate(SignedCertificate &certificate);
+    // The first slot whose token has this serial number, label and reader
+    // (trimmed) becomes the selected one; false when there is none.
+    bool selectToken(const QString &serialNumber, const QString &label, const QString &slotDescription);
+
     // ---- checks and queries (tokenchecks.cpp)
 
     // Tries the ";"-separated libraries in order; 0 as soon as one has a
@@ -173,6 +198,13 @@ public:
     // "A" or "B" for an IAS Classic v4 card in the reader (a trailing
     // " (Digital Signature Pin)" of the name is dropped); "" otherwise.
     static QString cardVariant(QString readerName);
+    // The model suffix of the IDPrime card in the reader (a trailing
+    // " (Digital Signature Pin)" dropped): its production data (GET DATA
+    // 9F7F after selecting the card application) read by
+    // idPrimeModelSuffix. std::runtime_error on reader or card errors.
+    static QString idPrimeModelName(QString slotDescription);
+    // "A" or "B" for the chips cardVariant knows, "" for others.
+    static QString idPrimeModelSuffix(const unsigned char *productionData, int length);
     // The first of `patterns` (hex) found in the upper-case hex of `answer`;
     // std::runtime_error "not found in (...)" when none is.
     static QString findPattern(const unsigned char *answer, int length, const QStringList &patterns);
@@ -203,6 +235,11 @@ private:
     bool firstTokenSlot(const std::function<bool(const TokenDescription &)> &matches, TokenDescription &found);
     // C_SetPIN, or the change of `userType`'s PIN when given.
     Pkcs11Ret changePinAs(const QString &currentPin, const QString &newPin, const CK_USER_TYPE *userType);
+
+    // selectToken with or without the serial number.
+    bool selectTokenWith(const QString *serialNumber, const QString &label, const QString &slotDescription);
+    // A read-only session of its own on the slot holding `token`.
+    Pkcs11Ret openTokenSession(const TokenDescription &token, CK_SESSION_HANDLE &session);
 
     std::unique_ptr<PKCS11ExtDevice> device_;
     QString libraryPath_;

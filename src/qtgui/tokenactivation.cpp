@@ -91,11 +91,21 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::setPuk(const QString &puk) {
 }
 
 bool Pkcs11Utils::selectToken(const QString &label, const QString &slotDescription) {
+    return selectTokenWith(nullptr, label, slotDescription);
+}
+
+bool Pkcs11Utils::selectToken(const QString &serialNumber, const QString &label, const QString &slotDescription) {
+    return selectTokenWith(&serialNumber, label, slotDescription);
+}
+
+bool Pkcs11Utils::selectTokenWith(const QString *serialNumber, const QString &label, const QString &slotDescription) {
     if (!device_) return false;
     const QString wantedLabel = label.trimmed();
     const QString wantedReader = slotDescription.trimmed();
+    const QString wantedSerial = serialNumber ? serialNumber->trimmed() : QString();
     const auto wanted = [&](const TokenDescription &token) {
-        return token.label == wantedLabel && token.slotDescription == wantedReader;
+        return token.label == wantedLabel && token.slotDescription == wantedReader &&
+               (!serialNumber || token.serialNumber == wantedSerial);
     };
     // The slot list as read before keeps the current session open; a token
     // that came up since (a card's second token once it is activated) is

@@ -55,6 +55,8 @@ void TestCspSetup::addContainer(const std::string &name, const std::string &sett
     if (withCertificate) std::filesystem::copy_file(certificateFile(), folder_ + "/" + name + ".der");
 }
 
+const char *testCspModule() { return TESTCSP_MODULE; }
+
 unsigned long testCspCalls(const char *entryPoint) {
     void *module = dlopen(TESTCSP_MODULE, RTLD_NOW | RTLD_NOLOAD);
     if (!module) return 0;

@@ -31,6 +31,8 @@ private:
     std::string folder_;
 };
 
+// The test provider's image path, as registered under kTestCspName.
+const char *testCspModule();
 // Calls of a provider entry point so far.
 unsigned long testCspCalls(const char *entryPoint);
 // The container names acquired, in order, since the last clearing.

@@ -15,8 +15,10 @@
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
+#include "src/TokenDesk/tests/pin_test_support.h"
 #include "src/TokenDesk/token.h"
-#include "token_lookup.h"
+
+using pintest::FindPresentToken;
 
 class CardTokenTest : public cardtest::PcscdTest {
 protected:

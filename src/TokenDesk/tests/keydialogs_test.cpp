@@ -27,6 +27,7 @@
 #include "src/TokenDesk/keyfiledialogs.h"
 #include "src/TokenDesk/leftview.h"
 #include "src/TokenDesk/mainframe.h"
+#include "src/TokenDesk/pindialogs.h"
 #include "src/TokenDesk/text3dstatic.h"
 #include "src/TokenDesk/token.h"
 #include "src/TokenDesk/tokendeskapp.h"

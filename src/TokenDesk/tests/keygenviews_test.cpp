@@ -28,7 +28,7 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
-#include "token_lookup.h"
+#include "src/TokenDesk/tests/pin_test_support.h"
 #include "view_support.h"
 
 namespace {
@@ -154,7 +154,7 @@ TEST_F(KeyGenViews, CommandMakesAKeyExportsItsPublicKeyAndItsPkcs10Request) {
     ModuleItem module;
     const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
-    Token *token = FindPresentToken(module, T("widoki"));
+    Token *token = pintest::FindPresentToken(module, T("widoki"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     DistinguishedName last(0x30, "CN=Jan Kowalski");
@@ -273,7 +273,7 @@ TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
     const std::u16string path = QString(P11SHIM_MODULE).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
     orvalis::test::Shim shim;
-    Token *token = FindPresentToken(module, T("odmowa"));
+    Token *token = pintest::FindPresentToken(module, T("odmowa"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     shim.set("generate_rv", CKR_MECHANISM_INVALID);

@@ -5,21 +5,13 @@
 #include "src/TokenDesk/activatemodel.h"
 #include "src/TokenDesk/initpinmodel.h"
 #include "src/TokenDesk/loginmodel.h"
+#include "src/TokenDesk/tests/pin_test_support.h"
 
 namespace {
 
 CString U(const char *utf8) { return CString::fromUtf8(utf8); }
 
-// Keeps the texts shown and answers with a fixed button.
-struct RecordingPrompter : DialogPrompter {
-    int answer = IDOK;
-    std::vector<CString> texts;
-    int Message(const CString &text, const CString &, unsigned) override
-    {
-        texts.push_back(text);
-        return answer;
-    }
-};
+using pintest::RecordingPrompter;
 
 struct PinCheckCase {
     const char *pin;

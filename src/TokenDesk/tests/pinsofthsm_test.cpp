@@ -13,6 +13,7 @@
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
+#include "src/TokenDesk/tests/pin_test_support.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -21,14 +22,7 @@ namespace {
 
 CString U(const char *utf8) { return CString::fromUtf8(utf8); }
 
-struct RecordingPrompter : DialogPrompter {
-    std::vector<CString> texts;
-    int Message(const CString &text, const CString &, unsigned) override
-    {
-        texts.push_back(text);
-        return IDOK;
-    }
-};
+using pintest::RecordingPrompter;
 
 class PinModelsOnSoftHsm : public ::testing::Test {
 protected:
@@ -41,21 +35,11 @@ protected:
         hsm->initToken("pins", "1234");
         const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos && !token;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;)
-                if (Token *t = slot->tokens.GetNext(at); t->IsPresent() && t->label.trimmed() == U("pins"))
-                    token = t;
-        }
+        token = pintest::FindPresentToken(module, U("pins"));
         ASSERT_NE(token, nullptr);
         ASSERT_NE(TokenPinList(token), nullptr);
     }
-    CK_RV LoginWith(const char *pin)
-    {
-        token->Logout();
-        const std::string text(pin);
-        return token->Login(reinterpret_cast<const std::uint8_t *>(text.data()), text.size(), CKU_USER);
-    }
+    CK_RV LoginWith(const char *pin) { return pintest::LoginWith(token, pin); }
     DialogOutcome Change(int kind, int pinIndex, const char *current, const char *newPin, RecordingPrompter &prompter)
     {
         CChangePinDialog dialog(kind);

@@ -18,6 +18,7 @@
 
 #include "src/TokenDesk/pincommands.h"
 #include "src/TokenDesk/pindialogs.h"
+#include "src/TokenDesk/tests/pinview_test_support.h"
 #include "src/pkcs11/pkcs11impl/dialogs/lockkeys.h"
 #include "testsupport/qt/qttestapp.h"
 
@@ -25,25 +26,9 @@ namespace {
 
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
-template <class T = QWidget>
-T *Control(QWidget *dialog, int id)
-{
-    T *found = dialog->findChild<T *>(QString::number(id));
-    EXPECT_NE(found, nullptr) << "control " << id;
-    return found;
-}
-
-void Type(QWidget *dialog, int id, const char *text)
-{
-    if (auto *edit = Control<QLineEdit>(dialog, id))
-        edit->setText(U(text));
-}
-
-void Press(QWidget *dialog, int id)
-{
-    if (auto *button = Control<QPushButton>(dialog, id))
-        button->click();
-}
+using pintest::Control;
+using pintest::Press;
+using pintest::Type;
 
 // Runs `step` once the current event has been handled.
 void Later(QWidget *context, std::function<void()> step) { QTimer::singleShot(0, context, std::move(step)); }
@@ -291,6 +276,30 @@ TEST_F(PinViews, ActivationAsksThePukAndFollowsTheUserPinBox)
     EXPECT_EQ(view.model.m_pukOption, 1);
     EXPECT_EQ(view.model.m_adminPuk, U("11223344"));
     EXPECT_EQ(lengthLine, CheckActivationCode(U(std::string(64, 'A').c_str())).lengthText);
+}
+
+// What was typed stays in the model for the opener after the dialog has
+// ended and its edits were emptied.
+TEST_F(PinViews, ActivationKeepsWhatWasTypedForTheOpener)
+{
+    CActivateTokenView view;
+    view.model.SetPinLengthRange(4, 8);
+    view.model.m_userMinPinLength = 4;
+    const char *code = "AAECAwQFBgcICQoLDA0ODw";
+    WhenModalShown([&](QWidget *dialog) {
+        Type(dialog, 1365, code);
+        Type(dialog, 1002, "87654321");
+        Type(dialog, 1003, "87654321");
+        Type(dialog, 1004, "1357");
+        Type(dialog, 1005, "1357");
+        Press(dialog, 1);
+    });
+    EXPECT_EQ(view.exec(), IDOK);
+    EXPECT_EQ(view.model.m_activationCode, U(code));
+    EXPECT_EQ(view.model.m_adminPin, U("87654321"));
+    EXPECT_EQ(view.model.m_userPin, U("1357"));
+    EXPECT_EQ(view.model.m_codeState, 3);
+    EXPECT_TRUE(Control<QLineEdit>(&view, 1365)->text().isEmpty());
 }
 
 TEST_F(PinViews, TokenInitialisationAsksBeforeANewLabel)

@@ -1,25 +1,12 @@
 #pragma once
 
-// The token nodes of a loaded module looked up by their labels.
+// The token node of a loaded module looked up by its whole label (the
+// prefix lookup is pintest::FindPresentToken).
 
 #include <QString>
 
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
-
-// The present token whose label starts with `labelPrefix`, or null.
-inline Token *FindPresentToken(ModuleItem &module, const QString &labelPrefix)
-{
-    for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
-        Slot *slot = module.readers.GetNext(pos);
-        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-            Token *candidate = slot->tokens.GetNext(at);
-            if (candidate->IsPresent() && candidate->label.startsWith(labelPrefix))
-                return candidate;
-        }
-    }
-    return nullptr;
-}
 
 // The present token whose label, without its padding, is `label`, or null.
 inline Token *FindTokenLabeled(ModuleItem &module, const QString &label)

@@ -263,6 +263,41 @@ TEST_F(ActivationFlows, IdPrimeAlreadyChangedOffersTheCertificate) {
     EXPECT_TRUE(model.record.cardSerial.isEmpty());
 }
 
+// The renewal program's new IDPrime card: its transport code names no token,
+// the token handed over is activated and the new PINs come back.
+TEST_F(ActivationFlows, IdPrimeTransportCodeActivatesTheGivenTokenAndHandsBackThePins) {
+    idPrimeCard();
+    const QString transport = makeCode({text("V2"), text("ID-5"), text(""), iv(), pin("1111"), pin("222222"),
+                                        pin("33333333")});
+    bool several = true;
+    EXPECT_FALSE(model.parseActivationCode(idPrimeCode(qualified_), several, true));  // 9 fields
+    EXPECT_EQ(prompts.lastText(),
+              QString::fromUtf8("Nieprawidłowy format pliku z kodem aktywacyjnym (błędna liczba tokenów)"));
+    ASSERT_TRUE(model.parseActivationCode(transport, several, true)) << prompts.lastText().toStdString();
+    EXPECT_EQ(model.record.userPin, "1111");
+    EXPECT_TRUE(model.record.labels.isEmpty());
+
+    Pkcs11Utils &p11 = Pkcs11Utils::instance();
+    const QString library = prompts.libraries.first();
+    ASSERT_EQ(p11.loadDevice(library), 0);
+    QList<TokenDescription> tokens;
+    ASSERT_EQ(p11.listTokens(tokens, false, false), 0);
+    for (const TokenDescription &t : tokens)
+        if (t.label.contains("Digital")) model.token = t;
+    model.libraryPath = library;
+    prompts.newUser = "5555";
+    prompts.newSignature = "777777";
+    prompts.change = ActivationPrompts::PinChange::Accepted;
+    QString user, signature;
+    ASSERT_TRUE(model.activateIdprime(model.record.userPin, model.record.signaturePin, false, &user, &signature))
+        << prompts.lastText().toStdString();
+    EXPECT_EQ(user, "5555");
+    EXPECT_EQ(signature, "777777");
+    EXPECT_EQ(prompts.lastText(), QString::fromUtf8("Karta aktywowana."));
+    EXPECT_TRUE(model.record.userPin.isEmpty());
+    p11.unloadDevice();
+}
+
 TEST_F(ActivationFlows, LibraryChoice) {
     // None, then two libraries seeing the card, then a missing IDPrime one.
     bool activateNow = false;

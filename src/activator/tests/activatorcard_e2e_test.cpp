@@ -38,15 +38,7 @@ const std::string kNewPuk = "99998888";
 constexpr std::uint32_t kPukSdo = 0xBF8102;
 
 // The PUK as the applications' SO PIN (reference 02).
-pkcs15test::Bytes pukObject()
-{
-    return pkcs15test::pyEncode("AuthenticationObject",
-                                {{"commonObjectAttributes", {{"label", "PUK"}}},
-                                 {"classAttributes", {{"authId", "02"}}},
-                                 {"typeAttributes",
-                                  {{"pinFlags", {"soPin", "initialized"}}, {"pinType", 0}, {"minLength", 4},
-                                   {"storedLength", 16}, {"pinReference", 2}}}});
-}
+pkcs15test::Bytes pukObject() { return cardmodels::soPinObject("PUK", "02", 2); }
 
 // An IAS-ECC card in personalisation with the applications "KALVEX"
 // (3F00 ADF1, user PIN 01) and "KALVEX 2" (3F00 ADF2, user PIN 03), both

@@ -503,10 +503,10 @@ void moveArrows(QPainter &p, int s)
 }
 
 // A downward arrow onto a tray.
-void download(QPainter &p, int s)
+void download(QPainter &p, int s, const QColor &arrowColor = kBlue, const QColor &trayColor = kGrey)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
+    p.setBrush(arrowColor);
     QPainterPath arrow;
     arrow.moveTo(s * 0.4, s * 0.08);
     arrow.lineTo(s * 0.6, s * 0.08);
@@ -517,7 +517,7 @@ void download(QPainter &p, int s)
     arrow.lineTo(s * 0.4, s * 0.42);
     arrow.closeSubpath();
     p.drawPath(arrow);
-    p.setPen(outline(kGrey, s / 12.0));
+    p.setPen(outline(trayColor, s / 12.0));
     p.setBrush(Qt::NoBrush);
     QPainterPath tray;
     tray.moveTo(s * 0.12, s * 0.66);
@@ -631,6 +631,33 @@ void remoteSignatureMark(QPainter &p, int s)
     p.drawPath(stroke);
 }
 
+// Part of a picture drawn at `side` pixels with its top left corner at (x, y).
+void inset(QPainter &p, qreal x, qreal y, int side, const Drawing &draw)
+{
+    p.save();
+    p.translate(x, y);
+    draw(p, side);
+    p.restore();
+}
+
+// The renewal program's first action: a certificate renewed (the renewal
+// arrow over its lower right corner).
+void renewedCertificate(QPainter &p, int s)
+{
+    certificate(p, s);
+    inset(p, s * 0.5, s * 0.46, s / 2, reload);
+}
+
+// The second action: a certificate waiting on the server to go onto a card
+// (a card below, the download arrow and the clock beside the certificate).
+void waitingCertificate(QPainter &p, int s)
+{
+    inset(p, s * 0.06, 0, s * 3 / 5, certificate);
+    inset(p, s * 0.62, s * 0.04, s * 3 / 10, [](QPainter &q, int side) { clock(q, side, kYellow); });
+    inset(p, s * 0.62, s * 0.34, s * 3 / 10, [](QPainter &q, int side) { download(q, side, kGreen, Qt::white); });
+    inset(p, s * 0.18, s * 0.5, s / 2, smartCard);
+}
+
 const std::vector<Image> &images()
 {
     static const std::vector<Image> list{
@@ -710,7 +737,7 @@ const std::vector<Image> &images()
         {"reload-32.png", 32, reload},
         {"cert-xp-42.png", 42, [](QPainter &p, int s) { certificate(p, s); badge(p, s, kGreen, false); }},
         {"cert-save-42.png", 42, [](QPainter &p, int s) { certificate(p, s); floppy(p, s / 2); }},
-        {"download.png", 32, download},
+        {"download.png", 32, [](QPainter &p, int s) { download(p, s); }},
         {"card.png", 48, smartCard},
         {"strzalka-dol.png", 12, [](QPainter &p, int s) { arrowHead(p, s, true); }},
         {"strzalka-prawo.png", 12, [](QPainter &p, int s) { arrowHead(p, s, false); }},
@@ -738,6 +765,9 @@ const std::vector<Image> &images()
         {"ok.png", 130, [](QPainter &p, int s) { resultMark(p, QPointF(s / 2.0, s / 2.0), s * 0.44, kGreen, 0); }},
         {"certificate.png", 150, certificate},
         {"zVeraLogoBiale.png", 150, remoteSignatureMark},
+        // The start window's two actions.
+        {"recertification.png", 220, renewedCertificate},
+        {"recert-cert-time-end.png", 265, waitingCertificate},
         {"flags/ad.png", 24, [](QPainter &p, int) { countryFlag(p, "ad"); }},
         {"flags/ae.png", 24, [](QPainter &p, int) { countryFlag(p, "ae"); }},
         {"flags/af.png", 24, [](QPainter &p, int) { countryFlag(p, "af"); }},

@@ -38,7 +38,7 @@ protected:
     }
     void SetUp() override {
         for (const char *name : {CspContainers::kBaseCspName, CspContainers::kKalvexCspName})
-            setup->registerProvider(name, testCspImage(), PROV_RSA_FULL);
+            setup->registerProvider(name, testCspModule(), PROV_RSA_FULL);
         setenv("ORVALIS_CERTSTORE_MY", (setup->folder() + "/my").c_str(), 1);
         der = readBytes(setup->certificateFile());
         ASSERT_FALSE(der.empty());
@@ -50,14 +50,6 @@ protected:
         for (const auto &entry : fs::directory_iterator(setup->folder()))
             if (entry.path().extension() == ".conf") fs::remove(entry.path());
         fs::remove(setup->folder() + "/enumerror", ec);
-    }
-
-    static std::string testCspImage() {
-        RegistryKey key;
-        RegistryValue image;
-        EXPECT_EQ(RegistryKey::open(RegistryHive::LocalMachine, std::string(kProviderKey) + kTestCspName, key), 0);
-        EXPECT_EQ(key.queryValue("Image Path", image), 0);
-        return std::string(image.data.begin(), image.data.end() - 1);
     }
 
     // A container whose exchange and signature keys come from these files.
@@ -182,7 +174,7 @@ TEST_F(CspContainersTest, CardLineProviderNames) {
               0);
     EXPECT_EQ(registerThrough(CspContainers::kKalvexCspName, der, "").result, 0);
     EXPECT_EQ(testCspAcquired(), std::vector<std::string>{});
-    setup->registerProvider(CspContainers::kKalvexCspOldName, testCspImage(), PROV_RSA_FULL);
+    setup->registerProvider(CspContainers::kKalvexCspOldName, testCspModule(), PROV_RSA_FULL);
     EXPECT_EQ(CspContainers::registerInKalvexCsp(der, ""), 1);
     EXPECT_EQ(linkOfCertificate().providerName, CspContainers::kKalvexCspOldName);
 }

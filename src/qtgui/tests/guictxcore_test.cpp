@@ -280,4 +280,44 @@ TEST_F(GuiCtxCore, TlsContextOnTheSigningProfilesProxyWithTheConfiguredTrustPoin
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
 }
 
+// The renewal program's start: settings, profile, engine and TLS in one call.
+TEST_F(GuiCtxCore, InitEngineStartsProfileEngineAndTlsOnce)
+{
+    registry.profile("Karta");
+    ASSERT_TRUE(context.initEngine()) << answerer.texts();
+    EXPECT_NE(context.profile, nullptr);
+    ASSERT_NE(context.coreCtx, nullptr);
+    EXPECT_NE(context.baseCtx, nullptr);
+    EXPECT_NE(context.tlsCtx, nullptr);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    ORVctx *core = context.coreCtx;
+    ASSERT_TRUE(context.initEngine());
+    EXPECT_EQ(context.coreCtx, core);
+
+}
+
+TEST_F(GuiCtxCore, InitEngineWithoutProfilesStopsAtTheLoadersBox)
+{
+    registry.emptyProfileKey();
+    EXPECT_FALSE(context.initEngine());
+    EXPECT_EQ(context.coreCtx, nullptr);
+    EXPECT_EQ(context.tlsCtx, nullptr);
+    EXPECT_FALSE(answerer.boxes.empty());
+}
+
+TEST(GuiCtxLanguage, EngineLanguageNumberOfTheStoredCode)
+{
+    OrvGuiCtx context;
+    const struct {
+        const char *code;
+        int index;
+    } cases[] = {{"pl", 0}, {"en", 1}, {"uk", 2}, {"ru", 3}, {"de", 1}, {"", 1}, {"pl_PL", 0}, {"en-ru", 1}};
+    for (const auto &c : cases) {
+        context.guiConfig->language = QString::fromLatin1(c.code);
+        EXPECT_EQ(context.languageIndex(), c.index) << c.code;
+    }
+    context.guiConfig.reset();
+    EXPECT_EQ(context.languageIndex(), 1);
+}
+
 }  // namespace

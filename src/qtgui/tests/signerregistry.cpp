@@ -17,6 +17,7 @@ namespace {
 // A profile whose key lies in a PKCS#12 file (the file is opened only when
 // the key is used).
 constexpr int kKeyFileProfile = 1;
+constexpr int kCardProfile = 5;
 constexpr const char *kProgramKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
 
 void setText(OrvProfile *profile, int attribute, const std::string &text)
@@ -98,6 +99,18 @@ void SignerRegistry::profile(const std::string &name, const std::string &databas
     std::ofstream(keyFile).flush();
     setText(profile, ORVPROFILE_ATTR_PKCS12_FILE, keyFile.string());
     orvWriteProfile(profile, storage, OrvGuiCtx::kProfileRegistryKey);
+    orvDeleteObject(profile);
+}
+
+void SignerRegistry::cardProfile(const std::string &name, const std::string &libraries)
+{
+    OrvProfile *profile = orvCreateProfile(kCardProfile);
+    setText(profile, ORVPROFILE_ATTR_NAME, name);
+    setText(profile, ORVPROFILE_ATTR_DB_TYPE, "orvalis");
+    setText(profile, ORVPROFILE_ATTR_DB, databaseFolder(name).string());
+    setText(profile, ORVPROFILE_ATTR_PKCS11_LIB, libraries.substr(0, libraries.find(';')));
+    setText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, libraries);
+    orvWriteProfile(profile, 0, OrvGuiCtx::kProfileRegistryKey);
     orvDeleteObject(profile);
 }
 

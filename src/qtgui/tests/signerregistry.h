@@ -28,6 +28,9 @@ public:
     // A key-file profile in the profile key of `storage` (0 the user's, 1 the
     // machine's), with a database of `databaseType` in its own folder.
     void profile(const std::string &name, const std::string &databaseType = "orvalis", int storage = 0);
+    // A card profile over the PKCS#11 libraries `libraries` (";" between
+    // them; the first is the profile's library) in the user's profile key.
+    void cardProfile(const std::string &name, const std::string &libraries);
     // The machine's profiles and settings changed since the user last took
     // them ("LastProfileUpdate" on the machine only).
     void machineProfilesUpdated(const std::string &sigProfile);

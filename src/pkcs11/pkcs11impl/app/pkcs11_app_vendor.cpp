@@ -240,7 +240,10 @@ CK_RV CPkcs11App::KALVEX_PKCS11_SetTokenData(CK_SESSION_HANDLE hSession, CK_ATTR
     const CK_RV state = token->CheckPresence();
     if (state != CKR_OK && state != CKR_KALVEX_CARD_NOT_ACTIVATED) return MapTokenError(state, slotId);
     if (TakeTokenChange(token)) return MapTokenError(CKR_SESSION_CLOSED, slotId);
-    return MapTokenError(token->SetTokenData(dataType, data, dataLength), slotId);
+    const CK_RV result = token->SetTokenData(dataType, data, dataLength);
+    // The activation ends the agent's login: the slot's sessions follow the token.
+    SetSlotSessionsState(slotId, token->GetLoggedInUser());
+    return MapTokenError(result, slotId);
 }
 
 CK_RV CPkcs11App::InitializeCard(const char *readerName, const CK_UTF8CHAR *pin, CK_ULONG pinLength,

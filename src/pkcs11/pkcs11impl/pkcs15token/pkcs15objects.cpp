@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "libpkcs15/scpkcs15app.h"
 #include "libpkcs15/scpkcs15pathobjectinfo.h"
@@ -24,19 +25,22 @@ CK_RV classCodeOf(SCPkcs15App &application, const ASNobject *record, std::uint32
 }
 
 // The values the token computes itself rather than reads from the card.
+// `room` holds the buffer lengths the caller gave, which the copy of the
+// read values may have overwritten.
 CK_RV fillComputedAttributes(SCPkcs15App &application, const ASNobject *record, std::uint32_t code,
-                             CK_ATTRIBUTE *templ, CK_ULONG count)
+                             CK_ATTRIBUTE *templ, CK_ULONG count, const CK_ULONG *room)
 {
     CK_RV result = CKR_OK;
     auto keep = [&result](CK_RV rv) {
         if (result == CKR_OK) result = rv;
     };
+    CK_ULONG given = 0;  // the caller's length of the attribute at hand
     auto ulong = [&](CK_ATTRIBUTE &a, CK_ULONG value) {
         if (value == CK_UNAVAILABLE_INFORMATION) {
             a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
             return CKR_ATTRIBUTE_TYPE_INVALID;
         }
-        if (a.pValue && a.ulValueLen < sizeof value) {
+        if (a.pValue && given < sizeof value) {
             a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
             return CKR_BUFFER_TOO_SMALL;
         }
@@ -44,8 +48,8 @@ CK_RV fillComputedAttributes(SCPkcs15App &application, const ASNobject *record, 
         a.ulValueLen = sizeof value;
         return CKR_OK;
     };
-    auto boolean = [](CK_ATTRIBUTE &a, bool value) {
-        if (a.pValue && a.ulValueLen < 1) {
+    auto boolean = [&given](CK_ATTRIBUTE &a, bool value) {
+        if (a.pValue && given < 1) {
             a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
             return CKR_BUFFER_TOO_SMALL;
         }
@@ -55,6 +59,7 @@ CK_RV fillComputedAttributes(SCPkcs15App &application, const ASNobject *record, 
     };
     for (CK_ULONG i = 0; i < count; ++i) {
         CK_ATTRIBUTE &a = templ[i];
+        given = room[i];
         switch (a.type) {
         case CKA_CLASS: {
             const CK_OBJECT_CLASS objectClass = ObjectClassOfCode(code);
@@ -87,7 +92,7 @@ CK_RV fillComputedAttributes(SCPkcs15App &application, const ASNobject *record, 
             }
             if (r >= 0) access.GetFlags(&flags, nullptr);
             const CK_MECHANISM_TYPE mechanism = KeyGenMechanismOfCode(code, flags);
-            if (a.pValue && a.ulValueLen < sizeof mechanism) {
+            if (a.pValue && given < sizeof mechanism) {
                 a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
                 keep(CKR_BUFFER_TOO_SMALL);
             } else {
@@ -250,8 +255,10 @@ CK_RV CPkcs15Token::GetAttributeValue(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE *pTe
         if (r == SC_E_NO_MEMORY) return CKR_HOST_MEMORY;
         if (r == SC_E_PKCS15_INVALID_HANDLE) return CKR_OBJECT_HANDLE_INVALID;
     }
+    std::vector<CK_ULONG> room(count);
+    for (CK_ULONG i = 0; i < count; ++i) room[i] = pTemplate[i].ulValueLen;
     const CK_RV f = CopyAttributesOut(code, list, pTemplate, count);
-    const CK_RV g = fillComputedAttributes(*application, record, code, pTemplate, count);
+    const CK_RV g = fillComputedAttributes(*application, record, code, pTemplate, count, room.data());
     const CK_RV h = MarkUnknownAttributes(pTemplate, count);
     if (h != CKR_OK) return h;
     if (g != CKR_OK) return g;

@@ -32,6 +32,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/recert/connector/recertificationserviceconnector.h"
+#include "src/recert/manager/signedagreement.h"
 #include "src/recert/services/recertserviceconfig.h"
 #include "src/recert/services/tests/recert_stub.h"
 #include "src/remote/soapruntime.h"
@@ -50,6 +51,9 @@ const QByteArray kOldCertificate = QByteArray::fromHex("3003020101");
 constexpr const char *kOldCertificatePem = "-----BEGIN CERTIFICATE-----\nMAMCAQE=\n-----END CERTIFICATE-----";
 
 std::string utf8(const QString &text) { return text.toUtf8().toStdString(); }
+
+// The engine option that turns certificate path building off.
+constexpr int kNoPathChecks = 37;
 
 std::string communication() { return utf8(RecertificationServiceConnector::communicationText()); }
 
@@ -70,24 +74,8 @@ public:
         std::ofstream(dir_->file("stub.py")) << recerttest::recertStubScript();
         const tls_test::TestPki &pki = tls_test::TestPki::get();
         try {
-            stub_ = PeerProcess::onFreePort(
-                [&pki](int port) {
-                    return std::vector<std::string>{"/usr/bin/python3",
-                                                    dir_->file("stub.py").string(),
-                                                    std::to_string(port),
-                                                    R::RecertServiceConfig().targetNamespace(),
-                                                    dir_->path().string(),
-                                                    pki.rsaServer.certPem.string(),
-                                                    pki.rsaServer.keyPem.string()};
-                },
-                port_);
-            plainStub_ = PeerProcess::onFreePort(
-                [](int port) {
-                    return std::vector<std::string>{"/usr/bin/python3", dir_->file("stub.py").string(),
-                                                    std::to_string(port), R::RecertServiceConfig().targetNamespace(),
-                                                    dir_->path().string()};
-                },
-                plainPort_);
+            stub_ = startStub(&pki.rsaServer, port_);
+            plainStub_ = startStub(nullptr, plainPort_);
         } catch (const std::exception &e) {
             skip_ = std::string("the python3 stub did not start: ") + e.what();
             return;
@@ -108,6 +96,21 @@ public:
         hosts("/ws/recert", "/ws/certificate");
     }
 
+    // The stub on a free port of loopback, over TLS with `server`'s
+    // certificate and key, or plain without one; throws when it does not start.
+    static std::unique_ptr<PeerProcess> startStub(const orvalis::test::OpensslCert *server, int &port) {
+        return PeerProcess::onFreePort(
+            [server](int p) {
+                std::vector<std::string> argv{"/usr/bin/python3", dir_->file("stub.py").string(), std::to_string(p),
+                                              R::RecertServiceConfig().targetNamespace(), dir_->path().string()};
+                if (server) {
+                    argv.push_back(server->certPem.string());
+                    argv.push_back(server->keyPem.string());
+                }
+                return argv;
+            },
+            port);
+    }
     static GuiConfig &config() { return *guiCtx().guiConfig; }
     // Both services over TLS at `recertPath` and `certificatePath` of the
     // stub, qualified and not.
@@ -466,6 +469,44 @@ TEST_F(RecertConnector, PlainHttpAndTransportFailures) {
     config().GuiRecertificationHost = QString::fromStdString("https://127.0.0.1:" + std::to_string(plainPort_) + "/ws/r");
     connector.init(true);
     EXPECT_EQ(thrown([&] { connector.getTransportCode("S"); }), communication());
+}
+
+// A server whose certificate no trusted authority issued is refused, also
+// after a signed application was read on the GUI context's TLS context
+// (the reader turns the path checks off on a clone only).
+TEST_F(RecertConnector, AnUntrustedServerStaysRefusedAfterASignedApplicationWasRead) {
+    int untrustedPort = 0;
+    std::unique_ptr<PeerProcess> untrusted;
+    try {
+        untrusted = startStub(&tls_test::TestPki::get().untrustedServer, untrustedPort);
+    } catch (const std::exception &e) {
+        GTEST_SKIP() << "the python3 stub did not start: " << e.what();
+    }
+    const auto untrustedCall = [&] {
+        config().GuiRecertificationHost =
+            QString::fromStdString("https://localhost:" + std::to_string(untrustedPort) + "/ws/recert");
+        RecertificationServiceConnector connector;
+        connector.init(true);
+        return thrown([&] { connector.getTransportCode("S"); });
+    };
+    EXPECT_EQ(untrustedCall(), communication());
+    // The reader, on the context the connector's TLS runs on, keeps its
+    // option on its clone.
+    ASSERT_TRUE(guiCtx().initOrvTls());
+    ORVctx *tls = guiCtx().tlsCtx;
+    ASSERT_NE(tls, nullptr);
+    EXPECT_EQ(readSignedAgreement(tls, QByteArray("%PDF-1.4\n%%EOF\n"), 2, 0).verdict,
+              SignedAgreement::VerificationError);
+    int option = -1;
+    ASSERT_EQ(orvGetOption(tls, kNoPathChecks, &option), 0);
+    EXPECT_EQ(option, 0);
+    EXPECT_EQ(untrustedCall(), communication());
+    forget("getTransportCode");
+    // The trusted one still answers.
+    hosts("/ws/recert", "/ws/certificate");
+    RecertificationServiceConnector connector;
+    connector.init(true);
+    EXPECT_EQ(connector.getTransportCode("S"), "T-42");
 }
 
 TEST_F(RecertConnector, TimeOuts) {

@@ -14,8 +14,13 @@
 // entry of ANSWERS (the body's content; a Fault is sent with status 500),
 // "stall" (no answer for 8 seconds), "http-<status>" (that status, no
 // body), "huge-length" (status 508 announcing 9223372036854775807 bytes and
-// sending none), or anything else: the operation's usual answer in USUAL. Requests
-// are served each on a thread of its own; the TLS end is soap_tls_peer.h's.
+// sending none), or anything else: the operation's scripted answer, else
+// its usual answer in USUAL. A run scripts an operation in <folder>/answers:
+// files "<operation>.<n>" are answered once each in name order, then the
+// file "<operation>" every time; a text starting "<r:" or "<s:Fault" is the
+// body's content as it stands, any other the content of the operation's
+// response element. Requests are served each on a thread of its own; the
+// TLS end is soap_tls_peer.h's.
 
 #include <string>
 
@@ -24,7 +29,7 @@
 namespace recerttest {
 
 inline constexpr char kRecertStubScript[] = R"PY(
-import base64, http.server, os, sys, time
+import base64, http.server, os, sys, threading, time
 import xml.etree.ElementTree as ET
 port, ns, folder = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 certfile, keyfile = (sys.argv[4:6] + ['', ''])[:2]
@@ -99,8 +104,28 @@ def check(handler, body):
         elif typed is not None:
             return None, 'xsi:type on %s' % element.tag
     return name, match(request, REQUESTS[name], 'body')
+def wrap(name, inner):
+    return '<r:%sResponse>%s</r:%sResponse>' % (name, inner, name)
 def usual(name):
-    return '<r:%sResponse>%s</r:%sResponse>' % (name, USUAL.get(name, ''), name)
+    return wrap(name, USUAL.get(name, ''))
+SCRIPT_LOCK = threading.Lock()
+def scripted(name):
+    folder_ = os.path.join(folder, 'answers')
+    text = None
+    with SCRIPT_LOCK:
+        if os.path.isdir(folder_):
+            once = sorted(f for f in os.listdir(folder_) if f.startswith(name + '.'))
+            if once:
+                path = os.path.join(folder_, once[0])
+                with open(path, encoding='utf-8') as f:
+                    text = f.read()
+                os.remove(path)
+            elif os.path.exists(os.path.join(folder_, name)):
+                with open(os.path.join(folder_, name), encoding='utf-8') as f:
+                    text = f.read()
+    if text is None:
+        return usual(name)
+    return text if text.startswith('<r:') or text.startswith('<s:Fault') else wrap(name, text)
 USUAL = {
     'getDictionary': '<getDictionaryResponse><list><key>RECERT_WITH_PLUS</key><value>Plus</value></list>'
                      '<list><key>RECERT_WITH_PLUS_FOREIGN_CA</key><value>Plus obcy</value></list>'
@@ -261,7 +286,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if case == 'huge-length':
             self.answer(508, b'', '9223372036854775807')
             return
-        inner = ANSWERS.get(case, usual(name))
+        inner = ANSWERS[case] if case in ANSWERS else scripted(name)
         envelope = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:r="%s"'
                     ' xmlns:xsi="%s" xmlns:xsd="http://www.w3.org/2001/XMLSchema"><s:Body>%s</s:Body></s:Envelope>'
                     % (S11, ns, XSI, inner))

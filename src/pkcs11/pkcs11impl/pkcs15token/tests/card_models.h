@@ -39,6 +39,18 @@ inline Bytes pinObject(const std::string &label, const std::string &authId, int 
                                    {"pinReference", reference}}}});
 }
 
+// An application's SO PIN (the administrator's, on IAS-ECC cards also the
+// unblocking code of the user PIN).
+inline Bytes soPinObject(const std::string &label, const std::string &authId, int reference)
+{
+    return pkcs15test::pyEncode("AuthenticationObject",
+                                {{"commonObjectAttributes", {{"label", label}}},
+                                 {"classAttributes", {{"authId", authId}}},
+                                 {"typeAttributes",
+                                  {{"pinFlags", {"soPin", "initialized"}}, {"pinType", 0}, {"minLength", 4},
+                                   {"storedLength", 16}, {"pinReference", reference}}}});
+}
+
 inline Bytes dataObject(const std::string &label, const std::string &path)
 {
     return pkcs15test::pyEncode(
@@ -95,7 +107,7 @@ struct IasWithApplication {
         : installed(personalising)
     {
         tokenInfoExtra["label"] = label;
-        tokenInfoExtra["serialNumber"] = "0a0b0c0d";
+        if (!tokenInfoExtra.contains("serialNumber")) tokenInfoExtra["serialNumber"] = "0a0b0c0d";
         model.addFile(0x3F00, 0x2F00, false, dirRecord("Aplikacja", "3f00adf1", "1.3.6.1.4.1.32473.2.7.4"));
         model.addFile(0x3F00, 0xADF1, true);
         Bytes odf = cat({odfRecord("authObjects", "3f00adf14401"), odfRecord("dataObjects", "3f00adf14405")});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -126,6 +128,15 @@ TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
     ASSERT_NE(token->GetObjectOfHandle(kPublic), nullptr);
     const Bytes modulus = attribute(kPublic, CKA_MODULUS);
     ASSERT_EQ(modulus.size(), 128u);
+    // A computed value asked into a buffer too short for a CK_ULONG (four
+    // bytes, as some hosts ask): refused, nothing written past the buffer.
+    for (CK_OBJECT_HANDLE handle : {kPublic, kPrivate})
+        for (CK_ATTRIBUTE_TYPE type : {CKA_KEY_TYPE, CKA_CLASS}) {
+            const auto shortBuffer = std::make_unique<CK_BYTE[]>(4);
+            CK_ATTRIBUTE a{type, shortBuffer.get(), 4};
+            EXPECT_EQ(token->GetAttributeValue(handle, &a, 1), CKR_BUFFER_TOO_SMALL) << handle << " " << type;
+            EXPECT_EQ(a.ulValueLen, CK_UNAVAILABLE_INFORMATION);
+        }
     EVP_PKEY *key = publicKey(modulus, attribute(kPublic, CKA_PUBLIC_EXPONENT));
     ASSERT_NE(key, nullptr);
 

@@ -1,0 +1,125 @@
+// RecertificationManager: the run's state, its end, the wiping of spare
+// PINs, the renewal code and session, the version check and the language.
+
+#include "src/recert/manager/recertificationmanager.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMessageBox>
+
+#include <exception>
+
+#include "src/api/orvapi.h"
+#include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/pkcs11utils.h"
+#include "src/recert/connector/connectorlog.h"
+#include "src/recert/manager/managersupport.h"
+#include "src/recert/windows/informationdialog.h"
+
+using namespace recertsupport;
+
+
+
+
+RecertificationManager::RecertificationManager() : m_title(programTitle()) {
+    recertlog::info("RecertificationManager inited");
+}
+
+RecertificationManager::~RecertificationManager() {
+    forgetPin(m_oldCardSparePin);
+    forgetPin(m_oldCardPin);
+    forgetPin(m_newCardSparePin);
+    forgetPin(m_newCardPin);
+    releaseSigningContext();
+}
+
+void RecertificationManager::releaseSigningContext() {
+    if (m_ctx) orvDeinit(m_ctx);
+    m_ctx = nullptr;
+}
+
+void RecertificationManager::reset() {
+    m_oldCardLoggedIn = false;
+    m_newCardLoggedIn = false;
+    m_newCardPin1LoggedIn = false;
+    forgetPin(m_oldCardSparePin);
+    forgetPin(m_oldCardPin);
+    forgetPin(m_newCardSparePin);
+    forgetPin(m_newCardPin);
+    m_email.clear();
+    m_phoneNumber.clear();
+    forgetPin(m_installCode);
+    m_sessionId.clear();
+    m_oldKeyId.clear();
+    m_newKeyId.clear();
+    Pkcs11Utils::instance().unloadDevice();
+    if (guiCtx().coreCtx) orvClearSetUserCrtAndKeys(guiCtx().coreCtx, 1);
+}
+
+void RecertificationManager::wipePin(bool oldCard) { overwritePin(oldCard ? m_oldCardSparePin : m_newCardSparePin); }
+
+
+bool RecertificationManager::checkRecertificationCode(QString recertificationCode, QString pokCode) {
+    recertlog::info("RecertificationManager::checkRecertificationCode(). BEGIN");
+    recertlog::parameters("RecertificationManager::checkRecertificationCode(). recertificationCode: ");
+    if (!pokCode.isEmpty())
+        recertlog::parameters("RecertificationManager::checkRecertificationCode(). pokCode: " + pokCode.toStdString());
+    m_isQualified = !isNonQualifiedCode(recertificationCode);
+    m_serviceConnector.init(m_isQualified);
+    m_recertificationCode = recertificationCode;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    try {
+        m_sessionId = m_serviceConnector.openSession(
+            recertificationCode.toUtf8().toStdString(), pokCode.toUtf8().toStdString(), m_carrierType, m_validPeriod,
+            m_plusRemainingDays, m_exchangeCardProgram, m_isRecertForeignCa, m_hideDocumentNumber,
+            m_restoreDocumentNumber);
+    } catch (const RecertificationException &e) {
+        QApplication::restoreOverrideCursor();
+        OrvalisMessageBox box(QMessageBox::Critical, m_title, QString::fromUtf8(e.what()), QMessageBox::Ok,
+                              m_mainWindow, Qt::WindowFlags(), QMessageBox::NoButton);
+        box.exec();
+        recertlog::info("RecertificationManager::checkRecertificationCode(). return false END");
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!m_sessionId.empty()) {
+        recertlog::info("RecertificationManager  m_serviceConnector.openSession() return sessionID: ");
+        recertlog::info("RecertificationManager::checkRecertificationCode(). return true END");
+        return true;
+    }
+    recertlog::error("RecertificationManager  m_serviceConnector.openSession() return EMPTY sessionID");
+    recertlog::info("RecertificationManager::checkRecertificationCode(). return false END");
+    return false;
+}
+
+
+bool RecertificationManager::checkApplicationVersion() {
+    if (m_versionChecked) return m_versionAccepted;
+    m_serviceConnector.init(true);
+    std::string minimum;
+    m_serviceConnector.getRecertificationParameters(minimum, m_maxAdditionalPeriod, m_foreignCaMaxAdditionalPeriod);
+    m_versionChecked = true;
+    m_versionAccepted = versionAccepted(minimum);
+    return m_versionAccepted;
+}
+
+
+int RecertificationManager::languageVersionKey() const { return languageNumber(m_language); }
+
+void RecertificationManager::setLanguage(const QString &code) {
+    m_language = code;
+    m_title = programTitle();
+    try {
+        m_serviceConnector.downloadDictionary(languageNumber(code));
+    } catch (const RecertificationException &e) {
+        InformationDialog dialog(m_title, QString::fromUtf8(e.what()), NoButton, Warning, m_mainWindow, true);
+        dialog.exec();
+    } catch (...) {
+        recertlog::error("RecertificationManager::setLanguage(). downloadDictionary exception");
+        InformationDialog dialog(m_title, QStringLiteral("Wystąpił nieoczekiwany błąd"), NoButton, Warning,
+                                 m_mainWindow, true);
+        dialog.exec();
+    }
+}

@@ -1,0 +1,25 @@
+// orvalis_recert: renews a certificate on a card, a new card or a remote
+// signature account, and installs one that waits on the server.
+
+#include <QApplication>
+
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/recert/windows/recertstartup.h"
+
+namespace {
+
+// The program's settings key, before the GUI context is first used.
+const bool keyChosen = (GuiConfig::setProgramKey(kRecertProgramKey), true);
+
+// Marks a running instance from before main on.
+SingleInstanceMutex instanceMark(kRecertMutexName);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    prepareRecertApplication();
+    QApplication application(argc, argv);
+    return runRecert(instanceMark);
+}

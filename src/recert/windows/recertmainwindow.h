@@ -1,0 +1,60 @@
+#pragma once
+
+// The renewal program's start window, run modally by main: renewing a
+// certificate or installing one that waits on the server, the interface
+// language, the minimum-version check and the update question. It owns the
+// run's RecertificationManager; every dialog of a run has it as parent.
+
+#include <QDialog>
+#include <QString>
+#include <QTranslator>
+
+#include "src/recert/manager/recertificationmanager.h"
+
+class QComboBox;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QToolButton;
+
+class RecertMainWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Asks the renewal service for its parameters: a failure throws
+    // RecertificationException.
+    explicit RecertMainWindow(const QString &title, QWidget *parent = nullptr);
+    ~RecertMainWindow() override;
+
+    // Translators of `code`, the manager's language and dictionary, the
+    // form's texts, the code stored for the signing program too.
+    void applyLanguage(const QString &code);
+    // 0 start (the manager reset), 1 renewal running, 2 installation running.
+    void setViewState(int state);
+
+    RecertificationManager &manager() { return manager_; }
+
+public slots:
+    void on_recertButton_clicked();
+    void on_installCertButton_clicked();
+    void setLanguage_clicked(int index);
+    void on_httpDone(QNetworkReply *reply);
+
+private:
+    void buildForm();
+    void retranslateUi();
+    // The start view's button texts, each wholly shown.
+    void setStartTexts();
+    void fitAndCentre();
+    void showVersionWarning();
+
+    QTranslator appTranslator_;
+    QTranslator qtTranslator_;
+    QNetworkAccessManager *networkManager_ = nullptr;
+    QLabel *languageLabel_ = nullptr;
+    QComboBox *languageComboBox_ = nullptr;
+    QLabel *titleLabel_ = nullptr;
+    QToolButton *recertButton_ = nullptr;
+    QToolButton *installCertButton_ = nullptr;
+    RecertificationManager manager_;
+    QString title_;
+};

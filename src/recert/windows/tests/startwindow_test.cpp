@@ -1,0 +1,220 @@
+// The renewal program's start against the python3 renewal stub: the
+// minimum-version check, the language choice, a service down at start, a
+// second instance, the renewal code dialog cancelled, the views.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guilogger.h"
+#include "src/qtgui/orvguictx.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/recert/connector/recertificationserviceconnector.h"
+#include "src/recert/manager/tests/recertstubrun.h"
+#include "src/recert/windows/recertmainwindow.h"
+#include "src/recert/windows/recertstartup.h"
+
+namespace {
+
+using recerttest::RecertStubRun;
+
+std::string utf8(const QString &text) { return text.toUtf8().toStdString(); }
+
+std::string parameters(const char *minimum) {
+    return std::string("<recertificationParametersResponse><recertDaysBeforeEndCrtValid>30</recertDaysBeforeEndCrtValid>") +
+           (*minimum ? std::string("<orvalisMinVersionWindows>") + minimum + "</orvalisMinVersionWindows>" : "") +
+           "<maxContractFileSize>6</maxContractFileSize><maxAdditionalPeriod>80</maxAdditionalPeriod>"
+           "<foreignCaMaxAdditionalPeriod>40</foreignCaMaxAdditionalPeriod></recertificationParametersResponse>";
+}
+
+const char kWarning[] = "Aby móc odnowić swój certyfikat zainstaluj najnowszą wersję Orvalis Signature ze strony ";
+
+class StartWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string &skip = RecertStubRun::start(); !skip.empty()) GTEST_SKIP() << skip;
+        stub().clear();
+        stub().hosts();
+        guiCtx().guiConfig->writeLanguage(QStringLiteral("pl"));
+    }
+    static RecertStubRun &stub() { return RecertStubRun::get(); }
+};
+
+TEST_F(StartWindow, MinimumVersionComparedAsText) {
+    const struct {
+        const char *minimum;
+        bool passes;
+    } rows[] = {{"3.9.26.71", false}, {"3.9.26.70", true}, {"3.9.26.72", false},
+                {"", true},           {"3.9.3.0", false},  {"3.9.100.1", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.minimum);
+        stub().answer("getRecertificationParameters", parameters(row.minimum));
+        ModalAnswerer answerer;
+        RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+        auto *languages = window.findChild<QComboBox *>(QStringLiteral("languageComboBox"));
+        ASSERT_NE(languages, nullptr);
+        EXPECT_EQ(languages->count(), row.passes ? 4 : 0);
+        // The limits of later steps came with the same answer.
+        EXPECT_EQ(window.manager().m_maxAdditionalPeriod, 80);
+        EXPECT_EQ(window.manager().m_foreignCaMaxAdditionalPeriod, 40);
+        const bool warned = !answerer.boxes.empty() && utf8(answerer.boxes[0].text).rfind(kWarning, 0) == 0;
+        EXPECT_EQ(warned, !row.passes) << answerer.texts();
+        if (row.passes) continue;
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+        // A later press warns again without asking the server.
+        std::filesystem::remove(stub().folder().file("getRecertificationParameters.xml"));
+        answerer.boxes.clear();
+        window.on_recertButton_clicked();
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(utf8(answerer.boxes[0].text).rfind(kWarning, 0), 0u);
+        EXPECT_EQ(stub().sent("getRecertificationParameters"), "");
+        EXPECT_EQ(answerer.dialogs, 0);
+    }
+}
+
+TEST_F(StartWindow, AnUnknownStoredLanguageSelectsPolishAndAsksTheDictionaryInEnglish) {
+    guiCtx().guiConfig->writeLanguage(QStringLiteral("de"));
+    ModalAnswerer answerer;
+    RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    auto *languages = window.findChild<QComboBox *>(QStringLiteral("languageComboBox"));
+    EXPECT_EQ(languages->currentIndex(), 0);
+    EXPECT_EQ(window.manager().m_language, QStringLiteral("de"));
+    EXPECT_NE(stub().sent("getDictionary").find("<language>EN</language>"), std::string::npos)
+        << stub().sent("getDictionary");
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+
+    // A choice in the box switches at once and is stored for the signing program too.
+    languages->setCurrentIndex(1);
+    EXPECT_EQ(GuiConfig::readLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(window.manager().m_language, QStringLiteral("en"));
+}
+
+TEST_F(StartWindow, AServiceDownAtStartEndsTheProgramAfterTheConnectorsText) {
+    stub().hostsDown();
+    SingleInstanceMutex mark("ORVALIS_RECERT_TEST_DOWN");
+    ModalAnswerer answerer;
+    EXPECT_EQ(runRecert(mark), 0);
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(utf8(answerer.boxes[0].title), "Orvalis Odnowienie certyfikatu");
+    EXPECT_EQ(answerer.boxes[0].text, RecertificationServiceConnector::communicationText());
+    // The start window never came up.
+    EXPECT_EQ(answerer.dialogs, 0);
+}
+
+TEST_F(StartWindow, ASecondInstanceIsToldAndEndsWithOne) {
+    SingleInstanceMutex first("ORVALIS_RECERT_TEST_SECOND");
+    SingleInstanceMutex second("ORVALIS_RECERT_TEST_SECOND");
+    ASSERT_TRUE(second.alreadyExists());
+    ModalAnswerer answerer;
+    EXPECT_EQ(runRecert(second), 1);
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(utf8(answerer.boxes[0].text),
+              "W celu uruchomienia programu należy zamknąć drugą instancję Orvalis Odnowienie certyfikatu");
+}
+
+TEST_F(StartWindow, ACancelledCodeDialogReturnsToTheStartView) {
+    std::unique_ptr<RecertMainWindow> made;
+    {
+        ModalAnswerer construction;
+        made = std::make_unique<RecertMainWindow>(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    }
+    RecertMainWindow &window = *made;
+    auto *recert = window.findChild<QToolButton *>(QStringLiteral("recertButton"));
+    auto *install = window.findChild<QToolButton *>(QStringLiteral("installCertButton"));
+    QString runningText;
+    bool installHidden = false;
+    ModalAnswerer answerer([&](QDialog &dialog) {
+        runningText = recert->text();
+        installHidden = install->isHidden();
+        dialog.reject();
+    });
+    window.on_recertButton_clicked();
+    EXPECT_EQ(answerer.dialogs, 1);
+    EXPECT_EQ(utf8(runningText), "Trwa procedura odnowienia certyfikatu");
+    EXPECT_TRUE(installHidden);
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(utf8(answerer.boxes[0].text), "Anulowano operację.");
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(utf8(recert->text()), "Chcę odnowić mój certyfikat");
+    EXPECT_FALSE(install->isHidden());
+}
+
+TEST_F(StartWindow, ViewsShowOnlyTheRunningAction) {
+    ModalAnswerer answerer;
+    RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    auto *recert = window.findChild<QToolButton *>(QStringLiteral("recertButton"));
+    auto *install = window.findChild<QToolButton *>(QStringLiteral("installCertButton"));
+    auto *title = window.findChild<QLabel *>(QStringLiteral("titleLabel"));
+    window.manager().m_email = QStringLiteral("a@b.pl");
+    window.setViewState(2);
+    EXPECT_TRUE(recert->isHidden());
+    EXPECT_TRUE(title->isHidden());
+    EXPECT_EQ(utf8(install->text()), "Trwa procedura instalacji certyfikatu");
+    window.setViewState(7);  // no change
+    EXPECT_TRUE(recert->isHidden());
+    window.setViewState(0);
+    EXPECT_FALSE(recert->isHidden());
+    EXPECT_FALSE(title->isHidden());
+    EXPECT_EQ(utf8(install->text()), "Mój nowy certyfikat czeka na mnie na serwerze,\nchcę go zapisać na karcie");
+    EXPECT_TRUE(window.manager().m_email.isEmpty());  // the run was reset
+}
+
+TEST_F(StartWindow, ButtonsShowTheirPicturesAndWholeTextsAtTheirMinimumWidth) {
+    for (const char *name : {":/images/images/recertification.png", ":/images/images/recert-cert-time-end.png"})
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(name)).isNull()) << name;
+    for (const char *language : {"pl", "en"}) {
+        SCOPED_TRACE(language);
+        guiCtx().guiConfig->writeLanguage(QString::fromLatin1(language));
+        ModalAnswerer answerer;
+        RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+        for (int view : {0, 1, 2}) {
+            SCOPED_TRACE(view);
+            window.setViewState(view);
+            window.layout()->activate();
+            for (const char *name : {"recertButton", "installCertButton"}) {
+                auto *button = window.findChild<QToolButton *>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr);
+                if (button->isHidden()) continue;
+                EXPECT_FALSE(button->icon().isNull()) << name;
+                // The window is at its smallest after a view change; a
+                // tool button elides a line wider than itself.
+                const QFontMetrics metrics(button->font());
+                for (const QString &line : button->text().split(QLatin1Char('\n')))
+                    EXPECT_GT(button->width(), metrics.horizontalAdvance(line)) << name << " " << utf8(line);
+            }
+        }
+    }
+}
+
+// The program's GUI log: its own file beside the signing program's, the
+// version lines first.
+TEST(RecertProgramLog, NamedBeforeItsFirstLine) {
+    orvalis::test::TempDir data;
+    ASSERT_EQ(setenv("XDG_DATA_HOME", data.path().c_str(), 1), 0);
+    prepareRecertApplication();
+    GuiLogger &log = GuiLogger::instance();
+    ASSERT_TRUE(log.isEnabled());
+    EXPECT_EQ(log.filePath(), (data.path() / "orvalis_signer" / "OVRecertificationLogs.txt").string());
+    std::ifstream in(log.filePath());
+    std::string version, date;
+    std::getline(in, version);
+    std::getline(in, date);
+    EXPECT_NE(version.find("[INFO] [OV Version] 3.9.26.71"), std::string::npos) << version;
+    EXPECT_NE(date.find("[INFO] [OV Source Date] K.2026052201"), std::string::npos) << date;
+}
+
+}  // namespace
