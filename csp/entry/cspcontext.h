@@ -36,6 +36,13 @@ public:
     CSPcontext &operator=(const CSPcontext &) = delete;
 
     static bool isValid(orvalis::platform::HCRYPTPROV handle);
+    // The live context of a handle, else null; its trace number, else 0.
+    static CSPcontext *fromHandle(orvalis::platform::HCRYPTPROV handle) {
+        return isValid(handle) ? reinterpret_cast<CSPcontext *>(handle) : nullptr;
+    }
+    static unsigned numberOf(orvalis::platform::HCRYPTPROV handle) {
+        return isValid(handle) ? reinterpret_cast<CSPcontext *>(handle)->number : 0;
+    }
 
     bool isVerifyContext() const { return (flags & 0xF0000000u) == 0xF0000000u; }
     bool isSilent() const { return (flags & 0x40u) != 0; }

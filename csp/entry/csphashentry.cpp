@@ -20,8 +20,6 @@ namespace {
 constexpr ALG_ID kHmac = 0x8009;
 constexpr DWORD kUserData = 1;
 
-CSPcontext *contextOf(HCRYPTPROV h) { return CSPcontext::isValid(h) ? reinterpret_cast<CSPcontext *>(h) : nullptr; }
-unsigned contextNumber(HCRYPTPROV h) { return CSPcontext::isValid(h) ? reinterpret_cast<CSPcontext *>(h)->number : 0; }
 
 // The hash when it is a live hash of the context.
 CSPhash *hashOf(CSPcontext *context, HCRYPTHASH h) {
@@ -33,7 +31,7 @@ CSPhash *hashOf(CSPcontext *context, HCRYPTHASH h) {
 // The context and its hash, or the exit of NTE_BAD_UID or NTE_BAD_HASH in `refused`.
 bool checkHandles(CspFrame &frame, HCRYPTPROV hProv, HCRYPTHASH hHash, CSPcontext *&context, CSPhash *&hash,
                   BOOL &refused) {
-    context = contextOf(hProv);
+    context = CSPcontext::fromHandle(hProv);
     if (context == nullptr) {
         refused = frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
         return false;
@@ -60,9 +58,9 @@ __attribute__((visibility("default"))) BOOL CPCreateHash(HCRYPTPROV hProv, ALG_I
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function,
                         "hProv: %p (#%u), Algid: %s (0x%08x), hKey: %p (#%u), dwFlags: 0x%08x, phHash: %p",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), csp::algIdName(Algid), Algid,
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), csp::algIdName(Algid), Algid,
                         reinterpret_cast<void *>(hKey), keySerial(hKey), dwFlags, static_cast<void *>(phHash));
-        CSPcontext *context = contextOf(hProv);
+        CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID");
         if (phHash == nullptr) return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER");
         if (Algid == kHmac && hKey == 0)
@@ -91,7 +89,7 @@ __attribute__((visibility("default"))) BOOL CPHashData(HCRYPTPROV hProv, HCRYPTH
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function,
                         "hProv: %p (#%u), hHash: %p (#%u), pbData: %p, cbDataLen: %ld, dwFlags: 0x%08x",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hHash),
                         CSPhash::getHashSerial(hHash), static_cast<const void *>(pbData), static_cast<long>(dwDataLen),
                         dwFlags);
         CSPcontext *context = nullptr;
@@ -112,7 +110,7 @@ __attribute__((visibility("default"))) BOOL CPHashSessionKey(HCRYPTPROV hProv, H
     CspFrame frame("CPHashSessionKey");
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), hHash: %p (#%u), hKey: %p (#%u), dwFlags: 0x%08x",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hHash),
                         CSPhash::getHashSerial(hHash), reinterpret_cast<void *>(hKey), keySerial(hKey), dwFlags);
         CSPcontext *context = nullptr;
         CSPhash *hash = nullptr;
@@ -131,7 +129,7 @@ __attribute__((visibility("default"))) BOOL CPGetHashParam(HCRYPTPROV hProv, HCR
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function,
                         "hProv: %p (#%u), hHash: %p, dwParam: %s (%ld), pbData: %p, pcbDataLen: %p (max: %ld), dwFlags: 0x%08lx",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hHash),
                         csp::hashParamName(dwParam), static_cast<long>(dwParam), static_cast<void *>(pbData),
                         static_cast<void *>(pcbDataLen), pcbDataLen != nullptr ? static_cast<long>(*pcbDataLen) : -1L,
                         static_cast<unsigned long>(dwFlags));
@@ -194,7 +192,7 @@ __attribute__((visibility("default"))) BOOL CPSetHashParam(HCRYPTPROV hProv, HCR
     CspFrame frame("CPSetHashParam");
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), hHash: %p, dwParam: %s (%ld), pbData: %p, dwFlags: 0x%08lx",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hHash),
                         csp::hashParamName(dwParam), static_cast<long>(dwParam), static_cast<const void *>(pbData),
                         static_cast<unsigned long>(dwFlags));
         CSPcontext *context = nullptr;
@@ -220,7 +218,7 @@ __attribute__((visibility("default"))) BOOL CPDuplicateHash(HCRYPTPROV hProv, HC
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function,
                         "hProv: %p (#%u), hHash: %p (#%u), pdwReserved: %p, dwFlags: 0x%08lx, phHash: %p",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hHash),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hHash),
                         CSPhash::getHashSerial(hHash), static_cast<void *>(pdwReserved),
                         static_cast<unsigned long>(dwFlags), static_cast<void *>(phHash));
         CSPcontext *context = nullptr;
@@ -239,7 +237,7 @@ __attribute__((visibility("default"))) BOOL CPDestroyHash(HCRYPTPROV hProv, HCRY
     CspFrame frame("CPDestroyHash");
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), hHash: %p (#%u)", reinterpret_cast<void *>(hProv),
-                        contextNumber(hProv), reinterpret_cast<void *>(hHash), CSPhash::getHashSerial(hHash));
+                        CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hHash), CSPhash::getHashSerial(hHash));
         CSPcontext *context = nullptr;
         CSPhash *hash = nullptr;
         if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;

@@ -22,8 +22,6 @@ namespace {
 constexpr DWORD kAtKeyExchange = 1;
 constexpr DWORD kAtSignature = 2;
 
-CSPcontext *contextOf(HCRYPTPROV h) { return CSPcontext::isValid(h) ? reinterpret_cast<CSPcontext *>(h) : nullptr; }
-unsigned contextNumber(HCRYPTPROV h) { return CSPcontext::isValid(h) ? reinterpret_cast<CSPcontext *>(h)->number : 0; }
 CSPkey *keyOf(HCRYPTKEY h) { return CSPkey::isValidKeyHandle(h) ? reinterpret_cast<CSPkey *>(h) : nullptr; }
 
 // A parameter's value, wiped when it goes.
@@ -48,9 +46,9 @@ __attribute__((visibility("default"))) BOOL CPGetUserKey(HCRYPTPROV hProv, DWORD
     CspFrame frame("CPGetUserKey");
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), dwKeySpec: %s (%d), phUserKey: %p",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), csp::keySpecName(dwKeySpec),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), csp::keySpecName(dwKeySpec),
                         static_cast<int>(dwKeySpec), static_cast<void *>(phUserKey));
-        CSPcontext *context = contextOf(hProv);
+        CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
         if (phUserKey == nullptr) return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER: phUserKey = NULL");
         *phUserKey = 0;
@@ -81,10 +79,10 @@ __attribute__((visibility("default"))) BOOL CPDuplicateKey(HCRYPTPROV hProv, HCR
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function,
                         "hProv: %p (#%u), hKey: %p (#%u), pdwReserved: %p, dwFlags: %08lx, phKey: %p",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hKey),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hKey),
                         CSPkey::keySerialOf(hKey), static_cast<void *>(pdwReserved),
                         static_cast<unsigned long>(dwFlags), static_cast<void *>(phKey));
-        if (contextOf(hProv) == nullptr)
+        if (CSPcontext::fromHandle(hProv) == nullptr)
             return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
         CSPkey *source = keyOf(hKey);
         if (source == nullptr) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
@@ -106,9 +104,9 @@ __attribute__((visibility("default"))) BOOL CPDestroyKey(HCRYPTPROV hProv, HCRYP
     CspFrame frame("CPDestroyKey");
     return csp::runGuarded(frame, [&]() -> BOOL {
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), hKey: %p (#%u)",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hKey),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hKey),
                         CSPkey::keySerialOf(hKey));
-        CSPcontext *context = contextOf(hProv);
+        CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
         CSPkey *key = keyOf(hKey);
         if (key == nullptr || !context->isValidKey(key, true)) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
@@ -128,11 +126,11 @@ __attribute__((visibility("default"))) BOOL CPGetKeyParam(HCRYPTPROV hProv, HCRY
         csp::logMessage(csp::kCspStart, frame.function,
                         "hProv: %p (#%u), hKey: %p (#%u), dwParam: %s (%d), pbData: %p, pcbDataLen: %p (maxlen: %ld), "
                         "dwFlags: 0x%08x",
-                        reinterpret_cast<void *>(hProv), contextNumber(hProv), reinterpret_cast<void *>(hKey),
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), reinterpret_cast<void *>(hKey),
                         CSPkey::keySerialOf(hKey), csp::keyParamName(dwParam), static_cast<int>(dwParam),
                         static_cast<void *>(pbData), static_cast<void *>(pcbDataLen),
                         pcbDataLen != nullptr ? static_cast<long>(*pcbDataLen) : 0L, dwFlags);
-        CSPcontext *context = contextOf(hProv);
+        CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
         CSPkey *key = keyOf(hKey);
         if (key == nullptr) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");

@@ -109,7 +109,7 @@ __attribute__((visibility("default"))) BOOL CPGetProvParam(HCRYPTPROV hProv, DWO
     return csp::runGuarded(
         frame,
         [&]() -> BOOL {
-            CSPcontext *context = CSPcontext::isValid(hProv) ? reinterpret_cast<CSPcontext *>(hProv) : nullptr;
+            CSPcontext *context = CSPcontext::fromHandle(hProv);
             const char *name = csp::provParamName(dwParam, false);
             csp::logMessage(csp::kCspStart, frame.function,
                             "hProv: %p (#%u), dwParam: %s (%ld), pbData: %p, pcbDataLen: %p (maxlen: %ld), dwFlags: 0x%08x",
@@ -286,7 +286,7 @@ __attribute__((visibility("default"))) BOOL CPSetProvParam(HCRYPTPROV hProv, DWO
                                                            DWORD dwFlags) {
     CspFrame frame("CPSetProvParam");
     return csp::runGuarded(frame, [&]() -> BOOL {
-        CSPcontext *context = CSPcontext::isValid(hProv) ? reinterpret_cast<CSPcontext *>(hProv) : nullptr;
+        CSPcontext *context = CSPcontext::fromHandle(hProv);
         const char *name = csp::provParamName(dwParam, true);
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), dwParam: %s (%ld), pbData: %p, dwFlags: 0x%08x",
                         reinterpret_cast<void *>(hProv), context != nullptr ? context->number : 0u, name,
@@ -327,7 +327,7 @@ __attribute__((visibility("default"))) BOOL CPSetProvParam(HCRYPTPROV hProv, DWO
 __attribute__((visibility("default"))) BOOL CPGenRandom(HCRYPTPROV hProv, DWORD dwLen, BYTE *pbBuffer) {
     CspFrame frame("CPGenRandom");
     return csp::runGuarded(frame, [&]() -> BOOL {
-        CSPcontext *context = CSPcontext::isValid(hProv) ? reinterpret_cast<CSPcontext *>(hProv) : nullptr;
+        CSPcontext *context = CSPcontext::fromHandle(hProv);
         csp::logMessage(csp::kCspStart, frame.function, "hProv: %p (#%u), cbLen: %ld, pbBuffer: %p",
                         reinterpret_cast<void *>(hProv), context != nullptr ? context->number : 0u,
                         static_cast<long>(dwLen), static_cast<void *>(pbBuffer));
