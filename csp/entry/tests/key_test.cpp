@@ -2,6 +2,7 @@
 // keys of a container, duplicates and handles.
 
 #include <cstring>
+#include <set>
 
 #include "csp/entry/cspkey.h"
 #include "csp/entry/cspnames.h"
@@ -134,8 +135,9 @@ protected:
         duplicateKey = entry<CPDuplicateKeyFn>("CPDuplicateKey");
         ASSERT_TRUE(getUserKey && getKeyParam && destroyKey && duplicateKey);
         // Read once: the provider's device stays loaded in the process afterwards.
-        static const std::string first = firstContainer("csp");
-        container = first;
+        static const std::vector<std::string> names = containers("csp");
+        all = names;
+        container = names.empty() ? std::string() : names.front();
         ASSERT_FALSE(container.empty());
     }
     void TearDown() override {
@@ -174,6 +176,7 @@ protected:
     CPDestroyKeyFn destroyKey = nullptr;
     CPDuplicateKeyFn duplicateKey = nullptr;
     std::string container;
+    std::vector<std::string> all;
     std::vector<HCRYPTPROV> opened;
 };
 
@@ -238,6 +241,29 @@ TEST_F(KeyTest, UserKeyRefusals) {
     if (!hasSign || !hasExchange) {
         EXPECT_EQ(GetLastError(), NTE_NO_KEY);
     }
+}
+
+// Signature, exchange and dual keys of the token each answer their specs.
+TEST_F(KeyTest, SpecsOfTheTokensKeys) {
+    std::set<std::pair<DWORD, DWORD>> seen;  // (signature algorithm or 0, exchange algorithm or 0)
+    for (const std::string &name : all) {
+        const HCRYPTPROV prov = open(name.c_str(), 0);
+        DWORD algs[2] = {0, 0};
+        for (DWORD spec : {2u, 1u}) {
+            HCRYPTKEY key = 0;
+            if (!getUserKey(prov, spec, &key)) {
+                EXPECT_EQ(GetLastError(), NTE_NO_KEY) << name;
+                continue;
+            }
+            algs[spec == 2 ? 0 : 1] = dword(prov, key, KP_ALGID);
+            EXPECT_EQ(dword(prov, key, KP_KEYLEN), 2048u) << name;
+        }
+        seen.insert({algs[0], algs[1]});
+    }
+    EXPECT_TRUE(seen.count({csp::kCalgRsaSign, 0})) << "no signature-only container";
+    EXPECT_TRUE(seen.count({0, csp::kCalgRsaKeyx})) << "no exchange-only container";
+    EXPECT_TRUE(seen.count({csp::kCalgRsaSign, csp::kCalgRsaKeyx})) << "no dual-use container";
+    EXPECT_FALSE(seen.count({0, 0})) << "a container without keys";
 }
 
 TEST_F(KeyTest, HandlesDuplicatesAndDestruction) {
