@@ -284,6 +284,13 @@ BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char *szDescription
                                            pdwSigLen);
 }
 
+BOOL CryptHashData(HCRYPTHASH hHash, const BYTE *pbData, DWORD dwDataLen, DWORD dwFlags) {
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    if (!hash->second.provider->hashData) return fail(ERROR_CALL_NOT_IMPLEMENTED);
+    return hash->second.provider->hashData(hash->second.handle, hash->first.handle, pbData, dwDataLen, dwFlags);
+}
+
 BOOL CryptDestroyHash(HCRYPTHASH hHash) {
     const auto hash = childOf(&Handles::hashes, hHash);
     if (!hash) return FALSE;

@@ -50,6 +50,8 @@ BOOL CryptSetHashParam(HCRYPTHASH hHash, DWORD dwParam, const BYTE *pbData, DWOR
 // The signature as the provider gives it (RSA: least significant byte first).
 BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char *szDescription, DWORD dwFlags, BYTE *pbSignature,
                     DWORD *pdwSigLen);
+// ERROR_CALL_NOT_IMPLEMENTED when the provider has no CPHashData.
+BOOL CryptHashData(HCRYPTHASH hHash, const BYTE *pbData, DWORD dwDataLen, DWORD dwFlags);
 BOOL CryptDestroyHash(HCRYPTHASH hHash);
 
 }  // namespace orvalis::platform

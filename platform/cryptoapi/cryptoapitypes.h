@@ -37,6 +37,24 @@ inline constexpr DWORD CRYPT_NEXT = 2;
 // Provider parameters.
 inline constexpr DWORD PP_ENUMALGS = 1;
 inline constexpr DWORD PP_ENUMCONTAINERS = 2;
+inline constexpr DWORD PP_IMPTYPE = 3;
+inline constexpr DWORD PP_NAME = 4;
+inline constexpr DWORD PP_VERSION = 5;
+inline constexpr DWORD PP_CONTAINER = 6;
+inline constexpr DWORD PP_KEYSET_SEC_DESCR = 8;
+inline constexpr DWORD PP_PROVTYPE = 16;
+inline constexpr DWORD PP_KEYSTORAGE = 17;
+inline constexpr DWORD PP_UI_PROMPT = 21;
+inline constexpr DWORD PP_ENUMALGS_EX = 22;
+inline constexpr DWORD PP_KEYSET_TYPE = 27;
+inline constexpr DWORD PP_SIG_KEYSIZE_INC = 34;
+inline constexpr DWORD PP_KEYX_KEYSIZE_INC = 35;
+inline constexpr DWORD PP_UNIQUE_CONTAINER = 36;
+inline constexpr DWORD PP_KEYSPEC = 39;
+inline constexpr DWORD PP_SMARTCARD_READER = 43;
+inline constexpr DWORD PP_PIN_PROMPT_STRING = 44;
+inline constexpr DWORD PP_SMARTCARD_GUID = 45;
+inline constexpr DWORD PP_ROOT_CERTSTORE = 46;
 inline constexpr DWORD PP_KEYEXCHANGE_PIN = 32;
 inline constexpr DWORD PP_SIGNATURE_PIN = 33;
 
@@ -80,6 +98,19 @@ struct PROV_ENUMALGS {
     DWORD dwBitLen;
     DWORD dwNameLen;
     char szName[20];
+};
+
+// One entry of the PP_ENUMALGS_EX enumeration.
+struct PROV_ENUMALGS_EX {
+    ALG_ID aiAlgid;
+    DWORD dwDefaultLen;
+    DWORD dwMinLen;
+    DWORD dwMaxLen;
+    DWORD dwProtocols;
+    DWORD dwNameLen;
+    char szName[20];
+    DWORD dwLongNameLen;
+    char szLongName[40];
 };
 
 // The header of a key blob; an RSA public key blob goes on with RSAPUBKEY
@@ -133,5 +164,13 @@ inline constexpr DWORD SCARD_E_READER_UNAVAILABLE = 0x80100017;
 inline constexpr DWORD SCARD_W_WRONG_CHV = 0x8010006B;
 inline constexpr DWORD SCARD_W_CHV_BLOCKED = 0x8010006C;
 inline constexpr DWORD SCARD_W_CANCELLED_BY_USER = 0x8010006E;
+inline constexpr DWORD NTE_BAD_HASH_STATE = 0x8009000C;
+inline constexpr DWORD NTE_EXISTS = 0x8009000F;
+inline constexpr DWORD NTE_PERM = 0x80090010;
+inline constexpr DWORD SCARD_E_INVALID_CHV = 0x8010002A;
+inline constexpr DWORD SCARD_E_NO_SMARTCARD = 0x8010000C;
+inline constexpr DWORD SCARD_E_CARD_UNSUPPORTED = 0x8010001C;
+inline constexpr DWORD SCARD_E_WRITE_TOO_MANY = 0x80100028;
+inline constexpr DWORD SCARD_W_CARD_NOT_AUTHENTICATED = 0x8010006F;
 
 }  // namespace orvalis::platform

@@ -45,6 +45,7 @@ using CPSetHashParamFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD dwPa
 using CPSignHashFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD dwKeySpec, const char16_t *szDescription,
                               DWORD dwFlags, BYTE *pbSignature, DWORD *pdwSigLen);
 using CPDestroyHashFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash);
+using CPHashDataFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, const BYTE *pbData, DWORD dwDataLen, DWORD dwFlags);
 }
 
 }  // namespace orvalis::platform

@@ -28,6 +28,8 @@ struct CspProvider {
     CPSetHashParamFn setHashParam = nullptr;
     CPSignHashFn signHash = nullptr;
     CPDestroyHashFn destroyHash = nullptr;
+    // Optional: null when the library does not export it.
+    CPHashDataFn hashData = nullptr;
     // The table handed to the provider's CPAcquireContext.
     VTableProvStruc table{};
 };

@@ -85,6 +85,7 @@ std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD t
         SetLastError(NTE_PROVIDER_DLL_FAIL);
         return nullptr;
     }
+    provider->hashData = reinterpret_cast<CPHashDataFn>(dlsym(library, "CPHashData"));
     return provider;
 }
 

@@ -191,8 +191,26 @@ bool DistinguishedName::canonicalize() {
     return ok;
 }
 
+namespace {
+
+// The same values in the same places, as received (names of equal
+// encodings normalize alike).
+bool sameValuesInPlace(DistinguishedName &a, DistinguishedName &b) {
+    for (ListPosition x = a.GetHeadPosition(), y = b.GetHeadPosition(); x && y;) {
+        RDname &left = *a.GetNext(x);
+        RDname &right = *b.GetNext(y);
+        if (left.GetCount() != right.GetCount()) return false;
+        for (ListPosition p = left.GetHeadPosition(), q = right.GetHeadPosition(); p && q;)
+            if (!(*left.GetNext(p) == *right.GetNext(q))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DistinguishedName::operator==(DistinguishedName &other) {
     if (GetCount() != other.GetCount()) return false;
+    if (sameValuesInPlace(*this, other)) return true;
     DistinguishedName left;
     DistinguishedName right;
     left = *this;

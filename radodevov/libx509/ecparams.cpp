@@ -1,6 +1,7 @@
 #include "libx509/ecparams.h"
 
 #include <climits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -339,12 +340,13 @@ int ECSpecifiedDomain::buildPrimeDomain() {
             const auto pBits = static_cast<unsigned int>(exactBitLength(p));
             if (pBits > kMaxExplicitFieldBits || !orderFitsField(order, pBits)) return 2;
             const Magnitude pm = magnitudeOf(p);
-            primeDomain.setCurve(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
+            if (!primeDomain) primeDomain = std::make_unique<LaEpDsaKeyDomain>();
+            primeDomain->setCurve(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
                                  len32(curve.b.length), pm.data, len32(pm.length));
-            return setDomainPoints(primeDomain) ? 0 : 2;
+            return setDomainPoints(*primeDomain) ? 0 : 2;
         });
     }
-    if (result == 0) keyDomain = &primeDomain;
+    if (result == 0) keyDomain = primeDomain.get();
     if (result == 2) keyDomain = nullptr;
     return result;
 }
@@ -358,23 +360,24 @@ int ECSpecifiedDomain::buildBinaryDomain() {
             unsigned int m = 0, k1 = 0, k2 = 0, k3 = 0;
             // q = 2^m has m + 1 bits.
             if (!intOf(field.m, m) || m > kMaxExplicitFieldBits || !orderFitsField(order, m + 1)) return 2;
+            if (!binaryDomain) binaryDomain = std::make_unique<LaE2nDsaKeyDomain>();
             ASNobject *chosen = field.parameters.m_chosenObject;
             if (field.basis == oids::tpBasis && chosen == &field.parameters.trinomial) {
                 if (!intOf(field.parameters.trinomial, k1)) return 2;
-                binaryDomain.setCurveTrinomial(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
+                binaryDomain->setCurveTrinomial(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
                                                len32(curve.b.length), m, k1);
             } else if (field.basis == oids::ppBasis && chosen == &field.parameters.pentanomial) {
                 ECBasisPentanomial &penta = field.parameters.pentanomial;
                 if (!intOf(penta.k1, k1) || !intOf(penta.k2, k2) || !intOf(penta.k3, k3)) return 2;
-                binaryDomain.setCurvePentanomial(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
+                binaryDomain->setCurvePentanomial(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
                                                  len32(curve.b.length), m, k1, k2, k3);
             } else {
                 return 2;
             }
-            return setDomainPoints(binaryDomain) ? 0 : 2;
+            return setDomainPoints(*binaryDomain) ? 0 : 2;
         });
     }
-    if (result == 0) keyDomain = &binaryDomain;
+    if (result == 0) keyDomain = binaryDomain.get();
     if (result == 2) keyDomain = nullptr;
     return result;
 }

@@ -4,6 +4,7 @@
 // SpecifiedECDomain) and their key domains of the crypto library.
 
 #include <cstdint>
+#include <memory>
 
 #include "laasym/lae2ndsakeydomain.h"
 #include "laasym/laepdsakeydomain.h"
@@ -133,8 +134,10 @@ public:
     bool cofactorPresent = false;
     bool hashPresent = false;
 
-    LaEpDsaKeyDomain primeDomain;
-    LaE2nDsaKeyDomain binaryDomain;
+    // Made on the first build of a domain of their field (most parameters
+    // are never built); keyDomain points at one of them.
+    std::unique_ptr<LaEpDsaKeyDomain> primeDomain;
+    std::unique_ptr<LaE2nDsaKeyDomain> binaryDomain;
     LaGeneralDsaKeyDomain *keyDomain = nullptr;
 
 private:

@@ -6,6 +6,7 @@
 #include "labasic/laexception.h"
 #include "lahash/lagenerichash.h"
 #include "libutils/src/vidid.h"
+#include "libx509/stdcurves.h"
 
 namespace {
 
@@ -66,32 +67,31 @@ bool ECPublicKey::getPoint(ASNoctstr &out) {
 
 bool ECPublicKey::setNamedCurve(const ASNobjectId &curve) {
     loaded = false;
-    ECDomainParameters named(0x30);
-    named.namedCurve = curve;
-    named.setChosen(&named.namedCurve);
-    domain = named.getKeyDomain();
+    domain = getNamedCurveKeyDomain(curve);
     explicitDomainPending = domain != nullptr;
     return domain != nullptr;
 }
 
 ECSpecifiedDomain &ECPublicKey::specifiedDomain() {
+    if (!explicitDomain) explicitDomain = std::make_unique<ECSpecifiedDomain>();
     if (explicitDomainPending && domain != nullptr) {
-        explicitDomain.setFromKeyDomain(*domain);
+        explicitDomain->setFromKeyDomain(*domain);
         explicitDomainPending = false;
     }
-    return explicitDomain;
+    return *explicitDomain;
 }
 
 bool ECPublicKey::setSpecifiedDomain(ECSpecifiedDomain &sd) {
     loaded = false;
     explicitDomainPending = false;
     try {
-        explicitDomain.assign(sd);
+        if (!explicitDomain) explicitDomain = std::make_unique<ECSpecifiedDomain>();
+        explicitDomain->assign(sd);
     } catch (const std::bad_alloc &) {
         domain = nullptr;
         return false;
     }
-    domain = explicitDomain.keyDomain;
+    domain = explicitDomain->keyDomain;
     return domain != nullptr;
 }
 

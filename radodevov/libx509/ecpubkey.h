@@ -3,6 +3,7 @@
 // ECPoint (RFC 5480) as a BIT STRING, with its ECDSA check.
 
 #include <cstdint>
+#include <memory>
 
 #include "laasym/lageneraldsapublickey.h"
 #include "laasym/lageneraldsasig.h"
@@ -54,7 +55,8 @@ public:
     bool loaded = false;
 
 private:
-    ECSpecifiedDomain explicitDomain;
+    // Made when a specified domain is set or the explicit form is asked for.
+    std::unique_ptr<ECSpecifiedDomain> explicitDomain;
     // A named curve's explicit form is still to be built from `domain`.
     bool explicitDomainPending = false;
     // The point-format octet; 0 when the bit string holds no point.

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "labasic/lasecure.h"
 #include "libx509/ecparams.h"
 #include "platform/registry/registry.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/desksettings.h"
+#include "src/TokenDesk/keyfiles.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/p11valuenames.h"
 #include "src/TokenDesk/signaturealgorithms.h"
@@ -266,6 +268,17 @@ void CCvCertRequestPanel::OnKeyMenuCommand(int command) {
     externalKeySlot = slot;
     m_cardKeyText = ExternalKeyDisplayText(*token, *key);
     UpdateExternalControls();
+}
+
+int ReadKeyFilePrivateKeys(const CString &path, const CString &password,
+                           std::vector<std::unique_ptr<PrivateKeyInfo>> &keys) {
+    ASNsequenceList<PrivateKeyInfo> found;
+    ASNsequenceList<SignedCertificate> certificates;
+    std::string secret = ToUtf8String(password);
+    const int result = ParseKeyCertFile(ToUtf8String(path), secret, found, certificates);
+    if (!secret.empty()) laSecureZero(secret.data(), secret.size());
+    while (found.GetCount() > 0) keys.emplace_back(found.RemoveHead());
+    return result;
 }
 
 void CCvCertRequestPanel::OnChooseKeyFile() {

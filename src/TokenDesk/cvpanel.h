@@ -37,6 +37,9 @@ inline constexpr int kSavedCvNameMax = 1023;
 // Reads a key file (ParseKeyCertFile's codes): the private keys it holds.
 using KeyFileReader = std::function<int(const CString &path, const CString &password,
                                         std::vector<std::unique_ptr<PrivateKeyInfo>> &keys)>;
+// The reader over ParseKeyCertFile (the certificates of the file are left).
+int ReadKeyFilePrivateKeys(const CString &path, const CString &password,
+                           std::vector<std::unique_ptr<PrivateKeyInfo>> &keys);
 
 class CCvCertRequestPanel {
 public:

@@ -11,20 +11,14 @@ ExportFormatList::ExportFormatList() = default;
 
 ExportFormatList::~ExportFormatList() { ClearPassword(); }
 
-void ExportFormatList::ClearPassword() {
-    password.resize(password.capacity());
-    if (!password.empty()) laSecureZero(password.data(), password.size());
-    password.clear();
-}
+void ExportFormatList::ClearPassword() { password.Clear(); }
 
 void ExportFormatList::SetPassword(CString &text) {
     ClearPassword();
     std::string utf8 = CStringToUtf8(text);
-    password.reserve(utf8.size());
-    password.assign(utf8.begin(), utf8.end());
+    password.Assign(utf8.data(), utf8.size());
     if (!utf8.empty()) laSecureZero(utf8.data(), utf8.size());
-    text.fill(QChar(u'\0'));
-    text.clear();
+    WipeText(text);
 }
 
 int ExportFormatList::Add(std::uint32_t format, const char *text, std::size_t length) {
@@ -170,7 +164,7 @@ int ExportDialogHook(ExportFormatList &list, ExportDialogHost &dialog, int notif
                           "zabezpieczać hasłem):");
         answer = dialog.AskNewPassword(password, prompt, caption, mode == 2 ? 4 : -4);
         if (answer == IDOK) list.SetPassword(password);
-        password.fill(QChar(u'\0'));
+        WipeText(password);
     }
     if (answer == IDOK && mode != 0 && list.password.empty()) {
         answer = dialog.Ask(U("Czy na pewno chcesz zapisać klucz bez użycia hasła go chroniącego?"), caption,

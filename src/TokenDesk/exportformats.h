@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/TokenDesk/pintext.h"
 #include "src/TokenDesk/textconv.h"
 
 // Notifications of the file dialog.
@@ -88,7 +89,7 @@ public:
     // Wipes the password.
     void ClearPassword();
     // The password as UTF-8 bytes; empty: none.
-    const std::vector<std::uint8_t> &Password() const { return password; }
+    const SecureBuffer &Password() const { return password; }
     void SetPassword(CString &text);
 
     Entry entries[kCapacity];
@@ -100,7 +101,7 @@ public:
     int issuerCertificatesOption = -1;
     int privateKeyOption = -1;
     int attributesDefault = 1;
-    std::vector<std::uint8_t> password;
+    SecureBuffer password;
     std::string filter;
 };
 

@@ -83,6 +83,8 @@ void PrepareKeyGenerationDialog(P11Device &device, int slot, const CK_TOKEN_INFO
     if (advancedCommands) dialog.options |= kKeyGenFreeLength;
     dialog.requestType = advancedCommands ? 0 : 1;
     dialog.publicKeyStorage = ReadSavePublicKeysStorage();
+    ReadUserDn(dialog.pkcs10Panel.subjectDn);
+    dialog.cvPanel.SetKeyFileReader(ReadKeyFilePrivateKeys);
     dialog.x509PanelFlags = 0;
     CK_MECHANISM_INFO raw{};
     if (device.GetMechanismInfo(slot, CKM_RSA_X_509, &raw) != E_P11D_OK || !(raw.flags & CKF_SIGN))

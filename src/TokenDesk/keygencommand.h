@@ -18,8 +18,8 @@ namespace tokendesk {
 class P11Device;
 
 // Fills the size limits, the algorithms offered, the free length, the first
-// request type, the public-key storage (from `savePublicKeys`) and the X.509
-// panel flags before the first showing.
+// request type, the public-key storage (from `savePublicKeys`), the X.509
+// panel flags and the last used subject (`UserDN`) before the first showing.
 void PrepareKeyGenerationDialog(P11Device &device, int slot, const CK_TOKEN_INFO &tokenInfo, bool advancedCommands,
                                 CGenerateKeysDialog &dialog);
 // HKCU `savePublicKeys`: 0 (on the device) for REG_DWORD or REG_BINARY

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +19,7 @@
 #include "src/TokenDesk/keygencommand.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/menuex.h"
+#include "src/TokenDesk/objectcommandsui.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/requestbuilders.h"
@@ -72,42 +72,6 @@ QHBoxLayout *OkCancel(QDialog *dialog, QPushButton *ok, QPushButton *cancel) {
 }
 
 }  // namespace
-
-// ---- the models' message boxes and prompts
-
-int WidgetDialogUi::Message(const CString &text, const CString &caption, unsigned style) {
-    return ShowMessageBox(m_owner, text, caption, style);
-}
-
-bool WidgetDialogUi::AskText(const CString &prompt, const CString &caption, CString &value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_owner, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok) value = text;
-    return ok;
-}
-
-bool WidgetDialogUi::AskPassword(const CString &prompt, const CString &caption, CString &value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(m_owner, caption, prompt, QLineEdit::Password, QString(), &ok);
-    if (ok) value = text;
-    return ok;
-}
-
-void WidgetDialogUi::Focus(int controlId) {
-    if (QWidget *w = m_owner->findChild<QWidget *>(QString::number(controlId))) w->setFocus();
-}
-
-QString QtNameFilters(const QString &mfcFilter) {
-    const QStringList parts = mfcFilter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) break;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        filters << parts[i] + " (" + patterns + ")";
-    }
-    return filters.join(QStringLiteral(";;"));
-}
 
 // ---- elliptic curve options (407)
 
@@ -252,7 +216,7 @@ void CECOptionsDialogView::ShowOthersMenu() {
         QFileDialog dialog(this, U("Wczytaj z pliku"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(QtNameFilters(EcParametersFileFilter()));
+        dialog.setNameFilters(RequestNameFilters(EcParametersFileFilter().toUtf8().constData()));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
         model.LoadFromFile(dialog.selectedFiles().front());
     } else if (id > 0) {
@@ -368,10 +332,11 @@ CGenerateKeysDialogView::CGenerateKeysDialogView(CGenerateKeysDialog &m, QWidget
     m_request = Named(new QComboBox(this), kCtlRequestType);
     Named(add(U(" Zgłoszenie &certyfikacyjne:"), m_request), 1133);
     m_panel = Named(new QGroupBox(this), 1131);
-    auto *panelRow = new QHBoxLayout(m_panel);
-    m_signature = Named(new QComboBox(m_panel), 1130);
-    panelRow->addWidget(new QLabel(U("Algorytm &podpisu:"), m_panel));
-    panelRow->addWidget(m_signature, 1);
+    auto *panelRow = new QVBoxLayout(m_panel);
+    m_placeholder = Named(new QWidget(m_panel), 1130);
+    auto *panels = new QVBoxLayout(m_placeholder);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panelRow->addWidget(m_placeholder);
     grid->addWidget(m_panel, row++, 0, 1, 3);
     m_advanced = Named(new QPushButton(U("&Zaawansowane..."), this), kCtlAdvanced);
     m_ok = Named(new QPushButton(U("&Wygeneruj"), this), kCtlOk);
@@ -381,55 +346,61 @@ CGenerateKeysDialogView::CGenerateKeysDialogView(CGenerateKeysDialog &m, QWidget
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(m_label, &QLineEdit::textEdited, this, [this](const QString &text) {
-        model.OnLabelChanged(text);
-        Load();
-    });
-    connect(m_algorithm, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        model.OnAlgorithmChanged(i);
-        Load();
-    });
+    connect(m_label, &QLineEdit::textEdited, this,
+            [this](const QString &text) { Apply([&] { model.OnLabelChanged(text); }); });
+    connect(m_algorithm, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { Apply([&] { model.OnAlgorithmChanged(i); }); });
     connect(m_storage, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { model.publicKeyStorage = i; });
     connect(m_length, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        if (model.OnLengthChanged(i, m_length->currentText())) OpenCurveOptions();
-        Load();
+        Apply([&] {
+            if (model.OnLengthChanged(i, m_length->currentText())) OpenCurveOptions();
+        });
     });
-    connect(m_keyIdMode, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        model.OnKeyIdModeChanged(i);
-        Load();
-    });
+    connect(m_keyIdMode, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { Apply([&] { model.OnKeyIdModeChanged(i); }); });
     connect(m_keyId, &QLineEdit::editingFinished, this, [this] {
-        if (!m_keyId->isReadOnly()) model.OnKeyIdKillFocus(m_keyId->text());
-        Load();
+        Apply([&] {
+            if (!m_keyId->isReadOnly()) model.OnKeyIdKillFocus(m_keyId->text());
+        });
     });
-    connect(m_request, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        model.OnRequestChanged(i);
-        Load();
-    });
-    connect(m_signature, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        if (model.visiblePanel == 1) model.pkcs10Panel.SetSelectedAlgorithmIndex(i);
-        if (model.visiblePanel == 2) model.cvPanel.SetSelectedAlgorithmIndex(i);
-        model.signatureAlgorithm = m_signature->itemData(i).toInt();
-    });
-    connect(m_curveButton, &QPushButton::clicked, this, [this] {
-        OpenCurveOptions();
-        Load();
-    });
-    connect(m_advanced, &QPushButton::clicked, this, [this] {
-        OpenExtraOptions();
-        Load();
-    });
+    connect(m_request, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { Apply([&] { model.OnRequestChanged(i); }); });
+    connect(m_curveButton, &QPushButton::clicked, this, [this] { Apply([&] { OpenCurveOptions(); }); });
+    connect(m_advanced, &QPushButton::clicked, this, [this] { Apply([&] { OpenExtraOptions(); }); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         ReadLengthText();
         if (!m_keyId->isReadOnly()) model.OnKeyIdKillFocus(m_keyId->text());
-        if (model.OnOK() == IDOK) accept();
+        const bool listFocus = m_pkcs10 != nullptr && model.visiblePanel == 1 && m_pkcs10->DnListHasFocus();
+        ReadPanel();
+        if (model.OnOK(listFocus) == IDOK) accept();
+        else if (m_pkcs10 != nullptr && model.visiblePanel == 1) m_pkcs10->WriteControls();
     });
 
     model.OnInitDialog();
     Load();
-    if (model.focusControl != 0)
-        if (QWidget *w = findChild<QWidget *>(QString::number(model.focusControl))) w->setFocus();
+    if (model.focusControl != 0) {
+        // The dialog's own control, else the visible panel's.
+        const QString name = QString::number(model.focusControl);
+        QWidget *panel = model.visiblePanel == 1 ? static_cast<QWidget *>(m_pkcs10)
+                         : model.visiblePanel == 2 ? static_cast<QWidget *>(m_cv)
+                                                   : nullptr;
+        QWidget *w = findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+        if (w == nullptr && panel != nullptr) w = panel->findChild<QWidget *>(name);
+        if (w != nullptr) w->setFocus();
+    }
+}
+
+void CGenerateKeysDialogView::ReadPanel() {
+    if (m_pkcs10 != nullptr && model.visiblePanel == 1) m_pkcs10->ReadControls();
+    if (m_cv != nullptr && model.visiblePanel == 2) m_cv->ReadControls();
+}
+
+void CGenerateKeysDialogView::Apply(const std::function<void()> &change) {
+    if (m_loading) return;
+    ReadPanel();
+    change();
+    Load();
 }
 
 void CGenerateKeysDialogView::ReadLengthText() {
@@ -451,12 +422,23 @@ void CGenerateKeysDialogView::Load() {
     m_keyId->setReadOnly(model.keyIdReadOnly);
     FillCombo(m_request, model.requestTypes, model.requestIndex);
     m_panel->setVisible(model.visiblePanel != 0);
-    m_signature->clear();
-    const std::vector<AlgorithmItem> &algorithms =
-        model.visiblePanel == 2 ? model.cvPanel.Algorithms() : model.pkcs10Panel.Algorithms();
-    for (const AlgorithmItem &item : algorithms) m_signature->addItem(item.text, item.id);
-    m_signature->setCurrentIndex(model.visiblePanel == 2 ? model.cvPanel.SelectedAlgorithmIndex()
-                                                         : model.pkcs10Panel.SelectedAlgorithmIndex());
+    // A panel is made on its first use and lives as long as the window.
+    if (model.PanelCreated(1) && m_pkcs10 == nullptr) {
+        m_pkcs10 = new CPkcs10PanelView(model.pkcs10Panel, m_placeholder);
+        m_placeholder->layout()->addWidget(m_pkcs10);
+    }
+    if (model.PanelCreated(2) && m_cv == nullptr) {
+        m_cv = new CCvPanelView(model.cvPanel, m_placeholder);
+        m_placeholder->layout()->addWidget(m_cv);
+    }
+    if (m_pkcs10 != nullptr) {
+        m_pkcs10->setVisible(model.visiblePanel == 1);
+        m_pkcs10->WriteControls();
+    }
+    if (m_cv != nullptr) {
+        m_cv->setVisible(model.visiblePanel == 2);
+        m_cv->WriteControls();
+    }
     m_panel->setTitle(model.visiblePanel == 2 ? U("Zgłoszenie dla CV-Certyfikatu")
                                               : U("Zgłoszenie dla certyfikatu X.509 (format PKCS#10)"));
     m_advanced->setVisible(model.advancedVisible);
@@ -484,6 +466,19 @@ void CGenerateKeysDialogView::OpenExtraOptions() {
 
 namespace {
 
+// The public key kept off the card, saved where the user chooses.
+void ExportNewPublicKey(QWidget *owner, Token &token, CGenerateKeysDialog &dialog,
+                        const tokendesk::KeyGenerationOutcome &made) {
+    SubPubKeyInfo info;
+    WidgetObjectCommandUi ui(owner);
+    if (!tokendesk::ReadPublicKeyInfo(*token.GetDevice(), token.GetSlotIndex(), made.publicKey,
+                                      static_cast<CK_ULONG>(dialog.keyType), info)) {
+        ui.Ask(U("Nie można odczytać klucza publicznego."), U("Eksport klucza"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    ExportGeneratedPublicKey(info, dialog.label, ui);
+}
+
 // The request the dialog asked for, signed with the new key and saved.
 void WriteRequestForNewKey(QWidget *owner, Token &token, CGenerateKeysDialog &dialog,
                            const tokendesk::KeyGenerationOutcome &made) {
@@ -509,24 +504,18 @@ void WriteRequestForNewKey(QWidget *owner, Token &token, CGenerateKeysDialog &di
                        caption, MB_OK | MB_ICONERROR);
         return;
     }
+    if (dialog.requestType == 1 && dialog.pkcs10Panel.dnNotEmpty) StoreUserDn(dialog.pkcs10Panel.subjectDn);
     const RequestFileDialog &names = dialog.requestType == 1 ? Pkcs10FileDialog() : CvFileDialog();
     for (;;) {
-        QFileDialog save(owner, U(names.title));
-        save.setObjectName(QStringLiteral("requestSave"));
-        save.setOption(QFileDialog::DontUseNativeDialog);
-        save.setAcceptMode(QFileDialog::AcceptSave);
-        save.setDefaultSuffix(U(names.extension));
-        const QString filters = QtNameFilters(U(names.filter));
-        save.setNameFilters(filters.split(QStringLiteral(";;")));
-        save.selectFile(U(names.defaultName));
-        if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
-        const bool text = dialog.requestType == 1 && save.nameFilters().indexOf(save.selectedNameFilter()) == 1;
+        int filter = 1;
+        const QString path = ChooseRequestFile(owner, names, filter);
+        if (path.isEmpty()) return;
         std::vector<std::uint8_t> bytes = request;
-        if (text) {
+        if (dialog.requestType == 1 && filter == 2) {
             const std::string pem = Pkcs10Pem(request);
             bytes.assign(pem.begin(), pem.end());
         }
-        const CString error = WriteRequestFile(save.selectedFiles().front(), bytes);
+        const CString error = WriteRequestFile(path, bytes);
         if (error.isEmpty()) break;
         ShowMessageBox(owner, error, U("Zapis zgłoszenia"), MB_OK | MB_ICONERROR);
         if (dialog.requestType == 1) return;
@@ -581,6 +570,7 @@ bool RunGenerateKeysCommand(QWidget *owner, Token &token, CPropertiesView *detai
         if (objectsRead) objectsRead(true);
         token.ReadObjects();
         if (objectsRead) objectsRead(false);
+        if (dialog.publicKeyStorage == 1) ExportNewPublicKey(owner, token, dialog, made);
         if (dialog.requestType == 1 || dialog.requestType == 2) WriteRequestForNewKey(owner, token, dialog, made);
         return true;
     }

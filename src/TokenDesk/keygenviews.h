@@ -13,6 +13,7 @@
 #include "src/TokenDesk/ecoptions.h"
 #include "src/TokenDesk/keygendlg.h"
 #include "src/TokenDesk/keygenextra.h"
+#include "src/TokenDesk/requestviews.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,24 +27,6 @@ class CPropertiesView;
 class CText3DStatic;
 class Token;
 
-// The message boxes and prompts of the models, owned by a window.
-class WidgetDialogUi : public RequestDialogUi {
-public:
-    explicit WidgetDialogUi(QWidget *owner) : m_owner(owner) {}
-    int Message(const CString &text, const CString &caption, unsigned style) override;
-    bool AskText(const CString &prompt, const CString &caption, CString &value) override;
-    bool AskPassword(const CString &prompt, const CString &caption, CString &value) override;
-    bool AskKeyUsage(std::uint32_t &, const CString &) override { return false; }
-    bool ChooseKeyFile(CString &) override { return false; }
-    void Focus(int controlId) override;
-
-private:
-    QWidget *m_owner;
-};
-
-// An MFC filter ("text|patterns|...|") as Qt's name filters.
-QString QtNameFilters(const QString &mfcFilter);
-
 class CECOptionsDialogView : public QDialog {
 public:
     CECOptionsDialogView(CECOptionsDialog &model, QWidget *parent = nullptr);
@@ -54,7 +37,7 @@ private:
     void ShowOthersMenu();
     void ReadChecks();
 
-    WidgetDialogUi m_ui;
+    WidgetRequestUi m_ui;
     CText3DStatic *m_title;
     QComboBox *m_curves, *m_from, *m_to, *m_standard;
     QPushButton *m_others, *m_ok;
@@ -83,20 +66,28 @@ private:
     void OpenCurveOptions();
     void OpenExtraOptions();
     void ReadLengthText();
+    // The visible request panel's controls into its model.
+    void ReadPanel();
+    // The panel read, `change` made on the model, the controls loaded.
+    void Apply(const std::function<void()> &change);
 
-    WidgetDialogUi m_ui;
+    WidgetRequestUi m_ui;
     CText3DStatic *m_title;
     QLineEdit *m_label, *m_keyId;
-    QComboBox *m_algorithm, *m_storage, *m_length, *m_keyIdMode, *m_request, *m_signature;
+    QComboBox *m_algorithm, *m_storage, *m_length, *m_keyIdMode, *m_request;
     QLabel *m_lengthCaption;
     QPushButton *m_curveButton, *m_advanced, *m_ok;
     QGroupBox *m_panel;
+    QWidget *m_placeholder;
+    CPkcs10PanelView *m_pkcs10 = nullptr;
+    CCvPanelView *m_cv = nullptr;
     bool m_loading = false;
 };
 
 // The key generation command for `token`: the dialog until the card takes
 // the choices or the user cancels, the summary in `details` while the card
-// works, the request file when one was asked for. The token's objects are
+// works, the public key's export dialog when it goes to a file, the request
+// file when one was asked for. The token's objects are
 // read again after a generation: `objectsRead` is called with true just
 // before (the tree lets go of the old nodes) and with false after. True when
 // a key pair was made.

@@ -795,6 +795,7 @@ void CLeftView::RunObjectCommand(const std::function<void(ObjectCommandUi &)> &c
     TreeCommandUi ui(this);
     const CTokendeskApp *app = CTokendeskApp::Instance();
     ui.advanced = app && app->AdvancedCommandsEnabled();
+    ui.pinOptions = CommandOptions();
     ui.onObjectsChanged = [this](Token &token) { RebuildTokenItems(&token); };
     ui.beforeLogin = [this] {
         if (m_details)

@@ -15,6 +15,7 @@
 
 class CardObjectInfo;
 class DataObj;
+class SubPubKeyInfo;
 class Token;
 
 // One export file dialog: what it offers, and after IDOK what was chosen.
@@ -65,6 +66,10 @@ int CreateDataObjectOnToken(Token *token, ObjectCommandUi &ui);
 // Export of `node` on `token` (either null: nothing selected). 1 written, 0 not.
 int ExportKeyOrCertificate(Token *token, CardObjectInfo *node, ObjectCommandUi &ui);
 int ExportDataObject(DataObj *node, ObjectCommandUi &ui);
+// The public key of a pair just generated, saved to a file chosen in the
+// export dialog (binary or PEM, the label as an attribute of the PEM form).
+// 1 written, 0 not.
+int ExportGeneratedPublicKey(SubPubKeyInfo &info, const CString &label, ObjectCommandUi &ui);
 
 // The text form of bytes: the Base64 lines (64 characters, LF) between
 // "-----BEGIN <label>-----" and "-----END <label>-----"; `headers` lines

@@ -1,10 +1,8 @@
 #include "src/TokenDesk/objectcommandsui.h"
 
-#include <QInputDialog>
-
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/objectdialogviews.h"
-#include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/pincommands.h"
 #include "src/TokenDesk/shellwidgets.h"
 #include "src/TokenDesk/token.h"
 
@@ -16,19 +14,7 @@ int WidgetObjectCommandUi::Ask(const CString &text, const CString &caption, unsi
 
 bool WidgetObjectCommandUi::LoginToken(Token &token) {
     if (token.IsLoggedIn()) return true;
-    bool ok = false;
-    QString pin = QInputDialog::getText(owner_, U("Logowanie"), U("Podaj PIN do tokenu %1:").arg(token.label.trimmed()),
-                                        QLineEdit::Password, QString(), &ok);
-    if (!ok) return false;
-    const CK_RV rv = token.LoginWide(pin.utf16() ? reinterpret_cast<const char16_t *>(pin.utf16()) : u"",
-                                     static_cast<int>(pin.size()), CKU_USER);
-    pin.fill(QChar(u'\0'));
-    if (rv != CKR_OK) {
-        Ask(U("Błąd logowania: ") + (token.GetDevice() ? token.GetDevice()->GetErrorText(1) : QString()), QString(),
-            MB_OK | MB_ICONERROR);
-        return false;
-    }
-    return true;
+    return LoginToToken(owner_, &token, pinOptions);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "src/TokenDesk/objectcommands.h"
+#include "src/TokenDesk/pincommands.h"
 
 class QWidget;
 
@@ -22,6 +23,8 @@ public:
     bool AdvancedCommandsEnabled() override { return advanced; }
 
     bool advanced = false;
+    // The login dialog's options.
+    PinCommandOptions pinOptions;
     std::function<void(Token &)> onObjectsChanged;
 
 private:

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/pinwidgets.h"
 #include "src/TokenDesk/shellwidgets.h"
 #include "src/TokenDesk/text3dstatic.h"
 
@@ -397,34 +397,7 @@ CFileDialogWithOption::CFileDialogWithOption(QWidget *parent, bool save, const Q
     connect(this, &QFileDialog::filterSelected, this, [this] {
         if (m_hook) m_hook(*this, kCdnTypeChange);
     });
-    askNewPassword = [](QWidget *owner, CString &password, const CString &prompt, const CString &caption,
-                        int minimumLength) {
-        const int minimum = minimumLength < 0 ? -minimumLength : minimumLength;
-        for (;;) {
-            bool ok = false;
-            QString first = QInputDialog::getText(owner, caption, prompt, QLineEdit::Password, QString(), &ok);
-            if (!ok) return static_cast<int>(IDCANCEL);
-            QString again = QInputDialog::getText(owner, caption, U("Powtórz hasło"), QLineEdit::Password,
-                                                  QString(), &ok);
-            if (!ok) {
-                first.fill(QChar(u'\0'));
-                return static_cast<int>(IDCANCEL);
-            }
-            const char *problem = nullptr;
-            if (first != again) problem = "Podane hasła są różne.";
-            else if (first.isEmpty() && minimumLength > 0) problem = "Hasło nie może być puste.";
-            else if (!first.isEmpty() && first.size() < minimum) problem = "Hasło jest zbyt krótkie.";
-            again.fill(QChar(u'\0'));
-            if (problem == nullptr) {
-                password = first;
-                first.fill(QChar(u'\0'));
-                return static_cast<int>(IDOK);
-            }
-            first.fill(QChar(u'\0'));
-            if (ShowMessageBox(owner, U(problem), caption, MB_OKCANCEL | MB_ICONERROR) != IDOK)
-                return static_cast<int>(IDCANCEL);
-        }
-    };
+    askNewPassword = &::AskNewPassword;
 }
 
 int CFileDialogWithOption::AddOption(const QString &text, int state) {

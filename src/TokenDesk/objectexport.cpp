@@ -58,7 +58,7 @@ std::string Der(ASNobject &object) {
 }
 
 // The password as UTF-16; the caller wipes it. No other copy is left.
-std::u16string PasswordUtf16(const Bytes &password) {
+std::u16string PasswordUtf16(const SecureBuffer &password) {
     QString text = QString::fromUtf8(reinterpret_cast<const char *>(password.data()), static_cast<int>(password.size()));
     std::u16string out(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size()));
     text.fill(QChar(u'\0'));
@@ -71,7 +71,7 @@ void WipeU16(std::u16string &text) {
 
 // PKCS#8 of the key, encrypted (PBES2, AES-256, PBKDF2 with SHA-256) when a
 // password is given. Empty when it cannot be made.
-std::string Pkcs8(PrivateKeyInfo &info, const Bytes &password, bool &encrypted) {
+std::string Pkcs8(PrivateKeyInfo &info, const SecureBuffer &password, bool &encrypted) {
     encrypted = !password.empty();
     if (!encrypted) return Der(info);
     std::uint8_t random[32];
@@ -372,4 +372,24 @@ int ExportDataObject(DataObj *node, ObjectCommandUi &ui) {
         return 0;
     }
     return 1;
+}
+
+int ExportGeneratedPublicKey(SubPubKeyInfo &info, const CString &label, ObjectCommandUi &ui) {
+    ExportRequest request;
+    request.title = U("Eksport klucza publicznego");
+    request.defaultName = label;
+    request.filters = {{U("Klucz publiczny binarny (*.pub,*.bin,*.key)"), U("*.pub;*.bin;*.key")},
+                       {U("Klucz w postaci tekstowej PEM (*.key,*.pem,*.txt)"), U("*.key;*.pem;*.txt")}};
+    request.options.push_back({U("Zapisz również dodatkowe &atrybuty obiektu"), 1});
+    request.allowAttributes = label.isEmpty() ? 0 : 1;
+    if (ui.RunExportDialog(request) != IDOK) return 0;
+    const std::string der = Der(info);
+    if (der.empty()) return Refuse(ui, "Nie można odczytać klucza publicznego.");
+    if (request.filterIndex != 2) return Written(ui, request.path, der, false);
+    std::vector<std::string> headers;
+    if (request.allowAttributes != 0 && !request.states.empty() && request.states[0] == 1)
+        headers.push_back("Label: " + CStringToUtf8(label));
+    return Written(ui, request.path,
+                   PemText("PUBLIC KEY", reinterpret_cast<const std::uint8_t *>(der.data()), der.size(), headers),
+                   false);
 }

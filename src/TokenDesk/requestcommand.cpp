@@ -157,6 +157,7 @@ void CLeftView::OnCreateRequest()
     m.cvPanel.tokenList = &m_doc.GetModuleItem();
     m.cvPanel.requestKeySlot = static_cast<int>(token->slotIndex);
     m.cvPanel.requestKeyHandle = key->handle;
+    m.cvPanel.SetKeyFileReader(ReadKeyFilePrivateKeys);
     FillDnSources(m.pkcs10Panel, *key);
     if (dialog.exec() != QDialog::Accepted)
         return;

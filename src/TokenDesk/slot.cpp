@@ -49,12 +49,10 @@ int Slot::HasRecognizedToken() const {
 
 // PKCS#11 pads labels with blanks: the blanks at the end do not count.
 int Slot::HasTokenLabeled(const CString &label) const {
-    QString wanted = label;
-    while (wanted.endsWith(' ')) wanted.chop(1);
+    const QString wanted = WithoutTrailingBlanks(label);
     for (ListPosition pos = tokens.GetHeadPosition(); pos;) {
         const Token *token = tokens.GetNext(pos);
-        QString own = token->label;
-        while (own.endsWith(' ')) own.chop(1);
+        const QString own = WithoutTrailingBlanks(token->label);
         if (token->IsPresent() && !token->IsUnrecognized() && own.compare(wanted, Qt::CaseInsensitive) == 0) return 1;
     }
     return 0;

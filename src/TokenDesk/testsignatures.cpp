@@ -125,19 +125,21 @@ CK_RV SignWithKeyFile(PrivateKeyInfo &keyFile, int algorithm, const std::uint8_t
             if (key.readFrom(keyFile.privateKey, 0) <= 0) return CKR_KEY_HANDLE_INVALID;
             MemFile out(0, true);
             int made = 0;
+            // PSS salts come from the generator, and every form is masked
+            // (blinded) with its numbers.
+            auto rbg = tokendesk::CreateSeededRandom();
+            if (rbg == nullptr) return CKR_FUNCTION_FAILED;
             if (kind == kSigKindRsaPss) {
                 if (hashId == 0) return CKR_FUNCTION_FAILED;
-                auto rbg = tokendesk::CreateSeededRandom();
-                if (rbg == nullptr) return CKR_FUNCTION_FAILED;
                 made = key.signPss(data, static_cast<int>(length), hashId, rbg.get(), out, 1, hashId,
                                    static_cast<int>(length));
             } else if (hashId != 0) {
-                made = key.signPkcs1(data, static_cast<int>(length), hashId, nullptr, out);
+                made = key.signPkcs1(data, static_cast<int>(length), hashId, rbg.get(), out);
             } else {
                 const std::vector<std::uint8_t> block =
                     PadType1(data, length, static_cast<std::size_t>(key.getModulusBytes()));
                 if (block.empty()) return CKR_ARGUMENTS_BAD;
-                made = key.signRaw(block.data(), static_cast<int>(block.size()), nullptr, out);
+                made = key.signRaw(block.data(), static_cast<int>(block.size()), rbg.get(), out);
             }
             const std::int32_t size = out.GetSize();
             if (made != 0 || size <= 0 || size > static_cast<std::int32_t>(kSignatureBuffer)) return CKR_FUNCTION_FAILED;

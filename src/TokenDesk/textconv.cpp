@@ -115,6 +115,13 @@ CString Utf8BytesToCString(const void *bytes, int length)
     return CStringFromUtf8(text, length);
 }
 
+CString WithoutTrailingBlanks(CString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 std::string BytesToHexString(const void *bytes, std::size_t count, const char *separator)
 {
     std::string out;

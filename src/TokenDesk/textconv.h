@@ -33,6 +33,8 @@ std::string ToUtf8String(const CString &text);
 // A fixed-width UTF-8 field of `length` bytes: the text ends at the first
 // zero character, blanks stay; invalid UTF-8 gives the empty text.
 CString Utf8BytesToCString(const void *bytes, int length);
+// The text without the blanks at its end (the padding of a fixed field).
+CString WithoutTrailingBlanks(CString text);
 
 // Upper-case hexadecimal pairs with `separator` between bytes ("" none).
 std::string BytesToHexString(const void *bytes, std::size_t count, const char *separator = " ");

@@ -56,9 +56,7 @@ CString GroupSerial(const CString &serial) {
     if (serial.isEmpty() || serial.size() % 4 != 0) return serial;
     QStringList groups;
     for (int i = 0; i < serial.size(); i += 4) groups << serial.mid(i, 4);
-    CString grouped = groups.join(' ');
-    while (grouped.endsWith(' ')) grouped.chop(1);
-    return grouped;
+    return WithoutTrailingBlanks(groups.join(' '));
 }
 
 }  // namespace
@@ -316,7 +314,8 @@ void Token::ReadQualifiedPartState() {
     if (r == E_P11D_OK) {
         qualifiedPartState = static_cast<std::uint32_t>(flags);
     } else if (r == E_P11D_NOT_SUPPORTED) {
-        const CString name = DecodedLabel();
+        // The label field is padded with blanks.
+        const CString name = WithoutTrailingBlanks(DecodedLabel());
         if (name == QStringLiteral("KALVEX Token kwalifikowany") || name == QStringLiteral("VevEZO"))
             qualifiedPartState = HasQualifiedObject() ? 0x5FFD : 0x1119;
     }

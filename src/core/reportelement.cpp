@@ -1,5 +1,7 @@
 #include "src/core/reportelement.h"
 
+#include <cstring>
+
 #include "src/misc/no_oop.h"
 
 namespace {
@@ -14,9 +16,11 @@ void reportElementName(std::string &name, const char *caption) {
     if (!caption) return;
     bool wordStart = true;
     unsigned char previous = 0;
+    name.reserve(name.size() + std::strlen(caption));
     for (const char *p = caption; *p; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
-        unsigned char c = transliterateChar(byte, previous);
+        // ASCII stays as it is; only the second octets of Polish letters fold.
+        unsigned char c = byte < 0x80 ? byte : transliterateChar(byte, previous);
         previous = byte;
         if (asciiSpace(c)) {
             wordStart = true;

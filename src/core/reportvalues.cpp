@@ -46,15 +46,19 @@ const char *crlScopeText(std::int32_t scope) {
 
 }  // namespace
 
+namespace {
+
+// "2024.03.07 09:05:01"
 template <class Time>
-void ReportStream::writeTime(const Time &time) {
+std::string timeText(const Time &time) {
     char text[80];
     std::snprintf(text, sizeof text, "%d.%2.2d.%2.2d %2.2d:%2.2d:%2.2d", time.year, time.month, time.day, time.hour,
                   time.minute, time.second);
-    writeText(text);
+    return text;
 }
 
-void ReportStream::writeHex(ASNoctstr &octets) {
+// The text of ReportStream::writeHex.
+std::string hexText(ASNoctstr &octets) {
     const std::uint8_t *bytes = octets.length > 0 ? octets.valueData() : nullptr;
     std::int32_t count = bytes ? octets.length : 0;
     while (count > 0 && *bytes == 0) {
@@ -64,17 +68,17 @@ void ReportStream::writeHex(ASNoctstr &octets) {
     if (count > 4) {
         std::string text;
         binaryToHexString(bytes, count, nullptr, text);
-        appendFragment("HEX: " + text);
-        return;
+        return "HEX: " + text;
     }
     unsigned long value = 0;
     for (std::int32_t i = 0; i < count; ++i) value = value << 8 | bytes[i];
     char text[48];
     std::snprintf(text, sizeof text, "%lu (HEX: %04lX)", value, value);
-    appendFragment(text);
+    return text;
 }
 
-void ReportStream::writeName(DistinguishedName &name) {
+// Appends the elements of ReportStream::writeName to `out`.
+void appendNameElements(DistinguishedName &name, std::string &out) {
     const int count = name.getAttributeCount();
     for (int i = 0; i < count; ++i) {
         AttributeValue *attribute = name.getAttribute(i);
@@ -89,9 +93,52 @@ void ReportStream::writeName(DistinguishedName &name) {
         if (!displayName) attribute->type.toText(oidText);
         std::string element;
         reportElementName(element, displayName ? displayName : oidText.c_str());
-        appendFragment("<" + element + ">" + (failed ? "Error encoding DN field string to UTF-8" : value) + "</" +
-                       element + ">");
+        out += '<';
+        out += element;
+        out += '>';
+        out += failed ? "Error encoding DN field string to UTF-8" : value;
+        out += "</";
+        out += element;
+        out += '>';
     }
+}
+
+// The opening and closing tags of a fixed caption, formed once.
+class CaptionTags {
+public:
+    explicit CaptionTags(const char *caption) {
+        std::string name;
+        reportElementName(name, caption);
+        open_ = "<" + name + ">";
+        close_ = "</" + name + ">";
+    }
+    // Appends the element of `content` to `out`.
+    void wrap(std::string &out, const std::string &content) const {
+        out += open_;
+        out += content;
+        out += close_;
+    }
+    const std::string &open() const { return open_; }
+    const std::string &close() const { return close_; }
+
+private:
+    std::string open_;
+    std::string close_;
+};
+
+}  // namespace
+
+template <class Time>
+void ReportStream::writeTime(const Time &time) {
+    writeText(timeText(time).c_str());
+}
+
+void ReportStream::writeHex(ASNoctstr &octets) { appendFragment(hexText(octets)); }
+
+void ReportStream::writeName(DistinguishedName &name) {
+    std::string elements;
+    appendNameElements(name, elements);
+    if (!elements.empty()) appendFragment(elements);
 }
 
 void ReportStream::writeCrl(SignedCertRevList &crl) {
@@ -125,34 +172,33 @@ void ReportStream::writeCrl(SignedCertRevList &crl) {
 }
 
 void ReportStream::writeCertificate(SignedCertificate &certificate) {
+    static const CaptionTags certificateTags("Certyfikat");
+    static const CaptionTags versionTags("Wersja");
+    static const CaptionTags serialTags("Numer seryjny");
+    static const CaptionTags issuerTags("Identyfikator wyróżniający wystawcy certyfikatu");
+    static const CaptionTags subjectTags("Identyfikator wyróżniający właściciela certyfikatu");
+    static const CaptionTags notBeforeTags("Ważny od");
+    static const CaptionTags notAfterTags("Ważny do");
+    static const CaptionTags algorithmTags("Algorytm podpisu");
     RawSection section(raw_);
+    // One fragment of the whole section (the times are never blank).
     TBSCertificate &tbs = certificate.tbsCertificate;
-    insertOpeningTag("Certyfikat");
-    insertOpeningTag("Wersja");
-    appendFragment(std::to_string(tbs.version.inner.toUint64() + 1));
-    insertClosingTag("Wersja");
-    insertOpeningTag("Numer seryjny");
-    writeHex(tbs.serialNumber);
-    insertClosingTag("Numer seryjny");
-    insertOpeningTag("Identyfikator wyróżniający wystawcy certyfikatu");
-    writeName(tbs.issuer);
-    insertClosingTag("Identyfikator wyróżniający wystawcy certyfikatu");
-    insertOpeningTag("Identyfikator wyróżniający właściciela certyfikatu");
-    writeName(tbs.subject);
-    insertClosingTag("Identyfikator wyróżniający właściciela certyfikatu");
-    insertOpeningTag("Ważny od");
-    writeTime(tbs.validity.notBefore);
-    insertClosingTag("Ważny od");
-    insertOpeningTag("Ważny do");
-    writeTime(tbs.validity.notAfter);
-    insertClosingTag("Ważny do");
+    std::string text = certificateTags.open();
+    versionTags.wrap(text, std::to_string(tbs.version.inner.toUint64() + 1));
+    serialTags.wrap(text, hexText(tbs.serialNumber));
+    text += issuerTags.open();
+    appendNameElements(tbs.issuer, text);
+    text += issuerTags.close();
+    text += subjectTags.open();
+    appendNameElements(tbs.subject, text);
+    text += subjectTags.close();
+    notBeforeTags.wrap(text, timeText(tbs.validity.notBefore));
+    notAfterTags.wrap(text, timeText(tbs.validity.notAfter));
     std::string algorithm;
-    if (getSignatureAlgorithmName(algorithm, certificate.signatureAlgorithm, true) && !algorithm.empty()) {
-        insertOpeningTag("Algorytm podpisu");
-        appendFragment(algorithm);
-        insertClosingTag("Algorytm podpisu");
-    }
-    insertClosingTag("Certyfikat");
+    if (getSignatureAlgorithmName(algorithm, certificate.signatureAlgorithm, true) && !algorithm.empty())
+        algorithmTags.wrap(text, algorithm);
+    text += certificateTags.close();
+    appendFragment(text);
 }
 
 ReportStream ReportStream::operator<<(const ASNgenTime &time) {

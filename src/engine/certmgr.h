@@ -108,6 +108,9 @@ public:
 
     // Path building.
     using CertificateList = ASNsequenceList<SignedCertificate>;
+    // The certificates on the way up a path being built, not owned: each
+    // outlives the search above it.
+    using ChainList = std::vector<SignedCertificate *>;
     using References = std::vector<CertRef>;
     // Bounds of one entry-point call: the certificates on the way up, the
     // caIssuers downloads; beyond either the search gives 10.
@@ -126,11 +129,11 @@ public:
     // Continues `path` upward from the certificate of `item` (appended to
     // `path`, which owns it from then on). `chain` holds the certificates
     // on the way, `rejected` the candidates that led nowhere.
-    int buildPath(CertificatePath &path, CertificateItem *item, CertificateList &chain, CertificateList &rejected,
+    int buildPath(CertificatePath &path, CertificateItem *item, ChainList &chain, CertificateList &rejected,
                   int pathType, bool localOnly, References *referenceList, bool includeSystemCertificates);
     // Tries the issuer candidates of the last certificate of `path` in order.
     int buildPath(CertificatePath &path, CertificateList &candidates, AuthorityKeyIdentifier *authorityKeyIdentifier,
-                  bool fetched, CertificateList &chain, CertificateList &rejected, int pathType, bool localOnly,
+                  bool fetched, ChainList &chain, CertificateList &rejected, int pathType, bool localOnly,
                   References *referenceList, bool includeSystemCertificates);
     // 1 verified (the trust point appended to `path`), -3 none of them, 0
     // memory, -1, -2 or -4 a verification error. A trust point whose
@@ -234,11 +237,11 @@ private:
     int search(ASNsequenceList<SignedCertificate> &results, bool localOnly, AskStore ask, AskDatabase askDatabase);
 
     // Path building of the running entry-point call.
-    int certificateForm(CertificatePath &path, CertificateItem *item, CertificateList &chain,
+    int certificateForm(CertificatePath &path, CertificateItem *item, ChainList &chain,
                         CertificateList &rejected, int pathType, bool localOnly, References *referenceList,
                         bool includeSystemCertificates);
     int networkCandidates(CertificatePath &path, SignedCertificate &certificate, AuthorityKeyIdentifier *aki,
-                          int result, CertificateList &chain, CertificateList &rejected, int pathType,
+                          int result, ChainList &chain, CertificateList &rejected, int pathType,
                           References *referenceList, bool includeSystemCertificates);
     int aiaDownloads = 0;
 

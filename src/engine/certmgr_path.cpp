@@ -63,10 +63,10 @@ bool contains(CertificateManager::CertificateList &list, const SignedCertificate
     return false;
 }
 
-bool holdsIssuerAndSerial(CertificateManager::CertificateList &list, SignedCertificate &certificate) {
+bool holdsIssuerAndSerial(const CertificateManager::ChainList &list, SignedCertificate &certificate) {
     TBSCertificate &wanted = certificate.tbsCertificate;
-    for (ListPosition pos = list.GetHeadPosition(); pos;) {
-        TBSCertificate &held = list.GetNext(pos)->tbsCertificate;
+    for (SignedCertificate *entry : list) {
+        TBSCertificate &held = entry->tbsCertificate;
         if (held.issuer == wanted.issuer && held.serialNumber.equals(wanted.serialNumber)) return true;
     }
     return false;
@@ -222,7 +222,7 @@ int CertificateManager::verifyByTrustPoints(CertificatePath &path, ASNsequenceLi
     return -3;
 }
 
-int CertificateManager::buildPath(CertificatePath &path, CertificateItem *item, CertificateList &chain,
+int CertificateManager::buildPath(CertificatePath &path, CertificateItem *item, ChainList &chain,
                                   CertificateList &rejected, int pathType, bool localOnly, References *referenceList,
                                   bool includeSystemCertificates) {
     const int result =
@@ -234,7 +234,7 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateItem *item, 
     return result;
 }
 
-int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *item, CertificateList &chain,
+int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *item, ChainList &chain,
                                         CertificateList &rejected, int pathType, bool localOnly,
                                         References *referenceList, bool includeSystemCertificates) {
     VIDID_UNIT_ASSERT(ctx != nullptr);
@@ -248,7 +248,7 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
                           (includeSystemCertificates ? "true" : "false") + ")\ncert.subject: " + subjectText(cert) +
                           "\nPathType: " + std::to_string(pathType));
     if (ctx->cfgManager.getIntOption(ORVOPT_NO_PATH_BUILDING)) return 0;
-    if (chain.GetCount() > kMaxPathLevels) {
+    if (chain.size() > static_cast<std::size_t>(kMaxPathLevels)) {
         certmgrlog::warning("CertificateManager::buildPath. Path too long.");
         return kNoPath;
     }
@@ -346,7 +346,7 @@ int CertificateManager::certificateForm(CertificatePath &path, CertificateItem *
 }
 
 int CertificateManager::networkCandidates(CertificatePath &path, SignedCertificate &cert, AuthorityKeyIdentifier *aki,
-                                          int result, CertificateList &chain, CertificateList &rejected,
+                                          int result, ChainList &chain, CertificateList &rejected,
                                           int pathType, References *referenceList, bool includeSystemCertificates) {
     CertificateList served;
     DistinguishedName &issuer = cert.tbsCertificate.issuer;
@@ -375,7 +375,7 @@ int CertificateManager::networkCandidates(CertificatePath &path, SignedCertifica
 }
 
 int CertificateManager::buildPath(CertificatePath &path, CertificateList &candidates, AuthorityKeyIdentifier *aki,
-                                  bool fetched, CertificateList &chain, CertificateList &rejected, int pathType,
+                                  bool fetched, ChainList &chain, CertificateList &rejected, int pathType,
                                   bool localOnly, References *referenceList, bool includeSystemCertificates) {
     if (certmgrlog::tracing())
         certmgrlog::trace(std::string("Run CertificateManager::buildPath (includeSystemCertificates=") +
@@ -384,8 +384,7 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateList &candid
     VIDID_UNIT_ASSERT(path.GetCount() > 0);
     SignedCertificate &last = path.GetTail()->certificate;
     int result = kNoPath;
-    CertificateList working;
-    for (ListPosition pos = chain.GetHeadPosition(); pos;) addCopy(working, *chain.GetNext(pos));
+    ChainList working = chain;
     for (ListPosition pos = candidates.GetHeadPosition(); pos && result != 0;) {
         SignedCertificate &candidate = *candidates.GetNext(pos);
         if (contains(rejected, candidate)) continue;
@@ -411,7 +410,7 @@ int CertificateManager::buildPath(CertificatePath &path, CertificateList &candid
                                                   : "CertificateManager::buildPath return error");
             return noAltSignature ? kNoAltSignature : kNoPath;
         }
-        addCopy(working, candidate);
+        working.push_back(&candidate);
         if (fetched) ctx->addFetchedCertificate(candidate);
         CertificatePath above;
         const int found = buildPath(above, itemFor(candidate).release(), working, rejected, pathType, localOnly,
@@ -435,9 +434,8 @@ int CertificateManager::buildPathForCertificate(CertificatePath &path, SignedCer
     ReportDocument section(&ctx->report, "Budowanie ścieżki dla zadanego certyfikatu");
     ctx->report << certificate;
     aiaDownloads = 0;
-    CertificateList chain;
+    ChainList chain{&certificate};
     CertificateList rejected;
-    addCopy(chain, certificate);
     return buildPath(path, itemFor(certificate).release(), chain, rejected, pathType, localOnly, referenceList,
                      includeSystemCertificates);
 }
@@ -481,14 +479,14 @@ int CertificateManager::buildPathForIssuerAndKeyId(CertificatePath &path, Distin
     }
     default: return kNoPath;
     }
-    CertificateList chain;
+    ChainList chain;
     for (ListPosition pos = candidates.GetHeadPosition(); pos;) {
         SignedCertificate &candidate = *candidates.GetNext(pos);
         ReportDocument attempt(&ctx->report, "Budowa ścieżki dla certyfikatu");
         ctx->report << candidate;
         if (!matchesAuthorityKeyId(&candidate, &aki)) continue;
         if (fetched) ctx->addFetchedCertificate(candidate);
-        addCopy(chain, candidate);
+        chain.push_back(&candidate);
         CertificateList rejected;
         CertificatePath built;
         if (buildPath(built, itemFor(candidate).release(), chain, rejected, pathType, localOnly, nullptr, false) == 0) {
@@ -555,9 +553,8 @@ int CertificateManager::buildPathForIssuerAndSerial(CertificatePath &path, Disti
         certificate = *served.GetHead();
         ctx->addFetchedCertificate(certificate);
     }
-    CertificateList chain;
+    ChainList chain{&certificate};
     CertificateList rejected;
-    addCopy(chain, certificate);
     return buildPath(path, itemFor(certificate).release(), chain, rejected, pathType, localOnly, referenceList,
                      false);
 }

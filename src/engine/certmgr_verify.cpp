@@ -109,7 +109,7 @@ int CertificateManager::checkRevocation(CertificateItem &item, CertificateItem *
     item.status = kStatusValid;
     item.revocationCheck = kRevocationDataUsed;
 
-    std::unique_ptr<BasicOCSPResponse> ocsp;
+    std::shared_ptr<BasicOCSPResponse> ocsp;
     if (pathType != PATH_OCSP || forCa) {
         VerificationValues temporary;
         ocsp = revocation.getValidAndVerifiedOcspResponse(certificate, issuerCertificate, timemark ? timemark : now,

@@ -103,8 +103,9 @@ public:
 
     // A verified response for `cert` at `verificationTime` (null: now) from
     // the signature's own responses, the cache, the configured responders or
-    // the certificate's AIA responders, in that order; null when none.
-    std::unique_ptr<BasicOCSPResponse> getValidAndVerifiedOcspResponse(
+    // the certificate's AIA responders, in that order; null when none. One
+    // of the signature's own is given as it is held (to be read, not changed).
+    std::shared_ptr<BasicOCSPResponse> getValidAndVerifiedOcspResponse(
         SignedCertificate &cert, SignedCertificate *certIssuerCert, const ASNgenTime *verificationTime,
         bool checkThisUpdate, const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
         bool useOnlyTmpStore, RevocationRefs *revRefs, VerificationValues *collector);
@@ -211,7 +212,18 @@ private:
     // type of the path to build for it; `needsTrustedList` when only a
     // trusted list naming it as an OCSP service lets it answer.
     struct ResponderChoice {
-        std::unique_ptr<SignedCertificate> certificate;
+        // A copy of `responder`.
+        void keep(SignedCertificate &responder) {
+            held = std::make_unique<SignedCertificate>(responder);
+            certificate = held.get();
+        }
+        // `responder` itself, which outlives the check.
+        void refer(SignedCertificate &responder) {
+            held.reset();
+            certificate = &responder;
+        }
+        SignedCertificate *certificate = nullptr;
+        std::unique_ptr<SignedCertificate> held;
         int pathType = 1;
         bool anchor = false;
         bool needsTrustedList = false;

@@ -86,7 +86,7 @@ RevocationManager::Attempts RevocationManager::querySource(
     return Attempts::nextSource;
 }
 
-std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspResponse(
+std::shared_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspResponse(
     SignedCertificate &cert, SignedCertificate *certIssuerCert, const ASNgenTime *verificationTime,
     bool checkThisUpdate, const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress,
     bool useOnlyTmpStore, RevocationRefs *revRefs, VerificationValues *collector) {
@@ -108,7 +108,7 @@ std::unique_ptr<BasicOCSPResponse> RevocationManager::getValidAndVerifiedOcspRes
         ctx->report << "Znaleziono odpowiedź OCSP w podpisie archiwalnym.";
         lookupInfo("getValidAndVerifiedOcspResponse An OCSP response was found in the archive signature.");
         lookupInfo("getValidAndVerifiedOcspResponse END return response");
-        return copyOf(*stored);
+        return stored;
     }
     if (useOnlyTmpStore) {
         lookupInfo("getValidAndVerifiedOcspResponse useOnlyTmpStore is true END return nullptr");

@@ -134,12 +134,12 @@ int RevocationManager::findResponder(SignedCertificate &cert, SignedCertificate 
     ResponderChoice listed;
     const auto delegated = [&](SignedCertificate &candidate, int pathType) {
         if (issuedByIssuerOf(candidate, cert, certIssuerCert)) {
-            choice.certificate = std::make_unique<SignedCertificate>(candidate);
+            choice.keep(candidate);
             choice.pathType = pathType;
             return true;
         }
         if (!listed.certificate) {
-            listed.certificate = std::make_unique<SignedCertificate>(candidate);
+            listed.keep(candidate);
             listed.pathType = CertificateManager::PATH_OCSP;
             listed.needsTrustedList = true;
         }
@@ -168,7 +168,7 @@ int RevocationManager::findResponder(SignedCertificate &cert, SignedCertificate 
         int code = checkResponderCandidate(*certIssuerCert, response, signedIt);
         if (code != 0) return code;
         if (signedIt) {
-            choice.certificate = std::make_unique<SignedCertificate>(*certIssuerCert);
+            choice.refer(*certIssuerCert);
             return 0;
         }
         ASNsequenceList<SignedCertificate> found;
@@ -180,7 +180,7 @@ int RevocationManager::findResponder(SignedCertificate &cert, SignedCertificate 
             code = checkResponderCandidate(candidate, response, signedIt);
             if (code != 0) return code;
             if (signedIt) {
-                choice.certificate = std::make_unique<SignedCertificate>(candidate);
+                choice.keep(candidate);
                 return 0;
             }
         }

@@ -215,6 +215,7 @@ TEST(DistinguishedName, ComparisonRules) {
         {"CN=Jan", 0x800, "CN=jan", 0x800, false},                                     // case counts
         {"CN=Jan", 0x800, "CN=Jan\\ ", 0x801, false},                                    // blanks count
         {"CN=a+O=b", multi, "O=b+CN=a", multi, true},                                   // order inside an RDN
+        {"CN=a+O=b", multi, "CN=a+O=b", multi, true},                                   // the same encoding
         {"CN=a,O=b", 0x800, "O=b,CN=a", 0x800, false},                                  // order of RDNs
         {"CN=a,O=b", 0x800, "CN=a", 0x800, false},
         {"CN=#1E0400610062", 0x20, "CN=ab", 0x800, true},                               // BMPString

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -45,6 +44,9 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "desk_program.h"
+#include "view_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,24 +54,7 @@ namespace fs = std::filesystem;
 QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The program's objects as main() makes them, over a module list.
-struct Program {
-    explicit Program(const QString &modules, TokendeskSettings settings = {})
-        : module{modules, QString(), 0}, app(module, settings), services(app.GetSettings()), doc(module),
-          frame(app, doc)
-    {
-        frame.resize(900, 600);
-        frame.show();
-        frame.Refresh();
-    }
-    CLeftView &tree() { return *frame.GetLeftView(); }
-    CPropertiesView &details() { return *frame.GetDetailsView(); }
-
-    ModuleConfiguration module;
-    CTokendeskApp app;
-    CTokendeskServices services;
-    CTokendeskDoc doc;
-    CMainFrame frame;
-};
+using Program = desktest::DeskProgram;
 
 QTreeWidgetItem *FindItem(QTreeWidget &tree, const QString &text)
 {
@@ -77,11 +62,7 @@ QTreeWidgetItem *FindItem(QTreeWidget &tree, const QString &text)
     return found.isEmpty() ? nullptr : found.front();
 }
 
-void SaveShot(QWidget &window, const char *name)
-{
-    fs::create_directories(SCREENSHOT_DIR);
-    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
-}
+using desktest::SaveShot;
 
 class Windows : public ::testing::Test {
 protected:
@@ -461,16 +442,13 @@ TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
     // tree of the new nodes (selecting an item shows its node's rows).
     QString steps;
     WhenModalShown([&](QWidget *login) {
-        auto *pin = qobject_cast<QInputDialog *>(login);
-        ASSERT_NE(pin, nullptr) << login->metaObject()->className();
         steps += T("login ");
-        pin->setTextValue(T("1234"));
         WhenModalShown([&](QWidget *w) {
             ASSERT_NE(dynamic_cast<CChangeKeyIdDialog *>(w), nullptr) << w->metaObject()->className();
             steps += T("cancel");
             button(w, kCtlCancel)->click();
         });
-        pin->accept();
+        desktest::EnterLoginPin(login, T("1234"));
     });
     choose(FindItem(tree, T("Podpis")), kCmdChangeId);
     EXPECT_EQ(steps, T("login cancel"));

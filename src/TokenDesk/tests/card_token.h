@@ -35,7 +35,7 @@ protected:
         reader = openReader(0);
         ASSERT_NE(reader, nullptr);
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-        const std::u16string path = QString(CARD_MODULE).toStdU16String();
+        const std::u16string path = QString(modulePath).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK) << device.GetLastRv();
         token = FindPresentToken(module, QStringLiteral("Karta IAS"));
         ASSERT_NE(token, nullptr) << "no token of the card";
@@ -50,6 +50,8 @@ protected:
         cardtest::PcscdTest::TearDown();
     }
 
+    // The module loaded (a shim in front of ours sets it before SetUp).
+    const char *modulePath = CARD_MODULE;
     cardmodels::IasWithApplication card;
     std::unique_ptr<SCReader> reader;
     tokendesk::P11Device device;

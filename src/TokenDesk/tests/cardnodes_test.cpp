@@ -22,6 +22,7 @@
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/testsignatures.h"
+#include "src/TokenDesk/tests/device_session.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -89,20 +90,8 @@ class CardNodesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!Card().why.empty()) GTEST_SKIP() << Card().why;
-        const std::u16string module = QString(orvalis::test::kSoftHsmModule).toStdU16String();
-        ASSERT_EQ(device.Reload(module.c_str()), tokendesk::E_P11D_OK);
-        ASSERT_EQ(device.ReadSlotList(true), tokendesk::E_P11D_OK);
-        for (int i = 0; i < static_cast<int>(device.GetSlotCount()); ++i) {
-            CK_TOKEN_INFO info{};
-            if (device.GetTokenInfo(i, &info) != tokendesk::E_P11D_OK) continue;
-            if (std::string(reinterpret_cast<char *>(info.label), 6) != "nodes ") continue;
-            owner.slot = i;
-            ASSERT_EQ(device.OpenSession(i, false), tokendesk::E_P11D_OK);
-            ASSERT_EQ(device.Login(i, reinterpret_cast<const std::uint8_t *>(kPin.data()), kPin.size(), CKU_USER),
-                      tokendesk::E_P11D_OK);
-            return;
-        }
-        FAIL() << "no token";
+        owner.slot = OpenUserSessionOnSoftHsm(device, "nodes ", kPin);
+        ASSERT_GE(owner.slot, 0) << "no token";
     }
 
     CK_OBJECT_HANDLE Find(CK_OBJECT_CLASS objectClass, const std::string &label) {

@@ -38,6 +38,9 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "desk_program.h"
+#include "view_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,44 +48,10 @@ using orvalis::test::runChecked;
 
 QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 
-template <class W = QWidget>
-W *Child(QWidget *dialog, int id)
-{
-    W *widget = dialog->findChild<W *>(QString::number(id));
-    EXPECT_NE(widget, nullptr) << id;
-    return widget;
-}
+using desktest::Child;
+using desktest::SaveShot;
 
 void Click(QWidget *dialog, int id) { Child<QAbstractButton>(dialog, id)->click(); }
-
-void SaveShot(QWidget &window, const char *name)
-{
-    fs::create_directories(SCREENSHOT_DIR);
-    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
-}
-
-// Ends every modal window still open after the time a test may take, as a
-// failure, so that no test waits for ever.
-class ModalGuard {
-public:
-    ModalGuard()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            while (QWidget *modal = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "a modal window was left open: " << modal->objectName().toStdString();
-                if (auto *dialog = qobject_cast<QDialog *>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-                QApplication::processEvents();
-            }
-        });
-        timer_.start(60000);
-    }
-
-private:
-    QTimer timer_;
-};
 
 // Answers the next message box: its text and caption, then the button.
 void AnswerBoxWhenShown(QString &text, QString &caption, QMessageBox::StandardButton button = QMessageBox::Ok)
@@ -120,7 +89,7 @@ protected:
 
     static inline orvalis::test::TempDir *files = nullptr;
     orvalis::test::TempDir dir;
-    ModalGuard guard;
+    ModalGuard guard{60};
 };
 
 TEST_F(KeyDialogs, ImportDialogTakesTheChosenFileAndKeepsABadPassword)
@@ -250,21 +219,7 @@ TEST_F(KeyDialogs, KeyFileDetailsShowsItsTitleOnly)
 }
 
 // The program's objects as main() makes them, over softhsm2.
-struct Program {
-    explicit Program(const QString &modules)
-        : module{modules, QString(), 0}, app(module, TokendeskSettings{}), services(app.GetSettings()), doc(module),
-          frame(app, doc)
-    {
-        frame.resize(900, 600);
-        frame.show();
-        frame.Refresh();
-    }
-    ModuleConfiguration module;
-    CTokendeskApp app;
-    CTokendeskServices services;
-    CTokendeskDoc doc;
-    CMainFrame frame;
-};
+using Program = desktest::DeskProgram;
 
 class ImportCommand : public KeyDialogs {
 protected:
@@ -300,8 +255,7 @@ TEST_F(ImportCommand, BadFilesShowTheDialogAgainAndAGoodOneLandsInTheTree)
         ASSERT_NE(box, nullptr);
         question = box->text();
         WhenModalShown([&](QWidget *pinModal) {
-            auto *pin = dynamic_cast<CLoginView *>(pinModal);
-            ASSERT_NE(pin, nullptr);
+            ASSERT_NE(dynamic_cast<CLoginView *>(pinModal), nullptr);
             WhenModalShown([&](QWidget *importModal) {
                 auto *dialog = dynamic_cast<CImportFileDlg *>(importModal);
                 ASSERT_NE(dialog, nullptr);
@@ -328,8 +282,7 @@ TEST_F(ImportCommand, BadFilesShowTheDialogAgainAndAGoodOneLandsInTheTree)
                 Child<QLineEdit>(dialog, kImportPasswordEdit)->setText(T("tajne"));
                 Click(dialog, kCtlOk);
             });
-            pin->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
-            pin->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            desktest::EnterLoginPin(pinModal, T("1234"));
         });
         box->button(QMessageBox::Yes)->click();
     });
@@ -402,10 +355,7 @@ TEST_F(ImportCommand, ReaderRefusedAndEachObjectConfirmed)
                 });
                 Click(dialog, kCtlOk);
             });
-            auto *pin = dynamic_cast<CLoginView *>(pinModal);
-            ASSERT_NE(pin, nullptr);
-            pin->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(T("1234"));
-            pin->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            desktest::EnterLoginPin(pinModal, T("1234"));
         });
         qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
     });

@@ -6,69 +6,35 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "card_models.h"
-#include "libsmartcard/tests/pcscd_fixture.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/keyfiles.h"
 #include "src/TokenDesk/keygencommand.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
-#include "src/TokenDesk/p11device.h"
-#include "src/TokenDesk/slot.h"
+#include "testsupport/tempdir.h"
+
+#include "card_token.h"
 
 namespace {
 
 using tokendesk::E_P11D_OK;
 
-void *const kPcscLibrary = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
-
-class KeyGenOnCard : public cardtest::PcscdTest {
+class KeyGenOnCard : public CardTokenTest {
 protected:
     void SetUp() override {
-        cardtest::PcscdTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
         ::setenv("ORVALIS_REGISTRY_ROOT", registry.path().c_str(), 1);
-        ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
-        ASSERT_NE(insertCard(card.model), nullptr);
-        reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-        if (throughShim) ::setenv("P11SHIM_TARGET", CARD_MODULE, 1);
-        const std::u16string path = QString(throughShim ? P11SHIM_MODULE : CARD_MODULE).toStdU16String();
-        ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK) << device.GetLastRv();
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos && token == nullptr;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-                Token *candidate = slot->tokens.GetNext(at);
-                if (candidate->IsPresent() && candidate->label.startsWith(QStringLiteral("Karta IAS"))) token = candidate;
-            }
-        }
-        ASSERT_NE(token, nullptr) << "no token of the card";
+        CardTokenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     }
-    void TearDown() override {
-        ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
-        ::unsetenv("P11SHIM_TARGET");
-        reader.reset();
-        device.Reload(nullptr);
-        cardtest::PcscdTest::TearDown();
-    }
 
-    bool throughShim = false;
     orvalis::test::TempDir registry;
-    cardmodels::IasWithApplication card;
-    std::unique_ptr<SCReader> reader;
-    tokendesk::P11Device device;
-    ModuleItem module;
-    Token *token = nullptr;
 };
 
 TEST_F(KeyGenOnCard, RsaPairAndEcPairOnExplicitParameters) {
@@ -124,8 +90,13 @@ TEST_F(KeyGenOnCard, RsaPairAndEcPairOnExplicitParameters) {
 class KeyGenOnRefusingCard : public KeyGenOnCard {
 protected:
     void SetUp() override {
-        throughShim = true;
+        ::setenv("P11SHIM_TARGET", CARD_MODULE, 1);
+        modulePath = P11SHIM_MODULE;
         KeyGenOnCard::SetUp();
+    }
+    void TearDown() override {
+        KeyGenOnCard::TearDown();
+        ::unsetenv("P11SHIM_TARGET");
     }
 };
 

@@ -20,7 +20,7 @@
 #include "src/TokenDesk/keygendlg.h"
 #include "src/TokenDesk/keygenextra.h"
 #include "testsupport/run_command.h"
-#include "testsupport/tempdir.h"
+#include "scripted_ui.h"
 
 namespace {
 
@@ -31,41 +31,11 @@ using orvalis::test::runChecked;
 CString U(const char *text) { return CStringFromUtf8(text, -1); }
 std::string S(const CString &text) { return ToUtf8String(text); }
 
-struct ScriptedUi : RequestDialogUi {
-    std::vector<CString> messages;
-    std::deque<int> answers;
-    std::deque<CString> texts;
-    std::deque<CString> passwords;
-    std::vector<int> focused;
-    int Message(const CString &text, const CString &, unsigned) override {
-        messages.push_back(text);
-        if (answers.empty()) return IDOK;
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    bool AskText(const CString &, const CString &, CString &value) override {
-        if (texts.empty()) return false;
-        value = texts.front();
-        texts.pop_front();
-        return true;
-    }
-    bool AskPassword(const CString &, const CString &, CString &value) override {
-        if (passwords.empty()) return false;
-        value = passwords.front();
-        passwords.pop_front();
-        return true;
-    }
-    bool AskKeyUsage(std::uint32_t &, const CString &) override { return false; }
-    bool ChooseKeyFile(CString &) override { return false; }
-    void Focus(int id) override { focused.push_back(id); }
-};
+using desktest::ScriptedUi;
 
-class KeyGenModels : public ::testing::Test {
+class KeyGenModels : public desktest::ScratchRegistryTest {
 protected:
-    void SetUp() override { ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1); }
     std::string file(const std::string &name) { return root.file(name).string(); }
-    orvalis::test::TempDir root;
 };
 
 std::vector<std::string> Texts(const std::vector<CurveListEntry> &list) {
@@ -657,33 +627,24 @@ TEST_F(KeyGenModels, KeyIdentifierModes) {
 TEST_F(KeyGenModels, AdvancedOptionsFollowTheStorage) {
     CGenerateKeysDialog d;
     d.publicKeyStorage = 2;
-    {
+    // The extra options shown and closed with OK; `token` (-1: as shown)
+    // sets the public CKA_TOKEN box 1386. Its state as shown.
+    auto extraOptions = [&d](int token) {
         CGenerateKeysExtraOptionsDialog extra;
         d.PrepareExtraOptions(extra);
         extra.OnInitDialog();
-        EXPECT_EQ(extra.State(1386), kTriUnchecked);
+        const int shown = extra.State(1386);
+        if (token != -1) extra.SetState(1386, token);
         extra.OnOK();
         d.TakeExtraOptions(extra);
-    }
+        return shown;
+    };
+    EXPECT_EQ(extraOptions(-1), kTriUnchecked);
     EXPECT_EQ(d.publicKeyStorage, 2);
-    {
-        CGenerateKeysExtraOptionsDialog extra;
-        d.PrepareExtraOptions(extra);
-        extra.OnInitDialog();
-        extra.SetState(1386, kTriChecked);
-        extra.OnOK();
-        d.TakeExtraOptions(extra);
-    }
+    extraOptions(kTriChecked);
     EXPECT_EQ(d.publicKeyStorage, 0);
     EXPECT_EQ(d.publicOverrides.Find(CKA_TOKEN), -1);
-    {
-        CGenerateKeysExtraOptionsDialog extra;
-        d.PrepareExtraOptions(extra);
-        extra.OnInitDialog();
-        extra.SetState(1386, kTriIndeterminate);
-        extra.OnOK();
-        d.TakeExtraOptions(extra);
-    }
+    extraOptions(kTriIndeterminate);
     EXPECT_EQ(d.publicKeyStorage, 1);
 }
 

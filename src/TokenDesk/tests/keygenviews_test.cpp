@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/keygenviews.h"
 #include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/pkcs10panel.h"
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
@@ -26,53 +28,15 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
-namespace {
+#include "src/TokenDesk/tests/pin_test_support.h"
+#include "view_support.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 
-void SaveShot(QWidget &window, const char *name) {
-    fs::create_directories(SCREENSHOT_DIR);
-    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
-}
-
-template <class W>
-W *Child(QWidget *parent, int id) {
-    W *w = parent->findChild<W *>(QString::number(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
-
-// Closes whatever modal window is still open after `ms`: no test hangs.
-struct ModalGuard {
-    explicit ModalGuard(int ms = 60000) {
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            while (QWidget *modal = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "a dialog left open: " << modal->objectName().toStdString();
-                if (auto *dialog = qobject_cast<QDialog *>(modal))
-                    dialog->reject();
-                else
-                    modal->close();
-            }
-        });
-        timer.start(ms);
-    }
-    QTimer timer;
-};
-
-// The present token whose label starts with `label`, or null.
-Token *FindToken(ModuleItem &module, const QString &label) {
-    for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
-        Slot *slot = module.readers.GetNext(pos);
-        for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-            Token *candidate = slot->tokens.GetNext(at);
-            if (candidate->IsPresent() && candidate->label.startsWith(label)) return candidate;
-        }
-    }
-    return nullptr;
-}
+using desktest::Child;
+using desktest::SaveShot;
 
 class KeyGenViews : public ::testing::Test {
 protected:
@@ -175,10 +139,14 @@ TEST_F(KeyGenViews, KeyGenerationDialogCurvesAndOk) {
     EXPECT_EQ(model.ecParameters.getParametersType(), 1);
 }
 
-TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
+// The command with the public key kept off the card and a PKCS#10 request:
+// the request panel hosted in the dialog with the last used subject, the
+// public key through the export dialog (the PEM form with the label), the
+// request signed with the new key and its subject kept for the next time.
+TEST_F(KeyGenViews, CommandMakesAKeyExportsItsPublicKeyAndItsPkcs10Request) {
     const std::string why = orvalis::test::SoftHsm::unavailable();
     if (!why.empty()) GTEST_SKIP() << why;
-    ModalGuard guard(120000);
+    ModalGuard guard(120);
     orvalis::test::TempDir dir;
     const orvalis::test::SoftHsm hsm(dir.path());
     hsm.initToken("widoki", "1234");
@@ -186,11 +154,16 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
     ModuleItem module;
     const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
-    Token *token = FindToken(module, T("widoki"));
+    Token *token = pintest::FindPresentToken(module, T("widoki"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
+    DistinguishedName last(0x30, "CN=Jan Kowalski");
+    ASSERT_TRUE(StoreUserDn(last));
     const QString requestFile = QString::fromStdString(dir.file("nowy.p10").string());
-    QString done;
+    const QString keyFile = QString::fromStdString(dir.file("nowy.pem").string());
+    QString done, exportTitle;
+    QStringList exportTypes;
+    bool attributesBox = false;
     WhenModalShown([&](QWidget *modal) {
         ASSERT_EQ(modal->objectName(), T("411"));
         Child<QLineEdit>(modal, kCtlKeyLabel)->setText(T("nowy klucz"));
@@ -200,12 +173,51 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
         ASSERT_GE(at, 0);
         length->setCurrentIndex(at);
         Q_EMIT length->activated(at);
+        auto *storage = Child<QComboBox>(modal, kCtlPublicKeyStorage);
+        storage->setCurrentIndex(1);
+        Q_EMIT storage->activated(1);
         EXPECT_EQ(Child<QComboBox>(modal, kCtlRequestType)->currentData().toInt(), 1);
-        WhenModalShown([&](QWidget *save) {
-            auto *files = qobject_cast<QFileDialog *>(save);
+        // The PKCS#10 panel in the frame, its algorithms for the key.
+        QWidget *panel = Child(modal, 409);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisibleTo(modal));
+        auto *algorithms = Child<QComboBox>(panel, 1054);
+        EXPECT_GT(algorithms->count(), 0);
+        SaveShot(*modal, "keygen-dialog-pkcs10");
+        // The CV panel in its place, and back.
+        auto *request = Child<QComboBox>(modal, kCtlRequestType);
+        const int cv = request->findData(2);
+        ASSERT_GE(cv, 0);
+        request->setCurrentIndex(cv);
+        Q_EMIT request->activated(cv);
+        QWidget *cvPanel = Child(modal, 408);
+        ASSERT_NE(cvPanel, nullptr);
+        EXPECT_TRUE(cvPanel->isVisibleTo(modal));
+        EXPECT_FALSE(panel->isVisibleTo(modal));
+        EXPECT_GT(Child<QComboBox>(cvPanel, 1054)->count(), 0);
+        request->setCurrentIndex(request->findData(1));
+        Q_EMIT request->activated(request->findData(1));
+        EXPECT_TRUE(panel->isVisibleTo(modal));
+        // The subject was read when the dialog was prepared: what the
+        // registry holds after the command is what the request kept.
+        DistinguishedName other(0x30, "CN=Inny");
+        ASSERT_TRUE(StoreUserDn(other));
+        WhenModalShown([&](QWidget *exported) {
+            auto *files = qobject_cast<QFileDialog *>(exported);
             ASSERT_NE(files, nullptr);
-            AcceptBoxWhenShown(done);
-            ChooseInFileDialog(files, requestFile);
+            exportTitle = files->windowTitle();
+            exportTypes = files->nameFilters();
+            ASSERT_EQ(exportTypes.size(), 2);
+            files->selectNameFilter(exportTypes[1]);
+            Q_EMIT files->filterSelected(exportTypes[1]);
+            attributesBox = Child<QCheckBox>(files, 1201)->isVisibleTo(files);
+            WhenModalShown([&](QWidget *save) {
+                auto *request = qobject_cast<QFileDialog *>(save);
+                ASSERT_NE(request, nullptr);
+                AcceptBoxWhenShown(done);
+                ChooseInFileDialog(request, requestFile);
+            });
+            ChooseInFileDialog(files, keyFile);
         });
         Child<QPushButton>(modal, kCtlOk)->click();
     });
@@ -215,17 +227,44 @@ TEST_F(KeyGenViews, CommandMakesAKeyAndItsPkcs10Request) {
     EXPECT_TRUE(done.startsWith(T("Zgłoszenie certyfikacyjne zostało zapisane w pliku."))) << done.toStdString();
     ASSERT_EQ(token->privateKeys.GetCount(), 1);
     EXPECT_EQ(token->privateKeys.GetHead()->GetLabel(), T("nowy klucz"));
-    const auto verified = orvalis::test::runCommand(
-        {"openssl", "req", "-inform", "DER", "-in", requestFile.toStdString(), "-verify", "-noout"});
+
+    EXPECT_EQ(exportTitle, T("Eksport klucza publicznego"));
+    EXPECT_TRUE(exportTypes.value(0).startsWith(T("Klucz publiczny binarny"))) << exportTypes.join('|').toStdString();
+    EXPECT_TRUE(attributesBox);
+    QFile pem(keyFile);
+    ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = pem.readAll().split('\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0], QByteArray("-----BEGIN PUBLIC KEY-----"));
+    EXPECT_EQ(lines[1], QByteArray("Label: nowy klucz"));
+    QByteArray body;
+    for (const QByteArray &line : lines)
+        if (!line.isEmpty() && !line.startsWith("-----") && !line.contains(':')) body += line;
+    const std::string der = dir.file("nowy.der").string();
+    QFile out(QString::fromStdString(der));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromBase64(body));
+    out.close();
+    const auto key = orvalis::test::runCommand({"openssl", "pkey", "-pubin", "-inform", "DER", "-in", der, "-noout",
+                                                "-text"});
+    EXPECT_TRUE(key.ok()) << key.err;
+    EXPECT_NE(key.out.find("Public-Key: (1024 bit)"), std::string::npos) << key.out;
+
+    const auto verified = orvalis::test::runCommand({"openssl", "req", "-inform", "DER", "-in",
+                                                     requestFile.toStdString(), "-verify", "-noout", "-subject"});
     EXPECT_TRUE(verified.ok()) << verified.err;
     EXPECT_NE((verified.out + verified.err).find("verify OK"), std::string::npos) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("CN = Jan Kowalski"), std::string::npos) << verified.out;
+    DistinguishedName kept;
+    ASSERT_TRUE(ReadUserDn(kept));
+    EXPECT_TRUE(kept == last);
     device.Reload(nullptr);
 }
 
 TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
     const std::string why = orvalis::test::SoftHsm::unavailable();
     if (!why.empty()) GTEST_SKIP() << why;
-    ModalGuard guard(120000);
+    ModalGuard guard(120);
     orvalis::test::TempDir dir;
     const orvalis::test::SoftHsm hsm(dir.path());
     hsm.initToken("odmowa", "1234");
@@ -234,7 +273,7 @@ TEST_F(KeyGenViews, CommandShowsTheDialogAgainOnTheControlToCorrect) {
     const std::u16string path = QString(P11SHIM_MODULE).toStdU16String();
     ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
     orvalis::test::Shim shim;
-    Token *token = FindToken(module, T("odmowa"));
+    Token *token = pintest::FindPresentToken(module, T("odmowa"));
     ASSERT_NE(token, nullptr);
     ASSERT_EQ(token->Login(reinterpret_cast<const std::uint8_t *>("1234"), 4, CKU_USER), CKR_OK);
     shim.set("generate_rv", CKR_MECHANISM_INVALID);

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +43,9 @@
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
+
+#include "token_lookup.h"
+#include "view_support.h"
 
 namespace {
 
@@ -187,13 +192,7 @@ protected:
         if (!card().why.empty()) GTEST_SKIP() << card().why;
         const std::u16string path = QString(orvalis::test::kSoftHsmModule).toStdU16String();
         ASSERT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), tokendesk::E_P11D_OK);
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos && !token;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-                Token *t = slot->tokens.GetNext(at);
-                if (t->IsPresent() && t->label.trimmed() == U("objs")) token = t;
-            }
-        }
+        token = FindTokenLabeled(module, U("objs"));
         ASSERT_NE(token, nullptr);
         ASSERT_TRUE(ui.LoginToken(*token));
     }
@@ -476,10 +475,7 @@ TEST_F(ObjectCommands, DataObjectSavedInEachFileType) {
 
 // ---------------------------------------------------------------- views
 
-void Keep(QWidget *window, const char *name) {
-    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-    EXPECT_TRUE(window->grab().save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QString::fromUtf8(name))));
-}
+using desktest::SaveShot;
 
 // Runs `dialog` with `step` for its first modal window; a modal window
 // nobody answers fails the test instead of hanging it.
@@ -504,7 +500,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         dialog.model.relatedObjects = 1;
         QString asked;
         const int result = RunShown(dialog, [&](QWidget *w) {
-            Keep(w, "change-key-id");
+            SaveShot(*w, "change-key-id");
             WhenModalShown([&, w](QWidget *box) {
                 asked = static_cast<QMessageBox *>(box)->text();
                 static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
@@ -526,7 +522,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         CObjectAttributesDialog dialog;
         dialog.model.source = kIdRandom;
         EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
-                      Keep(w, "object-attributes");
+                      SaveShot(*w, "object-attributes");
                       Button(w, kCtlCancel)->click();
                   }),
                   IDCANCEL);
@@ -534,7 +530,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
     {
         CCreateDataObjectDialog dialog;
         EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
-                      Keep(w, "create-data-object");
+                      SaveShot(*w, "create-data-object");
                       Button(w, kCtlCancel)->click();
                   }),
                   IDCANCEL);
@@ -543,7 +539,7 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
         CCreateObjectDialog dialog;
         EXPECT_EQ(RunShown(dialog, [](QWidget *w) {
                       Button(w, kCtlCreateDetails)->click();
-                      Keep(w, "create-object");
+                      SaveShot(*w, "create-object");
                       Button(w, kCtlCancel)->click();
                   }),
                   IDCANCEL);
@@ -556,11 +552,35 @@ TEST(ObjectDialogViews, EachDialogShownOffscreen) {
                                {U("Dane w postaci tekstowej (PEM BASE-64) (*.pem,*.b64,*.txt)"), U("*.pem")}});
         dialog.SetHook([](CFileDialogWithOption &d, int n) { return AttributesOptionHook(1, d, n); });
         RunShown(dialog, [](QWidget *w) {
-            Keep(w, "export-file-dialog");
+            SaveShot(*w, "export-file-dialog");
             static_cast<QDialog *>(w)->reject();
         });
         EXPECT_FALSE(dialog.Option(0)->isVisibleTo(&dialog));
     }
+}
+
+// The file dialog's own new-password question is the PIN dialogs' one: two
+// hidden entries, and the password once they agree.
+TEST(ObjectDialogViews, FileDialogAsksANewPasswordTwice) {
+    EnsureTestApplication();
+    const ModalGuard guard;
+    CFileDialogWithOption dialog(nullptr, true, U("Eksport"));
+    QStringList prompts;
+    WhenModalShown([&](QWidget *first) {
+        prompts << first->findChild<QLabel *>(QStringLiteral("1001"))->text();
+        first->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(U("tajne1"));
+        WhenModalShown([&](QWidget *second) {
+            prompts << second->findChild<QLabel *>(QStringLiteral("1001"))->text();
+            EXPECT_EQ(second->findChild<QLineEdit *>(QStringLiteral("1000"))->echoMode(), QLineEdit::Password);
+            second->findChild<QLineEdit *>(QStringLiteral("1000"))->setText(U("tajne1"));
+            Button(second, kCtlOk)->click();
+        });
+        Button(first, kCtlOk)->click();
+    });
+    CString password;
+    EXPECT_EQ(dialog.AskNewPassword(password, U("Hasło:"), U("Eksport klucza"), 4), IDOK);
+    EXPECT_EQ(password, U("tajne1"));
+    EXPECT_EQ(prompts, QStringList({U("Hasło:"), U("Powtórz hasło")}));
 }
 
 // The key export's file dialog as the user meets it: the boxes follow the
@@ -606,7 +626,7 @@ TEST(ObjectDialogViews, KeyExportDialogFollowsTheTypeAndStaysOpenWithoutAPasswor
         types->setFocus();
         QTest::keyClick(types, Qt::Key_Down);  // the user's choice: PKCS#12
         asPkcs12 = enabled();
-        Keep(&dialog, "export-key-dialog");
+        SaveShot(dialog, "export-key-dialog");
         ChooseInFileDialog(&dialog, QString::fromStdString(path));
         openAfterRefusal = dialog.isVisible();
         if (openAfterRefusal) ChooseInFileDialog(&dialog, QString::fromStdString(path));
@@ -618,7 +638,7 @@ TEST(ObjectDialogViews, KeyExportDialogFollowsTheTypeAndStaysOpenWithoutAPasswor
     EXPECT_EQ(dialog.GetFilterIndex(), 2);
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(minimums, (std::vector<int>{4, 4}));
-    EXPECT_EQ(std::string(list.Password().begin(), list.Password().end()), "tajne1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(list.Password().data()), list.Password().size()), "tajne1");
     std::remove(path.c_str());
 }
 

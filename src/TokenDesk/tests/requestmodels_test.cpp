@@ -19,7 +19,7 @@
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
 #include "src/TokenDesk/signaturealgorithms.h"
-#include "testsupport/tempdir.h"
+#include "scripted_ui.h"
 
 namespace {
 
@@ -28,37 +28,8 @@ using orvalis::platform::RegistryKey;
 
 CString U(const char *text) { return CStringFromUtf8(text, -1); }
 
-// Scripted answers: message boxes answer from a queue (IDOK when empty),
-// the text prompt returns the queued names (Cancel when none is left).
-struct ScriptedUi : RequestDialogUi {
-    std::vector<CString> messages;
-    std::deque<int> answers;
-    std::deque<CString> names;
-    std::vector<int> focused;
-    int Message(const CString &text, const CString &, unsigned) override {
-        messages.push_back(text);
-        if (answers.empty()) return IDOK;
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    bool AskText(const CString &, const CString &, CString &value) override {
-        if (names.empty()) return false;
-        value = names.front();
-        names.pop_front();
-        return true;
-    }
-    bool AskPassword(const CString &, const CString &, CString &) override { return false; }
-    bool AskKeyUsage(std::uint32_t &, const CString &) override { return false; }
-    bool ChooseKeyFile(CString &) override { return false; }
-    void Focus(int id) override { focused.push_back(id); }
-};
-
-class RequestModels : public ::testing::Test {
-protected:
-    void SetUp() override { ::setenv("ORVALIS_REGISTRY_ROOT", root.path().c_str(), 1); }
-    orvalis::test::TempDir root;
-};
+using desktest::ScriptedUi;
+using RequestModels = desktest::ScratchRegistryTest;
 
 std::vector<int> Ids(const std::vector<AlgorithmItem> &items) {
     std::vector<int> out;
@@ -283,13 +254,13 @@ TEST_F(RequestModels, SavedNamesInTheRegistry) {
     for (const auto &s : saves) {
         panel.savedDnIndex = -1;
         panel.MutableRows() = {{U(s.type), U(s.value)}};
-        ui.names = {s.name};
+        ui.texts = {s.name};
         panel.OnSaveDn();
     }
     // Past 1024 characters the name is refused and asked again.
     panel.savedDnIndex = -1;
     panel.MutableRows() = {{U("CN"), U("D")}};
-    ui.names = {CString(kSavedDnNameMax + 1, 'x')};
+    ui.texts = {CString(kSavedDnNameMax + 1, 'x')};
     panel.OnSaveDn();
     EXPECT_EQ(ui.messages.back(), U("Nazwa nie może być dłuższa niż 1024 znaki"));
     EXPECT_EQ(panel.savedDns.GetCount(), 3);
@@ -297,7 +268,7 @@ TEST_F(RequestModels, SavedNamesInTheRegistry) {
     // Another letter case of an existing name asks and replaces on Yes.
     panel.savedDnIndex = -1;
     panel.MutableRows() = {{U("CN"), U("E")}};
-    ui.names = {U("FIRST")};
+    ui.texts = {U("FIRST")};
     ui.answers = {IDYES};
     panel.OnSaveDn();
     EXPECT_EQ(panel.savedDns.GetCount(), 3);
@@ -534,14 +505,14 @@ TEST_F(RequestModels, CvPanelFirstStartSaveAndLastUsed) {
         panel.car = U("PLCVCA00001");
         CString message;
         EXPECT_EQ(panel.ValidateForOk(message), 0);
-        ui.names = {CString(kSavedCvNameMax + 1, 'x'), U("set one")};
+        ui.texts = {CString(kSavedCvNameMax + 1, 'x'), U("set one")};
         panel.SaveParameters();
         EXPECT_EQ(ui.messages.back(), U("Nazwa nie może być dłuższa niż 1023 znaki"));
         EXPECT_EQ(panel.savedList.GetCount(), 1);
         EXPECT_EQ(panel.loadedEntry, 0);
         // Same name, same set: replaced without a question.
         const std::size_t before = ui.messages.size();
-        ui.names = {U("set one")};
+        ui.texts = {U("set one")};
         panel.SaveParameters();
         EXPECT_EQ(ui.messages.size(), before);
         EXPECT_EQ(panel.savedList.GetCount(), 1);
@@ -562,7 +533,7 @@ TEST_F(RequestModels, CvPanelFirstStartSaveAndLastUsed) {
     // A name of 1023 characters, the longest the saved-list walk reads back.
     next.chr = U("PLTEST00002");
     const CString longest(kSavedCvNameMax, 'y');
-    ui.names = {longest};
+    ui.texts = {longest};
     next.SaveParameters();
     CCvCertRequestPanel third;
     third.LoadSavedParameters();

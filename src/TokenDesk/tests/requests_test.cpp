@@ -14,14 +14,18 @@
 
 #include "libpkcs12/encpkinf.h"
 #include "libx509/subpubkeyinfo.h"
+#include "src/TokenDesk/cvpanel.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/pkcs10panel.h"
 #include "src/TokenDesk/requestbuilders.h"
 #include "src/TokenDesk/signaturealgorithms.h"
+#include "src/TokenDesk/tests/device_session.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
+
+#include "scripted_ui.h"
 
 namespace {
 
@@ -71,6 +75,8 @@ struct RequestCard {
                         path(std::string(key) + ".spki")});
         runChecked({"openssl", "pkcs8", "-topk8", "-nocrypt", "-in", path("file.pem"), "-outform", "DER", "-out",
                     path("file.p8")});
+        runChecked({"openssl", "pkcs8", "-topk8", "-v2", "aes-256-cbc", "-passout", "pass:tajne", "-in",
+                    path("file.pem"), "-out", path("file-sealed.p8")});
     }
 };
 
@@ -150,20 +156,8 @@ class Requests : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!Card().why.empty()) GTEST_SKIP() << Card().why;
-        const std::u16string module = QString(orvalis::test::kSoftHsmModule).toStdU16String();
-        ASSERT_EQ(device.Reload(module.c_str()), tokendesk::E_P11D_OK);
-        ASSERT_EQ(device.ReadSlotList(true), tokendesk::E_P11D_OK);
-        for (int i = 0; i < static_cast<int>(device.GetSlotCount()); ++i) {
-            CK_TOKEN_INFO info{};
-            if (device.GetTokenInfo(i, &info) != tokendesk::E_P11D_OK) continue;
-            if (std::string(reinterpret_cast<char *>(info.label), 9) != "requests ") continue;
-            owner.slot = i;
-            ASSERT_EQ(device.OpenSession(i, false), tokendesk::E_P11D_OK);
-            ASSERT_EQ(device.Login(i, reinterpret_cast<const std::uint8_t *>(kPin.data()), kPin.size(), CKU_USER),
-                      tokendesk::E_P11D_OK);
-            return;
-        }
-        FAIL() << "no token";
+        owner.slot = OpenUserSessionOnSoftHsm(device, "requests ", kPin);
+        ASSERT_GE(owner.slot, 0) << "no token";
     }
 
     template <class Node>
@@ -329,6 +323,60 @@ TEST_F(Requests, CvRequestLayoutAndSignatures) {
         const auto spki = ReadFile(Card().dir.file(std::string(c.key) + ".spki"));
         EXPECT_TRUE(Verifies(spki, c.algorithm, RequestDigest(c.algorithm, inner[0].whole.data(), inner[0].whole.size()),
                              inner[1].value));
+    }
+}
+
+// The CV panel's outside signature with a key from a file: the panel reads
+// the file (asking its password, again after a wrong one) and the wrapped
+// request's outer signature verifies with the file key's public key.
+TEST_F(Requests, CvRequestWrappedWithAFileKey) {
+    auto rsa = Read<PrvKey>("rsa");
+    SubPubKeyInfo info;
+    PublicKeyOf("rsa", info);
+    std::vector<std::uint8_t> request;
+    ASSERT_EQ(BuildCvRequest(info, 103, QStringLiteral("PLTEST00001"), QString(), CardKeySigner(*rsa), request),
+              CKR_OK);
+    const struct {
+        const char *file;  // PKCS#8 made by openssl
+        std::vector<const char *> passwords;
+        const char *spki;
+        int algorithm;
+        const char *loaded;
+    } cases[] = {
+        {"file.p8", {}, "file.spki", 502, "Wczytany klucz ECDSA"},
+        {"rsa.p8", {}, "rsa.spki", 103, "Wczytany klucz RSA"},
+        {"file-sealed.p8", {"zle", "tajne"}, "file.spki", 502, "Wczytany klucz ECDSA"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        desktest::ScriptedUi ui;
+        CCvCertRequestPanel panel;
+        panel.SetUi(&ui);
+        panel.SetKeyFileReader(ReadKeyFilePrivateKeys);
+        ui.keyFiles = {QString::fromStdString(Card().dir.file(c.file).string())};
+        for (const char *password : c.passwords) ui.passwords.push_back(QString::fromUtf8(password));
+        panel.OnChooseKeyFile();
+        ASSERT_NE(panel.fileKey, nullptr);
+        EXPECT_TRUE(ui.passwords.empty());
+        std::vector<CString> expected;
+        if (c.passwords.size() > 1) expected.push_back(QString::fromUtf8("Niepoprawne hasło do pliku."));
+        expected.push_back(QString::fromUtf8(c.loaded));
+        EXPECT_EQ(ui.messages, expected);
+
+        std::vector<std::uint8_t> wrapped;
+        ASSERT_EQ(WrapCvRequest(request, QStringLiteral("PLPREV00001"), c.algorithm, FileKeySigner(*panel.fileKey),
+                                wrapped),
+                  CKR_OK);
+        auto top = Children(wrapped);
+        ASSERT_EQ(top.size(), 1U);
+        ASSERT_EQ(top[0].tag, 0x67U);
+        auto outer = Children(top[0].value);
+        ASSERT_EQ(Tags(outer), (std::vector<std::uint32_t>{0x7F21, 0x42, 0x5F37}));
+        EXPECT_EQ(outer[0].whole, request);
+        std::vector<std::uint8_t> signedPart = outer[0].whole;
+        signedPart.insert(signedPart.end(), outer[1].whole.begin(), outer[1].whole.end());
+        EXPECT_TRUE(Verifies(ReadFile(Card().dir.file(c.spki)), c.algorithm,
+                             RequestDigest(c.algorithm, signedPart.data(), signedPart.size()), outer[2].value));
     }
 }
 

@@ -44,6 +44,9 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "desk_program.h"
+#include "view_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,20 +54,8 @@ using orvalis::test::runChecked;
 
 QString T(const char *utf8) { return QString::fromUtf8(utf8); }
 
-void SaveShot(QWidget &window, const char *name)
-{
-    fs::create_directories(SCREENSHOT_DIR);
-    window.grab().save(QString::fromUtf8(SCREENSHOT_DIR) + u'/' + T(name) + T(".png"));
-}
-
-template <class W>
-W *Child(QWidget *parent, int id)
-{
-    for (W *widget : parent->findChildren<W *>(QString::number(id)))
-        if (widget->isVisibleTo(parent))
-            return widget;
-    return parent->findChild<W *>(QString::number(id));
-}
+using desktest::Child;
+using desktest::SaveShot;
 
 void PressKey(QWidget *widget, int key)
 {
@@ -74,22 +65,6 @@ void PressKey(QWidget *widget, int key)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-// Closes whatever modal window is left after a time, so that a failed step
-// cannot hang the test.
-struct ModalGuard {
-    QTimer timer;
-    ModalGuard()
-    {
-        timer.setInterval(20000);
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            ADD_FAILURE() << "a modal window was left open";
-            while (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        timer.start();
-    }
-};
 
 // Clicks a message box's button (OK when the role is not there).
 void AnswerBox(QWidget *modal, QString &text, QMessageBox::StandardButton button = QMessageBox::Ok)
@@ -322,20 +297,8 @@ protected:
     }
 
     // Starts the program, logs the token in and selects the key `label`.
-    struct Program {
-        Program()
-            : module{T(orvalis::test::kSoftHsmModule), QString(), 0}, app(module, TokendeskSettings{}),
-              services(app.GetSettings()), doc(module), frame(app, doc)
-        {
-            frame.resize(900, 600);
-            frame.show();
-            frame.Refresh();
-        }
-        ModuleConfiguration module;
-        CTokendeskApp app;
-        CTokendeskServices services;
-        CTokendeskDoc doc;
-        CMainFrame frame;
+    struct Program : desktest::DeskProgram {
+        Program() : DeskProgram(T(orvalis::test::kSoftHsmModule)) {}
     };
 
     bool SelectKey(Program &program, const QString &label)

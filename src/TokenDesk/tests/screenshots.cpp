@@ -12,12 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "src/TokenDesk/appservices.h"
-#include "src/TokenDesk/leftview.h"
-#include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
-#include "src/TokenDesk/tokendeskapp.h"
-#include "src/TokenDesk/tokendeskdoc.h"
+#include "src/TokenDesk/tests/desk_window.h"
 #include "testsupport/qt/screenshot.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -40,23 +36,15 @@ int main(int argc, char **argv)
     hsm.initToken("Biurko", "1234");
     hsm.writeCertificate("Biurko", "1234", std::filesystem::path(TEST_DATA_DIR) / "full_rsa.der", "0102", "Podpis");
 
-    ModuleConfiguration module{QString::fromUtf8(orvalis::test::kSoftHsmModule), QString(), 0};
-    CTokendeskApp app(module, TokendeskSettings{});
-    CTokendeskServices services(app.GetSettings());
-    CTokendeskDoc doc(module);
-    CMainFrame frame(app, doc);
-    frame.resize(960, 640);
-    frame.move(10, 10);
-    frame.show();
-    frame.Refresh();
-    CLeftView &tree = *frame.GetLeftView();
+    DeskWindow window;
+    CLeftView &tree = window.tree();
     const auto certificates = tree.findItems(QStringLiteral("Podpis"), Qt::MatchExactly | Qt::MatchRecursive);
     if (certificates.isEmpty() || !tree.IsTimerRunning()) {
         std::fprintf(stderr, "the tree was not filled from softhsm2\n");
         return 1;
     }
     tree.setCurrentItem(certificates.front());
-    bool ok = KeepScreenshot(frame, SCREENSHOT_DIR, QStringLiteral("tokendesk-main"));
+    bool ok = KeepScreenshot(window.frame, SCREENSHOT_DIR, QStringLiteral("tokendesk-main"));
     // The attributes dialog of the certificate, grabbed once it is shown.
     QTimer::singleShot(300, [&] {
         if (auto *dialog = dynamic_cast<CPKCS11AttributesDlg *>(QApplication::activeModalWidget())) {

@@ -21,6 +21,8 @@
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
 
+#include "token_lookup.h"
+
 namespace {
 
 using orvalis::test::runChecked;
@@ -115,15 +117,9 @@ protected:
         EXPECT_EQ(module.LoadModule(device, path.c_str(), nullptr, 0), E_P11D_OK);
         EXPECT_FALSE(ui.dialogOpen);
         EXPECT_EQ(ui.cursorDepth, 0);
-        for (ListPosition pos = module.readers.GetHeadPosition(); pos;) {
-            Slot *slot = module.readers.GetNext(pos);
-            for (ListPosition at = slot->tokens.GetHeadPosition(); at;) {
-                Token *token = slot->tokens.GetNext(at);
-                if (token->IsPresent() && token->label.trimmed() == QString::fromStdString(label)) return token;
-            }
-        }
-        ADD_FAILURE() << "no token " << label;
-        return nullptr;
+        Token *token = FindTokenLabeled(module, QString::fromStdString(label));
+        if (token == nullptr) ADD_FAILURE() << "no token " << label;
+        return token;
     }
     CK_RV login(Token &token) { return token.Login(bytes(kPin), kPin.size(), CKU_USER); }
     std::vector<CK_OBJECT_HANDLE> onCard(Token &token, CK_OBJECT_CLASS objectClass) {
@@ -465,6 +461,24 @@ TEST_F(TokenTree, RandomDigitsMechanismsAndAFailedLoad) {
     EXPECT_FALSE(RowValue(*code, "Opis").isEmpty());
     EXPECT_FALSE(ui.dialogOpen);
     EXPECT_EQ(ui.cursorDepth, 0);
+}
+
+// Without the card line's extension the two qualified token labels get the
+// substitute state; the label field's padding blanks do not count, any
+// other text does.
+TEST_F(TokenTree, QualifiedPartStateByLabelWithoutTheExtension) {
+    const struct {
+        const char *label;
+        std::uint32_t state;
+    } cases[] = {{"KALVEX Token kwalifikowany", 0x1119}, {"VevEZO", 0x1119}, {"VevEZO 2", 0}, {"vevezo", 0}};
+    for (const auto &c : cases) material().hsm->initToken(c.label, kPin);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Token *token = load(c.label);
+        ASSERT_NE(token, nullptr);
+        EXPECT_EQ(token->DecodedLabel().size(), 32);
+        EXPECT_EQ(token->qualifiedPartState, c.state);
+    }
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ protected:
         return ctx->netManager.queryForOcsp(url, nullptr, true, request, envelope) == 0;
     }
 
-    std::unique_ptr<BasicOCSPResponse> fromNetwork(SignedCertificate &cert, SignedCertificate *issuerCert,
+    std::shared_ptr<BasicOCSPResponse> fromNetwork(SignedCertificate &cert, SignedCertificate *issuerCert,
                                                    bool checkThisUpdate = false) {
         return manager().getValidAndVerifiedOcspResponse(cert, issuerCert, nullptr, checkThisUpdate, {}, {}, false,
                                                          nullptr, nullptr);
@@ -343,7 +343,7 @@ TEST_F(Ocsp, WhoMayAnswerForTheCertificate) {
         auto basic = std::make_shared<BasicOCSPResponse>();
         ASSERT_TRUE(manager().checkOcspResponse(envelope, *basic));
         manager().addTmpOcspResponse(basic);
-        std::unique_ptr<BasicOCSPResponse> got = manager().getValidAndVerifiedOcspResponse(
+        std::shared_ptr<BasicOCSPResponse> got = manager().getValidAndVerifiedOcspResponse(
             cert, &issuer, nullptr, false, {}, {}, false, nullptr, nullptr);
         EXPECT_EQ(got != nullptr, row.accepted) << report();
         EXPECT_NE(report().find(row.entry), std::string::npos) << report();

@@ -44,5 +44,5 @@ int showRecertBox(QMessageBox::Icon icon, const QString &title, const QString &t
                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
 // "Czy chcesz anulować recertyfikację?" with Yes and No, no parent; true for
-// Yes. `title` as the caller's Part names it.
+// Yes. `title` is the calling dialog's own caption.
 bool askCancelRenewal(const QString &title);

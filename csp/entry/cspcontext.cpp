@@ -1,0 +1,191 @@
+#include "csp/entry/cspcontext.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "csp/device/ckrdescription.h"
+#include "csp/device/csptrace.h"
+#include "csp/entry/cspnames.h"
+
+namespace csp {
+
+using namespace orvalis::platform;
+
+namespace {
+unsigned contextCounter = 0;
+}
+
+CSPcontext::CSPcontext(DWORD f, const char *name)
+    : flags(f), containerName(name != nullptr ? name : ""), number(++contextCounter) {
+    cspApp().contexts.add(this);
+}
+
+CSPcontext::~CSPcontext() {
+    // Each object's destructor leaves its process-wide list.
+    while (!hashObjects.empty()) removeHash(hashObjects.front(), true);
+    while (!keyObjects.empty()) removeKey(keyObjects.front(), true);
+    cspApp().contexts.remove(this);
+}
+
+bool CSPcontext::isValid(HCRYPTPROV handle) {
+    return handle != 0 && cspApp().contexts.contains(reinterpret_cast<const void *>(handle));
+}
+
+void CSPcontext::setVTable(const VTableProvStruc *table) {
+    if (table == nullptr) return;
+    vtVersion = table->Version;
+    funcVerifyImage = table->FuncVerifyImage;
+    funcReturnhWnd = table->FuncReturnhWnd;
+    provType = table->Version >= 2 ? table->dwProvType : 0;
+    provName = table->Version >= 3 && table->pszProvName != nullptr ? table->pszProvName : "";
+    if (table->Version >= 4) rememberSetLastError(table->FuncSetLastError);
+}
+
+const char *CSPcontext::getContainerName() const {
+    if (isDefaultVerifyContext()) return "<default verify container>";
+    return containerName.c_str();
+}
+
+namespace {
+
+// Whether `object` is live (on `global`) and, when asked, on `own`.
+bool isOn(const HandleList &global, const std::list<CSPobject *> &own, const CSPobject *object, bool ownToo) {
+    if (!global.contains(object)) return false;
+    return !ownToo || std::find(own.begin(), own.end(), object) != own.end();
+}
+
+void takeOff(std::list<CSPobject *> &own, CSPobject *object, bool destroy) {
+    own.remove(object);
+    if (destroy) delete object;
+}
+
+}  // namespace
+
+bool CSPcontext::isValidHash(const CSPobject *hash, bool thisContextOnly) const {
+    return isOn(cspApp().hashes, hashObjects, hash, thisContextOnly);
+}
+
+void CSPcontext::removeHash(CSPobject *hash, bool destroy) { takeOff(hashObjects, hash, destroy); }
+
+bool CSPcontext::isValidKey(const CSPobject *key, bool thisContextOnly) const {
+    return isOn(cspApp().keys, keyObjects, key, thisContextOnly);
+}
+
+void CSPcontext::removeKey(CSPobject *key, bool destroy) { takeOff(keyObjects, key, destroy); }
+
+bool CSPcontext::initLibrary(bool reload) {
+    static const char *const fn = "CSPcontext::initLibrary";
+    PKCS11Device &device = getPkcs11Device();
+    const std::string &path = getCspSettings().pkcs11Library;
+    if (path.empty()) {
+        logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - could not find pkcs#11 library path (0x%08lx): %s",
+                   static_cast<unsigned long>(NTE_PROVIDER_DLL_FAIL), lastErrorText(NTE_PROVIDER_DLL_FAIL).c_str());
+        setCspLastError(NTE_PROVIDER_DLL_FAIL);
+        return false;
+    }
+    if (reload && device.isLibraryLoaded()) {
+        logMessage(kLogInfo, fn, "Reloading pkcs#11 library due to CRYPT_MACHINE_KEYSET flag set");
+        device.unloadLibrary();
+    }
+    if (device.loadLibrary(std::u16string(path.begin(), path.end())) != kP11Ok) {
+        logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - init pkcs#11 library failed (last pkcs error: 0x%08lx): %s",
+                   static_cast<unsigned long>(device.getLastRv()), ckrDescription(device.getLastRv()));
+        setCspLastError(NTE_PROVIDER_DLL_FAIL);
+        return false;
+    }
+    const int slots = getCspSettings().enablePkcs11Hotplug ? device.refreshSlots() : device.initSlots();
+    if (slots != kP11Ok) {
+        logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - init pkcs#11 slots failed (last pkcs error: 0x%08lx): %s",
+                   static_cast<unsigned long>(device.getLastRv()), ckrDescription(device.getLastRv()));
+        setCspLastError(NTE_PROVIDER_DLL_FAIL);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The container lists of the tokens in the readers that `reader` names (all
+// for an empty name), in slot order, until `visit` takes one; whether any
+// token answered.
+template <class Visit>
+bool visitCardLists(const std::string &reader, Visit &&visit) {
+    PKCS11Device &device = getPkcs11Device();
+    bool anyToken = false;
+    for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
+        std::string description;
+        device.getSlotDescription(i, description);
+        if (!reader.empty() && description != reader) continue;
+        CK_TOKEN_INFO info{};
+        if (device.getTokenInfo(i, &info, true) != kP11Ok) continue;
+        anyToken = true;
+        if (device.ensureSession(i, true) == 0) continue;
+        CspContainerInfoList list;
+        if (device.readCspContainerList(i, list) != kP11Ok) continue;
+        if (visit(i, description, list)) break;
+    }
+    return anyToken;
+}
+
+}  // namespace
+
+bool CSPcontext::readContainer() {
+    static const char *const fn = "CSPcontext::readContainer";
+    PKCS11Device &device = getPkcs11Device();
+    std::string reader, name;
+    splitContainerName(containerName, reader, name);
+    const bool anyToken = visitCardLists(reader, [&](std::uint32_t i, const std::string &description,
+                                                     CspContainerInfoList &list) {
+        CspContainerInfo *found = name.empty() ? list.findDefaultContainer(description.c_str(), static_cast<int>(i))
+                                               : list.findContainer(name.c_str());
+        if (found == nullptr) return false;
+        container = *found;
+        container.setSlotIndex(static_cast<int>(i));
+        containerRead = true;
+        return true;
+    });
+    if (containerRead) return true;
+    const DWORD code = anyToken ? NTE_BAD_KEYSET : SCARD_E_NO_SMARTCARD;
+    logMessage(kLogError, fn, "readContainerInfo failed, LastError: %s (%ld, 0x%08x), PKCS#11 error: %s (0x%08lx)",
+               errorName(code).c_str(), static_cast<long>(code), code, ckrDescription(device.getLastRv()),
+               static_cast<unsigned long>(device.getLastRv()));
+    setCspLastError(code);
+    return false;
+}
+
+bool CSPcontext::collectContainerNames() {
+    std::string reader, name;
+    splitContainerName(containerName, reader, name);
+    const int wanted = slot();
+    visitCardLists(reader, [&](std::uint32_t i, const std::string &, CspContainerInfoList &list) {
+        if (wanted >= 0 && static_cast<int>(i) != wanted) return false;
+        containerNames.clear();
+        for (const auto &c : list) {
+            const char *text = c->getName();
+            if (text != nullptr && *text != 0) containerNames.emplace_back(text);
+        }
+        enumerationSlot = static_cast<int>(i);
+        return true;
+    });
+    containerCursor = 0;
+    return true;
+}
+
+const char *CSPcontext::currentContainerName() const {
+    return containerCursor < containerNames.size() ? containerNames[containerCursor].c_str() : nullptr;
+}
+
+void CSPcontext::logOut() {
+    if (!loggedIn || slot() < 0) return;
+    getPkcs11Device().logout(static_cast<std::uint32_t>(slot()));
+    loggedIn = false;
+}
+
+bool CSPcontext::setPin(const char *pin) {
+    logMessage(kLogDebug, "CSPcontext::setPin", "Caching pin for slot %d", slot());
+    if (slot() >= 0 && getPkcs11Device().cachePin(slot(), pin, nullptr)) return true;
+    setCspLastError(NTE_FAIL);
+    return false;
+}
+
+}  // namespace csp

@@ -1,0 +1,114 @@
+#pragma once
+
+// The provider context behind an HCRYPTPROV: the acquisition flags, the
+// caller's container name and table, its trace number, the container it
+// opened on a card and the hash and key objects created through it.
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "cryptoapi/cspinterface.h"
+#include "csp/device/cspcontainerinfo.h"
+#include "csp/entry/cspapp.h"
+
+namespace csp {
+
+class CSPcontext;
+
+// The base of the objects a context owns (hash and key objects); each is on
+// its process-wide list while it lives.
+class CSPobject {
+public:
+    explicit CSPobject(CSPcontext *owner) : context(owner) {}
+    virtual ~CSPobject() = default;
+    CSPcontext *context;
+    unsigned number = 0;
+};
+
+class CSPcontext {
+public:
+    CSPcontext(DWORD flags, const char *container);
+    ~CSPcontext();
+    CSPcontext(const CSPcontext &) = delete;
+    CSPcontext &operator=(const CSPcontext &) = delete;
+
+    static bool isValid(orvalis::platform::HCRYPTPROV handle);
+
+    bool isVerifyContext() const { return (flags & 0xF0000000u) == 0xF0000000u; }
+    bool isSilent() const { return (flags & 0x40u) != 0; }
+    bool isDefaultContainerOptional() const { return (flags & 0x80u) != 0; }
+    bool isDefaultVerifyContext() const { return isVerifyContext() && containerName.empty(); }
+
+    void setVTable(const orvalis::platform::VTableProvStruc *table);
+    const char *getContainerName() const;
+
+    bool isValidHash(const CSPobject *hash, bool thisContextOnly) const;
+    void addHash(CSPobject *hash) { hashObjects.push_back(hash); }
+    void removeHash(CSPobject *hash, bool destroy);
+    bool isValidKey(const CSPobject *key, bool thisContextOnly) const;
+    void addKey(CSPobject *key) { keyObjects.push_back(key); }
+    void removeKey(CSPobject *key, bool destroy);
+
+    static bool initLibrary(bool reload);
+    bool readContainer();
+    void logOut();
+    // The PIN into the PIN cache of the context's slot.
+    bool setPin(const char *pin);
+    int slot() const { return container.getSlotIndex(); }
+    CspContainerInfo &getContainer() { return container; }
+    bool hasContainer() const { return containerRead; }
+
+
+    DWORD flags;
+    std::string containerName;
+    unsigned number;
+    DWORD vtVersion = 0;
+    void (*funcVerifyImage)() = nullptr;
+    void (*funcReturnhWnd)() = nullptr;
+    DWORD provType = 0;
+    std::string provName;
+
+    // The slot of the context's token: its container's, else the one its
+    // container enumeration read; -1 for none.
+    int tokenSlot() const { return slot() >= 0 ? slot() : enumerationSlot; }
+    std::string getTokenModel();
+    std::string getCardSerialNumber();
+    std::string getTokenManufacturer();
+    std::string getReaderName();
+    // The caller's provider type (1 without one) and name ("KALVEX CSP" without one).
+    DWORD getProviderType() const { return provType != 0 ? provType : 1; }
+    std::string getProviderName() const { return provName.empty() ? "KALVEX CSP" : provName; }
+
+    // The token's RSA abilities (all, 512 to 16384 bits, without a token);
+    // false with NTE_FAIL when they cannot be read.
+    bool readMechanismInfo();
+    // Entry n of the algorithm list: 0-16 fixed, then the token's RSA entries.
+    bool getAlgorithmEntry(int n, orvalis::platform::PROV_ENUMALGS_EX *out) const;
+    // The non-empty container names of the token read again; the cursor to the first.
+    bool collectContainerNames();
+    const char *currentContainerName() const;
+    void nextContainerName() { ++containerCursor; }
+
+    // Random bytes: up to 64 from the token; more, or without a token, from a
+    // software generator seeded by the system and up to 64 token bytes.
+    bool genRandom(std::uint8_t *buffer, std::size_t length);
+
+    // Positions of PP_ENUMALGS and PP_ENUMALGS_EX (-1: not started).
+    int algorithmCursor = -1;
+    int algorithmCursorEx = -1;
+
+private:
+    CspContainerInfo container;
+    bool containerRead = false;
+    int enumerationSlot = -1;
+    RsaMechanismInfo mechanisms;
+    std::vector<std::string> containerNames;
+    std::size_t containerCursor = 0;
+    bool loggedIn = false;
+    std::list<CSPobject *> hashObjects;
+    std::list<CSPobject *> keyObjects;
+};
+
+}  // namespace csp
