@@ -348,8 +348,11 @@ void ActivateCardDialog::closeEvent(QCloseEvent *event) {
 }
 
 bool ActivateCardDialog::event(QEvent *event) {
-    if (event->type() == QEvent::Polish && !polished_) {
-        polished_ = true;
+    // On the first show, not on polish: a dialog kept unshown as the
+    // renewal's activation helper is polished by any event loop and must not
+    // start a refresh that asks for an activation code.
+    if (event->type() == QEvent::Show && !started_) {
+        started_ = true;
         if (GuiConfig *config = guiCtx().guiConfig.get()) config->readSettings();
         activatorboxes::setModuleLogging(true);
         QTimer::singleShot(0, this, &ActivateCardDialog::on_refreshToolButton_clicked);

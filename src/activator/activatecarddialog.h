@@ -117,6 +117,6 @@ private:
     QTranslator programTranslator_, qtTranslator_;
     QPixmap valid_, notValid_;
     bool pinValid_ = false, pin2Valid_ = true, pukValid_ = false;
-    bool polished_ = false;
+    bool started_ = false;
     std::unique_ptr<QStandardItemModel> languages_;
 };

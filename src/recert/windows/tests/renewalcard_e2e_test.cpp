@@ -33,6 +33,7 @@
 #include "card_models.h"
 #include "client_run.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
+#include "libsmartcard/tests/sm_card_oracle.h"
 #include "src/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/keydevices/pkcs11device.h"
@@ -127,6 +128,66 @@ std::string session(const std::string &carrier, bool foreignCa = false) {
            (foreignCa ? "true" : "false") + "</isRecertForeignCA></recerSessionDto>";
 }
 
+// Our module under the card line's file name, which the new card's
+// activation goes by; one for the test program.
+const std::string &kalvexModule() {
+    static orvalis::test::TempDir *folder = new orvalis::test::TempDir;
+    static const std::string path = [] {
+        const std::filesystem::path link = folder->path() / "libkalvexp11.so";
+        std::filesystem::create_symlink(CARD_MODULE, link);
+        return link.string();
+    }();
+    return path;
+}
+
+// The agent's key the transport code carries (one 16-byte key for the
+// channel's three keys) and the PUK the card leaves the factory with.
+const std::string kAgentKeyHex = "404142434445464748494a4b4c4d4e4f";
+const char kAgentKeyText[] = "QEFCQ0RFRkdISUpLTE1OTw==";
+const char kTransportPuk[] = "00000000";
+
+// A new IAS-ECC card as it leaves the factory: in personalisation, one
+// application (user PIN 01 unblocked by the PUK 02), the card manager
+// holding the agent's keys. While `factory` is set the applet answers GET
+// CHALLENGE as an operational one, so that the factory's key pair can be
+// generated through our module before the card is handed over; from then
+// on its user PIN reads as not initialised until the activation.
+struct FactoryCard {
+    explicit FactoryCard(const std::string &label) {
+        model.setInterceptor([this](const orvalis::test::CardApdu &apdu) -> std::optional<orvalis::test::CardReply> {
+            if (factory && apdu.ins == 0x84) return orvalis::test::CardReply{cardmodels::Bytes(8, 0x5A), 0x9000};
+            // Handed over, the user PIN is not initialised until the activation sets it.
+            if (!factory && !model.activated() && apdu.ins == 0x20 && (apdu.p2 & 0x1F) == 0x01)
+                return orvalis::test::cardapdu::status(0x6984);
+            return std::nullopt;
+        });
+        model.addFile(0x3F00, 0x2F00, false, cardmodels::dirRecord("Aplikacja", "3f00adf1", "1.3.6.1.4.1.32473.2.7.4"));
+        model.addFile(0x3F00, 0xADF1, true);
+        model.addFile(0xADF1, 0x5031, false,
+                      cardmodels::cat({cardmodels::odfRecord("authObjects", "3f00adf14401"),
+                                       cardmodels::odfRecord("dataObjects", "3f00adf14405")}));
+        model.addFile(0xADF1, 0x5032, false, pkcs15test::tokenInfo({{"label", label}, {"serialNumber", "0a0b0c0e"}}));
+        model.addFile(0xADF1, 0x4401, false,
+                      cardmodels::cat({cardmodels::pinObject("PIN", "01", 1, false, "02"),
+                                       cardmodels::soPinObject("PUK", "02", 2)}));
+        model.addFile(0xADF1, 0x4405, false, cardmodels::dataObject("Notatka", "3f00adf14f01"));
+        model.addFile(0xADF1, 0x4F01, false, cardmodels::Bytes{'d', 'a', 'n', 'e'});
+        model.setPin(0x01, cardmodels::Bytes{'1', '2', '3', '4'}, 3, 0x02);
+        model.setPin(0x02, cardmodels::Bytes(kTransportPuk, kTransportPuk + 8), 3);
+        const cardmodels::Bytes key = orvalis::test::fromHex(kAgentKeyHex);
+        model.cardManager().setKeys(0xFF, {key, key, key});
+        model.cardManager().config().recognitionInFci = true;
+        // PIN values come enciphered under the agent channel's data-encryption key.
+        model.setSecretDecryption([this](const cardmodels::Bytes &cryptogram) {
+            if (model.cardManager().channelLevel() < 0) return cryptogram;
+            return smoracle::decrypt("DES-EDE-ECB", model.cardManager().sessionDek(), {}, cryptogram);
+        });
+    }
+    bool factory = true;
+    iastest::InstalledCard installed{true};
+    orvalis::test::IasSdoCard &model = installed.model;
+};
+
 class CardRenewal : public cardtest::PcscdTest {
 protected:
     void SetUp() override {
@@ -135,7 +196,7 @@ protected:
         if (!onPath("pkcs11-tool")) GTEST_SKIP() << "pkcs11-tool is not installed";
         // The GUI log of the run, before its first line.
         ::setenv("XDG_DATA_HOME", dataFolder().c_str(), 1);
-        if (const std::string &skip = RecertStubRun::start(CARD_MODULE); !skip.empty()) GTEST_SKIP() << skip;
+        if (const std::string &skip = RecertStubRun::start(kalvexModule()); !skip.empty()) GTEST_SKIP() << skip;
         ::setenv("KALVEX_PKCS11_ENABLE_LOGGING", "1", 1);
         ::setenv("KALVEX_PKCS11_LOG_FILE_NAME", logFile().c_str(), 1);
         ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
@@ -223,14 +284,16 @@ protected:
         args.insert(args.begin(), {"pkcs11-tool", "--module", CARD_MODULE, "--token-label", label});
         return run(args);
     }
-    CommandResult logged(std::vector<std::string> args, const char *label = kCardLabel) const {
-        args.insert(args.begin(), {"--login", "--pin", kUserPin});
+    CommandResult logged(std::vector<std::string> args, const char *label = kCardLabel,
+                         const char *pin = kUserPin) const {
+        args.insert(args.begin(), {"--login", "--pin", pin});
         return tool(args, label);
     }
-    // The certificates on the card labelled `label`, DER, by pkcs11-tool.
-    std::vector<std::string> cardCertificates(const char *label = kCardLabel) const {
+    // The certificates on the card labelled `label`, DER, by pkcs11-tool
+    // logged in with `pin`.
+    std::vector<std::string> cardCertificates(const char *label = kCardLabel, const char *pin = kUserPin) const {
         std::vector<std::string> found;
-        const CommandResult objects = logged({"-O", "--type", "cert"}, label);
+        const CommandResult objects = logged({"-O", "--type", "cert"}, label, pin);
         EXPECT_EQ(objects.exitCode, 0) << objects.err;
         for (std::size_t at = objects.out.find("Certificate Object"); at != std::string::npos;
              at = objects.out.find("Certificate Object", at + 1)) {
@@ -452,6 +515,91 @@ TEST_F(CardRenewal, NewCardTakesTheCertificateOfItsOwnKey) {
     const std::vector<std::string> onNewCard = cardCertificates(kNewLabel);
     ASSERT_EQ(onNewCard.size(), 1u);
     EXPECT_TRUE(onNewCard[0] == issued) << "the new card holds another certificate";
+    const std::vector<std::string> onOldCard = cardCertificates();
+    ASSERT_EQ(onOldCard.size(), 1u);
+    EXPECT_TRUE(onOldCard[0] == oldCertificate) << "the old card was changed";
+}
+
+// A new card still in personalisation with the factory's key pair (a
+// 20-byte id): activated in the run with the transport code from the
+// service and the PIN and PUK typed in the flow's dialog, then the
+// application signed with its key under the temporary certificate, the
+// issued certificate written to it and read back under the new PIN.
+TEST_F(CardRenewal, NewCardActivatedWithItsTransportCode) {
+    const char kNewLabel[] = "NOWA";
+    const char kNewPin[] = "5791";
+    const char kNewPuk[] = "99998888";
+    FactoryCard fresh(kNewLabel);
+    ASSERT_NE(insertCard(fresh.model, 1), nullptr);
+    std::unique_ptr<SCReader> reader = openReader(1);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
+    const std::string keyId = "c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1d2d3d4";
+    const CommandResult generated =
+        logged({"--keypairgen", "--key-type", "rsa:2048", "--id", keyId, "--label", "Nowy"}, kNewLabel);
+    ASSERT_EQ(generated.exitCode, 0) << generated.out << generated.err;
+    const CommandResult exported = tool(
+        {"--read-object", "--type", "pubkey", "--id", keyId, "-o", files.file("new-pub.der").string()}, kNewLabel);
+    ASSERT_EQ(exported.exitCode, 0) << exported.out << exported.err;
+    fresh.factory = false;
+    ASSERT_FALSE(fresh.model.activated());
+
+    const std::string issued = authority.issue(readFile(files.file("new-pub.der")), 4004, -1, 730);
+    stub().answer("recertify", "<recertifyResult><status>COMPLETED</status><newCertificatePem>" +
+                                   Authority::pem(issued) + "</newCertificatePem></recertifyResult>");
+    stub().answer("openRecertSessionNew", session("NEW_CARD"));
+    // The Kalvex transport code: version, card serial, the agent's key, an IV.
+    stub().answer("getTransportCode", std::string("<transportCodeResponse><transportCode>;V1;0A0B0C0E;") +
+                                          kAgentKeyText + ";8OHSw7Sllod4aVpLPC0eDw==;;;</transportCode>"
+                                          "</transportCodeResponse>");
+
+    RenewalDriver driver(files.path());
+    playWithPin(driver);
+    // A way the run should not take ends with its cancel question.
+    driver.question = [](const QString &) { return QMessageBox::Yes; };
+    int pinDialogs = 0;
+    driver.on("ActivateKalvexPinDialog", [&](QDialog &dialog) {
+        ++pinDialogs;
+        for (const auto &[name, value] : {std::pair{"pinLineEdit", kNewPin}, std::pair{"pinConfirmLineEdit", kNewPin},
+                                          std::pair{"pukLineEdit", kNewPuk}, std::pair{"pukConfirmLineEdit", kNewPuk}})
+            dialog.findChild<QLineEdit *>(QLatin1String(name))->setText(QString::fromLatin1(value));
+        RenewalDriver::click(dialog, "nextButton");
+    });
+    // The new card's PIN until the old certificate's turn to sign.
+    driver.on("PinDialog", [&driver, &kNewPin](QDialog &dialog) {
+        bool oldCardsTurn = false;
+        for (const std::string &shown : driver.information)
+            oldCardsTurn = oldCardsTurn || shown.find("dotychczasowego certyfikatu") != std::string::npos;
+        driver.information.push_back("PIN: " + RenewalDriver::labels(dialog));
+        if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("passwordLineEdit")))
+            edit->setText(QString::fromLatin1(oldCardsTurn ? kUserPin : kNewPin));
+        dialog.accept();
+    });
+    window->on_recertButton_clicked();
+    for (const ShownBox &box : driver.boxes)
+        if (utf8(box.text) != "Karta aktywowana.") ADD_FAILURE() << "box: " << utf8(box.text) << "\n" << driver.trail();
+    EXPECT_EQ(pinDialogs, 1) << driver.trail();
+    // The transport code comes from the service: no code is asked for.
+    EXPECT_EQ(driver.count("ActivationCodeDialog"), 0) << driver.trail();
+    EXPECT_TRUE(fresh.model.activated());
+    ASSERT_FALSE(driver.information.empty()) << driver.trail();
+    EXPECT_EQ(driver.information.back(), kInstalled) << driver.trail();
+    EXPECT_NE(stub().sent("getTransportCode").find("<sessionId>S-77</sessionId>"), std::string::npos);
+    // The application asked for the factory's key, read before the activation.
+    const std::string factoryKey = readFile(files.file("new-pub.der"));
+    EXPECT_NE(stub().sent("prepareAgreement")
+                  .find(QByteArray(factoryKey.data(), static_cast<int>(factoryKey.size())).toBase64().toStdString()),
+              std::string::npos)
+        << stub().sent("prepareAgreement");
+    EXPECT_NE(stub().sent("recertify").find("<signedAgreement>"), std::string::npos);
+
+    // The issued certificate on the new card, read under its new PIN; the
+    // transport PUK replaced; the old card unchanged.
+    const std::vector<std::string> onNewCard = cardCertificates(kNewLabel, kNewPin);
+    ASSERT_EQ(onNewCard.size(), 1u);
+    EXPECT_TRUE(onNewCard[0] == issued) << "the new card holds another certificate";
+    // The PUK's PIN object (reference 02) as the module writes it.
+    EXPECT_EQ(fresh.model.component(0xBF8102, 0x7F41, 0x82), cardmodels::Bytes(kNewPuk, kNewPuk + 8));
     const std::vector<std::string> onOldCard = cardCertificates();
     ASSERT_EQ(onOldCard.size(), 1u);
     EXPECT_TRUE(onOldCard[0] == oldCertificate) << "the old card was changed";
