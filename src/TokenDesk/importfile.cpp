@@ -71,6 +71,19 @@ std::vector<std::uint8_t> Copy(ASNoctstr &value)
     return std::vector<std::uint8_t>(data, data + value.length);
 }
 
+// An INTEGER's content octets as the token's unsigned big integer: without
+// the sign octet or other leading zeros (one zero octet for zero).
+std::vector<std::uint8_t> UnsignedBytes(ASNoctstr &value)
+{
+    if (value.length <= 0)
+        return {};
+    const std::uint8_t *data = value.valueData();
+    int zeros = 0;
+    while (zeros + 1 < value.length && data[zeros] == 0)
+        ++zeros;
+    return std::vector<std::uint8_t>(data + zeros, data + value.length);
+}
+
 ByteView View(const std::vector<std::uint8_t> &bytes)
 {
     return {bytes.data(), static_cast<CK_ULONG>(bytes.size())};
@@ -125,8 +138,8 @@ bool PublicPartsOf(SubPubKeyInfo &info, PublicParts &out)
     try {
         switch (out.type) {
         case CKK_RSA:
-            out.modulus = Copy(info.rsaKey.modulus);
-            out.exponent = Copy(info.rsaKey.publicExponent);
+            out.modulus = UnsignedBytes(info.rsaKey.modulus);
+            out.exponent = UnsignedBytes(info.rsaKey.publicExponent);
             return !out.modulus.empty() && !out.exponent.empty();
         case CKK_EC: {
             out.ecParams = Der(info.algorithm.parameters);
@@ -143,10 +156,10 @@ bool PublicPartsOf(SubPubKeyInfo &info, PublicParts &out)
             DSAParameters parameters;
             if (!ReadParameters(parameters, info.algorithm))
                 return false;
-            out.prime = Copy(parameters.p);
-            out.subprime = Copy(parameters.q);
-            out.base = Copy(parameters.g);
-            out.y = Copy(info.dsaKey);
+            out.prime = UnsignedBytes(parameters.p);
+            out.subprime = UnsignedBytes(parameters.q);
+            out.base = UnsignedBytes(parameters.g);
+            out.y = UnsignedBytes(info.dsaKey);
             return !out.y.empty();
         }
         default:
@@ -307,8 +320,9 @@ private:
                 ++outcome_.unsupportedKeys;
                 return;
             }
-            SecretBytes d{Copy(rsa.privateExponent)}, p{Copy(rsa.prime1)}, q{Copy(rsa.prime2)},
-                dp{Copy(rsa.exponent1)}, dq{Copy(rsa.exponent2)}, qinv{Copy(rsa.coefficient)};
+            SecretBytes d{UnsignedBytes(rsa.privateExponent)}, p{UnsignedBytes(rsa.prime1)},
+                q{UnsignedBytes(rsa.prime2)}, dp{UnsignedBytes(rsa.exponent1)}, dq{UnsignedBytes(rsa.exponent2)},
+                qinv{UnsignedBytes(rsa.coefficient)};
             rv = device_.CreateRsaPrivateKey(slot_, View(parts.modulus), View(parts.exponent), d.view(), p.view(),
                                              q.view(), dp.view(), dq.view(), qinv.view(), 1, 1, labelArg, id,
                                              subjectView, 1, 1, &handle);
@@ -331,7 +345,7 @@ private:
                 ++outcome_.unsupportedKeys;
                 return;
             }
-            SecretBytes value{Copy(x)};
+            SecretBytes value{UnsignedBytes(x)};
             rv = device_.CreateDsaPrivateKey(slot_, value.view(), View(parts.prime), View(parts.subprime),
                                              View(parts.base), 1, labelArg, id, subjectView, 1, 1, &handle);
             break;
