@@ -552,17 +552,17 @@ CspKeyEntry *CspContainerInfo::findEntry(std::uint32_t selector, bool byUsage) {
     return nullptr;
 }
 
-CspKeyEntry *CspContainerInfo::findEntryForKeySpec(std::uint32_t spec) {
+CspKeyEntry *CspContainerInfo::findEntryForKeySpec(std::uint32_t keySpec) {
     CspKeyEntry *found = nullptr;
-    if (spec == 1 || spec == 0 || spec == 0xA400) {
+    if (keySpec == 1 || keySpec == 0 || keySpec == 0xA400) {
         found = findEntry(kEntryExchange);
         if (found == nullptr) found = findEntry(kEntryBoth);
     }
-    if (found == nullptr && (spec == 2 || spec == 0 || spec == 0x2400)) {
+    if (found == nullptr && (keySpec == 2 || keySpec == 0 || keySpec == 0x2400)) {
         found = findEntry(kEntrySignature);
         if (found == nullptr) found = findEntry(kEntryBoth);
     }
-    if (spec == 3) found = findEntry(kEntryBoth);
+    if (keySpec == 3) found = findEntry(kEntryBoth);
     return found;
 }
 

@@ -219,8 +219,8 @@ public:
     bool hasFirstEntry() const { return (flags & kContainerHasFirstEntry) != 0; }
     bool hasSecondEntry() const { return (flags & kContainerHasSecondEntry) != 0; }
     CspKeyEntry *findEntry(std::uint32_t selector, bool byUsage = false);
-    // The entry for a key spec (1, 2, 3; 0 as both) or an RSA ALG_ID; null for none.
-    CspKeyEntry *findEntryForKeySpec(std::uint32_t spec);
+    // The entry for a key type (1, 2, 3; 0 as both) or an RSA ALG_ID; null for none.
+    CspKeyEntry *findEntryForKeySpec(std::uint32_t keySpec);
     int usageBits() const;
     int compareToken(const CspContainerInfo &other) const;
     void assign(const CspContainerInfo &other);

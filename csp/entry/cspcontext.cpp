@@ -202,7 +202,7 @@ CspKeyEntry *adoptTokenKey(PKCS11Device &device, std::uint32_t slot, CspContaine
 
 }  // namespace
 
-bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t spec, SubPubKeyInfo *publicKey) {
+bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec, SubPubKeyInfo *publicKey) {
     static const char *const fn = "CSPcontext::getContainerKey";
     handle = 0;
     if (isDefaultVerifyContext()) {
@@ -211,11 +211,11 @@ bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t spec, S
         return false;
     }
     PKCS11Device &device = getPkcs11Device();
-    CspKeyEntry *entry = containerRead ? container.findEntryForKeySpec(spec) : nullptr;
+    CspKeyEntry *entry = containerRead ? container.findEntryForKeySpec(keySpec) : nullptr;
     if (entry == nullptr && containerRead && slot() >= 0 && adoptTokenKey(device, slot(), container) != nullptr)
-        entry = container.findEntryForKeySpec(spec);
+        entry = container.findEntryForKeySpec(keySpec);
     if (entry == nullptr) {
-        logMessage(kLogError, fn, "NTE_NO_KEY: container %s has no key %s", getContainerName(), keySpecName(spec));
+        logMessage(kLogError, fn, "NTE_NO_KEY: container %s has no key %s", getContainerName(), keySpecName(keySpec));
         setCspLastError(NTE_NO_KEY);
         return false;
     }

@@ -67,10 +67,10 @@ public:
     int slot() const { return container.getSlotIndex(); }
     CspContainerInfo &getContainer() { return container; }
     bool hasContainer() const { return containerRead; }
-    // The card key of a spec (or RSA ALG_ID) in the context's container: its
+    // The card key of a key type (or RSA ALG_ID) in the context's container: its
     // private-key handle (0 for none) and, when asked, its public key. False
     // with NTE_PERM on the default verify context, NTE_NO_KEY without one.
-    bool getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t spec, SubPubKeyInfo *publicKey);
+    bool getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec, SubPubKeyInfo *publicKey);
     // getContainerKey for the key's ALG_ID into its card handle and public key.
     bool loadKeyForKeyObject(CSPkey &key);
 

@@ -128,5 +128,5 @@ protected:
     void AddKeyLengthRow(int bits, bool unknownWhenZero);
 };
 
-// The key-spec text of a CSP container (1 AT_KEYEXCHANGE, 2 AT_SIGNATURE).
+// The key-type text of a CSP container (1 AT_KEYEXCHANGE, 2 AT_SIGNATURE).
 CString CspKeySpecText(int keySpec);

@@ -50,7 +50,7 @@ void RemoveNode(TypedPointerList<T> &list, T *node) {
     if (pos != nullptr) list.DeleteAt(pos);
 }
 
-// The two low bits of a CSP key spec equal a given one (0: any).
+// The two low bits of a CSP key type equal a given one (0: any).
 bool KeySpecFits(int wanted, int keySpec) { return wanted == 0 || wanted == (keySpec & 3); }
 
 template <class T>

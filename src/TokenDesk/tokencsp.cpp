@@ -277,19 +277,19 @@ int Token::ApplyCspDataObject() {
     }
 
     // 8. The designated nodes named again.
-    const auto nameKey = [&](PrvKey *key, int spec) {
+    const auto nameKey = [&](PrvKey *key, int keySpec) {
         if (key == nullptr) return;
         CString name;
         key->cspContainerName = MakeKeyContainerName(*key, name) ? name : GetDefaultName();
-        key->cspKeySpec = spec;
-        key->designatedRole = spec == kCspSignature ? 2 : 1;
+        key->cspKeySpec = keySpec;
+        key->designatedRole = keySpec == kCspSignature ? 2 : 1;
         touched.Add(key);
     };
-    const auto nameCertificate = [&](CertificateObj *certificate, int spec) {
+    const auto nameCertificate = [&](CertificateObj *certificate, int keySpec) {
         if (certificate == nullptr) return;
         CString name;
         certificate->cspContainerName = MakeCertificateContainerName(*certificate, name) ? name : GetDefaultName();
-        certificate->cspKeySpec = spec;
+        certificate->cspKeySpec = keySpec;
         touched.Add(certificate);
     };
     nameKey(signatureKey, kCspSignature);
@@ -321,16 +321,16 @@ int Token::RebuildCspDataObject(bool write) {
             if (fresh == nullptr) return 0;
             const CString name = old->GetName();
             bool foundAny = false;
-            const auto part = [&](Field idField, Field hashField, int spec) {
+            const auto part = [&](Field idField, Field hashField, int keySpec) {
                 PrvKey *key = nullptr;
                 CertificateObj *certificate = nullptr;
                 std::size_t hashLength = 0;
                 const std::uint8_t *hash = old->FieldData(hashField, hashLength);
                 if (!old->HasField(idField)) {
-                    key = FindPrivateKeyByContainerName(name, spec);
+                    key = FindPrivateKeyByContainerName(name, keySpec);
                     if (key != nullptr) {
-                        certificate = FindCertificateByContainerName(key->certificates, name, spec, nullptr);
-                        if (certificate == nullptr) certificate = FindCertificateByContainerName(name, spec, nullptr);
+                        certificate = FindCertificateByContainerName(key->certificates, name, keySpec, nullptr);
+                        if (certificate == nullptr) certificate = FindCertificateByContainerName(name, keySpec, nullptr);
                     }
                 } else if (loggedIn) {
                     std::size_t idLength = 0;

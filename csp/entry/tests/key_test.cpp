@@ -150,7 +150,7 @@ protected:
         if (prov != 0) opened.push_back(prov);
         return prov;
     }
-    // A card key of the container: the spec the container holds.
+    // A card key of the container: the key type the container holds.
     HCRYPTKEY userKey(HCRYPTPROV prov) {
         HCRYPTKEY key = 0;
         if (getUserKey(prov, 2, &key) || getUserKey(prov, 1, &key)) return key;
@@ -233,7 +233,7 @@ TEST_F(KeyTest, UserKeyRefusals) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(getUserKey(0x1234, 2, &key));
     EXPECT_EQ(GetLastError(), NTE_BAD_UID);
-    // A container of one key has no key of the other spec.
+    // A container of one key has no key of the other key type.
     HCRYPTKEY sign = 0, exchange = 0;
     const bool hasSign = getUserKey(prov, 2, &sign);
     const bool hasExchange = getUserKey(prov, 1, &exchange);
@@ -249,13 +249,13 @@ TEST_F(KeyTest, SpecsOfTheTokensKeys) {
     for (const std::string &name : all) {
         const HCRYPTPROV prov = open(name.c_str(), 0);
         DWORD algs[2] = {0, 0};
-        for (DWORD spec : {2u, 1u}) {
+        for (DWORD keySpec : {2u, 1u}) {
             HCRYPTKEY key = 0;
-            if (!getUserKey(prov, spec, &key)) {
+            if (!getUserKey(prov, keySpec, &key)) {
                 EXPECT_EQ(GetLastError(), NTE_NO_KEY) << name;
                 continue;
             }
-            algs[spec == 2 ? 0 : 1] = dword(prov, key, KP_ALGID);
+            algs[keySpec == 2 ? 0 : 1] = dword(prov, key, KP_ALGID);
             EXPECT_EQ(dword(prov, key, KP_KEYLEN), 2048u) << name;
         }
         seen.insert({algs[0], algs[1]});

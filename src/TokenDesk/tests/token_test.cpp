@@ -352,7 +352,7 @@ TEST_F(TokenTree, CspDataObjectCreatedRebuiltAndWrittenBack) {
     EXPECT_EQ(first->GetField(CSPContainerObj_v11::ExchangeKeyId), std::vector<std::uint8_t>{0x01});
     EXPECT_EQ(first->GetField(CSPContainerObj_v11::ExchangeCertHash), std::vector<std::uint8_t>(hash, hash + 20));
     EXPECT_FALSE(first->HasField(CSPContainerObj_v11::SignatureKeyId));
-    // Key spec 0 fills both halves; a key alone gives no hashes.
+    // Key type 0 fills both halves; a key alone gives no hashes.
     CSPContainerObj_v11 *second = token->cspRecord.GetContainer(1);
     EXPECT_EQ(second->GetName(), QStringLiteral("ec"));
     EXPECT_FALSE(second->IsDefault());
