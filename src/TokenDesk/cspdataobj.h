@@ -3,7 +3,7 @@
 // The value of the CSP data object that the card line's CryptoAPI provider
 // keeps on a token: a SEQUENCE OF key-container records, each naming a
 // container and tying it to the token's keys (by CKA_ID) and certificates
-// (by SHA-1 hash) for the two key specs AT_SIGNATURE and AT_KEYEXCHANGE.
+// (by SHA-1 hash) for the two key types AT_SIGNATURE and AT_KEYEXCHANGE.
 //
 //   CSPContainerObj_v11 ::= SEQUENCE {
 //       default          BOOLEAN,

@@ -243,7 +243,7 @@ TEST_F(KeyTest, UserKeyRefusals) {
     }
 }
 
-// Signature, exchange and dual keys of the token each answer their specs.
+// Signature, exchange and dual keys of the token each answer their key types.
 TEST_F(KeyTest, SpecsOfTheTokensKeys) {
     std::set<std::pair<DWORD, DWORD>> seen;  // (signature algorithm or 0, exchange algorithm or 0)
     for (const std::string &name : all) {
