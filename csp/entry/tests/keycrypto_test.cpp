@@ -1,10 +1,11 @@
 // The key object's software cryptography and blobs against openssl: RSA
 // PKCS#1 v1.5, OAEP and raw encryption both ways, PKCS#1, X9.31 and PSS
 // signatures, the MS key blobs, generated keys, and decryption by a
-// softhsm2 card key.
+// softhsm2 card key (behind the fault-injecting shim for the card's refusals).
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspkey.h"
 #include "libx509/rsablob.h"
+#include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -468,8 +470,15 @@ TEST(RsaKeyPair, GeneratedKeyPassesOpenSslCheck) {
 
 TEST(CardKey, DecryptionOnSofthsm) {
     if (!csptest::tokens().why.empty()) GTEST_SKIP() << csptest::tokens().why;
-    csp::getCspSettings().pkcs11Library = csptest::kSoftHsm;
+    // softhsm2 behind the fault-injecting shim.
+    ::setenv("P11SHIM_TARGET", csptest::kSoftHsm, 1);
+    csp::getCspSettings().pkcs11Library = P11SHIM_MODULE;
     ASSERT_TRUE(csp::CSPcontext::initLibrary(false));
+    // Unloaded before the exit handlers take the shim's statics away.
+    struct Unload {
+        ~Unload() { csp::getPkcs11Device().unloadLibrary(); }
+    } unload;
+    orvalis::test::Shim shim;
     csp::PKCS11Device &device = csp::getPkcs11Device();
     std::vector<std::string> names;
     for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
@@ -508,7 +517,26 @@ TEST(CardKey, DecryptionOnSofthsm) {
         MemFile out;
         EXPECT_EQ(key.rsaDecrypt(c.data(), c.size(), out, csp::kRsaOaep), csp::kKeyUnsupported);
         EXPECT_EQ(key.rsaDecrypt(c.data(), c.size(), out, csp::kRsaRaw), csp::kKeyUnsupported);
-        EXPECT_EQ(key.rsaDecrypt(c.data(), c.size() - 1, out, csp::kRsaPkcs1), csp::kKeyBadData);
+        // The card's refusals, answered by the shim after softhsm decrypted.
+        struct Refusal {
+            CK_RV rv;
+            int status;
+        };
+        const Refusal refusals[] = {{CKR_KEY_FUNCTION_NOT_PERMITTED, csp::kKeyNotPermitted},
+                                    {CKR_MECHANISM_INVALID, csp::kKeyWrongType},
+                                    {CKR_DATA_INVALID, csp::kKeyBadData},
+                                    {CKR_DATA_LEN_RANGE, csp::kKeyBadData},
+                                    {CKR_ENCRYPTED_DATA_INVALID, csp::kKeyBadData},
+                                    {CKR_ENCRYPTED_DATA_LEN_RANGE, csp::kKeyBadData},
+                                    {CKR_BUFFER_TOO_SMALL, csp::kKeyBadData},
+                                    {CKR_GENERAL_ERROR, csp::kKeyFailed},
+                                    {CKR_DEVICE_REMOVED, csp::kKeyFailed}};
+        for (const Refusal &r : refusals) {
+            shim.set("decrypt_rv", r.rv);
+            MemFile refused;
+            EXPECT_EQ(key.rsaDecrypt(c.data(), c.size(), refused, csp::kRsaPkcs1), r.status) << std::hex << r.rv;
+        }
+        shim.set("decrypt_rv", 0);
         ++decrypted;
     }
     EXPECT_GT(decrypted, 0);
