@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "csp/device/tests/csp_token.h"
+#include "csp/device/csptrace.h"
 #include "csp/entry/cspapp.h"
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspkey.h"
@@ -312,6 +313,22 @@ TEST(RsaEncryption, RollbackMarkerAndLengthLimits) {
     EXPECT_EQ(key.rsaPublicEncrypt(aboveModulus.data(), aboveModulus.size(), out, csp::kRsaRaw), csp::kKeyBadData);
     CSPkey empty(nullptr, csp::kCalgRsaKeyx);
     EXPECT_EQ(empty.rsaPublicEncrypt(plain.data(), plain.size(), out, 0), csp::kKeyMissing);
+
+    // A public key alone (PUBLICKEYBLOB) encrypts for the private key's holder.
+    CSPkey publicOnly(nullptr, csp::kCalgRsaKeyx);
+    const Bytes &pub = material().publicBlob;
+    ASSERT_GT(publicOnly.importPublicKeyBlob(pub.data(), pub.size()), 0);
+    MemFile sealed;
+    ASSERT_EQ(publicOnly.rsaPublicEncrypt(plain.data(), plain.size(), sealed, csp::kRsaOaep), 0);
+    EXPECT_EQ(material().pkeyutl("-decrypt", memBytes(sealed), {"rsa_padding_mode:oaep"}), plain);
+
+    // OAEP parameters naming a hash nobody knows.
+    const Bytes unknownHash = {0x30, 0x0f, 0xa0, 0x0d, 0x30, 0x0b, 0x06, 0x09, 0x2a, 0x86, 0x48,
+                               0x86, 0xf7, 0x0d, 0x01, 0x01, 0x63};
+    ASSERT_GT(key.oaepParams.readFrom(unknownHash, 0), 0);
+    key.setSoftwareKey(true);
+    EXPECT_EQ(key.rsaPublicEncrypt(plain.data(), plain.size(), out, csp::kRsaOaep), csp::kKeyUnsupported);
+    EXPECT_EQ(key.rsaDecrypt(memBytes(sealed).data(), 256, out, csp::kRsaOaep), csp::kKeyUnsupported);
 }
 
 TEST(RsaDecryption, OpenSslCipherTextsOpenedInSoftware) {
@@ -460,8 +477,14 @@ TEST(RsaKeyPair, GeneratedKeyPassesOpenSslCheck) {
                 m.file("gen.out")});
     EXPECT_EQ(readFile(m.file("gen.out")), plain);
 
+    csp::setTraceTarget(m.file("trace.log"), csp::kLogDebug);
     CSPkey small(&context, csp::kCalgRsaKeyx);
     EXPECT_EQ(small.generateRsaKeyPair(384), csp::kKeyBadLength);
+    csp::setTraceTarget("", 0);
+    const Bytes trace = readFile(m.file("trace.log"));
+    const std::string text(trace.begin(), trace.end());
+    EXPECT_NE(text.find("CSPkey::generateRsaKeyPair"), std::string::npos) << text;
+    EXPECT_NE(text.find("LaLibNotImplementedException"), std::string::npos) << text;
     CSPkey orphan(nullptr, csp::kCalgRsaKeyx);
     csp::setCspLastError(0);
     EXPECT_EQ(orphan.generateRsaKeyPair(1024), csp::kKeyFailed);
