@@ -29,10 +29,7 @@ BOOL notImplemented(const char *function) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char *GetQuenzelCSPVersionString() {
-    return "KALVEX CSP (x64), Quenzel - dostawca usług kryptograficznych kart KALVEX\n"
-           "wersja 4.99.5.32 (2026051501)";
-}
+__attribute__((visibility("default"))) const char *GetQuenzelCSPVersionString() { return csp::cspVersionString(); }
 
 __attribute__((visibility("default"))) const char *KALVEX_CSP_GetVersionString() {
     return GetQuenzelCSPVersionString();
