@@ -71,6 +71,9 @@ protected:
         destroyHash = entry<CPDestroyHashFn>("CPDestroyHash");
         destroyKey = entry<CPDestroyKeyFn>("CPDestroyKey");
         ASSERT_TRUE(encrypt && decrypt && createHash && hashData && getHashParam && destroyHash && destroyKey);
+        // Read before the provider loads the token library into the process.
+        static const std::string name = firstContainer("csp");
+        container = name;
         ASSERT_TRUE(acquire(&prov, nullptr, CRYPT_VERIFYCONTEXT, nullptr)) << std::hex << GetLastError();
     }
     void TearDown() override {
@@ -126,6 +129,7 @@ protected:
     }
 
     HCRYPTPROV prov = 0;
+    std::string container;  // a container of the token "csp"
     EncryptFn encrypt = nullptr;
     DecryptFn decrypt = nullptr;
     CPCreateHashFn createHash = nullptr;
@@ -406,6 +410,95 @@ TEST_F(CryptTest, TraceHoldsNoPlaintext) {
     EXPECT_EQ(log.find(traceHex(Bytes(plain.begin(), plain.begin() + 8))), std::string::npos);
     EXPECT_EQ(log.find(traceHex(Bytes(value.begin(), value.begin() + 8))), std::string::npos);
     EXPECT_EQ(log.find("tajny"), std::string::npos);
+}
+
+// The main rows through the dispatcher. Its key handles come only from the
+// provider's calls, so a card key of a container is taken with
+// CryptGetUserKey and turned into a session key in the test: the provider's
+// handle is the address its trace names.
+class CryptDispatcherTest : public CryptTest {
+protected:
+    void SetUp() override {
+        CryptTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_FALSE(container.empty());
+    }
+    // A dispatcher key handle whose provider key is now a session key.
+    HCRYPTKEY dispatcherSessionKey(HCRYPTPROV dispatcherProv, ALG_ID alg, const Bytes &value, const Bytes &iv) {
+        HCRYPTKEY key = 0;
+        if (!CryptGetUserKey(dispatcherProv, AT_SIGNATURE, &key) && !CryptGetUserKey(dispatcherProv, AT_KEYEXCHANGE, &key)) {
+            ADD_FAILURE() << "no card key " << std::hex << GetLastError();
+            return 0;
+        }
+        const std::string log = traceText();
+        const std::size_t at = log.rfind("Key found: #");
+        const std::size_t open = log.find('(', at);
+        if (at == std::string::npos || open == std::string::npos) {
+            ADD_FAILURE() << "no key address in the trace";
+            return 0;
+        }
+        const auto address = static_cast<HCRYPTKEY>(std::stoull(log.substr(open + 1), nullptr, 16));
+        if (!CSPkey::isValidKeyHandle(address)) {
+            ADD_FAILURE() << "the traced address is not a live key";
+            return 0;
+        }
+        CSPkey &object = keyObject(address);
+        object.setAlgId(alg);
+        EXPECT_TRUE(object.setKeyValue(value.data(), value.size()));
+        if (!iv.empty()) {
+            EXPECT_TRUE(object.setIv(iv.data(), iv.size()));
+        }
+        return key;
+    }
+};
+
+TEST_F(CryptDispatcherTest, SessionKeyRows) {
+    HCRYPTPROV dprov = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&dprov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
+        << std::hex << GetLastError();
+    const Bytes value = pattern(16, 0xE1), iv = pattern(16, 0xE2), plain = pattern(16, 0xE3);
+    const HCRYPTKEY key = dispatcherSessionKey(dprov, csp::kCalgAes128, value, iv);
+    ASSERT_NE(key, 0u);
+    HCRYPTHASH hash = 0;
+    ASSERT_TRUE(CryptCreateHash(dprov, kSha256, 0, 0, &hash)) << std::hex << GetLastError();
+
+    // The length, a short buffer, then the cipher text of openssl.
+    DWORD n = 16;
+    EXPECT_TRUE(CryptEncrypt(key, 0, TRUE, 0, nullptr, &n, 0));
+    EXPECT_EQ(n, 32u);
+    Bytes buffer(plain);
+    buffer.resize(32);
+    n = 16;
+    EXPECT_FALSE(CryptEncrypt(key, hash, TRUE, 0, buffer.data(), &n, 31));
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+    EXPECT_EQ(n, 32u);
+    n = 16;
+    ASSERT_TRUE(CryptEncrypt(key, hash, TRUE, 0, buffer.data(), &n, 32)) << std::hex << GetLastError();
+    ASSERT_EQ(n, 32u);
+    EXPECT_EQ(buffer, opensslEnc("aes-128-cbc", value, iv, plain, true));
+    DWORD hashLength = 32;
+    Bytes digest(32);
+    ASSERT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, digest.data(), &hashLength, 0));
+    EXPECT_EQ(digest, orvalis::test::digest("SHA256", plain));
+
+    // Back, then the refusals of decryption.
+    ASSERT_TRUE(CryptDecrypt(key, 0, TRUE, 0, buffer.data(), &n)) << std::hex << GetLastError();
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + n), plain);
+    n = 15;
+    EXPECT_FALSE(CryptDecrypt(key, 0, TRUE, 0, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), NTE_BAD_DATA);
+    n = 0;
+    EXPECT_FALSE(CryptDecrypt(key, 0, TRUE, 0, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), NTE_BAD_LEN);
+    n = 16;
+    EXPECT_FALSE(CryptDecrypt(key, hash, TRUE, 0, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), NTE_BAD_HASH_STATE);
+    n = 16;
+    EXPECT_FALSE(CryptEncrypt(key, 0, TRUE, 0x40, buffer.data(), &n, 32));
+    EXPECT_EQ(GetLastError(), NTE_BAD_FLAGS);
+    EXPECT_TRUE(CryptDestroyHash(hash));
+    EXPECT_TRUE(CryptDestroyKey(key));
+    EXPECT_TRUE(CryptReleaseContext(dprov, 0));
 }
 
 }  // namespace
