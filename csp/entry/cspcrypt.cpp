@@ -109,7 +109,7 @@ BOOL encryptSession(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DW
     SecureBuffer plain;
     if (hash != nullptr && n != 0) plain.Assign(pbData, n);
     const std::int64_t result = key.encrypt(pbData, n, pbData, cbBufLen, fFinal != FALSE);
-    if (result == -3) return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: CSPkey::encrypt() failed");
+    if (result == csp::kKeyBadLength) return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: CSPkey::encrypt() failed");
     if (result < 0) return frame.fail(NTE_FAIL, "NTE_FAIL: symmetric key encrypt failed !!");
     if (static_cast<std::uint64_t>(result) > cbBufLen) {
         *pcbDataLen = static_cast<DWORD>(result);
@@ -138,7 +138,8 @@ BOOL decryptSession(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DW
         return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: data to decrypt does not contain whole blocks (blocklen is %d)",
                           static_cast<int>(bs));
     const std::int64_t result = key.decrypt(pbData, n, pbData, n, fFinal != FALSE);
-    if (result == -4 || result == -3) return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: symmetric key decrypt failed");
+    if (result == csp::kKeyBadData || result == csp::kKeyBadLength)
+        return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: symmetric key decrypt failed");
     if (result < 0) return frame.fail(NTE_FAIL, "NTE_FAIL: symmetric key decrypt failed !!!");
     if (hash != nullptr) {
         csp::logMessage(csp::kLogDebug, frame.function, "hashing %d data using algo %s",
