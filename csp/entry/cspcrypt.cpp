@@ -125,7 +125,7 @@ BOOL encryptSession(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DW
     if (hash != nullptr) {
         csp::logMessage(csp::kLogDebug, frame.function, "hashing %d data using algo %s", shown(n),
                         csp::algIdName(hash->getAlgorithm()));
-        hash->update(plain.data(), plain.size());
+        if (!plain.empty()) hash->update(plain.data(), plain.size());
     }
     *pcbDataLen = static_cast<DWORD>(result);
     const int length = shown(static_cast<std::uint64_t>(result));
@@ -150,7 +150,7 @@ BOOL decryptSession(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DW
     if (hash != nullptr) {
         csp::logMessage(csp::kLogDebug, frame.function, "hashing %d data using algo %s",
                         shown(static_cast<std::uint64_t>(result)), csp::algIdName(hash->getAlgorithm()));
-        hash->update(pbData, static_cast<std::size_t>(result));
+        if (result > 0) hash->update(pbData, static_cast<std::size_t>(result));
     }
     *pcbDataLen = static_cast<DWORD>(result);
     const int length = shown(static_cast<std::uint64_t>(result));
@@ -208,7 +208,7 @@ BOOL encryptRsa(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DWORD 
     if (hash != nullptr) {
         csp::logMessage(csp::kLogDebug, frame.function, "hashing %d data using algo %s", shown(n),
                         csp::algIdName(hash->getAlgorithm()));
-        hash->update(pbData, n);
+        if (n != 0) hash->update(pbData, n);
     }
     const std::uint8_t *bigEndian = cipher.GetPointer(0);
     for (std::int32_t i = 0; i < length; ++i) pbData[i] = bigEndian[length - 1 - i];
@@ -243,7 +243,7 @@ BOOL decryptRsa(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DWORD 
     if (hash != nullptr) {
         csp::logMessage(csp::kLogDebug, frame.function, "hashing decrypted %d data using algo %s", length,
                         csp::algIdName(hash->getAlgorithm()));
-        hash->update(pbData, static_cast<std::size_t>(length));
+        if (length > 0) hash->update(pbData, static_cast<std::size_t>(length));
     }
     *pcbDataLen = static_cast<DWORD>(length);
     csp::logMessage(csp::kLogDebug, frame.function, "decrypted data, len: %d", length);

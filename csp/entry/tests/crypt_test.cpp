@@ -512,9 +512,11 @@ TEST_F(CryptTest, SoftwareRsaKeyPair) {
         buffer = plain;
         buffer.resize(256);
         n = static_cast<DWORD>(plain.size());
-        ASSERT_TRUE(encrypt(prov, key, 0, TRUE, kind.flags, buffer.data(), &n, 256)) << std::hex << GetLastError();
+        const HCRYPTHASH e = sha256();
+        ASSERT_TRUE(encrypt(prov, key, e, TRUE, kind.flags, buffer.data(), &n, 256)) << std::hex << GetLastError();
         ASSERT_EQ(n, 256u);
         EXPECT_EQ(material.pkeyutl("-decrypt", reversed(buffer), kind.padding), plain);
+        EXPECT_EQ(hashValue(e), orvalis::test::digest("SHA256", plain));
         // openssl's to ours, the hash getting the plaintext.
         buffer = reversed(material.pkeyutl("-encrypt", plain, kind.padding));
         ASSERT_EQ(buffer.size(), 256u);
