@@ -649,7 +649,8 @@ protected:
     // A dispatcher key handle whose provider key is now a session key.
     HCRYPTKEY dispatcherSessionKey(HCRYPTPROV dispatcherProv, ALG_ID alg, const Bytes &value, const Bytes &iv) {
         HCRYPTKEY key = 0;
-        if (!CryptGetUserKey(dispatcherProv, AT_SIGNATURE, &key) && !CryptGetUserKey(dispatcherProv, AT_KEYEXCHANGE, &key)) {
+        if (!CryptGetUserKey(dispatcherProv, AT_SIGNATURE, &key) &&
+            !CryptGetUserKey(dispatcherProv, AT_KEYEXCHANGE, &key)) {
             ADD_FAILURE() << "no card key " << std::hex << GetLastError();
             return 0;
         }
