@@ -65,6 +65,10 @@ const char *const kCspFunctionNames[kCspFunctionCount] = {
     "CPSetProvParam",   "CPSignHash",     "CPVerifySignature", "CPDuplicateHash", "CPDuplicateKey",
 };
 
+bool isOptionalCspFunction(CspFunction which) {
+    return which == FN_CPHashData || which == FN_CPDuplicateHash || which == FN_CPDuplicateKey;
+}
+
 CspLibrary::~CspLibrary() { unload(); }
 
 void CspLibrary::clearFunctions() {
@@ -98,12 +102,12 @@ int CspLibrary::bindFunctions() {
     for (int i = 0; i < kCspFunctionCount; ++i) functions_[i] = getFunc(kCspFunctionNames[i]);
     lastError = GetLastError();
     for (int i = 0; i < kRequiredCspFunctions; ++i) {
-        if (!functions_[i]) {
+        if (!functions_[i] && !isOptionalCspFunction(static_cast<CspFunction>(i))) {
             WrapperLog::message(LOG_FUNC_ERROR, kFunction, "required symbols not found");
             return 2;
         }
     }
-    if (!functions_[FN_CPDuplicateHash] || !functions_[FN_CPDuplicateKey]) {
+    if (!functions_[FN_CPDuplicateHash] || !functions_[FN_CPDuplicateKey] || !functions_[FN_CPHashData]) {
         WrapperLog::message(LOG_FUNC_WARN, kFunction, "optional symbols not found");
         return 1;
     }
@@ -227,6 +231,7 @@ void resetWrapperForTest() {
     library.lastLoadAttempt = 0;
     theWrapperSettings.reset();
     theObjMap().clear();
+    theObjMap().setCountersForTest(0, 0, 0);
 }
 
 }  // namespace cspwrapper

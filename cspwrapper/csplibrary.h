@@ -39,6 +39,9 @@ enum CspFunction : int {
     kRequiredCspFunctions = FN_CPDuplicateHash,
 };
 extern const char *const kCspFunctionNames[kCspFunctionCount];
+// CPHashData is optional as well, as for the dispatcher: a provider without
+// it is bound, and the call answers ERROR_CALL_NOT_IMPLEMENTED.
+bool isOptionalCspFunction(CspFunction which);
 
 class CspLibrary {
 public:

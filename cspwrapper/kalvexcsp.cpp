@@ -53,7 +53,7 @@ WrapperModule findThisModule() {
 __attribute__((constructor)) void attach() { setWrapperModuleFinder(findThisModule); }
 // At unload only the log is closed: the real provider and the handle map stay
 // for whatever still runs in the process.
-__attribute__((destructor)) void detach() { WrapperLog::open(nullptr, 0); }
+__attribute__((destructor)) void detach() { WrapperLog::shutdown(); }
 
 void *ptr(std::uintptr_t handle) { return reinterpret_cast<void *>(handle); }
 
@@ -100,6 +100,15 @@ BOOL notLoaded(const char *function) {
     }
     WrapperLog::message(LOG_FUNC_ERROR, function, "Library '%s' not loaded (%s), last error: 0x%08x", name.c_str(),
                         reason.c_str(), static_cast<unsigned>(GetLastError()));
+    return FALSE;
+}
+
+// An optional function the real provider does not have.
+BOOL notImplemented(const char *function) {
+    setWrapperLastError(kErrorCallNotImplemented);
+    WrapperLog::message(LOG_FUNC_ERROR, function,
+                        "Library '%s' does not contain %s() function, last error: ERROR_CALL_NOT_IMPLEMENTED",
+                        cspLibraryDisplayName().c_str(), function);
     return FALSE;
 }
 
@@ -447,7 +456,9 @@ __attribute__((visibility("default"))) BOOL CPHashData(HCRYPTPROV hProv, HCRYPTH
                             static_cast<long>(cbDataLen), static_cast<unsigned long>(dwFlags));
         WrapperLog::data(LOG_DEBUG, F, "pbData", pbData, cbDataLen);
         if (!prepareCall()) return notLoaded(F);
-        if (!bound<CPHashDataFn>(FN_CPHashData)(hProv, hHash, pbData, cbDataLen, dwFlags)) return failed(F);
+        auto fn = bound<CPHashDataFn>(FN_CPHashData);
+        if (!fn) return notImplemented(F);
+        if (!fn(hProv, hHash, pbData, cbDataLen, dwFlags)) return failed(F);
         WrapperLog::text(LOG_FUNC_END, F, "OK");
         return TRUE;
     });
@@ -620,14 +631,7 @@ __attribute__((visibility("default"))) BOOL CPDuplicateKey(HCRYPTPROV hProv, HCR
                             static_cast<unsigned long>(dwFlags), static_cast<void *>(phKey));
         if (!prepareCall()) return notLoaded(F);
         auto fn = bound<CPDuplicateKeyFn>(FN_CPDuplicateKey);
-        if (!fn) {
-            setWrapperLastError(kErrorCallNotImplemented);
-            WrapperLog::message(LOG_FUNC_ERROR, F,
-                                "Library '%s' does not contain CPDuplicateKey() function, last error: "
-                                "ERROR_CALL_NOT_IMPLEMENTED",
-                                cspLibraryDisplayName().c_str());
-            return FALSE;
-        }
+        if (!fn) return notImplemented(F);
         if (!fn(hProv, hKey, pdwReserved, dwFlags, phKey)) return failed(F);
         if (phKey) {
             ObjMap &map = theObjMap();
@@ -647,14 +651,7 @@ __attribute__((visibility("default"))) BOOL CPDuplicateHash(HCRYPTPROV hProv, HC
                             static_cast<void *>(phHash));
         if (!prepareCall()) return notLoaded(F);
         auto fn = bound<CPDuplicateHashFn>(FN_CPDuplicateHash);
-        if (!fn) {
-            setWrapperLastError(kErrorCallNotImplemented);
-            WrapperLog::message(LOG_FUNC_ERROR, F,
-                                "Library '%s' does not contain CPDuplicateHash() function, last error: "
-                                "ERROR_CALL_NOT_IMPLEMENTED",
-                                cspLibraryDisplayName().c_str());
-            return FALSE;
-        }
+        if (!fn) return notImplemented(F);
         if (!fn(hProv, hHash, pdwReserved, dwFlags, phHash)) return failed(F);
         if (phHash) theObjMap().addHash(*phHash, theObjMap().algIdOf(hHash), hProv);
         return endNewHandle(F, "*phHash", phHash);

@@ -221,6 +221,14 @@ bool WrapperLog::open(const char *pathname, std::int32_t level) {
     return true;
 }
 
+void WrapperLog::shutdown() {
+    LogState &s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.hasTarget = false;
+    s.level = 0;
+    s.mutex.reset();
+}
+
 void WrapperLog::setLevel(std::int32_t level) {
     LogState &s = state();
     std::lock_guard<std::mutex> guard(s.lock);

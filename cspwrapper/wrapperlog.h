@@ -65,6 +65,9 @@ public:
     // Switches the log to the file (created 0600) or off (level 0 or no
     // pathname); false when the file cannot be opened for appending.
     static bool open(const char *pathname, std::int32_t level);
+    // At unload: no more lines, the mutex closed; the trace writer, which may
+    // be gone already, is left alone.
+    static void shutdown();
     static void setLevel(std::int32_t level);
     static std::int32_t level();
 

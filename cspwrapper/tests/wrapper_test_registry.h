@@ -17,6 +17,7 @@
 class WrapperRegistry {
 public:
     WrapperRegistry() {
+        if (const char *home = getenv("HOME")) home_ = home;
         setenv("ORVALIS_REGISTRY_ROOT", dir_.path().c_str(), 1);
         setenv("HOME", dir_.path().c_str(), 1);
         cspwrapper::resetWrapperForTest();
@@ -26,6 +27,7 @@ public:
         cspwrapper::setOwnModulePathForTest("");
         cspwrapper::setWrapperClock(nullptr);
         unsetenv("ORVALIS_REGISTRY_ROOT");
+        setenv("HOME", home_.c_str(), 1);
     }
 
     const orvalis::test::TempDir &dir() const { return dir_; }
@@ -50,5 +52,6 @@ public:
     }
 
 private:
+    std::string home_;
     orvalis::test::TempDir dir_;
 };
