@@ -32,7 +32,7 @@ std::string utcText(const X509time &time, bool withBlankHour) {
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[64];
-    std::snprintf(text, sizeof text, withBlankHour ? "%04d-%02d-%02d, % 2d:%02d:%02d" : "%04d-%02d-%02d, %d:%02d:%02d",
+    std::snprintf(text, sizeof text, withBlankHour ? "%04d-%02d-%02d, %2d:%02d:%02d" : "%04d-%02d-%02d, %d:%02d:%02d",
                   utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
@@ -53,12 +53,11 @@ bool describeCertificate(std::uint32_t kind, const char *function, const char *l
     text += decoded ? nameText(certificate.tbsCertificate.subject, detailed) : "<?}";
     if (decoded) {
         text += ", Serial number: 0x";
-        const ASNinteger &serial = certificate.tbsCertificate.serialNumber;
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        for (std::int32_t i = serial.length; i > 0 && serial.data; --i) {
-            text += kDigits[serial.data[i - 1] >> 4];
-            text += kDigits[serial.data[i - 1] & 0xF];
-        }
+        // Least significant byte first, as CryptoAPI keeps it.
+        std::string hex;
+        certificate.tbsCertificate.serialNumber.getHex(hex, false);
+        if (hex.size() % 2 != 0) hex.clear();  // no value octets
+        for (std::size_t i = hex.size(); i >= 2; i -= 2) text += hex.substr(i - 2, 2);
         text += ", valid from " + utcText(certificate.tbsCertificate.validity.notBefore, false) + " to " +
                 utcText(certificate.tbsCertificate.validity.notAfter, false);
     } else {
