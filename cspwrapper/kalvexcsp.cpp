@@ -53,7 +53,10 @@ WrapperModule findThisModule() {
 __attribute__((constructor)) void attach() { setWrapperModuleFinder(findThisModule); }
 // At unload only the log is closed: the real provider and the handle map stay
 // for whatever still runs in the process.
-__attribute__((destructor)) void detach() { WrapperLog::shutdown(); }
+__attribute__((destructor)) void detach() {
+    WrapperLog::shutdown();
+    releaseWrapperModuleFinder(findThisModule);
+}
 
 void *ptr(std::uintptr_t handle) { return reinterpret_cast<void *>(handle); }
 

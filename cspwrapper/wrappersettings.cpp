@@ -261,6 +261,7 @@ std::string processPath() {
 }
 
 void setWrapperModuleFinder(WrapperModuleFinder finder) { moduleFinder = finder; }
+void releaseWrapperModuleFinder(WrapperModuleFinder finder) { moduleFinder.compare_exchange_strong(finder, nullptr); }
 
 WrapperModule wrapperModule() {
     if (WrapperModuleFinder finder = moduleFinder.load()) return finder();

@@ -100,6 +100,8 @@ struct WrapperModule {
 // holding this code is taken.
 using WrapperModuleFinder = WrapperModule (*)();
 void setWrapperModuleFinder(WrapperModuleFinder finder);
+// Forgets the finder when it is still `finder` (a module going away).
+void releaseWrapperModuleFinder(WrapperModuleFinder finder);
 WrapperModule wrapperModule();
 
 // For tests: the module path taken in place of the wrapper's own (empty: the
