@@ -122,6 +122,7 @@ bool isStringType(std::uint32_t type) { return type == reg::kRegString || type =
 
 // The stored text up to its first NUL.
 std::string storedText(const RegistryValue &value) {
+    if (value.data.empty()) return {};
     const auto *begin = reinterpret_cast<const char *>(value.data.data());
     const std::size_t length = strnlen(begin, value.data.size());
     return std::string(begin, length);

@@ -114,6 +114,13 @@ TEST(WrapperSettingsTest, ValuesAsStored) {
     EXPECT_EQ(number, 99u);
     bool flag = false;
     EXPECT_FALSE(registryValueToBool(text("yes" + std::string(20, ' ')), flag));
+    // A string value stored without any byte, not even its terminator.
+    const reg::RegistryValue bare{reg::kRegString, {}};
+    EXPECT_FALSE(registryValueToInt(bare, number));
+    EXPECT_FALSE(registryValueToBool(bare, flag));
+    std::string stored = "x";
+    EXPECT_TRUE(registryValueToString(bare, stored));
+    EXPECT_EQ(stored, "");
 }
 
 TEST(WrapperSettingsTest, RootPrefixes) {
