@@ -258,7 +258,9 @@ TEST_F(WrapperForwardTest, AllCallsGiveTheSameResultsStraightAndThroughTheWrappe
     // Each run reached the provider's every entry point, as often.
     for (const char *name : kEntryPoints) {
         // The test provider has no CPHashData (an optional call).
-        if (std::string(name) != "CPHashData") EXPECT_GT(middle.at(name) - before.at(name), 0u) << name;
+        if (std::string(name) != "CPHashData") {
+            EXPECT_GT(middle.at(name) - before.at(name), 0u) << name;
+        }
         EXPECT_EQ(after.at(name) - middle.at(name), middle.at(name) - before.at(name)) << name;
     }
     // The failures and successes the sequence is built around.

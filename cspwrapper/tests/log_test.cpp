@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,14 @@ TEST_F(WrapperLogTest, LineFormat) {
     WrapperLog::message(LOG_WARN, nullptr, "no function");
     EXPECT_EQ(last(), "  [WARN    ] no function");
     // Without '%' the format is the text, whatever the arguments.
-    WrapperLog::message(LOG_ERROR, "F", "100 per cent", 42);
+    // (through messageV, as a caller with arguments would reach it)
+    auto withArgument = [](const char *format, ...) {
+        va_list args;
+        va_start(args, format);
+        WrapperLog::messageV(LOG_ERROR, "F", format, args);
+        va_end(args);
+    };
+    withArgument("100 per cent", 42);
     EXPECT_EQ(last(), "  [ERROR   ] F(): 100 per cent");
     const std::string longText(5000, 'x');
     WrapperLog::message(LOG_DEBUG, "F", "%s|", longText.c_str());

@@ -53,7 +53,9 @@ std::vector<Step> runSequence(const char *provider, const std::string &container
     // The name is the one the caller asked for (the provider reads it from the caller's table).
     length = sizeof buffer;
     STEP("name", CryptGetProvParam(verify, PP_NAME, buffer, &length, 0));
-    if (steps.back().result) EXPECT_STREQ(reinterpret_cast<const char *>(buffer), provider);
+    if (steps.back().result) {
+        EXPECT_STREQ(reinterpret_cast<const char *>(buffer), provider);
+    }
     for (DWORD param : {PP_VERSION, PP_IMPTYPE, PP_PROVTYPE}) {
         length = sizeof buffer;
         STEP("prov param " + std::to_string(param), CryptGetProvParam(verify, param, buffer, &length, 0),
@@ -142,8 +144,9 @@ TEST_F(WrapperQuenzelTest, TheSameCallsStraightAndThroughTheWrapper) {
     // these are answered with success.
     bool userKey = false;
     for (const Step &s : wrapped) {
-        if (s.name == "acquire" || s.name == "pin" || s.name == "hash value" || s.name == "enum containers")
+        if (s.name == "acquire" || s.name == "pin" || s.name == "hash value" || s.name == "enum containers") {
             EXPECT_TRUE(s.result) << s;
+        }
         userKey = userKey || ((s.name == "signature key" || s.name == "user key") && s.result);
     }
     EXPECT_TRUE(userKey);
