@@ -181,6 +181,10 @@ std::string loadedCspLibraryPath() {
     return theCspLibrary().libraryPath;
 }
 
+namespace {
+bool loadForCall();
+}  // namespace
+
 std::string cspLibraryDisplayName() {
     std::lock_guard<std::recursive_mutex> guard(theWrapperSettings.lock());
     if (!theCspLibrary().libraryPath.empty()) return theCspLibrary().libraryPath;
@@ -189,6 +193,16 @@ std::string cspLibraryDisplayName() {
 }
 
 bool prepareCall() {
+    // A call that goes on finds the last error as the caller left it.
+    const std::uint32_t callersError = GetLastError();
+    const bool ready = loadForCall();
+    if (ready) SetLastError(callersError);
+    return ready;
+}
+
+namespace {
+
+bool loadForCall() {
     std::lock_guard<std::recursive_mutex> guard(theWrapperSettings.lock());
     const std::string oldPathname = theWrapperSettings.getLogPathname();
     const std::int32_t oldLevel = theWrapperSettings.getLogLevel();
@@ -220,6 +234,8 @@ bool prepareCall() {
     setWrapperLastError(code);
     return false;
 }
+
+}  // namespace
 
 void resetWrapperForTest() {
     std::lock_guard<std::recursive_mutex> guard(theWrapperSettings.lock());

@@ -51,7 +51,7 @@ class Recorder {
 public:
     BOOL add(const std::string &name, BOOL result, std::vector<BYTE> output = {}) {
         if (!result) output.clear();  // what a failed call left in a buffer is not its output
-        steps.push_back({name, result, result ? 0 : GetLastError(), std::move(output)});
+        steps.push_back({name, result, GetLastError(), std::move(output)});
         return result;
     }
     std::vector<Step> steps;
@@ -72,9 +72,11 @@ std::vector<BYTE> plaintextBlob() {
     return blob;
 }
 
-// A call, then its output (read after the call).
+// A call, then its output (read after the call). The last error is set
+// beforehand, so that a success shows whether it was left alone.
 #define STEP(name, call, ...)                  \
     do {                                       \
+        SetLastError(0x5EED);                  \
         const BOOL ok_ = (call);               \
         r.add(name, ok_ __VA_OPT__(, ) __VA_ARGS__); \
     } while (0)
