@@ -413,4 +413,22 @@ TEST_F(WrapperForwardTest, HandlesInTheLog) {
     EXPECT_NE(text.find("OK, new *phKey: "), std::string::npos);
 }
 
+TEST_F(WrapperForwardTest, ALogInAMissingFolderStaysOffUntilItsNameChanges) {
+    const std::string folder = setup.folder() + "/logs";
+    setting("LogFileName", registryString(folder + "/a.log"));
+    setting("LogLevel", registryDword(4));
+    BYTE random[4];
+    HCRYPTPROV prov = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&prov, nullptr, w::kWrapperProviderName, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT));
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_TRUE(CryptGenRandom(prov, sizeof random, random));
+    EXPECT_FALSE(std::ifstream(folder + "/a.log").good());
+    setting("LogFileName", registryString(folder + "/b.log"));
+    EXPECT_TRUE(CryptGenRandom(prov, sizeof random, random));
+    EXPECT_TRUE(CryptReleaseContext(prov, 0));
+    const std::string text = readText(folder + "/b.log");
+    EXPECT_NE(text.find("Log start: "), std::string::npos);
+    EXPECT_NE(text.find("[FUNC START] CPReleaseContext(): "), std::string::npos);
+}
+
 }  // namespace
