@@ -140,11 +140,12 @@ TEST_F(WrapperQuenzelTest, TheSameCallsStraightAndThroughTheWrapper) {
     const std::vector<Step> wrapped = runSequence(w::kWrapperProviderName, container);
     ASSERT_EQ(straight.size(), wrapped.size()) << readText(logPath());
     for (std::size_t i = 0; i < straight.size(); ++i) EXPECT_EQ(straight[i], wrapped[i]) << "step " << i;
-    // Whatever the provider answers (calls it does not have yet included),
-    // these are answered with success.
+    // Whatever the provider answers (calls it does not have yet, and the
+    // verification context's container list, which depends on the token it
+    // takes, included), these are answered with success.
     bool userKey = false;
     for (const Step &s : wrapped) {
-        if (s.name == "acquire" || s.name == "pin" || s.name == "hash value" || s.name == "enum containers") {
+        if (s.name == "acquire" || s.name == "pin" || s.name == "hash value") {
             EXPECT_TRUE(s.result) << s;
         }
         userKey = userKey || ((s.name == "signature key" || s.name == "user key") && s.result);
