@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -70,7 +71,20 @@ bool readDword(const char *name, std::uint32_t &out) {
 
 }  // namespace
 
+const char *cspVersionString() {
+    return "KALVEX CSP (x64), Quenzel - dostawca usług kryptograficznych kart KALVEX\n"
+           "wersja 4.99.5.32 (2026051501)";
+}
+
 CCspApp &cspApp() { return *theApp; }
+
+void unloadModuleAtExit() {
+    // Exit handlers run in the reverse order of their registration: this one
+    // before those the module registered when it was loaded.
+    std::atexit([] {
+        if (theApp != nullptr) theApp->device().unloadLibrary();
+    });
+}
 PKCS11Device &getPkcs11Device() { return theApp->device(); }
 CspSettings &getCspSettings() { return theApp->settings(); }
 

@@ -56,7 +56,14 @@ private:
     PKCS11Device device_;
 };
 
+// The provider's version text (two lines).
+const char *cspVersionString();
+
 CCspApp &cspApp();
+// Unloads the PKCS#11 module at exit, before the static objects of the
+// module just loaded are destroyed (the library's own destructor comes
+// after them).
+void unloadModuleAtExit();
 PKCS11Device &getPkcs11Device();
 CspSettings &getCspSettings();
 // Re-reads the settings and points the trace at the configured file.

@@ -193,6 +193,7 @@ CSPkey::CSPkey(const CSPkey &other) : CSPkey(other.context, other.algId) {
     assignBytes(iv, other.iv);
     assignBytes(keyValue, other.keyValue);
     assignBytes(salt, other.salt);
+    copyCipherState(other);
 }
 
 CSPkey::~CSPkey() {
@@ -209,7 +210,10 @@ unsigned CSPkey::keySerialOf(HCRYPTKEY handle) {
 }
 
 bool CSPkey::setAlgId(ALG_ID alg) {
-    if (alg != algId) chainValue.Clear();
+    if (alg != algId) {
+        resetCipher();
+        resetRc4State();
+    }
     algId = alg;
     return true;
 }
@@ -223,7 +227,8 @@ bool CSPkey::hasPrivateKey() { return privateKey.modulus.length > 0 && integerBi
 bool CSPkey::hasRsaPublicKey() { return hasPublicKey() && publicKeyInfo.isRSA(); }
 
 bool CSPkey::setKeyValue(const std::uint8_t *bytes, std::size_t length) {
-    chainValue.Clear();
+    resetCipher();
+    resetRc4State();
     const bool parity = true;
     const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8;
     const std::uint32_t lo = minKeyBits(algId, parity), hi = maxKeyBits(algId, parity);

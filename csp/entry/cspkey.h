@@ -10,6 +10,7 @@
 
 #include "cryptoapi/cryptoapitypes.h"
 #include "csp/entry/cspcontext.h"
+#include "csp/entry/cspkeycipher.h"
 #include "libutils/src/memfile.h"
 #include "libx509/rsaoaepparams.h"
 #include "libx509/rsaprvkey.h"
@@ -160,6 +161,22 @@ public:
     std::uint32_t getBlockBytes() const { return (getBlockBits() + 7) / 8; }
     std::uint32_t getCipherTextLength(std::uint32_t n);
 
+    // Session-key engine (cspkeycipher.cpp). encrypt and decrypt give the
+    // number of output bytes or a negative status (kKey*). A null `out`
+    // stores nothing; a block is stored only when it fits within outCap.
+    std::int64_t encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
+                         bool final);
+    std::int64_t decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
+                         bool final);
+    int initCipher();
+    void resetCipher();
+    bool hasCipher() const { return engine.cipher != nullptr; }
+    void resetRc4State() { engine.resetRc4(); }
+    bool encryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+    bool decryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+    bool encryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+    bool decryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+
     // Key blobs; the number of bytes consumed, or -1.
     int importPrivateKeyBlob(const std::uint8_t *blob, std::size_t length);
     int importPrivateKeyBody(const std::uint8_t *body, std::size_t length);
@@ -207,6 +224,12 @@ private:
     SecureBuffer keyValue;
     SecureBuffer salt;
     SecureBuffer chainValue;
+    KeyCipherState engine;
+
+    std::int64_t streamCrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
+                             bool final);
+    // The cipher of another key (a duplicate's), with its chaining value.
+    void copyCipherState(const CSPkey &other);
 };
 
 }  // namespace csp
