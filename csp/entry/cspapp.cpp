@@ -70,6 +70,11 @@ bool readDword(const char *name, std::uint32_t &out) {
 
 }  // namespace
 
+const char *cspVersionString() {
+    return "KALVEX CSP (x64), Quenzel - dostawca usług kryptograficznych kart KALVEX\n"
+           "wersja 4.99.5.32 (2026051501)";
+}
+
 CCspApp &cspApp() { return *theApp; }
 PKCS11Device &getPkcs11Device() { return theApp->device(); }
 CspSettings &getCspSettings() { return theApp->settings(); }

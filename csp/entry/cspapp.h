@@ -56,6 +56,9 @@ private:
     PKCS11Device device_;
 };
 
+// The provider's version text (two lines).
+const char *cspVersionString();
+
 CCspApp &cspApp();
 PKCS11Device &getPkcs11Device();
 CspSettings &getCspSettings();
