@@ -250,8 +250,9 @@ bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec
         const DWORD before = getCspLastError();
         if (logIn("Po podaniu PIN-u aplikacja uzyska dostęp do kluczy na karcie.")) {
             reread = true;
-        } else if (isSilent()) {
-            // Public access only; the call's outcome is not the login's.
+        } else if (isSilent() && getCspLastError() == NTE_SILENT_CONTEXT) {
+            // Public access only; the call's outcome is not the login's. A
+            // PIN the card refused stays a failure.
             logMessage(kLogWarn, fn, "container %s: no login, going on with public access", getContainerName());
             setCspLastError(before);
         } else {
