@@ -162,9 +162,7 @@ public:
     std::uint32_t getCipherTextLength(std::uint32_t n);
 
     // Session-key engine (cspkeycipher.cpp). encrypt and decrypt give the
-    // number of output bytes or a negative status (0 ok, -1 keying refused,
-    // -2 wrong algorithm, -3 bad length, -4 bad data or padding, -5 not
-    // offered, -6 no key, -8 no memory, -20 other failure). A null `out`
+    // number of output bytes or a negative status (kKey*). A null `out`
     // stores nothing; a block is stored only when it fits within outCap.
     std::int64_t encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
                          bool final);

@@ -6,6 +6,7 @@
 #include "csp/entry/cspkey.h"
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
+#include "libutils/src/memfile.h"
 #include "lasym/labc.h"
 #include "lasym/larc2.h"
 #include "src/TokenDesk/seededrandom.h"
@@ -33,6 +34,15 @@ void storeBlock(std::uint8_t *out, std::uint32_t outCap, std::uint64_t at, const
 void replaceBytes(SecureBuffer &buffer, const std::uint8_t *bytes, std::size_t length) {
     if (buffer.size() == length && length != 0) std::memcpy(const_cast<std::uint8_t *>(buffer.data()), bytes, length);
     else buffer.Assign(bytes, length);
+}
+
+// The length of an RSA result, copied out when it fits.
+std::int64_t copyResult(MemFile &result, std::uint8_t *out, std::uint32_t outCap) {
+    const std::int32_t length = result.GetSize();
+    if (length < 0) return kKeyFailed;
+    if (out != nullptr && length != 0 && static_cast<std::uint32_t>(length) <= outCap)
+        std::memcpy(out, result.GetPointer(0), static_cast<std::size_t>(length));
+    return length;
 }
 
 // An output that begins inside the input, after its start, would overwrite
@@ -97,16 +107,16 @@ void CSPkey::resetCipher() {
 }
 
 int CSPkey::initCipher() {
-    if (!isBlockCipherKey()) return -2;
+    if (!isBlockCipherKey()) return kKeyWrongType;
     const std::uint64_t bits = static_cast<std::uint64_t>(keyValue.size()) * 8;
-    if (bits == 0 || bits < minKeyBits(algId, true) || bits > maxKeyBits(algId, true)) return -3;
+    if (bits == 0 || bits < minKeyBits(algId, true) || bits > maxKeyBits(algId, true)) return kKeyBadLength;
     resetCipher();
 
     const std::uint8_t *key = keyValue.data();
     std::size_t keyLength = keyValue.size();
     ScratchBlock triple;  // K1 || K2 || K1 of a two-key triple DES
     if (algId == kCalg3Des112) {
-        if (keyLength != 16) return -3;
+        if (keyLength != 16) return kKeyBadLength;
         std::memcpy(triple.bytes, key, 16);
         std::memcpy(triple.bytes + 16, key, 8);
         key = triple.bytes;
@@ -122,17 +132,17 @@ int CSPkey::initCipher() {
     case kCalgAes192:
     case kCalgAes256:
     case kCalgAes: kind = LA_BC_AES; break;
-    default: return -2;
+    default: return kKeyWrongType;
     }
     std::unique_ptr<LaBc> made;
     try {
         made.reset(laBcCreateObject(kind));
     } catch (const LaException &) {
-        return -8;
+        return kKeyNoMemory;
     } catch (const std::bad_alloc &) {
-        return -8;
+        return kKeyNoMemory;
     }
-    if (made == nullptr) return -8;
+    if (made == nullptr) return kKeyNoMemory;
     try {
         if (algId == kCalgRc2 && effectiveKeyLength != 0 && effectiveKeyLength <= bits)
             static_cast<LaRc2 &>(*made).setKey(key, static_cast<unsigned>(keyLength), effectiveKeyLength,
@@ -140,11 +150,11 @@ int CSPkey::initCipher() {
         else
             made->setKey(key, static_cast<unsigned>(keyLength), LA_EXPAND_BOTH);
     } catch (const LaException &) {
-        return -1;
+        return kKeyRejected;
     }
     engine.cipher = std::move(made);
     if (!iv.empty()) chainValue.Assign(iv.data(), iv.size());
-    return 0;
+    return kKeyOk;
 }
 
 bool CSPkey::encryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
@@ -203,10 +213,10 @@ bool CSPkey::decryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t
 
 std::int64_t CSPkey::streamCrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
                                  bool final) {
-    if (keyValue.empty()) return -6;
+    if (keyValue.empty()) return kKeyMissing;
     if (outCap < n) return n;
-    if (n != 0 && in == nullptr) return -20;
-    if (!engine.rc4Keyed() && !Rc4SetKey(engine.rc4, keyValue.data(), keyValue.size())) return -1;
+    if (n != 0 && in == nullptr) return kKeyFailed;
+    if (!engine.rc4Keyed() && !Rc4SetKey(engine.rc4, keyValue.data(), keyValue.size())) return kKeyRejected;
     SecureBuffer copy;
     if (overlapsAhead(in, n, out)) {
         copy.Assign(in, n);
@@ -230,15 +240,23 @@ std::int64_t CSPkey::streamCrypt(const std::uint8_t *in, std::uint32_t n, std::u
 std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
                              bool final) {
     if (algId == kCalgRc4) return streamCrypt(in, n, out, outCap, final);
-    if (!isBlockCipherKey()) return -2;
-    if (keyValue.empty()) return -6;
+    if (algId == kCalgRsaKeyx || algId == kCalgRsaSign) {
+        // The padding kind is held in the low two bits of the permissions.
+        if (!final) return kKeyUnsupported;
+        MemFile cipherText;
+        const int status = rsaPublicEncrypt(in, n, cipherText, permissions & 3);
+        if (status < 0) return status;
+        return copyResult(cipherText, out, outCap);
+    }
+    if (!isBlockCipherKey()) return kKeyWrongType;
+    if (keyValue.empty()) return kKeyMissing;
     const std::size_t b = blockBytesOf(algId);
-    if (b == 0 || b > kMaxBlock) return -2;
-    if ((padding == kNoPadding || !final) && n % b != 0) return -3;
-    if (n != 0 && in == nullptr) return -20;
+    if (b == 0 || b > kMaxBlock) return kKeyWrongType;
+    if ((padding == kNoPadding || !final) && n % b != 0) return kKeyBadLength;
+    if (n != 0 && in == nullptr) return kKeyFailed;
     if (!hasCipher()) {
         const int status = initCipher();
-        if (status != 0) return status;
+        if (status != kKeyOk) return status;
     }
     SecureBuffer copy;
     if (overlapsAhead(in, n, out)) {
@@ -249,7 +267,7 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     std::uint64_t produced = 0;
     ScratchBlock block;
     for (std::size_t i = 0; i < whole; ++i) {
-        if (!encryptBlock(in + i * b, block.bytes, b)) return -20;
+        if (!encryptBlock(in + i * b, block.bytes, b)) return kKeyFailed;
         storeBlock(out, outCap, produced, block.bytes, b);
         produced += b;
     }
@@ -257,8 +275,8 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
         const std::size_t rest = n - whole * b;
         if (rest != 0 || padding == kPkcs5Padding || padding == kRandomPadding) {
             ScratchBlock last;
-            if (!padBlock(padding, in + whole * b, rest, last.bytes, b)) return -20;
-            if (!encryptBlock(last.bytes, block.bytes, b)) return -20;
+            if (!padBlock(padding, in + whole * b, rest, last.bytes, b)) return kKeyFailed;
+            if (!encryptBlock(last.bytes, block.bytes, b)) return kKeyFailed;
             storeBlock(out, outCap, produced, block.bytes, b);
             produced += b;
         }
@@ -270,15 +288,23 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
 std::int64_t CSPkey::decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
                              bool final) {
     if (algId == kCalgRc4) return streamCrypt(in, n, out, outCap, final);
-    if (!isBlockCipherKey()) return -2;
-    if (keyValue.empty()) return -6;
+    if (algId == kCalgRsaKeyx || algId == kCalgRsaSign) {
+        if (!final) return kKeyUnsupported;
+        if (!hasPrivateKey()) return kKeyMissing;
+        MemFile plain;
+        const int status = rsaDecrypt(in, n, plain, kRsaPkcs1);
+        if (status != kKeyOk) return status < 0 ? status : kKeyFailed;
+        return copyResult(plain, out, outCap);
+    }
+    if (!isBlockCipherKey()) return kKeyWrongType;
+    if (keyValue.empty()) return kKeyMissing;
     const std::size_t b = blockBytesOf(algId);
-    if (b == 0 || b > kMaxBlock) return -2;
-    if (n == 0 || n % b != 0) return -3;
-    if (in == nullptr) return -20;
+    if (b == 0 || b > kMaxBlock) return kKeyWrongType;
+    if (n == 0 || n % b != 0) return kKeyBadLength;
+    if (in == nullptr) return kKeyFailed;
     if (!hasCipher()) {
         const int status = initCipher();
-        if (status != 0) return status;
+        if (status != kKeyOk) return status;
     }
     SecureBuffer copy;
     if (overlapsAhead(in, n, out)) {
@@ -291,14 +317,14 @@ std::int64_t CSPkey::decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     ScratchBlock block;
     for (std::size_t i = 0; i < blocks; ++i) {
         if (!decryptBlock(in + i * b, block.bytes, b)) {
-            result = -20;
+            result = kKeyFailed;
             break;
         }
         std::size_t keep = b;
         if (final && i + 1 == blocks && padding != kNoPadding) {
             const int strip = paddingLength(padding, block.bytes, b);
             if (strip < 0) {
-                result = strip == -1 ? -4 : -20;
+                result = strip == -1 ? kKeyBadData : kKeyFailed;
                 break;
             }
             keep = b - static_cast<std::size_t>(strip);
@@ -322,7 +348,7 @@ void CSPkey::copyCipherState(const CSPkey &other) {
     } catch (const std::bad_alloc &) {
     }
     if (copy != nullptr && copy->isKeySet()) engine.cipher = std::move(copy);
-    else if (initCipher() != 0) return;
+    else if (initCipher() != kKeyOk) return;
     setChainValue(other.chainValue.data(), other.chainValue.size());
 }
 
