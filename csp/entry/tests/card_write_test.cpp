@@ -506,3 +506,35 @@ TEST_F(CardWriteTest, ImportedPrivateKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// CALG_RSA_* is a card key when RsaCalgsKeysAreSessionKeys is off; a
+// protected key cannot be made silently.
+TEST_F(CardWriteTest, RsaAlgorithmsAndSilentContexts) {
+    makeContainer("calg");
+    if (HasFatalFailure()) return;
+    const HCRYPTPROV prov = open("calg");
+    ASSERT_NE(prov, 0u);
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(genKey(prov, csp::kCalgRsaSign, 0, &key)) << std::hex << GetLastError() << errors();
+    EXPECT_EQ(reinterpret_cast<csp::CSPkey *>(key)->cardKeyHandle, 0u);
+    EXPECT_TRUE(objects("calg").empty()) << "a session pair on the card";
+    setSetting("RsaCalgsKeysAreSessionKeys", registryDword(0));
+    ASSERT_TRUE(genKey(prov, csp::kCalgRsaSign, 0, &key)) << std::hex << GetLastError() << errors();
+    setSetting("RsaCalgsKeysAreSessionKeys", registryDword(1));
+    auto &k = *reinterpret_cast<csp::CSPkey *>(key);
+    EXPECT_NE(k.cardKeyHandle, 0u);
+    EXPECT_FALSE(k.isSoftwareKey());
+    EXPECT_EQ(k.getKeyBits(), 1024u) << "the default lies within the token's range";
+    EXPECT_EQ(count(objects("calg"), "Private"), 1u);
+    EXPECT_EQ(record("calg").signatureId.size(), 40u);
+
+    HCRYPTPROV silent = 0;
+    ASSERT_TRUE(acquire(&silent, "calg", CRYPT_SILENT, nullptr)) << std::hex << GetLastError();
+    opened.push_back(silent);
+    EXPECT_FALSE(genKey(silent, AT_KEYEXCHANGE, 0x2, &key));
+    EXPECT_EQ(GetLastError(), NTE_SILENT_CONTEXT);
+}
+
+}  // namespace
