@@ -398,6 +398,17 @@ TEST_F(CardWriteTest, OldKeyPolicies) {
     EXPECT_EQ(count(objs, "Private", r.signatureId), 1u);
     EXPECT_EQ(count(objs, "Public", r.signatureId), 1u);
     setSetting("CreateKeyBehaviour", registryDword(0x10));
+
+    // A replaced key's certificate goes with it.
+    const std::string certifiedId = certify("policy", "policy2");
+    const std::vector<BYTE> second = readFile(setup.folder() + "/policy2.der");
+    ASSERT_TRUE(setKeyParam(prov, key, kCertificate, second.data(), 0)) << std::hex << GetLastError();
+    EXPECT_EQ(count(objects("policy"), "Certificate", certifiedId), 1u);
+    ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
+    objs = objects("policy");
+    EXPECT_EQ(count(objs, "Certificate", certifiedId), 0u);
+    EXPECT_EQ(count(objs, "Private", certifiedId), 0u);
+    EXPECT_EQ(record("policy").signatureCert, "");
 }
 
 // CRYPT_ARCHIVABLE: the pair is generated in software and imported; the
