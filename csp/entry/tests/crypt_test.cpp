@@ -587,12 +587,10 @@ TEST_F(CryptTest, CardExchangeKey) {
         SCOPED_TRACE(name);
         HCRYPTPROV card = 0;
         ASSERT_TRUE(acquire(&card, name.c_str(), 0, nullptr)) << std::hex << GetLastError();
-        csp::PKCS11Device &device = csp::getPkcs11Device();
-        const int slot = csp::CSPcontext::fromHandle(card)->slot();
-        ASSERT_GE(slot, 0);
-        device.ensureSession(static_cast<std::uint32_t>(slot), true);
-        device.login(static_cast<std::uint32_t>(slot), reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()),
-                     csptest::kPin.size(), false);
+        // The key's look-up logs in with the PIN handed to the context.
+        ASSERT_TRUE(entry<CPSetProvParamFn>("CPSetProvParam")(
+            card, PP_SIGNATURE_PIN, reinterpret_cast<const BYTE *>(csptest::kPin.c_str()), 0))
+            << std::hex << GetLastError();
         HCRYPTKEY key = 0;
         if (!entry<CPGetUserKeyFn>("CPGetUserKey")(card, AT_KEYEXCHANGE, &key) ||
             keyObject(key).cardKeyHandle == 0) {
@@ -649,6 +647,7 @@ protected:
     // A dispatcher key handle whose provider key is now a session key.
     HCRYPTKEY dispatcherSessionKey(HCRYPTPROV dispatcherProv, ALG_ID alg, const Bytes &value, const Bytes &iv) {
         HCRYPTKEY key = 0;
+        if (!handPin(dispatcherProv)) return 0;
         if (!CryptGetUserKey(dispatcherProv, AT_SIGNATURE, &key) &&
             !CryptGetUserKey(dispatcherProv, AT_KEYEXCHANGE, &key)) {
             ADD_FAILURE() << "no card key " << std::hex << GetLastError();
@@ -673,6 +672,14 @@ protected:
             EXPECT_TRUE(object.setIv(iv.data(), iv.size()));
         }
         return key;
+    }
+    // The PIN for the provider's login when a card key is looked up.
+    static bool handPin(HCRYPTPROV dispatcherProv) {
+        if (CryptSetProvParam(dispatcherProv, PP_SIGNATURE_PIN, reinterpret_cast<const BYTE *>(csptest::kPin.c_str()),
+                              0))
+            return true;
+        ADD_FAILURE() << "PP_SIGNATURE_PIN " << std::hex << GetLastError();
+        return false;
     }
 };
 
@@ -734,12 +741,7 @@ TEST_F(CryptDispatcherTest, CardExchangeKey) {
         HCRYPTPROV dprov = 0;
         ASSERT_TRUE(CryptAcquireContextA(&dprov, name.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
             << std::hex << GetLastError();
-        // Logged in by the test: the provider's own login comes with the signing calls.
-        csp::PKCS11Device &device = csp::getPkcs11Device();
-        for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
-            device.ensureSession(i, true);
-            device.login(i, reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()), csptest::kPin.size(), false);
-        }
+        ASSERT_TRUE(handPin(dprov));
         HCRYPTKEY key = 0;
         if (!CryptGetUserKey(dprov, AT_KEYEXCHANGE, &key)) {
             EXPECT_TRUE(CryptReleaseContext(dprov, 0));
