@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "cryptoapi/cspinterface.h"
 #include "csp/entry/cspcontext.h"
@@ -13,6 +15,8 @@
 #include "csp/entry/csphash.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/cspnames.h"
+#include "labasic/lasecure.h"
+#include "libutils/src/memfile.h"
 
 using namespace orvalis::platform;
 using csp::CspFrame;
@@ -71,7 +75,9 @@ bool checkHash(CspFrame &frame, HCRYPTHASH h, CSPhash *&hash, BOOL &refused) {
 }
 
 // The RSA padding kind of the flags: OAEP, raw, else PKCS#1 v1.5.
-[[maybe_unused]] std::uint32_t rsaKind(DWORD flags) { return (flags & kCryptOaep) ? 1 : (flags & kCryptNoPadding) ? 2 : 0; }
+std::uint32_t rsaKind(DWORD flags) {
+    return (flags & kCryptOaep) ? csp::kRsaOaep : (flags & kCryptNoPadding) ? csp::kRsaRaw : csp::kRsaPkcs1;
+}
 
 // The cipher-text length of a final call without the 32-bit cut of the key
 // object; above 0xFFFFFFFF when the padded length does not fit a DWORD.
@@ -119,7 +125,7 @@ BOOL encryptSession(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DW
     if (hash != nullptr) {
         csp::logMessage(csp::kLogDebug, frame.function, "hashing %d data using algo %s", shown(n),
                         csp::algIdName(hash->getAlgorithm()));
-        hash->update(plain.data(), plain.size());
+        if (!plain.empty()) hash->update(plain.data(), plain.size());
     }
     *pcbDataLen = static_cast<DWORD>(result);
     const int length = shown(static_cast<std::uint64_t>(result));
@@ -144,7 +150,7 @@ BOOL decryptSession(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DW
     if (hash != nullptr) {
         csp::logMessage(csp::kLogDebug, frame.function, "hashing %d data using algo %s",
                         shown(static_cast<std::uint64_t>(result)), csp::algIdName(hash->getAlgorithm()));
-        hash->update(pbData, static_cast<std::size_t>(result));
+        if (result > 0) hash->update(pbData, static_cast<std::size_t>(result));
     }
     *pcbDataLen = static_cast<DWORD>(result);
     const int length = shown(static_cast<std::uint64_t>(result));
@@ -152,16 +158,96 @@ BOOL decryptSession(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DW
     return frame.ok("Decryption OK, decrypted len: %d", length);
 }
 
+// A byte-reversed copy (CryptoAPI's little-endian RSA values to PKCS#1's
+// big-endian ones), wiped when it goes.
+class ReversedCopy {
+public:
+    ReversedCopy(const BYTE *bytes, std::size_t length) : bytes_(new (std::nothrow) BYTE[length]), length_(length) {
+        if (bytes_ != nullptr)
+            for (std::size_t i = 0; i < length; ++i) bytes_[i] = bytes[length - 1 - i];
+    }
+    ~ReversedCopy() {
+        if (bytes_ != nullptr) laSecureZero(bytes_.get(), length_);
+    }
+    ReversedCopy(const ReversedCopy &) = delete;
+    ReversedCopy &operator=(const ReversedCopy &) = delete;
+    const BYTE *data() const { return bytes_.get(); }
+
+private:
+    std::unique_ptr<BYTE[]> bytes_;
+    std::size_t length_;
+};
+
 BOOL encryptRsa(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DWORD dwFlags, BYTE *pbData,
                 DWORD *pcbDataLen, DWORD cbBufLen) {
-    (void)key, (void)hash, (void)fFinal, (void)dwFlags, (void)pbData, (void)pcbDataLen, (void)cbBufLen;
-    return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED: RSA encryption");
+    if ((dwFlags & ~(kCryptOaep | kCryptNoPadding)) != 0) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
+    if (!fFinal) {
+        // Traced as an end, not as an error.
+        csp::logMessage(csp::kCspEnd, frame.function,
+                        "ERROR_INVALID_PARAMETER: fFinal is required for key #%u, algo: %s (0x%08lx)", key.serial,
+                        key.getAlgIdName(), static_cast<unsigned long>(key.getAlgId()));
+        csp::setCspLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const DWORD k = key.getKeyBytes();
+    if (pbData == nullptr) {
+        *pcbDataLen = k;
+        return frame.ok("OK, pbData = <null>, needed %u bytes", static_cast<unsigned>(k));
+    }
+    if (cbBufLen < k) {
+        *pcbDataLen = k;
+        return frame.fail(ERROR_MORE_DATA, "ERROR_MORE_DATA: cbBufLen: %lu < needed %u",
+                          static_cast<unsigned long>(cbBufLen), static_cast<unsigned>(k));
+    }
+    const DWORD n = *pcbDataLen;
+    MemFile cipher;
+    const int status = key.rsaPublicEncrypt(pbData, n, cipher, rsaKind(dwFlags));
+    const std::int32_t length = cipher.GetSize();
+    if (status != csp::kKeyOk || length <= 0 || static_cast<std::uint64_t>(length) > cbBufLen)
+        return frame.fail(NTE_FAIL, "NTE_FAIL: RSA key encrypt failed !!");
+    if (hash != nullptr) {
+        csp::logMessage(csp::kLogDebug, frame.function, "hashing %d data using algo %s", shown(n),
+                        csp::algIdName(hash->getAlgorithm()));
+        if (n != 0) hash->update(pbData, n);
+    }
+    const std::uint8_t *bigEndian = cipher.GetPointer(0);
+    for (std::int32_t i = 0; i < length; ++i) pbData[i] = bigEndian[length - 1 - i];
+    *pcbDataLen = static_cast<DWORD>(length);
+    csp::logMessageData(csp::kLogDebug, frame.function, "encryptedData (len: %d): %s", pbData, &length);
+    return frame.ok("Encryption OK, encrypted len: %ld", static_cast<long>(length));
 }
 
 BOOL decryptRsa(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DWORD dwFlags, BYTE *pbData,
                 DWORD *pcbDataLen) {
-    (void)key, (void)hash, (void)fFinal, (void)dwFlags, (void)pbData, (void)pcbDataLen;
-    return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED: RSA decryption");
+    if (!fFinal)
+        return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER: fFinal is required for key #%u, algo: %s (0x%08lx)",
+                          key.serial, key.getAlgIdName(), static_cast<unsigned long>(key.getAlgId()));
+    const DWORD k = key.getKeyBytes();
+    if (*pcbDataLen != k || k == 0)
+        return frame.fail(NTE_BAD_LEN, "NTE_BAD_LEN: encrypted data len is invalid: should be length of key #%u, %s: %d bytes",
+                          key.serial, key.getAlgIdName(), static_cast<int>(k));
+    const ReversedCopy bigEndian(pbData, k);
+    if (bigEndian.data() == nullptr)
+        return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY: Failed to allocate copy for reverse buffer of length %ld",
+                          static_cast<long>(k));
+    MemFile plain;
+    const int status = key.rsaDecrypt(bigEndian.data(), k, plain, rsaKind(dwFlags));
+    if (status == csp::kKeyNotPermitted)
+        return frame.fail(NTE_PERM, "NTE_PERM: RSA key decrypt failed !! - decryption not permitted by this key");
+    if (status == csp::kKeyBadData) return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: RSA key decrypt failed !!");
+    const std::int32_t length = plain.GetSize();
+    if (status == csp::kKeyOk && (length < 0 || static_cast<std::uint64_t>(length) > k))
+        return frame.fail(NTE_FAIL, "NTE_FAIL: RSA key decrypt failed (%d)!!", csp::kKeyFailed);
+    if (status != csp::kKeyOk) return frame.fail(NTE_FAIL, "NTE_FAIL: RSA key decrypt failed (%d)!!", status);
+    if (length != 0) std::memcpy(pbData, plain.GetPointer(0), static_cast<std::size_t>(length));
+    if (hash != nullptr) {
+        csp::logMessage(csp::kLogDebug, frame.function, "hashing decrypted %d data using algo %s", length,
+                        csp::algIdName(hash->getAlgorithm()));
+        if (length > 0) hash->update(pbData, static_cast<std::size_t>(length));
+    }
+    *pcbDataLen = static_cast<DWORD>(length);
+    csp::logMessage(csp::kLogDebug, frame.function, "decrypted data, len: %d", length);
+    return frame.ok("Decryption OK, decrypted len: %ld", static_cast<long>(length));
 }
 
 }  // namespace

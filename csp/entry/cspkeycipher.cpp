@@ -6,6 +6,7 @@
 #include "csp/entry/cspkey.h"
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
+#include "libutils/src/memfile.h"
 #include "lasym/labc.h"
 #include "lasym/larc2.h"
 #include "src/TokenDesk/seededrandom.h"
@@ -33,6 +34,15 @@ void storeBlock(std::uint8_t *out, std::uint32_t outCap, std::uint64_t at, const
 void replaceBytes(SecureBuffer &buffer, const std::uint8_t *bytes, std::size_t length) {
     if (buffer.size() == length && length != 0) std::memcpy(const_cast<std::uint8_t *>(buffer.data()), bytes, length);
     else buffer.Assign(bytes, length);
+}
+
+// The length of an RSA result, copied out when it fits.
+std::int64_t copyResult(MemFile &result, std::uint8_t *out, std::uint32_t outCap) {
+    const std::int32_t length = result.GetSize();
+    if (length < 0) return kKeyFailed;
+    if (out != nullptr && length != 0 && static_cast<std::uint32_t>(length) <= outCap)
+        std::memcpy(out, result.GetPointer(0), static_cast<std::size_t>(length));
+    return length;
 }
 
 // An output that begins inside the input, after its start, would overwrite
@@ -230,6 +240,14 @@ std::int64_t CSPkey::streamCrypt(const std::uint8_t *in, std::uint32_t n, std::u
 std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
                              bool final) {
     if (algId == kCalgRc4) return streamCrypt(in, n, out, outCap, final);
+    if (algId == kCalgRsaKeyx || algId == kCalgRsaSign) {
+        // The padding kind is held in the low two bits of the permissions.
+        if (!final) return kKeyUnsupported;
+        MemFile cipherText;
+        const int status = rsaPublicEncrypt(in, n, cipherText, permissions & 3);
+        if (status < 0) return status;
+        return copyResult(cipherText, out, outCap);
+    }
     if (!isBlockCipherKey()) return kKeyWrongType;
     if (keyValue.empty()) return kKeyMissing;
     const std::size_t b = blockBytesOf(algId);
@@ -270,6 +288,14 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
 std::int64_t CSPkey::decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
                              bool final) {
     if (algId == kCalgRc4) return streamCrypt(in, n, out, outCap, final);
+    if (algId == kCalgRsaKeyx || algId == kCalgRsaSign) {
+        if (!final) return kKeyUnsupported;
+        if (!hasPrivateKey()) return kKeyMissing;
+        MemFile plain;
+        const int status = rsaDecrypt(in, n, plain, kRsaPkcs1);
+        if (status != kKeyOk) return status < 0 ? status : kKeyFailed;
+        return copyResult(plain, out, outCap);
+    }
     if (!isBlockCipherKey()) return kKeyWrongType;
     if (keyValue.empty()) return kKeyMissing;
     const std::size_t b = blockBytesOf(algId);

@@ -110,6 +110,7 @@ inline constexpr ALG_ID CALG_3DES_112 = 0x6609;
 inline constexpr ALG_ID CALG_AES_128 = 0x660E;
 inline constexpr ALG_ID CALG_AES_192 = 0x660F;
 inline constexpr ALG_ID CALG_AES_256 = 0x6610;
+inline constexpr ALG_ID CALG_AES = 0x6611;
 inline constexpr ALG_ID CALG_RC4 = 0x6801;
 
 // One entry of the PP_ENUMALGS enumeration.
@@ -165,6 +166,7 @@ inline constexpr DWORD NTE_BAD_KEY = 0x80090003;
 inline constexpr DWORD NTE_BAD_LEN = 0x80090004;
 inline constexpr DWORD NTE_BAD_DATA = 0x80090005;
 inline constexpr DWORD NTE_BAD_SIGNATURE = 0x80090006;
+inline constexpr DWORD NTE_BAD_VER = 0x80090007;
 inline constexpr DWORD NTE_BAD_ALGID = 0x80090008;
 inline constexpr DWORD NTE_BAD_FLAGS = 0x80090009;
 inline constexpr DWORD NTE_BAD_TYPE = 0x8009000A;
@@ -172,6 +174,7 @@ inline constexpr DWORD NTE_BAD_KEY_STATE = 0x8009000B;
 inline constexpr DWORD NTE_NO_KEY = 0x8009000D;
 inline constexpr DWORD NTE_NO_MEMORY = 0x8009000E;
 inline constexpr DWORD NTE_NOT_FOUND = 0x80090011;
+inline constexpr DWORD NTE_BAD_PUBLIC_KEY = 0x80090015;
 inline constexpr DWORD NTE_BAD_KEYSET = 0x80090016;
 inline constexpr DWORD NTE_PROV_TYPE_NOT_DEF = 0x80090017;
 inline constexpr DWORD NTE_KEYSET_NOT_DEF = 0x80090019;

@@ -4,16 +4,21 @@
 // Session keys are made in the test and put on a verify context (keys are not
 // generated or imported by the provider yet).
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "csp/entry/cspcontext.h"
+#include "csp/entry/cspframe.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -58,6 +63,45 @@ Bytes opensslEnc(const std::string &cipher, const Bytes &key, const Bytes &iv, c
     return Bytes(out.begin(), out.end());
 }
 
+Bytes reversed(Bytes b) {
+    std::reverse(b.begin(), b.end());
+    return b;
+}
+
+Bytes readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeFile(const std::string &path, const Bytes &data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+// A 2048-bit RSA key of openssl: PEM for pkeyutl, MS blobs for the key object.
+struct OpensslRsaKey {
+    orvalis::test::TempDir dir;
+    Bytes privateBlob, publicBlob;
+    std::string file(const std::string &name) const { return dir.file(name).string(); }
+    OpensslRsaKey() {
+        orvalis::test::runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
+                                   "-out", file("key.pem")});
+        orvalis::test::runChecked(
+            {"openssl", "rsa", "-in", file("key.pem"), "-outform", "MSBLOB", "-out", file("key.blob")});
+        orvalis::test::runChecked(
+            {"openssl", "rsa", "-in", file("key.pem"), "-pubout", "-outform", "MSBLOB", "-out", file("pub.blob")});
+        privateBlob = readFile(file("key.blob"));
+        publicBlob = readFile(file("pub.blob"));
+    }
+    // pkeyutl -encrypt or -decrypt with the padding mode ("pkcs1", "oaep", "none").
+    Bytes pkeyutl(const std::string &op, const Bytes &input, const std::string &padding) const {
+        writeFile(file("in"), input);
+        orvalis::test::runChecked({"openssl", "pkeyutl", op, "-inkey", file("key.pem"), "-in", file("in"), "-out",
+                                   file("out"), "-pkeyopt", "rsa_padding_mode:" + padding});
+        return readFile(file("out"));
+    }
+};
+
 class CryptTest : public csptest::CspEntryTest {
 protected:
     void SetUp() override {
@@ -72,8 +116,9 @@ protected:
         destroyKey = entry<CPDestroyKeyFn>("CPDestroyKey");
         ASSERT_TRUE(encrypt && decrypt && createHash && hashData && getHashParam && destroyHash && destroyKey);
         // Read before the provider loads the token library into the process.
-        static const std::string name = firstContainer("csp");
-        container = name;
+        static const std::vector<std::string> names = containers("csp");
+        all = names;
+        container = names.empty() ? std::string() : names.front();
         ASSERT_TRUE(acquire(&prov, nullptr, CRYPT_VERIFYCONTEXT, nullptr)) << std::hex << GetLastError();
     }
     void TearDown() override {
@@ -130,6 +175,7 @@ protected:
 
     HCRYPTPROV prov = 0;
     std::string container;  // a container of the token "csp"
+    std::vector<std::string> all;
     EncryptFn encrypt = nullptr;
     DecryptFn decrypt = nullptr;
     CPCreateHashFn createHash = nullptr;
@@ -412,6 +458,181 @@ TEST_F(CryptTest, TraceHoldsNoPlaintext) {
     EXPECT_EQ(log.find("tajny"), std::string::npos);
 }
 
+// A software key pair: CryptoAPI's little-endian cipher text against
+// openssl, PKCS#1 v1.5, OAEP and raw, and the RSA rows of both calls.
+TEST_F(CryptTest, SoftwareRsaKeyPair) {
+    const OpensslRsaKey material;
+    auto *object = new CSPkey(reinterpret_cast<csp::CSPcontext *>(prov), csp::kCalgRsaKeyx);
+    ASSERT_GT(object->importPrivateKeyBlob(material.privateBlob.data(), material.privateBlob.size()), 0);
+    object->setSoftwareKey(true);
+    const auto key = reinterpret_cast<HCRYPTKEY>(object);
+
+    DWORD n = 10;
+    EXPECT_TRUE(encrypt(prov, key, 0, TRUE, 0, nullptr, &n, 0));
+    EXPECT_EQ(n, 256u);
+    Bytes buffer(256);
+    struct Row {
+        const char *what;
+        DWORD flags;
+        BOOL final;
+        DWORD length, capacity;
+        BOOL result;
+        DWORD error, outLength;
+    } rows[] = {
+        {"PKCS#1 at most k - 11 bytes", 0, TRUE, 246, 256, FALSE, NTE_FAIL, 246},
+        {"a buffer below the modulus", 0, TRUE, 16, 255, FALSE, ERROR_MORE_DATA, 256},
+        {"not final", 0, FALSE, 16, 256, FALSE, ERROR_INVALID_PARAMETER, 16},
+        {"unknown flag", 1, TRUE, 16, 256, FALSE, NTE_BAD_FLAGS, 16},
+        {"OAEP longer than k - 42", 0x40, TRUE, 215, 256, FALSE, NTE_FAIL, 215},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        n = r.length;
+        SetLastError(0);
+        EXPECT_EQ(encrypt(prov, key, 0, r.final, r.flags, buffer.data(), &n, r.capacity), r.result);
+        EXPECT_EQ(GetLastError(), r.error) << std::hex << GetLastError();
+        EXPECT_EQ(n, r.outLength);
+    }
+    const std::string log = traceText();
+    const std::size_t at = log.find("fFinal is required for key #");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
+    EXPECT_NE(line.find(csp::logLevelName(csp::kCspEnd)), std::string::npos) << line;
+
+    const struct {
+        DWORD flags;
+        const char *padding;
+        std::size_t length;
+    } kinds[] = {{0, "pkcs1", 245}, {0x40, "oaep", 214}, {0x20, "none", 256}};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.padding);
+        Bytes plain = pattern(kind.length, 0x3C);
+        if (kind.flags == 0x20) plain[0] = 0x01;  // below the modulus
+        // Ours to openssl.
+        buffer = plain;
+        buffer.resize(256);
+        n = static_cast<DWORD>(plain.size());
+        const HCRYPTHASH e = sha256();
+        ASSERT_TRUE(encrypt(prov, key, e, TRUE, kind.flags, buffer.data(), &n, 256)) << std::hex << GetLastError();
+        ASSERT_EQ(n, 256u);
+        EXPECT_EQ(material.pkeyutl("-decrypt", reversed(buffer), kind.padding), plain);
+        EXPECT_EQ(hashValue(e), orvalis::test::digest("SHA256", plain));
+        // openssl's to ours, the hash getting the plaintext.
+        buffer = reversed(material.pkeyutl("-encrypt", plain, kind.padding));
+        ASSERT_EQ(buffer.size(), 256u);
+        const HCRYPTHASH h = sha256();
+        n = 256;
+        ASSERT_TRUE(decrypt(prov, key, h, TRUE, kind.flags, buffer.data(), &n)) << std::hex << GetLastError();
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + n), plain);
+        EXPECT_EQ(hashValue(h), orvalis::test::digest("SHA256", plain));
+    }
+
+    // Refusals of decryption.
+    buffer = reversed(material.pkeyutl("-encrypt", pattern(20, 1), "pkcs1"));
+    n = 255;
+    EXPECT_FALSE(decrypt(prov, key, 0, TRUE, 0, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), NTE_BAD_LEN);
+    n = 256;
+    EXPECT_FALSE(decrypt(prov, key, 0, FALSE, 0, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    n = 256;
+    EXPECT_FALSE(decrypt(prov, key, 0, TRUE, 0x41, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), NTE_BAD_FLAGS);
+    // PKCS#1 cipher text taken as OAEP: bad data, the hash unchanged.
+    const HCRYPTHASH h = sha256();
+    n = 256;
+    EXPECT_FALSE(decrypt(prov, key, h, TRUE, 0x40, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), NTE_BAD_DATA);
+    EXPECT_EQ(hashValue(h), orvalis::test::digest("SHA256", {}));
+
+    // The key object's own rows (big-endian, the padding kind in the permissions).
+    {
+        Bytes out(256);
+        const Bytes plain = pattern(40, 0x19);
+        EXPECT_EQ(object->encrypt(plain.data(), 40, out.data(), 256, false), csp::kKeyUnsupported);
+        object->updatePermissions(csp::kRsaOaep, 3);
+        ASSERT_EQ(object->encrypt(plain.data(), 40, out.data(), 256, true), 256);
+        EXPECT_EQ(material.pkeyutl("-decrypt", out, "oaep"), plain);
+        object->updatePermissions(csp::kRsaPkcs1, 3);
+        const Bytes cipher = material.pkeyutl("-encrypt", plain, "pkcs1");
+        EXPECT_EQ(object->decrypt(cipher.data(), 256, out.data(), 256, true), 40);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 40), plain);
+        EXPECT_EQ(object->decrypt(cipher.data(), 256, out.data(), 256, false), csp::kKeyUnsupported);
+    }
+
+    // A public key alone encrypts; it cannot decrypt.
+    auto *publicOnly = new CSPkey(reinterpret_cast<csp::CSPcontext *>(prov), csp::kCalgRsaKeyx);
+    ASSERT_GT(publicOnly->importPublicKeyBlob(material.publicBlob.data(), material.publicBlob.size()), 0);
+    const auto pub = reinterpret_cast<HCRYPTKEY>(publicOnly);
+    const Bytes plain = pattern(32, 0x77);
+    buffer = plain;
+    buffer.resize(256);
+    n = 32;
+    ASSERT_TRUE(encrypt(prov, pub, 0, TRUE, 0, buffer.data(), &n, 256)) << std::hex << GetLastError();
+    EXPECT_EQ(material.pkeyutl("-decrypt", reversed(buffer), "pkcs1"), plain);
+    n = 256;
+    EXPECT_FALSE(decrypt(prov, pub, 0, TRUE, 0, buffer.data(), &n));
+    EXPECT_EQ(GetLastError(), NTE_FAIL);
+    EXPECT_NE(traceText().find("NTE_FAIL: RSA key decrypt failed (-6)!!"), std::string::npos);
+    EXPECT_NE(traceText().find("NTE_BAD_LEN: encrypted data len is invalid: should be length of key #"),
+              std::string::npos);
+}
+
+// The exchange key of a card container: decryption by the card, PKCS#1 only.
+TEST_F(CryptTest, CardExchangeKey) {
+    int done = 0;
+    for (const std::string &name : all) {
+        SCOPED_TRACE(name);
+        HCRYPTPROV card = 0;
+        ASSERT_TRUE(acquire(&card, name.c_str(), 0, nullptr)) << std::hex << GetLastError();
+        csp::PKCS11Device &device = csp::getPkcs11Device();
+        const int slot = csp::CSPcontext::fromHandle(card)->slot();
+        ASSERT_GE(slot, 0);
+        device.ensureSession(static_cast<std::uint32_t>(slot), true);
+        device.login(static_cast<std::uint32_t>(slot), reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()),
+                     csptest::kPin.size(), false);
+        HCRYPTKEY key = 0;
+        if (!entry<CPGetUserKeyFn>("CPGetUserKey")(card, AT_KEYEXCHANGE, &key) ||
+            keyObject(key).cardKeyHandle == 0) {
+            release(card, 0);
+            continue;
+        }
+        const Bytes plain = pattern(48, 0x5E);
+        Bytes buffer(plain);
+        buffer.resize(256);
+        DWORD n = 48;
+        ASSERT_TRUE(encrypt(card, key, 0, TRUE, 0, buffer.data(), &n, 256)) << std::hex << GetLastError();
+        ASSERT_EQ(n, 256u);
+        const Bytes cipher = buffer;
+        HCRYPTHASH h = 0;
+        ASSERT_TRUE(createHash(card, kSha256, 0, 0, &h));
+        ASSERT_TRUE(decrypt(card, key, h, TRUE, 0, buffer.data(), &n)) << std::hex << GetLastError();
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + n), plain);
+        Bytes value(32);
+        DWORD valueLength = 32;
+        ASSERT_TRUE(getHashParam(card, h, HP_HASHVAL, value.data(), &valueLength, 0));
+        EXPECT_EQ(value, orvalis::test::digest("SHA256", plain));
+        // The card offers no OAEP and no raw decryption.
+        for (DWORD flags : {0x40u, 0x20u}) {
+            buffer = cipher;
+            n = 256;
+            EXPECT_FALSE(decrypt(card, key, 0, TRUE, flags, buffer.data(), &n));
+            EXPECT_EQ(GetLastError(), NTE_FAIL);
+        }
+        // A damaged cipher text: the token's refusal (softhsm2's code maps
+        // to NTE_FAIL, a bad-data code to NTE_BAD_DATA), no length given.
+        buffer = cipher;
+        buffer[100] ^= 0x40;
+        n = 256;
+        EXPECT_FALSE(decrypt(card, key, 0, TRUE, 0, buffer.data(), &n));
+        EXPECT_TRUE(GetLastError() == NTE_BAD_DATA || GetLastError() == NTE_FAIL) << std::hex << GetLastError();
+        EXPECT_EQ(n, 256u);
+        release(card, 0);
+        ++done;
+    }
+    EXPECT_GT(done, 0) << "no container with an exchange key on the card";
+}
+
 // The main rows through the dispatcher. Its key handles come only from the
 // provider's calls, so a card key of a container is taken with
 // CryptGetUserKey and turned into a session key in the test: the provider's
@@ -499,6 +720,47 @@ TEST_F(CryptDispatcherTest, SessionKeyRows) {
     EXPECT_TRUE(CryptDestroyHash(hash));
     EXPECT_TRUE(CryptDestroyKey(key));
     EXPECT_TRUE(CryptReleaseContext(dprov, 0));
+}
+
+// The card's exchange key through the dispatcher: public encryption in
+// software, decryption by the card.
+TEST_F(CryptDispatcherTest, CardExchangeKey) {
+    int done = 0;
+    for (const std::string &name : all) {
+        SCOPED_TRACE(name);
+        HCRYPTPROV dprov = 0;
+        ASSERT_TRUE(CryptAcquireContextA(&dprov, name.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
+            << std::hex << GetLastError();
+        // Logged in by the test: the provider's own login comes with the signing calls.
+        csp::PKCS11Device &device = csp::getPkcs11Device();
+        for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
+            device.ensureSession(i, true);
+            device.login(i, reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()), csptest::kPin.size(), false);
+        }
+        HCRYPTKEY key = 0;
+        if (!CryptGetUserKey(dprov, AT_KEYEXCHANGE, &key)) {
+            EXPECT_TRUE(CryptReleaseContext(dprov, 0));
+            continue;
+        }
+        const Bytes plain = pattern(24, 0x2D);
+        Bytes buffer(plain);
+        buffer.resize(256);
+        DWORD n = 24;
+        EXPECT_TRUE(CryptEncrypt(key, 0, TRUE, 0, nullptr, &n, 0));
+        EXPECT_EQ(n, 256u);
+        n = 24;
+        ASSERT_TRUE(CryptEncrypt(key, 0, TRUE, 0, buffer.data(), &n, 256)) << std::hex << GetLastError();
+        n = 255;
+        EXPECT_FALSE(CryptDecrypt(key, 0, TRUE, 0, buffer.data(), &n));
+        EXPECT_EQ(GetLastError(), NTE_BAD_LEN);
+        n = 256;
+        ASSERT_TRUE(CryptDecrypt(key, 0, TRUE, 0, buffer.data(), &n)) << std::hex << GetLastError();
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + n), plain);
+        EXPECT_TRUE(CryptDestroyKey(key));
+        EXPECT_TRUE(CryptReleaseContext(dprov, 0));
+        ++done;
+    }
+    EXPECT_GT(done, 0);
 }
 
 }  // namespace
