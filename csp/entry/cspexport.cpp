@@ -15,6 +15,7 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspframe.h"
 #include "csp/entry/cspkey.h"
+#include "csp/entry/cspkeywrap.h"
 #include "csp/entry/cspnames.h"
 #include "labasic/lasecure.h"
 #include "lahash/lahash.h"
@@ -208,9 +209,16 @@ BOOL checkWrapKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, DWORD dwB
     if (!key.isSessionKey())
         return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY: Wrapped key #%d (%s, 0x%08x) is not valid symmetric algorithm key",
                           serialOf(key), key.getAlgIdName(), key.getAlgId());
-    (void)dwBlobType;
-    (void)plan;
-    return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED: SYMMETRICWRAPKEYBLOB");
+    const int wrapped = csp::exportWrappedKey(*wrapping, key, nullptr);
+    if (wrapped < 0)
+        return frame.fail(NTE_FAIL,
+                          "NTE_FAIL: %s (%ld); failed to wrap RFC3217 for key: %s, %d bits, wrapping key: %s, %d bits",
+                          csp::blobTypeName(dwBlobType), static_cast<long>(dwBlobType), key.getAlgIdName(),
+                          static_cast<int>(key.getKeyBits()), wrapping->getAlgIdName(),
+                          static_cast<int>(wrapping->getKeyBits()));
+    plan.wrappingKey = wrapping;
+    plan.size = static_cast<DWORD>(wrapped) + 12;
+    return TRUE;
 }
 
 // The body after the header; *pcbDataLen gets the written length.
@@ -278,6 +286,21 @@ BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BY
         csp::putBlobDword(pbData + 8, static_cast<std::uint32_t>(n));
         if (n != 0) std::memcpy(pbData + 12, key.getKeyValue(), n);
         *pcbDataLen = static_cast<DWORD>(n + 12);
+        return TRUE;
+    }
+    case SYMMETRICWRAPKEYBLOB: {
+        CSPkey &wrapping = *plan.wrappingKey;
+        csp::putBlobDword(pbData + 8, wrapping.getAlgId());
+        // A view of the caller's buffer that leaves it as written when it goes.
+        MemFile view(pbData + 12, static_cast<std::int32_t>(capacity - 12), false);
+        const int wrapped = csp::exportWrappedKey(wrapping, key, &view);
+        if (wrapped < 0)
+            return frame.fail(NTE_FAIL,
+                              "NTE_FAIL: %s (%ld); failed to wrap RFC3217 for key: %s. %d bits, wrapping key: %s, %d bits",
+                              csp::blobTypeName(dwBlobType), static_cast<long>(dwBlobType), key.getAlgIdName(),
+                              static_cast<int>(key.getKeyBits()), wrapping.getAlgIdName(),
+                              static_cast<int>(wrapping.getKeyBits()));
+        *pcbDataLen = static_cast<DWORD>(wrapped) + 12;
         return TRUE;
     }
     default: return frame.fail(NTE_FAIL, "NTE_FAIL");

@@ -14,6 +14,7 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspframe.h"
 #include "csp/entry/cspkey.h"
+#include "csp/entry/cspkeywrap.h"
 #include "csp/entry/cspnames.h"
 #include "libx509/rsablob.h"
 #include "labasic/lasecure.h"
@@ -166,7 +167,24 @@ BOOL importWrapKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData,
         return frame.fail(NTE_BAD_ALGID, "NTE_BAD_ALGID: SYMMETRICWRAPKEYBLOB: Unsupported wrapped key algorithm: %s (0x%08x)",
                           csp::algIdName(alg), alg);
     if (!newKey(frame, context, alg, out)) return FALSE;
-    return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED: SYMMETRICWRAPKEYBLOB");
+    const int status = csp::importWrappedKey(*unwrapping, *out.key, pbData + 12, cbDataLen - 12);
+    switch (status) {
+    case csp::kKeyOk: return TRUE;
+    case csp::kKeyFailed: {
+        const DWORD e = csp::getCspLastError();
+        return frame.failKept("SYMMETRICWRAPKEYBLOB: failed to decrypt key data, last system error: %s (%d,0x%08x)",
+                              csp::lastErrorText(-1).c_str(), static_cast<int>(e), static_cast<unsigned>(e));
+    }
+    case csp::kKeyNoMemory: return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY: SYMMETRICWRAPKEYBLOB: error unwrapping key");
+    case csp::kKeyRejected:
+        return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: data in SYMMETRICWRAPKEYBLOB has invalid or unsupported format");
+    case csp::kKeyWrongType:
+        return frame.fail(NTE_BAD_ALGID,
+                          "NTE_BAD_ALGID: SYMMETRICWRAPKEYBLOB: symmetric key algorithm (%s, 0x%08x) or unwrapping key "
+                          "algorithm (%s, 0x%08x) is not supported",
+                          csp::algIdName(alg), alg, unwrapping->getAlgIdName(), unwrapping->getAlgId());
+    default: return frame.fail(NTE_FAIL, "NTE_FAIL: SYMMETRICWRAPKEYBLOB: failed to decrypt key data (error: %d)", status);
+    }
 }
 
 BOOL importPrivateKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData, DWORD cbDataLen, HCRYPTKEY hPubKey,

@@ -4,10 +4,14 @@
 // rows as tables (by the provider's own entry points, whose handles are the
 // key objects' addresses).
 
+#include <dlfcn.h>
+#include <openssl/evp.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,33 @@ Bytes simpleBlob(ALG_ID alg, ALG_ID encAlg, const Bytes &bigEndianCipher) {
     b.resize(12);
     putDword(b, 8, encAlg);
     b.insert(b.end(), bigEndianCipher.rbegin(), bigEndianCipher.rend());
+    return b;
+}
+
+Bytes withOddParity(Bytes key) {
+    for (auto &b : key) b = static_cast<std::uint8_t>((b & 0xFE) | (__builtin_popcount(b & 0xFE) % 2 == 0));
+    return key;
+}
+
+// libcrypto's key wrap (or unwrap) of `in` under `kek`.
+Bytes libcryptoWrap(const EVP_CIPHER *cipher, bool wrap, const Bytes &kek, const Bytes &in) {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr, wrap ? 1 : 0) != 1) return {};
+    Bytes out(in.size() + 16);
+    int written = 0, last = 0;
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1)
+        return {};
+    out.resize(static_cast<std::size_t>(written + last));
+    return out;
+}
+
+Bytes wrapBlob(ALG_ID alg, ALG_ID wrapAlg, const Bytes &wrapped) {
+    Bytes b = header(SYMMETRICWRAPKEYBLOB, alg);
+    b.resize(12);
+    putDword(b, 8, wrapAlg);
+    b.insert(b.end(), wrapped.begin(), wrapped.end());
     return b;
 }
 
@@ -595,6 +626,88 @@ TEST_F(BlobTest, ImportRows) {
     EXPECT_EQ(GetLastError(), NTE_BAD_UID);
     // The trace holds the blob's length, never its bytes.
     EXPECT_EQ(traceText().find(traceHex(Bytes(plain.begin() + 12, plain.begin() + 20))), std::string::npos);
+}
+
+// SYMMETRICWRAPKEYBLOB through the dispatcher, wrapped by the base provider
+// (the default of types 24 and 1): libcrypto's AES wraps and triple-DES
+// unwrap agree, and the blobs import back, also those libcrypto made.
+TEST_F(BlobTest, SymmetricWrapAgainstLibcrypto) {
+    void *base = ::dlopen(BASECSP_MODULE, RTLD_NOW);
+    ASSERT_NE(base, nullptr) << ::dlerror();
+    auto registerServer = reinterpret_cast<std::uint32_t (*)()>(::dlsym(base, "DllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), 0u);
+    HCRYPTPROV d = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&d, nullptr, csptest::kProvider, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        << std::hex << GetLastError();
+    auto importVia = [&](const Bytes &blob, HCRYPTKEY with) {
+        HCRYPTKEY key = 0;
+        EXPECT_TRUE(CryptImportKey(d, blob.data(), static_cast<DWORD>(blob.size()), with, CRYPT_EXPORTABLE, &key))
+            << std::hex << GetLastError();
+        return key;
+    };
+    struct Case {
+        ALG_ID kekAlg;
+        std::size_t kekLength;
+        ALG_ID keyAlg;
+        std::size_t keyLength;
+        const EVP_CIPHER *cipher;
+    } cases[] = {
+        {CALG_AES_128, 16, CALG_AES_128, 16, EVP_aes_128_wrap()},
+        {CALG_AES_192, 24, CALG_AES_256, 32, EVP_aes_192_wrap()},
+        {CALG_AES_256, 32, CALG_3DES, 24, EVP_aes_256_wrap()},
+        {CALG_3DES, 24, CALG_3DES, 24, EVP_des_ede3_wrap()},
+        {CALG_3DES, 24, CALG_DES, 8, EVP_des_ede3_wrap()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.kekAlg << " over " << c.keyAlg);
+        const Bytes kekValue = withOddParity(pattern(c.kekLength, static_cast<std::uint8_t>(c.kekAlg)));
+        const Bytes keyValue = withOddParity(pattern(c.keyLength, static_cast<std::uint8_t>(c.keyAlg + 7)));
+        const HCRYPTKEY kek = importVia(plainTextBlob(c.kekAlg, kekValue), 0);
+        const HCRYPTKEY key = importVia(plainTextBlob(c.keyAlg, keyValue), 0);
+        ASSERT_TRUE(kek && key);
+        DWORD n = 0;
+        ASSERT_TRUE(CryptExportKey(key, kek, SYMMETRICWRAPKEYBLOB, 0, nullptr, &n)) << std::hex << GetLastError();
+        Bytes blob(n + 8, 0xEE);
+        DWORD short1 = n - 1;
+        EXPECT_FALSE(CryptExportKey(key, kek, SYMMETRICWRAPKEYBLOB, 0, blob.data(), &short1));
+        EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+        EXPECT_EQ(short1, n);
+        DWORD written = static_cast<DWORD>(blob.size());
+        ASSERT_TRUE(CryptExportKey(key, kek, SYMMETRICWRAPKEYBLOB, 0, blob.data(), &written))
+            << std::hex << GetLastError();
+        ASSERT_EQ(written, n);
+        blob.resize(n);
+        EXPECT_EQ(blob[0], SYMMETRICWRAPKEYBLOB);
+        EXPECT_EQ(dwordAt(blob, 4), c.keyAlg);
+        EXPECT_EQ(dwordAt(blob, 8), c.kekAlg);
+        const Bytes wrapped(blob.begin() + 12, blob.end());
+        if (c.kekAlg == CALG_3DES) {
+            EXPECT_EQ(libcryptoWrap(c.cipher, false, kekValue, wrapped), keyValue);
+        } else {
+            EXPECT_EQ(wrapped, libcryptoWrap(c.cipher, true, kekValue, keyValue));
+        }
+        // Back: ours, then one libcrypto made.
+        for (const Bytes &in : {blob, wrapBlob(c.keyAlg, c.kekAlg, libcryptoWrap(c.cipher, true, kekValue, keyValue))}) {
+            const HCRYPTKEY back = importVia(in, kek);
+            ASSERT_NE(back, 0u);
+            DWORD m = 0;
+            ASSERT_TRUE(CryptExportKey(back, 0, PLAINTEXTKEYBLOB, 0, nullptr, &m));
+            Bytes plain(m);
+            ASSERT_TRUE(CryptExportKey(back, 0, PLAINTEXTKEYBLOB, 0, plain.data(), &m));
+            EXPECT_EQ(plain, plainTextBlob(c.keyAlg, keyValue));
+            EXPECT_TRUE(CryptDestroyKey(back));
+        }
+        // A damaged wrap is refused and makes no key.
+        Bytes damaged = blob;
+        damaged[14] ^= 0x40;
+        HCRYPTKEY none = 0;
+        EXPECT_FALSE(CryptImportKey(d, damaged.data(), static_cast<DWORD>(damaged.size()), kek, 0, &none));
+        EXPECT_EQ(none, 0u);
+        EXPECT_TRUE(CryptDestroyKey(key));
+        EXPECT_TRUE(CryptDestroyKey(kek));
+    }
+    EXPECT_TRUE(CryptReleaseContext(d, 0));
 }
 
 }  // namespace
