@@ -47,16 +47,16 @@ CSignPinDlg::CSignPinDlg(QWidget *owner, const std::string &version) : QDialog(o
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(2, 2, 2, 2);
     frameLayout->addWidget(banner);
-    auto *notice = label("1011",
+    notice_ = label("1011",
                          QString::fromUtf8("Wybrany klucz służy do składania \"bezpiecznych podpisów "
                                            "elektronicznych\", mogących rodzić skutki prawne zgodnie z Ustawą o "
                                            "podpisie elektronicznym. \nPrzed każdym wykonaniem podpisu przy "
                                            "użyciu tego klucza wymagane jest wprowadzenie PINu."),
                          this);
-    notice->setWordWrap(true);
+    notice_->setWordWrap(true);
     QFont bold = font();
     bold.setBold(true);
-    auto *ask = label("1010", QString::fromUtf8("Podaj PIN do wykonania \n\"bezpiecznego podpisu elektronicznego\":"),
+    ask_ = label("1010", QString::fromUtf8("Podaj PIN do wykonania \n\"bezpiecznego podpisu elektronicznego\":"),
                       this);
     pinEdit_ = new QLineEdit(this);
     pinEdit_->setObjectName("1000");
@@ -95,8 +95,8 @@ CSignPinDlg::CSignPinDlg(QWidget *owner, const std::string &version) : QDialog(o
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addWidget(notice);
-    layout->addWidget(ask);
+    layout->addWidget(notice_);
+    layout->addWidget(ask_);
     layout->addWidget(pinEdit_);
     layout->addWidget(processBox_);
     layout->addWidget(infoBox_);
@@ -111,6 +111,11 @@ CSignPinDlg::CSignPinDlg(QWidget *owner, const std::string &version) : QDialog(o
 void CSignPinDlg::initialise() {
     if (initialised_) return;
     initialised_ = true;
+    if (!model_.prompt.empty()) {
+        ask_->setText(text(model_.prompt));
+        ask_->setWordWrap(true);
+        notice_->hide();
+    }
     pinEdit_->setText(QString::fromUtf8(model_.getPin()));
     process_->setText(text(model_.process));
     container_->setText(text(model_.container));
@@ -139,7 +144,7 @@ void CSignPinDlg::showDetails(bool show) {
 
 void CSignPinDlg::accept() {
     QByteArray entered = pinEdit_->text().toUtf8();
-    model_.accept(std::string(entered.constData(), static_cast<std::size_t>(entered.size())));
+    model_.accept(entered.constData(), static_cast<std::size_t>(entered.size()));
     laSecureZero(entered.data(), static_cast<std::size_t>(entered.size()));
     pinEdit_->clear();
     QDialog::accept();

@@ -9,6 +9,7 @@
 #include "csp/dialogs/signpinmodel.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,6 +30,8 @@ public:
 private:
     SignPinModel model_;
     std::string version_;
+    QLabel *notice_ = nullptr;
+    QLabel *ask_ = nullptr;
     QLineEdit *pinEdit_ = nullptr;
     QLineEdit *process_ = nullptr;
     QLineEdit *container_ = nullptr;

@@ -36,8 +36,10 @@ public:
     void setPin(const std::string &text) { assignPinText(pin, text.data(), text.size()); }
     const char *getPin() const { return pinTextOf(pin); }
     // OK: the PIN as entered (an empty one included).
-    void accept(const std::string &entered) { assignPinText(pin, entered.data(), entered.size()); }
+    void accept(const char *entered, std::size_t length) { assignPinText(pin, entered, length); }
 
+    // A login prompt: shown in place of the signature texts when not empty.
+    std::string prompt;
     std::string container;
     std::string process;
     std::string reader;

@@ -44,6 +44,11 @@ void CSPcontext::setVTable(const VTableProvStruc *table) {
 
 const char *CSPcontext::getContainerName() const {
     if (isDefaultVerifyContext()) return "<default verify container>";
+    // An empty request: the name of the container read (a new one's random name).
+    if (containerName.empty() && containerRead) {
+        const char *read = const_cast<CspContainerInfo &>(container).getName();
+        if (read != nullptr) return read;
+    }
     return containerName.c_str();
 }
 
@@ -143,6 +148,7 @@ bool CSPcontext::readContainer() {
         container = *found;
         container.setSlotIndex(static_cast<int>(i));
         containerRead = true;
+        readTokenInfoValid = device.getTokenInfo(i, &readTokenInfo, false) == kP11Ok;
         return true;
     });
     if (containerRead) return true;
@@ -202,7 +208,17 @@ CspKeyEntry *adoptTokenKey(PKCS11Device &device, std::uint32_t slot, CspContaine
 
 }  // namespace
 
-bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec, SubPubKeyInfo *publicKey) {
+bool CSPcontext::sameCardAsRead(const CK_TOKEN_INFO &now) const {
+    // The counters of the token information change with every login: only
+    // what names the card is compared.
+    return std::memcmp(now.label, readTokenInfo.label, sizeof now.label) == 0 &&
+           std::memcmp(now.manufacturerID, readTokenInfo.manufacturerID, sizeof now.manufacturerID) == 0 &&
+           std::memcmp(now.model, readTokenInfo.model, sizeof now.model) == 0 &&
+           std::memcmp(now.serialNumber, readTokenInfo.serialNumber, sizeof now.serialNumber) == 0;
+}
+
+bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec, SubPubKeyInfo *publicKey,
+                                 bool refresh) {
     static const char *const fn = "CSPcontext::getContainerKey";
     handle = 0;
     if (isDefaultVerifyContext()) {
@@ -211,6 +227,38 @@ bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec
         return false;
     }
     PKCS11Device &device = getPkcs11Device();
+    if (containerRead && slot() >= 0) {
+        const auto i = static_cast<std::uint32_t>(slot());
+        const std::string reader = getReaderName();
+        CK_SLOT_INFO slotInfo{};
+        CK_TOKEN_INFO now{};
+        if (device.getSlotInfo(i, &slotInfo, true) != kP11Ok || !(slotInfo.flags & CKF_TOKEN_PRESENT) ||
+            device.getTokenInfo(i, &now, true) != kP11Ok) {
+            logMessage(kLogError, fn, "SCARD_W_REMOVED_CARD: slot %d, %s", slot(), reader.c_str());
+            setCspLastError(kScardRemovedCard);
+            return false;
+        }
+        if (readTokenInfoValid && !sameCardAsRead(now)) {
+            logMessage(kLogError, fn, "SCARD_W_REMOVED_CARD: getTokeInfo() differs from previous state: slot %d, %s",
+                       slot(), reader.c_str());
+            setCspLastError(kScardRemovedCard);
+            return false;
+        }
+    }
+    bool reread = refresh;
+    if (!isVerifyContext() && !isDefaultContainerOptional() && containerRead) {
+        const DWORD before = getCspLastError();
+        if (logIn("Po podaniu PIN-u aplikacja uzyska dostęp do kluczy na karcie.")) {
+            reread = true;
+        } else if (isSilent() && getCspLastError() == NTE_SILENT_CONTEXT) {
+            // Public access only; the call's outcome is not the login's. A
+            // PIN the card refused stays a failure.
+            logMessage(kLogWarn, fn, "container %s: no login, going on with public access", getContainerName());
+            setCspLastError(before);
+        } else {
+            return false;
+        }
+    }
     CspKeyEntry *entry = containerRead ? container.findEntryForKeySpec(keySpec) : nullptr;
     if (entry == nullptr && containerRead && slot() >= 0 && adoptTokenKey(device, slot(), container) != nullptr)
         entry = container.findEntryForKeySpec(keySpec);
@@ -219,19 +267,25 @@ bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec
         setCspLastError(NTE_NO_KEY);
         return false;
     }
-    // The card's objects of the key, where the record holds only identifiers;
-    // a private key the token does not show yet stays without a handle.
+    // The card's objects of the key: read again after a login (private
+    // objects show then) or when asked, else only where the record holds
+    // identifiers only; a private key the token does not show stays without
+    // a handle.
     const std::uint32_t kind = entry->getKind();
-    if (!(entry->flags & kEntryHasPublicKey)) device.completePublicKeyEntry(slot(), container, kind);
-    if (entry->getPrivateKeyHandle() == 0) device.completePrivateKeyEntry(slot(), container, kind);
+    if (refresh) {
+        refreshKeyEntry(*entry);
+    } else {
+        if (reread || !(entry->flags & kEntryHasPublicKey)) device.completePublicKeyEntry(slot(), container, kind);
+        if (reread || entry->getPrivateKeyHandle() == 0) device.completePrivateKeyEntry(slot(), container, kind);
+    }
     handle = entry->getPrivateKeyHandle();
     if (publicKey != nullptr) publicKey->assign(entry->publicKeyInfo);
     return true;
 }
 
-bool CSPcontext::loadKeyForKeyObject(CSPkey &key) {
+bool CSPcontext::loadKeyForKeyObject(CSPkey &key, bool refresh) {
     CK_OBJECT_HANDLE handle = 0;
-    if (!getContainerKey(handle, key.getAlgId(), &key.publicKeyInfo)) return false;
+    if (!getContainerKey(handle, key.getAlgId(), &key.publicKeyInfo, refresh)) return false;
     key.cardKeyHandle = handle;
     return true;
 }

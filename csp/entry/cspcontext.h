@@ -61,6 +61,26 @@ public:
 
     static bool initLibrary(bool reload);
     bool readContainer();
+
+    // Logins (cspcontext_login.cpp). logIn: the token of the context's
+    // container logged in: without `force`, at once when it is logged in
+    // already or its cached PIN is valid; else the dummy PIN of a remote
+    // token once when useDummyPin is set, NTE_SILENT_CONTEXT on a silent
+    // context, the reader's keypad under the wait window, or the login
+    // dialog with `prompt`. The PIN used is copied into `pinOut` when asked
+    // for; the caller wipes that string. Inside, PINs stay in wiping buffers.
+    // False with the last error set.
+    bool logIn(const char *prompt, std::string *pinOut = nullptr, bool force = false);
+    // The login with a PIN (null: the reader's keypad): cached after a
+    // success, forgotten after a failure; false with the mapped error.
+    bool loginFunction(const char *pin, std::size_t length);
+    // A PIN asked for without logging in (the signature-PIN dialog); the
+    // caller wipes `pin`. NTE_SILENT_CONTEXT on a silent context,
+    // SCARD_W_CANCELLED_BY_USER after Cancel, NTE_FAIL when no dialog shows.
+    bool acquirePin(const char *traceText, std::string &pin);
+    // Set by a cancelled re-login on a remote token; cleared by the next CPSignHash.
+    bool refuseNextSha1 = false;
+
     void logOut();
     // The PIN into the PIN cache of the context's slot.
     bool setPin(const char *pin);
@@ -68,12 +88,38 @@ public:
     CspContainerInfo &getContainer() { return container; }
     bool hasContainer() const { return containerRead; }
     // The card key of a key type (or RSA ALG_ID) in the context's container: its
-    // private-key handle (0 for none) and, when asked, its public key. False
-    // with NTE_PERM on the default verify context, NTE_NO_KEY without one.
-    bool getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec, SubPubKeyInfo *publicKey);
+    // private-key handle (0 for none) and, when asked, its public key; logged
+    // in first except on verify and default-container-optional contexts (a
+    // silent one that cannot goes on with public access). False with NTE_PERM
+    // on the default verify context, SCARD_W_REMOVED_CARD for a card pulled or
+    // exchanged since the container was read, NTE_NO_KEY without a key.
+    // With `refresh` the entry's key and certificate objects are read again.
+    bool getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec, SubPubKeyInfo *publicKey,
+                         bool refresh = false);
     // getContainerKey for the key's ALG_ID into its card handle and public key.
-    bool loadKeyForKeyObject(CSPkey &key);
+    bool loadKeyForKeyObject(CSPkey &key, bool refresh = false);
+    // A new key object of the card recorded in the container's entry for the
+    // key type (the exchange entry for 1 / CALG_RSA_KEYX, else the signature
+    // entry); a new private key starts the entry afresh. False with NTE_FAIL.
+    bool readPrivateKeyInfo(CK_OBJECT_HANDLE handle, std::uint32_t keySpec);
+    bool readPublicKeyInfo(CK_OBJECT_HANDLE handle, std::uint32_t keySpec);
+    // The entry's private key, public key and certificate read again from the card.
+    void refreshKeyEntry(CspKeyEntry &entry);
 
+    // Key containers (cspcontext_keyset.cpp), each false with the last error
+    // set. chooseCardSlot: the slot of the card for a new container (the
+    // reader the name gives, a dialog to wait for a card or to choose one),
+    // else -1. createContainer: a new container (a random name for an empty
+    // one) recorded in the card's list; NTE_EXISTS for a name in use.
+    // saveContainer: the context's container into the slot's list, written to
+    // the card; after a failed write the slot keeps the card's list.
+    // deleteContainer: the container's certificates and keys destroyed and
+    // its record removed; the keys of the card's default container only after
+    // a yes to the question.
+    int chooseCardSlot(DWORD flags);
+    bool createContainer();
+    bool saveContainer(bool flag);
+    bool deleteContainer();
 
     DWORD flags;
     std::string containerName;
@@ -114,6 +160,12 @@ public:
     int algorithmCursorEx = -1;
 
 private:
+    // The token information seen when the container was read: a token whose
+    // label, maker, model or serial differs since is another card.
+    bool sameCardAsRead(const CK_TOKEN_INFO &now) const;
+    CK_TOKEN_INFO readTokenInfo{};
+    bool readTokenInfoValid = false;
+
     CspContainerInfo container;
     bool containerRead = false;
     int enumerationSlot = -1;
@@ -124,5 +176,16 @@ private:
     std::list<CSPobject *> hashObjects;
     std::list<CSPobject *> keyObjects;
 };
+
+// Sets the last error from a device result (after result 1 by the device's
+// last CK_RV) and writes the trace "<error>: <device text>[: text]".
+void reportDeviceError(int result, const char *function, const char *text, int level);
+// Deletes useDummyPin under HKEY_CURRENT_USER\Software\Quenzel\Kalvex\PKCS11.
+void clearDummyPinOption();
+// Whether useDummyPin is set there (a non-zero DWORD).
+bool isDummyPinOptionSet();
+// The remote tokens' fixed PIN, used once when useDummyPin is set.
+inline constexpr const char *kRemoteDummyPin = "592730";
+inline constexpr DWORD kScardRemovedCard = 0x80100069;  // SCARD_W_REMOVED_CARD
 
 }  // namespace csp

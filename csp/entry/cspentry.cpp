@@ -1,6 +1,7 @@
-// The provider's CP* exports: acquisition and release of provider contexts
-// and, for the calls not built yet, ERROR_CALL_NOT_IMPLEMENTED.
+// The provider's CP* exports: acquisition (with new and deleted key
+// containers) and release of provider contexts.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "cryptoapi/cspinterface.h"
@@ -19,20 +20,11 @@ constexpr DWORD kDefaultContainerOptional = 0x80;
 
 const char *pkcsErrorText() { return csp::ckrDescription(csp::getPkcs11Device().getLastRv()); }
 
-BOOL notImplemented(const char *function) {
-    CspFrame frame(function);
-    csp::logMessage(csp::kCspStart, function, "not implemented");
-    return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED");
-}
-
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) const char *GetQuenzelCSPVersionString() {
-    return "KALVEX CSP (x64), Quenzel - dostawca usług kryptograficznych kart KALVEX\n"
-           "wersja 4.99.5.32 (2026051501)";
-}
+__attribute__((visibility("default"))) const char *GetQuenzelCSPVersionString() { return csp::cspVersionString(); }
 
 __attribute__((visibility("default"))) const char *KALVEX_CSP_GetVersionString() {
     return GetQuenzelCSPVersionString();
@@ -83,18 +75,31 @@ __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv,
         if (context == nullptr) return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY");
         context->setVTable(pVTable);
         if (!context->isDefaultVerifyContext()) {
-            // Containers are not created or deleted yet: both answer as not implemented.
-            if (dwFlags & (CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET)) {
-                delete context;
-                return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED: %s",
-                                  (dwFlags & CRYPT_NEWKEYSET) ? "createContainer()" : "deleteContainer()");
-            }
-            if (!context->readContainer()) {
+            const bool create = (dwFlags & CRYPT_NEWKEYSET) != 0;
+            if (!(create ? context->createContainer() : context->readContainer())) {
+                context->logOut();
                 delete context;
                 const DWORD e = csp::getCspLastError();
-                return frame.failKept("readContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s",
+                return frame.failKept(create ? "createContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s"
+                                             : "readContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s",
                                       static_cast<long>(e), static_cast<unsigned long>(e), pkcsErrorText());
             }
+        }
+        if (dwFlags & CRYPT_DELETEKEYSET) {
+            // No context is kept after a deletion, whatever its outcome.
+            const bool deleted = context->deleteContainer();
+            const auto address = reinterpret_cast<std::uintptr_t>(context);
+            const unsigned number = context->number;
+            const std::string name = context->getContainerName();
+            context->logOut();
+            delete context;
+            if (!deleted) {
+                const DWORD e = csp::getCspLastError();
+                return frame.failKept("deleteContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s",
+                                      static_cast<long>(e), static_cast<unsigned long>(e), pkcsErrorText());
+            }
+            return frame.ok("Container %p (#%u), name: %s successfully deleted", reinterpret_cast<void *>(address), number,
+                            name.c_str());
         }
         *phProv = reinterpret_cast<HCRYPTPROV>(context);
         return frame.ok("Container successfully acquired: %p (#%u), name: %s%s%s", static_cast<void *>(context),
@@ -124,13 +129,5 @@ __attribute__((visibility("default"))) BOOL CPReleaseContext(HCRYPTPROV hProv, D
         return frame.ok("OK, context %p (#%d) released", reinterpret_cast<void *>(hProv), static_cast<int>(number));
     });
 }
-
-#define CSP_NOT_IMPLEMENTED(name, ...)                                                  \
-    __attribute__((visibility("default"))) BOOL name(__VA_ARGS__) { return notImplemented(#name); }
-
-CSP_NOT_IMPLEMENTED(CPGenKey, HCRYPTPROV, ALG_ID, DWORD, HCRYPTKEY *)
-CSP_NOT_IMPLEMENTED(CPDeriveKey, HCRYPTPROV, ALG_ID, HCRYPTHASH, DWORD, HCRYPTKEY *)
-CSP_NOT_IMPLEMENTED(CPSetKeyParam, HCRYPTPROV, HCRYPTKEY, DWORD, const BYTE *, DWORD)
-CSP_NOT_IMPLEMENTED(CPSignHash, HCRYPTPROV, HCRYPTHASH, DWORD, const char16_t *, DWORD, BYTE *, DWORD *)
 
 }  // extern "C"

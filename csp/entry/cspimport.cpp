@@ -11,6 +11,7 @@
 
 #include "cryptoapi/cspinterface.h"
 #include "csp/entry/cspblob.h"
+#include "csp/entry/cspcardkey.h"
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspframe.h"
 #include "csp/entry/cspkey.h"
@@ -220,8 +221,10 @@ BOOL importPrivateKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbDa
                     out.key->getAlgIdName(), out.key->getAlgId(), static_cast<int>(out.bits));
     out.exportable = (dwFlags & kCryptExportable) != 0;
     if (context.isVerifyContext()) return TRUE;
-    // Private-key import onto the card is not built yet.
-    return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED: private key import to card");
+    if (!csp::importPrivateKeyToCard(frame, context, *out.key, out.bits, out.exportable)) return FALSE;
+    out.onCard = true;
+    out.exportable = out.key->isExportable();
+    return TRUE;
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ std::string errorName(DWORD code) {
     case SCARD_W_CHV_BLOCKED: return "SCARD_W_CHV_BLOCKED";
     case SCARD_W_CANCELLED_BY_USER: return "SCARD_W_CANCELLED_BY_USER";
     case SCARD_W_CARD_NOT_AUTHENTICATED: return "SCARD_W_CARD_NOT_AUTHENTICATED";
+    case 0x80100069: return "SCARD_W_REMOVED_CARD";
     default: {
         char text[16];
         std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(code));

@@ -161,7 +161,7 @@ TEST(SignPinModel, DetailsLayoutAndPin) {
     EXPECT_EQ(SignPinModel::versionLines("KALVEX CSP\nwersja 1.1"), "KALVEX CSP\r\nwersja 1.1");
     model.setPin("1234");
     EXPECT_STREQ(model.getPin(), "1234");
-    model.accept("");
+    model.accept("", 0);
     EXPECT_STREQ(model.getPin(), "");
 }
 

@@ -181,7 +181,7 @@ protected:
 };
 
 TEST_F(KeyTest, CardKeyParameters) {
-    const HCRYPTPROV prov = open(container.c_str(), 0);
+    const HCRYPTPROV prov = open(container.c_str(), CRYPT_SILENT);
     const HCRYPTKEY key = userKey(prov);
     ASSERT_NE(key, 0u);
     const DWORD alg = dword(prov, key, KP_ALGID);
@@ -214,7 +214,8 @@ TEST_F(KeyTest, CardKeyParameters) {
     EXPECT_EQ(failure(prov, 0x1234, KP_ALGID), NTE_BAD_KEY);
     EXPECT_EQ(failure(0x1234, key, KP_ALGID), NTE_BAD_UID);
     const std::string log = traceText();
-    // Nothing logs in yet: the private key is not visible, the public key is.
+    // A silent context without a PIN goes on unlogged: the private key is not
+    // visible, the public key is.
     EXPECT_NE(log.find("Key found WITHOUT pkcs#11 handle"), std::string::npos);
     EXPECT_NE(log.find("KP_KEYLEN: 2048 bits"), std::string::npos);
     EXPECT_NE(log.find("ERROR_MORE_DATA: required len: 4, buffer size: 2"), std::string::npos);
@@ -226,7 +227,7 @@ TEST_F(KeyTest, UserKeyRefusals) {
     EXPECT_FALSE(getUserKey(verify, 2, &key));
     EXPECT_EQ(GetLastError(), NTE_PERM);
     EXPECT_EQ(key, 0u);
-    const HCRYPTPROV prov = open(container.c_str(), 0);
+    const HCRYPTPROV prov = open(container.c_str(), CRYPT_SILENT);
     EXPECT_FALSE(getUserKey(prov, 3, &key));
     EXPECT_EQ(GetLastError(), NTE_BAD_KEY);
     EXPECT_FALSE(getUserKey(prov, 2, nullptr));
@@ -247,7 +248,7 @@ TEST_F(KeyTest, UserKeyRefusals) {
 TEST_F(KeyTest, SpecsOfTheTokensKeys) {
     std::set<std::pair<DWORD, DWORD>> seen;  // (signature algorithm or 0, exchange algorithm or 0)
     for (const std::string &name : all) {
-        const HCRYPTPROV prov = open(name.c_str(), 0);
+        const HCRYPTPROV prov = open(name.c_str(), CRYPT_SILENT);
         DWORD algs[2] = {0, 0};
         for (DWORD keySpec : {2u, 1u}) {
             HCRYPTKEY key = 0;
@@ -267,8 +268,8 @@ TEST_F(KeyTest, SpecsOfTheTokensKeys) {
 }
 
 TEST_F(KeyTest, HandlesDuplicatesAndDestruction) {
-    const HCRYPTPROV prov = open(container.c_str(), 0);
-    const HCRYPTPROV other = open(container.c_str(), 0);
+    const HCRYPTPROV prov = open(container.c_str(), CRYPT_SILENT);
+    const HCRYPTPROV other = open(container.c_str(), CRYPT_SILENT);
     const HCRYPTKEY key = userKey(prov);
     ASSERT_NE(key, 0u);
     // Two calls give two handles to the same card key.
@@ -309,7 +310,7 @@ TEST_F(KeyTest, HandlesDuplicatesAndDestruction) {
 
 TEST_F(KeyTest, ThroughTheDispatcher) {
     HCRYPTPROV prov = 0;
-    ASSERT_TRUE(CryptAcquireContextA(&prov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
+    ASSERT_TRUE(CryptAcquireContextA(&prov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, CRYPT_SILENT))
         << std::hex << GetLastError();
     HCRYPTKEY key = 0;
     ASSERT_TRUE(CryptGetUserKey(prov, AT_SIGNATURE, &key) || CryptGetUserKey(prov, AT_KEYEXCHANGE, &key));

@@ -1,13 +1,11 @@
 #include "src/pkcs11/pkcs11impl/dialogs/p11dialogs.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "libalispp/labasic/lasecure.h"
 #include "src/pkcs11/pkcs11impl/dialogs/companionabi.h"
+#include "src/pkcs11/pkcs11impl/dialogs/dlghost.h"
 
 namespace {
 
@@ -29,29 +27,7 @@ FrontState &State()
 // The folder of the module this code is linked into; empty when unknown.
 std::string ModuleFolder()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&ModuleFolder), &info) == 0 || !info.dli_fname)
-        return {};
-    const std::string path = info.dli_fname;
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-bool EnvSet(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value;
-}
-
-// A display to show widgets on, or a Qt host that already runs.
-bool DisplayAvailable()
-{
-    if (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM"))
-        return true;
-    void *qtCore = dlopen("libQt5Core.so.5", RTLD_LAZY | RTLD_NOLOAD);
-    if (qtCore)
-        dlclose(qtCore);
-    return qtCore != nullptr;
+    return DialogModuleFolder(reinterpret_cast<const void *>(&ModuleFolder));
 }
 
 // The companion's table, loading it on first use; null with lastError set.
@@ -60,7 +36,7 @@ const P11DialogsTable *Companion(FrontState &state)
 {
     if (state.table)
         return state.table;
-    if (!DisplayAvailable()) {
+    if (!DialogDisplayAvailable()) {
         state.lastError = "no display for the dialogs";
         return nullptr;
     }
@@ -69,18 +45,11 @@ const P11DialogsTable *Companion(FrontState &state)
         const std::string folder = ModuleFolder();
         path = (folder.empty() ? std::string() : folder + "/") + kP11DialogsLibraryName;
     }
-    if (!state.library) {
-        state.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!state.library) {
-            const char *why = dlerror();
-            state.lastError = "dialog library not loaded: " + std::string(why ? why : path.c_str());
-            return nullptr;
-        }
-    }
-    using Entry = const P11DialogsTable *(*)();
-    auto entry = reinterpret_cast<Entry>(dlsym(state.library, kP11DialogsEntryName));
-    const P11DialogsTable *table = entry ? entry() : nullptr;
-    if (!table || table->version != kP11DialogsAbiVersion) {
+    const auto *table = static_cast<const P11DialogsTable *>(
+        DialogCompanionTable(state.library, path, kP11DialogsEntryName, state.lastError));
+    if (!table)
+        return nullptr;
+    if (table->version != kP11DialogsAbiVersion) {
         state.lastError = "dialog library " + path + " does not match this module";
         return nullptr;
     }

@@ -1,0 +1,123 @@
+// The provider's dialogs library: the table the provider loads on its first
+// dialog. Each call runs on the GUI thread of a Qt host, or on an
+// application made here when the host has none.
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstring>
+
+#include "csp/dialogs/cspdialogsabi.h"
+#include "csp/dialogs/selectcarddlg.h"
+#include "csp/dialogs/signpindlg.h"
+#include "csp/dialogs/waitwindow.h"
+#include "csp/dialogs/windowfront.h"
+#include "labasic/lasecure.h"
+#include "src/pkcs11/pkcs11impl/dialogs/dlghostqt.h"
+
+namespace {
+
+using namespace csp;
+
+constexpr const char *kAppName = "quenzelcsp";
+constexpr const char *kCaption = "KALVEX CSP (x64)";
+
+std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+
+int pinDialog(const CspPinRequest *request, char *buffer, std::size_t capacity, std::size_t *length) {
+    if (request == nullptr || buffer == nullptr || length == nullptr || capacity == 0) return kCspDialogFailed;
+    laSecureZero(buffer, capacity);
+    *length = 0;
+    int result = kCspDialogFailed;
+    DialogsOnGuiThread(
+        [&] {
+            CSignPinDlg dialog(nullptr, textOf(request->version));
+            SignPinModel &model = dialog.model();
+            model.prompt = textOf(request->prompt);
+            model.container = textOf(request->container);
+            model.reader = textOf(request->reader);
+            model.serialNumber = textOf(request->serialNumber);
+            model.process = textOf(request->process);
+            if (request->pin != nullptr) model.setPin(request->pin);
+            dialog.initialise();
+            cspCenterWindow(&dialog, nullptr);
+            cspBringWindowToFront(&dialog, request->topMost);
+            if (dialog.exec() != QDialog::Accepted) {
+                result = kCspDialogCancel;
+                return;
+            }
+            const char *pin = model.getPin();
+            const std::size_t n = std::strlen(pin);
+            if (n + 1 > capacity) return;
+            std::memcpy(buffer, pin, n + 1);
+            *length = n;
+            result = kCspDialogOk;
+        },
+        kAppName);
+    return result;
+}
+
+int selectCard(const CspSelectCardRequest *request, int *slot) {
+    if (request == nullptr || request->device == nullptr || slot == nullptr) return kCspDialogFailed;
+    *slot = -1;
+    int result = kCspDialogFailed;
+    DialogsOnGuiThread(
+        [&] {
+            CSelectCardDlg dialog;
+            dialog.setDevice(request->device);
+            dialog.setWaitForCard(request->waitForCard);
+            dialog.setHotplug(request->hotplug);
+            dialog.setPrompt(textOf(request->prompt));
+            dialog.initialise();
+            cspCenterWindow(&dialog, nullptr);
+            cspBringWindowToFront(&dialog, request->topMost);
+            if (dialog.exec() != QDialog::Accepted) {
+                result = kCspDialogCancel;
+                return;
+            }
+            *slot = dialog.getSelectedSlot();
+            result = kCspDialogOk;
+        },
+        kAppName);
+    return result;
+}
+
+int askYesNo(const char *text, const char *caption, bool topMost) {
+    int result = kCspDialogFailed;
+    DialogsOnGuiThread(
+        [&] {
+            QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption != nullptr ? caption : kCaption),
+                            QString::fromUtf8(textOf(text).c_str()), QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            cspBringWindowToFront(&box, topMost);
+            result = box.exec() == QMessageBox::Yes ? kCspDialogOk : kCspDialogCancel;
+        },
+        kAppName);
+    return result;
+}
+
+void *openWait(const char *text, bool topMost) {
+    WaitWindowView *window = nullptr;
+    DialogsOnGuiThread(
+        [&] {
+            window = new WaitWindowView(textOf(text), topMost);
+            window->show();
+            QApplication::processEvents();
+        },
+        kAppName);
+    return window;
+}
+
+void closeWait(void *window) {
+    if (window == nullptr) return;
+    DialogsOnGuiThread([&] { delete static_cast<WaitWindowView *>(window); }, kAppName);
+}
+
+const CspDialogsTable kTable = {kCspDialogsAbiVersion, DialogsCanShow, pinDialog, selectCard,
+                                askYesNo,              openWait,       closeWait};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const csp::CspDialogsTable *QuenzelCspDialogsTable() {
+    return &kTable;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The provider's side of its dialogs, without Qt: the dialogs library
+// libquenzelcsp-dialogs.so (beside the provider) loaded on the first dialog,
+// only when a display is there; without one every dialog takes its failed
+// path and neither that library nor Qt is loaded. The wait window WaitDlg.
+
+#include <string>
+
+#include "csp/dialogs/cspdialogsabi.h"
+
+namespace csp {
+
+// The dialogs' table when a dialog can be shown now, else null.
+const CspDialogsTable *cspDialogs();
+// Why the last dialog could not be shown (empty when it could).
+std::string cspDialogsLastError();
+
+// The wait window for the object's lifetime: shown modeless and top-most
+// with the text ("Proszę czekać ...." for an empty one) when a display is
+// there; nothing otherwise.
+class WaitDlg {
+public:
+    explicit WaitDlg(const char *text, void *owner = nullptr);
+    ~WaitDlg();
+    WaitDlg(const WaitDlg &) = delete;
+    WaitDlg &operator=(const WaitDlg &) = delete;
+    bool isShown() const { return window_ != nullptr; }
+
+private:
+    const CspDialogsTable *table_ = nullptr;
+    void *window_ = nullptr;
+};
+
+}  // namespace csp
