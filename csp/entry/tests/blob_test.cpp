@@ -169,6 +169,9 @@ protected:
         destroyKey = entry<CPDestroyKeyFn>("CPDestroyKey");
         ASSERT_TRUE(importKey && exportKey && destroyKey);
         (void)material();
+        // Read before the provider loads the token library into the process.
+        static const std::vector<std::string> names = containers("csp");
+        cardContainers = names;
         ASSERT_TRUE(acquire(&prov, nullptr, CRYPT_VERIFYCONTEXT, nullptr)) << std::hex << GetLastError();
     }
     void TearDown() override {
@@ -225,6 +228,7 @@ protected:
     CPExportKeyFn exportKey = nullptr;
     CPDestroyKeyFn destroyKey = nullptr;
     HCRYPTPROV prov = 0;
+    std::vector<std::string> cardContainers;  // of the token "csp"
 };
 
 // Through the dispatcher: openssl's PRIVATEKEYBLOB and PUBLICKEYBLOB come
@@ -626,6 +630,105 @@ TEST_F(BlobTest, ImportRows) {
     EXPECT_EQ(GetLastError(), NTE_BAD_UID);
     // The trace holds the blob's length, never its bytes.
     EXPECT_EQ(traceText().find(traceHex(Bytes(plain.begin() + 12, plain.begin() + 20))), std::string::npos);
+}
+
+// Card containers: the exchange key's public blob, SIMPLEBLOBs under it
+// opened by the card (PKCS#1 only), no private blob of a card key, a
+// container without an exchange key, and a PRIVATEKEYBLOB written onto the
+// card as the container's new exchange key.
+TEST_F(BlobTest, CardContainers) {
+    const Material &m = material();
+    auto getUserKey = entry<CPGetUserKeyFn>("CPGetUserKey");
+    ASSERT_NE(getUserKey, nullptr);
+    const Bytes value = pattern(24, 0x6A);
+    int withExchange = 0, without = 0;
+    for (const std::string &name : cardContainers) {
+        SCOPED_TRACE(name);
+        HCRYPTPROV card = 0;
+        ASSERT_TRUE(acquire(&card, name.c_str(), 0, nullptr)) << std::hex << GetLastError();
+        const int slot = csp::CSPcontext::fromHandle(card)->slot();
+        ASSERT_GE(slot, 0);
+        csp::PKCS11Device &device = csp::getPkcs11Device();
+        device.ensureSession(static_cast<std::uint32_t>(slot), true);
+        device.login(static_cast<std::uint32_t>(slot), reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()),
+                     csptest::kPin.size(), false);
+        const HCRYPTKEY session = imp(plainTextBlob(CALG_3DES, value), CRYPT_EXPORTABLE, 0, card);
+        ASSERT_NE(session, 0u);
+        auto exportOn = [&](HCRYPTKEY key, HCRYPTKEY with, DWORD type, DWORD flags, DWORD &error) {
+            DWORD n = 0;
+            Bytes out;
+            SetLastError(0);
+            if (exportKey(card, key, with, type, flags, nullptr, &n)) {
+                out.resize(n);
+                if (!exportKey(card, key, with, type, flags, out.data(), &n)) out.clear();
+            }
+            error = out.empty() ? GetLastError() : 0;
+            return out;
+        };
+        DWORD error = 0;
+        HCRYPTKEY exchange = 0;
+        if (!getUserKey(card, AT_KEYEXCHANGE, &exchange) || object(exchange).cardKeyHandle == 0) {
+            EXPECT_TRUE(exportOn(session, 0, SIMPLEBLOB, 0, error).empty());
+            EXPECT_EQ(error, NTE_NO_KEY);
+            ++without;
+            release(card, 0);
+            continue;
+        }
+        if (withExchange > 0) {
+            release(card, 0);
+            continue;
+        }
+        // The public blob as openssl reads it, the private one refused.
+        const Bytes pub = exportOn(exchange, 0, PUBLICKEYBLOB, 0, error);
+        ASSERT_EQ(pub.size(), 276u) << std::hex << error;
+        writeFile(m.file("card.pub"), pub);
+        EXPECT_NE(runChecked({"openssl", "rsa", "-pubin", "-inform", "MSBLOB", "-in", m.file("card.pub"), "-noout",
+                              "-modulus"})
+                      .find("Modulus="),
+                  std::string::npos);
+        EXPECT_TRUE(exportOn(exchange, 0, PRIVATEKEYBLOB, 0, error).empty());
+        EXPECT_EQ(error, NTE_BAD_KEY_STATE);
+        EXPECT_TRUE(exportOn(exchange, session, PUBLICKEYBLOB, 0, error).empty());
+        EXPECT_EQ(error, kBadPublicKey);
+        // Under the container's exchange key both ways; the card has no OAEP.
+        for (DWORD flags : {DWORD{0}, kOaep}) {
+            const Bytes simple = exportOn(session, 0, SIMPLEBLOB, flags, error);
+            ASSERT_EQ(simple.size(), 268u) << std::hex << error;
+            HCRYPTKEY back = 0;
+            const BOOL opened =
+                importKey(card, simple.data(), static_cast<DWORD>(simple.size()), 0, flags | CRYPT_EXPORTABLE, &back);
+            if (flags == 0) {
+                ASSERT_TRUE(opened) << std::hex << GetLastError();
+                EXPECT_EQ(exportOn(back, 0, PLAINTEXTKEYBLOB, 0, error), plainTextBlob(CALG_3DES, value));
+                EXPECT_TRUE(destroyKey(card, back));
+            } else {
+                EXPECT_FALSE(opened);
+                EXPECT_EQ(GetLastError(), NTE_BAD_FLAGS);
+                EXPECT_EQ(back, 0u);
+            }
+        }
+        // openssl's key pair onto the card as the container's exchange key.
+        HCRYPTKEY onCard = 0;
+        ASSERT_TRUE(importKey(card, m.privateBlob.data(), static_cast<DWORD>(m.privateBlob.size()), 0, CRYPT_EXPORTABLE,
+                              &onCard))
+            << std::hex << GetLastError();
+        EXPECT_NE(object(onCard).cardKeyHandle, 0u);
+        EXPECT_FALSE(object(onCard).isSoftwareKey());
+        EXPECT_FALSE(object(onCard).isExportable());
+        EXPECT_NE(traceText().find("Smartcard key successfully imported: #"), std::string::npos);
+        EXPECT_TRUE(exportOn(onCard, 0, PRIVATEKEYBLOB, 0, error).empty());
+        EXPECT_EQ(error, NTE_BAD_KEY_STATE);
+        // A SIMPLEBLOB under openssl's public key now opens with the container's key.
+        const Bytes simple = simpleBlob(CALG_3DES, CALG_RSA_KEYX, m.pkeyutl("-encrypt", value));
+        HCRYPTKEY back = 0;
+        ASSERT_TRUE(importKey(card, simple.data(), static_cast<DWORD>(simple.size()), 0, CRYPT_EXPORTABLE, &back))
+            << std::hex << GetLastError();
+        EXPECT_EQ(exportOn(back, 0, PLAINTEXTKEYBLOB, 0, error), plainTextBlob(CALG_3DES, value));
+        release(card, 0);
+        ++withExchange;
+    }
+    EXPECT_GT(withExchange, 0) << "no container with an exchange key on the card";
+    EXPECT_GT(without, 0) << "no container without an exchange key";
 }
 
 // SYMMETRICWRAPKEYBLOB through the dispatcher, wrapped by the base provider
