@@ -224,7 +224,9 @@ BOOL checkWrapKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, DWORD dwB
 // The body after the header; *pcbDataLen gets the written length.
 BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BYTE *pbData, DWORD *pcbDataLen,
                const ExportPlan &plan) {
-    const DWORD capacity = *pcbDataLen;
+    // Nothing is written past the size the checks found (the caller's buffer
+    // holds at least that much).
+    const DWORD room = plan.size;
     switch (dwBlobType) {
     case SIMPLEBLOB: {
         CSPkey &exchange = *plan.exchangeKey;
@@ -234,7 +236,7 @@ BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BY
         const int status =
             exchange.rsaPublicEncrypt(key.getKeyValue(), key.getKeyValueLength(), cipher, exchange.hasPermission(3));
         const std::int64_t length = status == csp::kKeyOk ? cipher.GetSize() : 0;
-        if (status != csp::kKeyOk || length <= 0 || length > static_cast<std::int64_t>(capacity) - 12)
+        if (status != csp::kKeyOk || length <= 0 || length > static_cast<std::int64_t>(room) - 12)
             return frame.fail(NTE_FAIL,
                               "NTE_FAIL - encrypting using export key #%d, algo: %s (0x%08x)failed: encrypt error: %d",
                               serialOf(exchange), exchange.getAlgIdName(), exchange.getAlgId(),
@@ -256,8 +258,8 @@ BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BY
         return TRUE;
     }
     case PRIVATEKEYBLOB: {
-        std::uint32_t room = capacity - 8;
-        const int res = writeRsaPrivateKeyBody(key.privateKey, pbData + 8, room);
+        std::uint32_t bodyRoom = room - 8;
+        const int res = writeRsaPrivateKeyBody(key.privateKey, pbData + 8, bodyRoom);
         if (res <= 1) {
             laSecureZero(pbData, plan.size);
             return frame.fail(NTE_FAIL,
@@ -268,8 +270,8 @@ BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BY
         std::uint32_t body = static_cast<std::uint32_t>(res);
         if (plan.exportKey != nullptr) {
             CSPkey &exportKey = *plan.exportKey;
-            const std::int64_t encrypted = exportKey.encrypt(pbData + 8, body, pbData + 8, capacity - 8, true);
-            if (encrypted < 0 || encrypted > static_cast<std::int64_t>(capacity) - 8) {
+            const std::int64_t encrypted = exportKey.encrypt(pbData + 8, body, pbData + 8, room - 8, true);
+            if (encrypted < 0 || encrypted > static_cast<std::int64_t>(room) - 8) {
                 // The private key must not stay in the caller's buffer in the clear.
                 laSecureZero(pbData, plan.size);
                 return frame.fail(NTE_FAIL, "NTE_FAIL - encryption using export key #%d, algo: %s (0x%08x) failed (res: %d)",
@@ -291,8 +293,10 @@ BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BY
     case SYMMETRICWRAPKEYBLOB: {
         CSPkey &wrapping = *plan.wrappingKey;
         csp::putBlobDword(pbData + 8, wrapping.getAlgId());
-        // A view of the caller's buffer that leaves it as written when it goes.
-        MemFile view(pbData + 12, static_cast<std::int32_t>(capacity - 12), false);
+        // A view of the blob's room in the caller's buffer that leaves the
+        // bytes as written when it goes.
+        if (plan.size - 12 > 0x7FFFFFFFu) return frame.fail(NTE_FAIL, "NTE_FAIL");
+        MemFile view(pbData + 12, static_cast<std::int32_t>(plan.size - 12), false);
         const int wrapped = csp::exportWrappedKey(wrapping, key, &view);
         if (wrapped < 0)
             return frame.fail(NTE_FAIL,
@@ -379,8 +383,8 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
         pbData[0] = static_cast<BYTE>(dwBlobType);
         pbData[1] = CUR_BLOB_VERSION;
         csp::putBlobDword(pbData + 4, key->getAlgId());
-        // The body is written with the caller's capacity; the length only changes on success.
-        DWORD written = *pcbDataLen;
+        // The length only changes on success.
+        DWORD written = plan.size;
         if (!writeBody(frame, *key, dwBlobType, dwFlags, pbData, &written, plan)) return FALSE;
         *pcbDataLen = written;
         csp::logMessage(csp::kLogDebug, frame.function, "key_data [len=%d]", static_cast<int>(written));
