@@ -8,6 +8,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -37,14 +38,14 @@ struct Context {
 };
 
 std::mutex mutex;
-void (*setLastError)(DWORD) = nullptr;
+std::atomic<void (*)(DWORD)> setLastError{nullptr};
 std::set<Context *> contexts;
 // Keys by handle, each with its context.
 std::map<HCRYPTKEY, std::pair<Context *, std::unique_ptr<SessionKey>>> keys;
 HCRYPTKEY lastKey = 0;
 
 BOOL fail(DWORD code) {
-    if (setLastError) setLastError(code);
+    if (auto set = setLastError.load()) set(code);
     return FALSE;
 }
 
@@ -83,7 +84,7 @@ extern "C" {
 __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv, const char *szContainer,
                                                              DWORD dwFlags, VTableProvStruc *pVTable) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (pVTable && pVTable->Version >= 4 && pVTable->FuncSetLastError) setLastError = pVTable->FuncSetLastError;
+    if (pVTable && pVTable->Version >= 4 && pVTable->FuncSetLastError) setLastError.store(pVTable->FuncSetLastError);
     if (!phProv) return fail(ERROR_INVALID_PARAMETER);
     *phProv = 0;
     if (dwFlags & ~(CRYPT_VERIFYCONTEXT | CRYPT_SILENT | CRYPT_MACHINE_KEYSET | CRYPT_NEWKEYSET |

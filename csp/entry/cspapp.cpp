@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -76,6 +77,14 @@ const char *cspVersionString() {
 }
 
 CCspApp &cspApp() { return *theApp; }
+
+void unloadModuleAtExit() {
+    // Exit handlers run in the reverse order of their registration: this one
+    // before those the module registered when it was loaded.
+    std::atexit([] {
+        if (theApp != nullptr) theApp->device().unloadLibrary();
+    });
+}
 PKCS11Device &getPkcs11Device() { return theApp->device(); }
 CspSettings &getCspSettings() { return theApp->settings(); }
 

@@ -77,6 +77,10 @@ private:
 const char *cspVersionString();
 
 CCspApp &cspApp();
+// Unloads the PKCS#11 module at exit, before the static objects of the
+// module just loaded are destroyed (the library's own destructor comes
+// after them).
+void unloadModuleAtExit();
 PKCS11Device &getPkcs11Device();
 CspSettings &getCspSettings();
 // Re-reads the settings and points the trace at the configured file.

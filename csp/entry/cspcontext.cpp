@@ -93,12 +93,14 @@ bool CSPcontext::initLibrary(bool reload) {
         logMessage(kLogInfo, fn, "Reloading pkcs#11 library due to CRYPT_MACHINE_KEYSET flag set");
         device.unloadLibrary();
     }
+    const bool wasLoaded = device.isLibraryLoaded();
     if (device.loadLibrary(std::u16string(path.begin(), path.end())) != kP11Ok) {
         logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - init pkcs#11 library failed (last pkcs error: 0x%08lx): %s",
                    static_cast<unsigned long>(device.getLastRv()), ckrDescription(device.getLastRv()));
         setCspLastError(NTE_PROVIDER_DLL_FAIL);
         return false;
     }
+    if (!wasLoaded) unloadModuleAtExit();
     const int slots = getCspSettings().enablePkcs11Hotplug ? device.refreshSlots() : device.initSlots();
     if (slots != kP11Ok) {
         logMessage(kLogError, fn, "NTE_PROVIDER_DLL_FAIL - init pkcs#11 slots failed (last pkcs error: 0x%08lx): %s",

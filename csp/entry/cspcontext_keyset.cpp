@@ -202,13 +202,12 @@ bool CSPcontext::createContainer() {
         failWith(fn, NTE_EXISTS, "container " + name + " already exists (slot " + std::to_string(chosen) + ")");
         return false;
     }
-    if (name.empty()) {
-        do {
-            if (!randomContainerName(device, i, name)) {
-                failWith(fn, NTE_FAIL, "no random bytes for a container name");
-                return false;
-            }
-        } while (namedContainer(*list, name) != nullptr);
+    // A few draws at most: a token whose generator repeats itself ends here.
+    for (int draw = 0; name.empty() || namedContainer(*list, name) != nullptr; ++draw) {
+        if (draw == 8 || !randomContainerName(device, i, name)) {
+            failWith(fn, NTE_FAIL, "no random bytes for a new container name");
+            return false;
+        }
     }
     CspContainerInfo made;
     if (const int r = device.setContainerTokenInfo(i, made); r != kP11Ok) {

@@ -220,11 +220,13 @@ BOOL encryptRsa(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DWORD 
 BOOL decryptRsa(CspFrame &frame, CSPkey &key, CSPhash *hash, BOOL fFinal, DWORD dwFlags, BYTE *pbData,
                 DWORD *pcbDataLen) {
     if (!fFinal)
-        return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER: fFinal is required for key #%u, algo: %s (0x%08lx)",
-                          key.serial, key.getAlgIdName(), static_cast<unsigned long>(key.getAlgId()));
+        return frame.fail(ERROR_INVALID_PARAMETER,
+                          "ERROR_INVALID_PARAMETER: fFinal is required for key #%u, algo: %s (0x%08lx)", key.serial,
+                          key.getAlgIdName(), static_cast<unsigned long>(key.getAlgId()));
     const DWORD k = key.getKeyBytes();
     if (*pcbDataLen != k || k == 0)
-        return frame.fail(NTE_BAD_LEN, "NTE_BAD_LEN: encrypted data len is invalid: should be length of key #%u, %s: %d bytes",
+        return frame.fail(NTE_BAD_LEN,
+                          "NTE_BAD_LEN: encrypted data len is invalid: should be length of key #%u, %s: %d bytes",
                           key.serial, key.getAlgIdName(), static_cast<int>(k));
     const ReversedCopy bigEndian(pbData, k);
     if (bigEndian.data() == nullptr)
@@ -280,7 +282,8 @@ __attribute__((visibility("default"))) BOOL CPEncrypt(HCRYPTPROV hProv, HCRYPTKE
             return frame.fail(ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER: pcbDataLen = <null>");
         CSPhash *hash = nullptr;
         if (BOOL refused = FALSE; !checkHash(frame, hHash, hash, refused)) return refused;
-        if (key->isSessionKey()) return encryptSession(frame, *key, hash, fFinal, dwFlags, pbData, pcbDataLen, cbBufLen);
+        if (key->isSessionKey())
+            return encryptSession(frame, *key, hash, fFinal, dwFlags, pbData, pcbDataLen, cbBufLen);
         if (key->isRsaKey()) return encryptRsa(frame, *key, hash, fFinal, dwFlags, pbData, pcbDataLen, cbBufLen);
         return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY: encryption is unsupported for key #%u, algo: %s (0x%08lx)",
                           key->serial, key->getAlgIdName(), static_cast<unsigned long>(key->getAlgId()));

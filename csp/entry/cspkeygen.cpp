@@ -3,7 +3,6 @@
 // derived from a hash value by the counter-chained derivation.
 
 #include <cstring>
-#include <memory>
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "csp/entry/cspkeyparams.h"
 #include "csp/entry/cspnames.h"
 #include "labasic/lasecure.h"
-#include "src/TokenDesk/pintext.h"
 #include "src/TokenDesk/seededrandom.h"
 
 using namespace orvalis::platform;

@@ -146,7 +146,8 @@ int KeyManager::initCspProfile() {
     if (!CryptGetUserKey(cspProv, keySpec, &key)) {
         const DWORD code = GetLastError();
         reportError(cryptoApiFailureText("Błąd pobrania klucza użytkownika. CryptGetUserKey: ", code));
-        if (code == SCARD_W_WRONG_CHV) return 13;
+        // A wrong PIN: the card line's provider answers SCARD_E_INVALID_CHV.
+        if (code == SCARD_W_WRONG_CHV || code == SCARD_E_INVALID_CHV) return 13;
         if (code == SCARD_W_CHV_BLOCKED) return 27;
         if (code == SCARD_W_CANCELLED_BY_USER) return 60;
     } else {

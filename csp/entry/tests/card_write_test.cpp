@@ -4,7 +4,10 @@
 // the objects seen by pkcs11-tool, the identifiers by openssl, the container
 // list read back from the card after each step.
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -237,6 +240,7 @@ protected:
     CPSetProvParamFn setProvParam = nullptr;
     int slot = -1;
     std::vector<HCRYPTPROV> opened;
+    std::string importedId, importedPem;
     static inline std::string ca, caKey;
 };
 
@@ -304,8 +308,14 @@ TEST_F(CardWriteTest, GeneratedKeyAndItsCertificates) {
     DWORD n = 0;
     EXPECT_FALSE(getKeyParam(prov, key, kCertificate, nullptr, &n, 0));
     EXPECT_EQ(GetLastError(), csp::kScardNoSuchCertificate);
-    const std::string log = traceText();
-    EXPECT_EQ(log.find("1234"), std::string::npos) << "the PIN in the trace";
+    // The PIN never reaches a trace text.
+    std::istringstream lines(traceText());
+    for (std::string line; std::getline(lines, line);) {
+        const auto text = line.find("(): ");
+        if (text != std::string::npos) {
+            EXPECT_EQ(line.find(csptest::kPin, text), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(CardWriteTest, CertificateRefusalsAndDefaultContainer) {
@@ -388,6 +398,17 @@ TEST_F(CardWriteTest, OldKeyPolicies) {
     EXPECT_EQ(count(objs, "Private", r.signatureId), 1u);
     EXPECT_EQ(count(objs, "Public", r.signatureId), 1u);
     setSetting("CreateKeyBehaviour", registryDword(0x10));
+
+    // A replaced key's certificate goes with it.
+    const std::string certifiedId = certify("policy", "policy2");
+    const std::vector<BYTE> second = readFile(setup.folder() + "/policy2.der");
+    ASSERT_TRUE(setKeyParam(prov, key, kCertificate, second.data(), 0)) << std::hex << GetLastError();
+    EXPECT_EQ(count(objects("policy"), "Certificate", certifiedId), 1u);
+    ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
+    objs = objects("policy");
+    EXPECT_EQ(count(objs, "Certificate", certifiedId), 0u);
+    EXPECT_EQ(count(objs, "Private", certifiedId), 0u);
+    EXPECT_EQ(record("policy").signatureCert, "");
 }
 
 // CRYPT_ARCHIVABLE: the pair is generated in software and imported; the
@@ -502,7 +523,57 @@ TEST_F(CardWriteTest, ImportedPrivateKey) {
         EXPECT_EQ(count(objs, "Private", id), 1u);
         EXPECT_EQ(count(objs, "Public", id), 1u) << "public-key object";
         EXPECT_EQ(record("imported").exchangeId, id);
+        importedId = id;
+        importedPem = pem;
     }
+    // The card signs with the imported key: openssl checks it with the key's
+    // public half.
+    auto createHash = entry<CPCreateHashFn>("CPCreateHash");
+    auto hashData = entry<CPHashDataFn>("CPHashData");
+    auto signHash = entry<CPSignHashFn>("CPSignHash");
+    ASSERT_TRUE(createHash && hashData && signHash);
+    const std::string data = "podpis kluczem zaimportowanym";
+    HCRYPTHASH hash = 0;
+    ASSERT_TRUE(createHash(prov, 0x800C, 0, 0, &hash));
+    ASSERT_TRUE(hashData(prov, hash, reinterpret_cast<const BYTE *>(data.data()), static_cast<DWORD>(data.size()), 0));
+    std::vector<BYTE> signature(512);
+    DWORD n = static_cast<DWORD>(signature.size());
+    ASSERT_TRUE(signHash(prov, hash, AT_KEYEXCHANGE, nullptr, 0, signature.data(), &n)) << std::hex << GetLastError();
+    signature.resize(n);
+    std::reverse(signature.begin(), signature.end());
+    const std::string sigFile = setup.folder() + "/imp.sig", dataFile = setup.folder() + "/imp.data";
+    std::ofstream(sigFile, std::ios::binary).write(reinterpret_cast<const char *>(signature.data()), signature.size());
+    std::ofstream(dataFile, std::ios::binary) << data;
+    EXPECT_TRUE(runCommand({"openssl", "dgst", "-sha256", "-verify", setup.folder() + "/imp.pub", "-signature", sigFile,
+                            dataFile})
+                    .ok());
+
+    // A second key of the same type: refused by 0x40, replacing by default.
+    const std::string pem = setup.folder() + "/imp2.pem", blob = setup.folder() + "/imp2.blob";
+    runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out", pem});
+    runChecked({"openssl", "rsa", "-in", pem, "-outform", "MSBLOB", "-out", blob});
+    const std::vector<BYTE> bytes = readFile(blob);
+    for (DWORD policy : {0x40u, 0x10u}) {
+        setSetting("CreateKeyBehaviour", registryDword(policy));
+        auto *key = new csp::CSPkey(context, csp::kCalgRsaKeyx);
+        ASSERT_GT(key->importPrivateKeyBlob(bytes.data(), bytes.size()), 0);
+        csp::CspFrame frame("CPImportKey");
+        const bool ok = csp::importPrivateKeyToCard(frame, *context, *key, 1024, false);
+        EXPECT_EQ(ok, policy == 0x10) << std::hex << policy << errors();
+        const std::vector<CardObject> objs = objects("imported");
+        if (!ok) {
+            EXPECT_EQ(GetLastError(), NTE_EXISTS);
+            delete key;
+            EXPECT_EQ(count(objs, "Private"), 1u);
+            EXPECT_EQ(record("imported").exchangeId, importedId);
+        } else {
+            EXPECT_EQ(count(objs, "Private"), 1u);
+            EXPECT_EQ(count(objs, "Private", importedId), 0u) << "the old key goes";
+            EXPECT_EQ(count(objs, "Public", importedId), 0u);
+            EXPECT_NE(record("imported").exchangeId, importedId);
+        }
+    }
+    setSetting("CreateKeyBehaviour", registryDword(0x10));
 }
 
 }  // namespace

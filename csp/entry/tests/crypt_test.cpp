@@ -223,7 +223,8 @@ TEST_F(CryptTest, EncryptRows) {
     const HCRYPTKEY aes = sessionKey(csp::kCalgAes128, pattern(16, 1), pattern(16, 2));
     const HCRYPTKEY des = sessionKey(csp::kCalgDes, pattern(8, 3), pattern(8, 4));
     const HCRYPTKEY rc4 = sessionKey(csp::kCalgRc4, pattern(16, 5));
-    const HCRYPTKEY notCipher = reinterpret_cast<HCRYPTKEY>(new CSPkey(reinterpret_cast<csp::CSPcontext *>(prov), 0x8004));
+    const HCRYPTKEY notCipher =
+        reinterpret_cast<HCRYPTKEY>(new CSPkey(reinterpret_cast<csp::CSPcontext *>(prov), 0x8004));
     HCRYPTPROV other = 0;
     ASSERT_TRUE(acquire(&other, nullptr, CRYPT_VERIFYCONTEXT, nullptr));
     const HCRYPTKEY foreign = sessionKey(csp::kCalgAes128, pattern(16, 1), {}, other);
@@ -279,7 +280,8 @@ TEST_F(CryptTest, EncryptRows) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     const std::string log = traceText();
     EXPECT_NE(log.find("ERROR_MORE_DATA: cbBufLen: 31 < needed 32"), std::string::npos);
-    EXPECT_NE(log.find("NTE_BAD_DATA: data to encrypt does not contain whole blocks (blocklen is 8)"), std::string::npos);
+    EXPECT_NE(log.find("NTE_BAD_DATA: data to encrypt does not contain whole blocks (blocklen is 8)"),
+              std::string::npos);
     EXPECT_NE(log.find("NTE_BAD_FLAGS: no flags are allowed for symmetric key"), std::string::npos);
     EXPECT_NE(log.find("OK, pbData = <null>, needed 32 bytes"), std::string::npos);
     EXPECT_NE(log.find("NTE_BAD_KEY: encryption is unsupported for key #"), std::string::npos);
@@ -647,7 +649,8 @@ protected:
     // A dispatcher key handle whose provider key is now a session key.
     HCRYPTKEY dispatcherSessionKey(HCRYPTPROV dispatcherProv, ALG_ID alg, const Bytes &value, const Bytes &iv) {
         HCRYPTKEY key = 0;
-        if (!CryptGetUserKey(dispatcherProv, AT_SIGNATURE, &key) && !CryptGetUserKey(dispatcherProv, AT_KEYEXCHANGE, &key)) {
+        if (!CryptGetUserKey(dispatcherProv, AT_SIGNATURE, &key) &&
+            !CryptGetUserKey(dispatcherProv, AT_KEYEXCHANGE, &key)) {
             ADD_FAILURE() << "no card key " << std::hex << GetLastError();
             return 0;
         }

@@ -118,7 +118,8 @@ TEST(KeyCipher, BlockCiphersMatchLibcrypto) {
 TEST(KeyCipher, NoIvIsAZeroIv) {
     const Bytes value = pattern(16, 1), plain = pattern(40, 2);
     auto key = makeKey(csp::kCalgAes128, value);
-    EXPECT_EQ(run(*key, true, plain, true), orvalis::test::cipher("AES-128-CBC", value, Bytes(16, 0), plain, true, true));
+    EXPECT_EQ(run(*key, true, plain, true),
+              orvalis::test::cipher("AES-128-CBC", value, Bytes(16, 0), plain, true, true));
     EXPECT_EQ(key->getChainValueLength(), 0u);
 }
 
@@ -173,7 +174,8 @@ TEST(KeyCipher, WithoutPadding) {
     EXPECT_EQ(run(*key, false, cipher, true), plain);
     EXPECT_EQ(run(*key, false, cipher, true), plain);
     // Without final the chain runs on into the next call.
-    EXPECT_EQ(run(*key, false, Bytes(cipher.begin(), cipher.begin() + 16), false), Bytes(plain.begin(), plain.begin() + 16));
+    EXPECT_EQ(run(*key, false, Bytes(cipher.begin(), cipher.begin() + 16), false),
+              Bytes(plain.begin(), plain.begin() + 16));
     EXPECT_EQ(run(*key, false, Bytes(cipher.begin() + 16, cipher.end()), true), Bytes(plain.begin() + 16, plain.end()));
 }
 

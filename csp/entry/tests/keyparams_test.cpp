@@ -4,7 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include <algorithm>
+#include <fstream>
+
+#include "csp/entry/cspapp.h"
 #include "csp/entry/cspkey.h"
+#include "testsupport/run_command.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
 
 namespace {
@@ -18,6 +23,32 @@ struct DataBlob {
     DWORD cbData;
     const BYTE *pbData;
 };
+
+TEST(KeySettings, PolicyAccessors) {
+    struct Row {
+        std::uint32_t createKey, importCert, exportable;
+        std::uint32_t createPolicy, certPolicy, defaultRule, exportRule;
+    } rows[] = {
+        {16, 16, 0, 0x10, 0x10, 0, 0},
+        {0x70, 0x61, 1, 0x10, 0x20, 1, 1},
+        {0x60, 0x43, 2, 0x20, 0x40, 3, 2},
+        {0x40, 0x05, 3, 0x40, 0x10, 0, 0},
+        {0, 0x02, 7, 0x10, 0x10, 2, 0},
+        {0x160, 0x63, 0, 0x160, 0x60, 3, 0},  // bit 0x100: the bits as stored
+    };
+    for (const Row &r : rows) {
+        csp::CspSettings s;
+        s.createKeyBehaviour = r.createKey;
+        s.importCertBehaviour = r.importCert;
+        s.exportableFlagBehaviour = r.exportable;
+        EXPECT_EQ(s.getCreateKeyBehaviour(), r.createPolicy) << std::hex << r.createKey;
+        EXPECT_EQ(s.getCreateKeyBehaviour(true), r.createKey);
+        EXPECT_EQ(s.getImportCertBehaviour(), r.certPolicy) << std::hex << r.importCert;
+        EXPECT_EQ(s.getImportCertBehaviour(true), r.importCert & ~0xFu);
+        EXPECT_EQ(s.getImportCertDefaultRule(), r.defaultRule) << std::hex << r.importCert;
+        EXPECT_EQ(s.getExportableFlagBehaviour(), r.exportRule);
+    }
+}
 
 class KeyParamsTest : public csptest::CspEntryTest {
 protected:
@@ -234,6 +265,50 @@ TEST_F(KeyParamsTest, NewIvOrLengthAfterUse) {
         }
         EXPECT_EQ(crypt(used, message, true), crypt(fresh, message, true));
     }
+}
+
+TEST_F(KeyParamsTest, DuplicateKeepsModeAndPadding) {
+    const HCRYPTKEY key = session(csp::kCalgAes128);
+    ASSERT_TRUE(setDword(verify, key, kMode, 2));
+    ASSERT_TRUE(setDword(verify, key, kPadding, 3));
+    HCRYPTKEY copy = 0;
+    ASSERT_TRUE(duplicate(verify, key, nullptr, 0, &copy));
+    EXPECT_EQ(getDword(verify, copy, kMode), 2u);
+    EXPECT_EQ(getDword(verify, copy, kPadding), 3u);
+}
+
+// The OAEP label of KP_OAEP_PARAMS is the one the decryption checks: a
+// message openssl encrypted under a label opens with it, not without.
+TEST_F(KeyParamsTest, OaepLabelReachesTheDecryption) {
+    auto decrypt = entry<CPDecryptFn>("CPDecrypt");
+    ASSERT_TRUE(decrypt);
+    const HCRYPTKEY key = session(csp::kCalgRsaKeyx);
+    std::vector<std::uint8_t> spki;
+    ASSERT_GT(reinterpret_cast<csp::CSPkey *>(key)->publicKeyInfo.encode(spki), 0);
+    const std::string pub = setup.folder() + "/oaep.pub.der";
+    std::ofstream(pub, std::ios::binary).write(reinterpret_cast<const char *>(spki.data()), spki.size());
+    const std::string label = "etykieta";
+    const std::string sealed =
+        orvalis::test::runChecked({"openssl", "pkeyutl", "-encrypt", "-pubin", "-keyform", "DER", "-inkey", pub,
+                                   "-pkeyopt", "rsa_padding_mode:oaep", "-pkeyopt",
+                                   "rsa_oaep_label:6574796b6965746100"},
+                                  "tajne");
+    ASSERT_EQ(sealed.size(), 128u);
+    auto open = [&]() -> std::string {
+        std::vector<BYTE> buffer(sealed.rbegin(), sealed.rend());
+        DWORD n = static_cast<DWORD>(buffer.size());
+        if (!decrypt(verify, key, 0, TRUE, 0x40, buffer.data(), &n)) return "refused";
+        return std::string(buffer.begin(), buffer.begin() + n);
+    };
+    EXPECT_EQ(open(), "refused") << "no label set";
+    const std::string withZero = label + std::string(1, '\0');
+    const DataBlob blob{static_cast<DWORD>(withZero.size()), reinterpret_cast<const BYTE *>(withZero.data())};
+    ASSERT_TRUE(setParam(verify, key, kOaepParams, reinterpret_cast<const BYTE *>(&blob), 0)) << std::hex
+                                                                                             << GetLastError();
+    EXPECT_EQ(open(), "tajne");
+    const DataBlob empty{0, nullptr};
+    ASSERT_TRUE(setParam(verify, key, kOaepParams, reinterpret_cast<const BYTE *>(&empty), 0));
+    EXPECT_EQ(open(), "refused");
 }
 
 TEST_F(KeyParamsTest, CardKeyPermissionsAndContexts) {

@@ -186,6 +186,11 @@ TEST_F(SignTest, LoginRefusals) {
         EXPECT_NE(traceText().find(c.text), std::string::npos);
         close(prov);
     }
+    // Without a display neither the dialogs library nor Qt Widgets was loaded.
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
+    EXPECT_EQ(mapped.find("libquenzelcsp-dialogs"), std::string::npos);
+    EXPECT_EQ(mapped.find("libQt5Widgets"), std::string::npos);
     // The right PIN signs again.
     const HCRYPTPROV prov = open(signContainer, CRYPT_SILENT, csptest::kPin);
     EXPECT_EQ(verifyingKey(sign(prov, hashOf(prov, CALG_SHA_256, kData), AT_SIGNATURE, 0), kData, "sha256"), "S");

@@ -4,7 +4,9 @@
 // <name>.conf settings as key=value lines:
 //   pin=<text>      a context acquired silently needs this PIN set
 //                   (PP_SIGNATURE_PIN or PP_KEYEXCHANGE_PIN) before its key
-//   state=blocked|cancelled   CryptGetUserKey fails with the card code
+//   state=blocked|cancelled|refused   CryptGetUserKey fails with the card code
+//                   (refused: SCARD_E_INVALID_CHV, a wrong PIN as the card
+//                   line's provider reports it)
 //   ui=1            CRYPT_SILENT is refused (NTE_SILENT_CONTEXT)
 //   hashes=<ids>    the hash ALG_IDs enumerated and accepted (comma list)
 //   enumsize=<n>    the buffer size PP_ENUMALGS asks for each entry
@@ -415,6 +417,7 @@ __attribute__((visibility("default"))) BOOL CPGetUserKey(HCRYPTPROV hProv, DWORD
     const std::string state = c->settings["state"];
     if (state == "blocked") return fail(SCARD_W_CHV_BLOCKED);
     if (state == "cancelled") return fail(SCARD_W_CANCELLED_BY_USER);
+    if (state == "refused") return fail(SCARD_E_INVALID_CHV);
     if (c->silent && c->settings.count("pin") &&
         (dwKeySpec == AT_SIGNATURE ? c->signaturePin : c->exchangePin) != c->settings["pin"])
         return fail(SCARD_W_WRONG_CHV);

@@ -37,6 +37,7 @@ protected:
         setup->addContainer("needs-ui", "ui=1\n", true);
         setup->addContainer("blocked", "state=blocked\n", true);
         setup->addContainer("cancelled", "state=cancelled\n", true);
+        setup->addContainer("refused", "state=refused\n", true);
         setup->addContainer("store-only", "", false);
         ASSERT_EQ(runCommand("openssl req -x509 -new -key " + setup->keyFile() +
                              " -subj /CN=No-Usage -days 30 -outform DER -out " + setup->folder() +
@@ -258,6 +259,7 @@ TEST_F(KeyManagerCspTest, PinResultsOfTheProvider) {
     } cases[] = {
         {"pin", true, "1234", 0}, {"pin", true, "9999", 13}, {"pin", true, nullptr, 48},
         {"pin", false, nullptr, 0}, {"blocked", false, nullptr, 27}, {"cancelled", false, nullptr, 60},
+        {"refused", false, nullptr, 13},
     };
     for (const Case &c : cases) {
         ctx.clearPinCache();

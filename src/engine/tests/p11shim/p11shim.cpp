@@ -234,6 +234,23 @@ CK_RV shimSign(CK_SESSION_HANDLE session, CK_BYTE_PTR data, CK_ULONG length, CK_
     count("C_Sign");
     if (sig != nullptr)
         if (const unsigned long rv = setting("sign_rv")) return rv;
+    // A remote token's session lost while signing, `sign_session_lost` times:
+    // the operation ends, the token is logged out, the card is reported gone.
+    if (sig != nullptr) {
+        bool lost = false;
+        {
+            const std::lock_guard<std::mutex> lock(stateMutex);
+            if (auto it = settings.find("sign_session_lost"); it != settings.end() && it->second > 0) {
+                --it->second;
+                lost = true;
+            }
+        }
+        if (lost) {
+            target->C_Sign(session, data, length, sig, sigLength);
+            target->C_Logout(session);
+            return CKR_TOKEN_NOT_PRESENT;
+        }
+    }
     logLine("begin");
     if (const unsigned long delay = setting("sign_delay_ms"))
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
