@@ -86,7 +86,7 @@ BOOL checkSimpleBlob(CspFrame &frame, CSPcontext &context, CSPkey &key, HCRYPTKE
                         context.getContainerName());
         temporary.reset(new (std::nothrow) CSPkey(&context, csp::kCalgRsaKeyx));
         if (!temporary) return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY - error creating public key-exchange key");
-        if (!context.loadKeyForKeyObject(*temporary)) {
+        if (!context.loadKeyForKeyObject(*temporary, true)) {
             const DWORD e = csp::getCspLastError();
             return frame.failKept("%s (%ld, %08lx) - error getting public key-exchange key for exporting",
                                   csp::lastErrorText(-1).c_str(), static_cast<long>(e), static_cast<unsigned long>(e));
