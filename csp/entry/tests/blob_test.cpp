@@ -707,6 +707,11 @@ TEST_F(BlobTest, CardContainers) {
                 EXPECT_EQ(back, 0u);
             }
         }
+        // A key the card cannot take is refused before anything is written.
+        HCRYPTKEY refused = 0x55;
+        EXPECT_FALSE(importKey(card, m.private1001.data(), static_cast<DWORD>(m.private1001.size()), 0, 0, &refused));
+        EXPECT_EQ(GetLastError(), NTE_BAD_LEN);
+        EXPECT_EQ(refused, 0u);
         // openssl's key pair onto the card as the container's exchange key.
         HCRYPTKEY onCard = 0;
         ASSERT_TRUE(importKey(card, m.privateBlob.data(), static_cast<DWORD>(m.privateBlob.size()), 0, CRYPT_EXPORTABLE,
