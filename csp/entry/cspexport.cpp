@@ -70,15 +70,16 @@ BOOL checkSimpleBlob(CspFrame &frame, CSPcontext &context, CSPkey &key, HCRYPTKE
     if (hExpKey != 0) {
         exchange = liveKey(hExpKey);
         if (exchange == nullptr)
-            return frame.fail(csp::kNteBadPublicKey,
-                              "NTE_BAD_PUBLIC_KEY: hExpKey export key not specified or invalid");
+            return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY: hExpKey export key not specified or invalid");
         if (exchange->getAlgId() != csp::kCalgRsaKeyx)
-            return frame.fail(csp::kNteBadPublicKey,
-                              "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08x) can't be used to encrypt SIMPLEBLOB type",
-                              serialOf(*exchange), exchange->getAlgIdName(), exchange->getAlgId());
+            return frame.fail(
+                csp::kNteBadPublicKey,
+                "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08x) can't be used to encrypt SIMPLEBLOB type",
+                serialOf(*exchange), exchange->getAlgIdName(), exchange->getAlgId());
         completePublicKey(*exchange);
         if (!exchange->hasRsaPublicKey())
-            return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08x) is not read or not valid",
+            return frame.fail(csp::kNteBadPublicKey,
+                              "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08x) is not read or not valid",
                               serialOf(*exchange), exchange->getAlgIdName(), exchange->getAlgId());
     } else {
         csp::logMessage(csp::kLogInfo, frame.function,
@@ -117,12 +118,13 @@ BOOL checkSimpleBlob(CspFrame &frame, CSPcontext &context, CSPkey &key, HCRYPTKE
     }
     const std::int64_t n = static_cast<std::int64_t>(key.getKeyValueLength());
     if (n > max)
-        return frame.fail(csp::kNteBadPublicKey,
-                          "NTE_BAD_PUBLIC_KEY: session key #%d (%s, 0x%08x, len: %d) is too long to be encrypted by key "
-                          "#%d (%s, 0x%08x, len: %d), max len can be %d bytes, crypt scheme is %s",
-                          serialOf(key), key.getAlgIdName(), key.getAlgId(), static_cast<int>(n), serialOf(*exchange),
-                          exchange->getAlgIdName(), exchange->getAlgId(), static_cast<int>(k), static_cast<int>(max),
-                          oaep ? "RSA-OAEP" : "RSA-PKCS#1 v1.5");
+        return frame.fail(
+            csp::kNteBadPublicKey,
+            "NTE_BAD_PUBLIC_KEY: session key #%d (%s, 0x%08x, len: %d) is too long to be encrypted by key "
+            "#%d (%s, 0x%08x, len: %d), max len can be %d bytes, crypt scheme is %s",
+            serialOf(key), key.getAlgIdName(), key.getAlgId(), static_cast<int>(n), serialOf(*exchange),
+            exchange->getAlgIdName(), exchange->getAlgId(), static_cast<int>(k), static_cast<int>(max),
+            oaep ? "RSA-OAEP" : "RSA-PKCS#1 v1.5");
     plan.exchangeKey = exchange;
     plan.size = static_cast<DWORD>(k + 12);
     return TRUE;
@@ -142,9 +144,10 @@ BOOL checkPublicKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, ExportP
                           key.getAlgIdName(), key.getAlgId());
     const std::uint32_t exponentBytes = (integerBitLength(key.rsaPublicKey->publicExponent) + 7) / 8;
     if (exponentBytes > 4)
-        return frame.fail(NTE_BAD_KEY,
-                          "NTE_BAD_KEY: key #%d (%s, 0x%08x) is unconvertable: public exponent is too long (is %d bytes)",
-                          serialOf(key), key.getAlgIdName(), key.getAlgId(), static_cast<int>(exponentBytes));
+        return frame.fail(
+            NTE_BAD_KEY,
+            "NTE_BAD_KEY: key #%d (%s, 0x%08x) is unconvertable: public exponent is too long (is %d bytes)",
+            serialOf(key), key.getAlgIdName(), key.getAlgId(), static_cast<int>(exponentBytes));
     plan.size = key.getKeyBytes() + 20;
     return TRUE;
 }
@@ -170,22 +173,23 @@ BOOL checkPrivateKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, Export
             return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY: export key %p is not valid",
                               reinterpret_cast<void *>(hExpKey));
         if (!exportKey->isSessionKey())
-            return frame.fail(csp::kNteBadPublicKey,
-                              "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08lx) can't be used for ecrypting private key "
-                              "using PRIVATEKEYBLOB type",
-                              serialOf(*exportKey), exportKey->getAlgIdName(),
-                              static_cast<unsigned long>(exportKey->getAlgId()));
+            return frame.fail(
+                csp::kNteBadPublicKey,
+                "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08lx) can't be used for ecrypting private key "
+                "using PRIVATEKEYBLOB type",
+                serialOf(*exportKey), exportKey->getAlgIdName(), static_cast<unsigned long>(exportKey->getAlgId()));
         const std::uint32_t cipherLength = exportKey->getCipherTextLength(static_cast<std::uint32_t>(size - 8));
         if (cipherLength == 0)
-            return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08lx) not properly inited",
-                              serialOf(*exportKey), exportKey->getAlgIdName(),
-                              static_cast<unsigned long>(exportKey->getAlgId()));
+            return frame.fail(
+                csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08lx) not properly inited",
+                serialOf(*exportKey), exportKey->getAlgIdName(), static_cast<unsigned long>(exportKey->getAlgId()));
         size = static_cast<std::uint64_t>(cipherLength) + 8;
         plan.exportKey = exportKey;
     }
     if (size > 0xFFFFFFFFu)
-        return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY - key #%d, algo: %s (0x%08x) can't be exported, is unconvertable to "
-                                       "PRIVATEKEYBLOB (res: %d)",
+        return frame.fail(NTE_BAD_KEY,
+                          "NTE_BAD_KEY - key #%d, algo: %s (0x%08x) can't be exported, is unconvertable to "
+                          "PRIVATEKEYBLOB (res: %d)",
                           serialOf(key), key.getAlgIdName(), key.getAlgId(), -1);
     plan.size = static_cast<DWORD>(size);
     return TRUE;
@@ -193,7 +197,8 @@ BOOL checkPrivateKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, Export
 
 BOOL checkPlainTextKeyBlob(CspFrame &frame, CSPkey &key, ExportPlan &plan) {
     if (!key.isSessionKey())
-        return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY: key #%d (%s, 0x%08x) is not exportable using PLAINTEXTKEYBLOB type",
+        return frame.fail(NTE_BAD_KEY,
+                          "NTE_BAD_KEY: key #%d (%s, 0x%08x) is not exportable using PLAINTEXTKEYBLOB type",
                           serialOf(key), key.getAlgIdName(), key.getAlgId());
     plan.size = static_cast<DWORD>(key.getKeyValueLength() + 12);
     return TRUE;
@@ -211,11 +216,10 @@ BOOL checkWrapKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, DWORD dwB
                           serialOf(key), key.getAlgIdName(), key.getAlgId());
     const int wrapped = csp::exportWrappedKey(*wrapping, key, nullptr);
     if (wrapped < 0)
-        return frame.fail(NTE_FAIL,
-                          "NTE_FAIL: %s (%ld); failed to wrap RFC3217 for key: %s, %d bits, wrapping key: %s, %d bits",
-                          csp::blobTypeName(dwBlobType), static_cast<long>(dwBlobType), key.getAlgIdName(),
-                          static_cast<int>(key.getKeyBits()), wrapping->getAlgIdName(),
-                          static_cast<int>(wrapping->getKeyBits()));
+        return frame.fail(
+            NTE_FAIL, "NTE_FAIL: %s (%ld); failed to wrap RFC3217 for key: %s, %d bits, wrapping key: %s, %d bits",
+            csp::blobTypeName(dwBlobType), static_cast<long>(dwBlobType), key.getAlgIdName(),
+            static_cast<int>(key.getKeyBits()), wrapping->getAlgIdName(), static_cast<int>(wrapping->getKeyBits()));
     plan.wrappingKey = wrapping;
     plan.size = static_cast<DWORD>(wrapped) + 12;
     return TRUE;
@@ -274,7 +278,8 @@ BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BY
             if (encrypted < 0 || encrypted > static_cast<std::int64_t>(room) - 8) {
                 // The private key must not stay in the caller's buffer in the clear.
                 laSecureZero(pbData, plan.size);
-                return frame.fail(NTE_FAIL, "NTE_FAIL - encryption using export key #%d, algo: %s (0x%08x) failed (res: %d)",
+                return frame.fail(NTE_FAIL,
+                                  "NTE_FAIL - encryption using export key #%d, algo: %s (0x%08x) failed (res: %d)",
                                   serialOf(exportKey), exportKey.getAlgIdName(), exportKey.getAlgId(),
                                   static_cast<int>(encrypted < 0 ? encrypted : csp::kKeyFailed));
             }
@@ -299,11 +304,10 @@ BOOL writeBody(CspFrame &frame, CSPkey &key, DWORD dwBlobType, DWORD dwFlags, BY
         MemFile view(pbData + 12, static_cast<std::int32_t>(plan.size - 12), false);
         const int wrapped = csp::exportWrappedKey(wrapping, key, &view);
         if (wrapped < 0)
-            return frame.fail(NTE_FAIL,
-                              "NTE_FAIL: %s (%ld); failed to wrap RFC3217 for key: %s. %d bits, wrapping key: %s, %d bits",
-                              csp::blobTypeName(dwBlobType), static_cast<long>(dwBlobType), key.getAlgIdName(),
-                              static_cast<int>(key.getKeyBits()), wrapping.getAlgIdName(),
-                              static_cast<int>(wrapping.getKeyBits()));
+            return frame.fail(
+                NTE_FAIL, "NTE_FAIL: %s (%ld); failed to wrap RFC3217 for key: %s. %d bits, wrapping key: %s, %d bits",
+                csp::blobTypeName(dwBlobType), static_cast<long>(dwBlobType), key.getAlgIdName(),
+                static_cast<int>(key.getKeyBits()), wrapping.getAlgIdName(), static_cast<int>(wrapping.getKeyBits()));
         *pcbDataLen = static_cast<DWORD>(wrapped) + 12;
         return TRUE;
     }
@@ -364,21 +368,24 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
 
         if (pbData == nullptr) {
             *pcbDataLen = plan.size;
-            return frame.ok("required buffer size for export of key #%d, algo: %s (0x%08x): %ld, returning (pbData = "
-                            "<null>)",
-                            serialOf(*key), key->getAlgIdName(), key->getAlgId(), static_cast<long>(plan.size));
+            return frame.ok(
+                "required buffer size for export of key #%d, algo: %s (0x%08x): %ld, returning (pbData = "
+                "<null>)",
+                serialOf(*key), key->getAlgIdName(), key->getAlgId(), static_cast<long>(plan.size));
         }
         if (*pcbDataLen < plan.size) {
             const DWORD capacity = *pcbDataLen;
             *pcbDataLen = plan.size;
-            return frame.fail(ERROR_MORE_DATA,
-                              "required buffer size for export of key #%d, algo: %s (0x%08x): %ld, output buffer is not "
-                              "enough large :%ld",
-                              serialOf(*key), key->getAlgIdName(), key->getAlgId(), static_cast<long>(plan.size),
-                              static_cast<long>(capacity));
+            return frame.fail(
+                ERROR_MORE_DATA,
+                "required buffer size for export of key #%d, algo: %s (0x%08x): %ld, output buffer is not "
+                "enough large :%ld",
+                serialOf(*key), key->getAlgIdName(), key->getAlgId(), static_cast<long>(plan.size),
+                static_cast<long>(capacity));
         }
-        csp::logMessage(csp::kLogInfo, frame.function, "required buffer size for export of key #%d, algo: %s (0x%08x): %ld",
-                        serialOf(*key), key->getAlgIdName(), key->getAlgId(), static_cast<long>(plan.size));
+        csp::logMessage(csp::kLogInfo, frame.function,
+                        "required buffer size for export of key #%d, algo: %s (0x%08x): %ld", serialOf(*key),
+                        key->getAlgIdName(), key->getAlgId(), static_cast<long>(plan.size));
         std::memset(pbData, 0, plan.size);
         pbData[0] = static_cast<BYTE>(dwBlobType);
         pbData[1] = CUR_BLOB_VERSION;

@@ -17,8 +17,8 @@
 #include "csp/entry/cspkey.h"
 #include "csp/entry/cspkeywrap.h"
 #include "csp/entry/cspnames.h"
-#include "libx509/rsablob.h"
 #include "labasic/lasecure.h"
+#include "libx509/rsablob.h"
 
 using namespace orvalis::platform;
 using csp::CspFrame;
@@ -69,7 +69,8 @@ BOOL importSimpleBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData, 
         if (decryptor == nullptr)
             return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY - hPubKey invalid (%p)",
                               reinterpret_cast<void *>(hPubKey));
-        if (!csp::isRsaKeyPairAlg(decryptor->getAlgId())) return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY - hPubKey algo invalid");
+        if (!csp::isRsaKeyPairAlg(decryptor->getAlgId()))
+            return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY - hPubKey algo invalid");
     } else {
         csp::logMessage(csp::kLogInfo, frame.function,
                         "hPubKey: <null>; using AT_KEYEXCHANGE key from current container '%s'",
@@ -141,9 +142,9 @@ BOOL importPlainTextKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pb
     if (consumed < 0) return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: invalid blob format");
     if (static_cast<DWORD>(consumed) != cbDataLen)
         return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA, blob too long (%ld)", static_cast<long>(cbDataLen));
-    csp::logMessage(csp::kLogInfo, frame.function, "BlobHeader: PLAINTEXTKEYBLOB, keyRead: algo: %s (0x%08lx), keyLen: %d",
-                    out.key->getAlgIdName(), static_cast<unsigned long>(out.key->getAlgId()),
-                    static_cast<int>(out.key->getKeyValueLength()));
+    csp::logMessage(csp::kLogInfo, frame.function,
+                    "BlobHeader: PLAINTEXTKEYBLOB, keyRead: algo: %s (0x%08lx), keyLen: %d", out.key->getAlgIdName(),
+                    static_cast<unsigned long>(out.key->getAlgId()), static_cast<int>(out.key->getKeyValueLength()));
     return TRUE;
 }
 
@@ -165,7 +166,8 @@ BOOL importWrapKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData,
                           "in public key (%s)",
                           csp::algIdName(wrapAlg), wrapAlg, unwrapping->getAlgIdName());
     if (!csp::isSessionAlgId(alg))
-        return frame.fail(NTE_BAD_ALGID, "NTE_BAD_ALGID: SYMMETRICWRAPKEYBLOB: Unsupported wrapped key algorithm: %s (0x%08x)",
+        return frame.fail(NTE_BAD_ALGID,
+                          "NTE_BAD_ALGID: SYMMETRICWRAPKEYBLOB: Unsupported wrapped key algorithm: %s (0x%08x)",
                           csp::algIdName(alg), alg);
     if (!newKey(frame, context, alg, out)) return FALSE;
     const int status = csp::importWrappedKey(*unwrapping, *out.key, pbData + 12, cbDataLen - 12);
@@ -176,7 +178,8 @@ BOOL importWrapKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData,
         return frame.failKept("SYMMETRICWRAPKEYBLOB: failed to decrypt key data, last system error: %s (%d,0x%08x)",
                               csp::lastErrorText(-1).c_str(), static_cast<int>(e), static_cast<unsigned>(e));
     }
-    case csp::kKeyNoMemory: return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY: SYMMETRICWRAPKEYBLOB: error unwrapping key");
+    case csp::kKeyNoMemory:
+        return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY: SYMMETRICWRAPKEYBLOB: error unwrapping key");
     case csp::kKeyRejected:
         return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA: data in SYMMETRICWRAPKEYBLOB has invalid or unsupported format");
     case csp::kKeyWrongType:
@@ -184,7 +187,8 @@ BOOL importWrapKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData,
                           "NTE_BAD_ALGID: SYMMETRICWRAPKEYBLOB: symmetric key algorithm (%s, 0x%08x) or unwrapping key "
                           "algorithm (%s, 0x%08x) is not supported",
                           csp::algIdName(alg), alg, unwrapping->getAlgIdName(), unwrapping->getAlgId());
-    default: return frame.fail(NTE_FAIL, "NTE_FAIL: SYMMETRICWRAPKEYBLOB: failed to decrypt key data (error: %d)", status);
+    default:
+        return frame.fail(NTE_FAIL, "NTE_FAIL: SYMMETRICWRAPKEYBLOB: failed to decrypt key data (error: %d)", status);
     }
 }
 
@@ -217,8 +221,9 @@ BOOL importPrivateKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbDa
         out.bits = csp::blobDword(body + 4);
     }
     if (out.bits == 0) out.bits = out.key->getKeyBits();
-    csp::logMessage(csp::kLogInfo, frame.function, "key successfully imported to memory: algid: %s (0x%08x), len: %d bits",
-                    out.key->getAlgIdName(), out.key->getAlgId(), static_cast<int>(out.bits));
+    csp::logMessage(csp::kLogInfo, frame.function,
+                    "key successfully imported to memory: algid: %s (0x%08x), len: %d bits", out.key->getAlgIdName(),
+                    out.key->getAlgId(), static_cast<int>(out.bits));
     out.exportable = (dwFlags & kCryptExportable) != 0;
     if (context.isVerifyContext()) return TRUE;
     if (!csp::importPrivateKeyToCard(frame, context, *out.key, out.bits, out.exportable)) return FALSE;
@@ -239,10 +244,9 @@ __attribute__((visibility("default"))) BOOL CPImportKey(HCRYPTPROV hProv, const 
         Imported imported;
         csp::logMessage(csp::kCspStart, frame.function,
                         "hProv: %p (#%u), pbData: %p, cbDataLen: %lu, hPubKey: %p (#%u), dwFlags: %08lx, phKey: %p",
-                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv),
-                        static_cast<const void *>(pbData), static_cast<unsigned long>(cbDataLen),
-                        reinterpret_cast<void *>(hPubKey), CSPkey::keySerialOf(hPubKey),
-                        static_cast<unsigned long>(dwFlags), static_cast<void *>(phKey));
+                        reinterpret_cast<void *>(hProv), CSPcontext::numberOf(hProv), static_cast<const void *>(pbData),
+                        static_cast<unsigned long>(cbDataLen), reinterpret_cast<void *>(hPubKey),
+                        CSPkey::keySerialOf(hPubKey), static_cast<unsigned long>(dwFlags), static_cast<void *>(phKey));
         CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
         csp::logMessage(csp::kLogDebug, frame.function, "pbData [len=%d]", static_cast<int>(cbDataLen));
@@ -265,12 +269,16 @@ __attribute__((visibility("default"))) BOOL CPImportKey(HCRYPTPROV hProv, const 
         case SIMPLEBLOB:
             done = importSimpleBlob(frame, *context, pbData, cbDataLen, hPubKey, dwFlags, alg, imported);
             break;
-        case PUBLICKEYBLOB: done = importPublicKeyBlob(frame, *context, pbData, cbDataLen, hPubKey, alg, imported); break;
+        case PUBLICKEYBLOB:
+            done = importPublicKeyBlob(frame, *context, pbData, cbDataLen, hPubKey, alg, imported);
+            break;
         case PRIVATEKEYBLOB:
             done = importPrivateKeyBlob(frame, *context, pbData, cbDataLen, hPubKey, dwFlags, alg, imported);
             break;
         case PLAINTEXTKEYBLOB: done = importPlainTextKeyBlob(frame, *context, pbData, cbDataLen, alg, imported); break;
-        case SYMMETRICWRAPKEYBLOB: done = importWrapKeyBlob(frame, *context, pbData, cbDataLen, hPubKey, alg, imported); break;
+        case SYMMETRICWRAPKEYBLOB:
+            done = importWrapKeyBlob(frame, *context, pbData, cbDataLen, hPubKey, alg, imported);
+            break;
         default:
             return frame.fail(NTE_BAD_TYPE, "NTE_BAD_TYPE, invalid blob type: %s (%d)", csp::blobTypeName(type), type);
         }

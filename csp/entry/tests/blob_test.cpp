@@ -131,10 +131,11 @@ struct Material {
             const std::string name = std::string("k") + bits;
             runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", std::string("rsa_keygen_bits:") + bits,
                         "-out", file(name + ".pem")});
-            runChecked({"openssl", "rsa", "-in", file(name + ".pem"), "-outform", "MSBLOB", "-out", file(name + ".blob")});
+            runChecked(
+                {"openssl", "rsa", "-in", file(name + ".pem"), "-outform", "MSBLOB", "-out", file(name + ".blob")});
         }
-        runChecked({"openssl", "rsa", "-in", file("k2048.pem"), "-pubout", "-outform", "MSBLOB", "-out",
-                    file("pub.blob")});
+        runChecked(
+            {"openssl", "rsa", "-in", file("k2048.pem"), "-pubout", "-outform", "MSBLOB", "-out", file("pub.blob")});
         privateBlob = readFile(file("k2048.blob"));
         publicBlob = readFile(file("pub.blob"));
         private1024 = readFile(file("k1024.blob"));
@@ -143,8 +144,8 @@ struct Material {
     // openssl pkeyutl with the 2048-bit key over `input`.
     Bytes pkeyutl(const std::string &op, const Bytes &input, const std::vector<std::string> &options = {}) const {
         writeFile(file("in"), input);
-        std::vector<std::string> argv = {"openssl", "pkeyutl", op, "-inkey", file("k2048.pem"), "-in", file("in"),
-                                         "-out", file("out")};
+        std::vector<std::string> argv = {"openssl", "pkeyutl",  op,     "-inkey",   file("k2048.pem"),
+                                         "-in",     file("in"), "-out", file("out")};
         for (const auto &o : options) argv.insert(argv.end(), {"-pkeyopt", o});
         runChecked(argv);
         return readFile(file("out"));
@@ -248,8 +249,8 @@ TEST_F(BlobTest, MsBlobsBothWaysWithOpenssl) {
         return out;
     };
     HCRYPTKEY pair = 0, pub = 0;
-    ASSERT_TRUE(CryptImportKey(d, m.privateBlob.data(), static_cast<DWORD>(m.privateBlob.size()), 0, CRYPT_EXPORTABLE,
-                               &pair))
+    ASSERT_TRUE(
+        CryptImportKey(d, m.privateBlob.data(), static_cast<DWORD>(m.privateBlob.size()), 0, CRYPT_EXPORTABLE, &pair))
         << std::hex << GetLastError();
     const Bytes ourPrivate = exportVia(pair, PRIVATEKEYBLOB);
     EXPECT_EQ(ourPrivate.size(), 1172u);
@@ -269,9 +270,9 @@ TEST_F(BlobTest, MsBlobsBothWaysWithOpenssl) {
     const std::string modulus = runChecked({"openssl", "rsa", "-in", m.file("k2048.pem"), "-modulus", "-noout"});
     EXPECT_EQ(runChecked({"openssl", "rsa", "-inform", "MSBLOB", "-in", m.file("ours.blob"), "-modulus", "-noout"}),
               modulus);
-    EXPECT_EQ(runChecked({"openssl", "rsa", "-pubin", "-inform", "MSBLOB", "-in", m.file("ours.pub"), "-modulus",
-                          "-noout"}),
-              modulus);
+    EXPECT_EQ(
+        runChecked({"openssl", "rsa", "-pubin", "-inform", "MSBLOB", "-in", m.file("ours.pub"), "-modulus", "-noout"}),
+        modulus);
     EXPECT_TRUE(CryptDestroyKey(pub));
     EXPECT_TRUE(CryptDestroyKey(pair));
     EXPECT_TRUE(CryptReleaseContext(d, 0));
@@ -339,9 +340,8 @@ TEST_F(BlobTest, RoundTripsThroughTheDispatcher) {
     struct Session {
         ALG_ID alg;
         std::size_t length;
-    } sessions[] = {{CALG_DES, 8},      {CALG_RC2, 16},     {CALG_3DES, 24},     {CALG_3DES_112, 16},
-                    {CALG_AES_128, 16}, {CALG_AES_192, 24}, {CALG_AES_256, 32},  {0x6611, 16},
-                    {CALG_RC4, 5},      {CALG_RC4, 128}};
+    } sessions[] = {{CALG_DES, 8},      {CALG_RC2, 16},     {CALG_3DES, 24}, {CALG_3DES_112, 16}, {CALG_AES_128, 16},
+                    {CALG_AES_192, 24}, {CALG_AES_256, 32}, {0x6611, 16},    {CALG_RC4, 5},       {CALG_RC4, 128}};
     for (const Session &s : sessions) {
         SCOPED_TRACE(std::to_string(s.alg) + "/" + std::to_string(s.length));
         const Bytes plain = plainTextBlob(s.alg, pattern(s.length, static_cast<std::uint8_t>(s.alg + s.length)));
@@ -373,8 +373,8 @@ TEST_F(BlobTest, RoundTripsThroughTheDispatcher) {
     // A SIMPLEBLOB that openssl made opens under our copy of its key.
     const Bytes value = pattern(24, 0x77);
     for (const auto *options : {static_cast<const std::vector<std::string> *>(nullptr), &kOaepSha1}) {
-        const Bytes blob = simpleBlob(CALG_3DES, CALG_RSA_KEYX, m.pkeyutl("-encrypt", value, options ? *options
-                                                                                                    : std::vector<std::string>{}));
+        const Bytes blob = simpleBlob(CALG_3DES, CALG_RSA_KEYX,
+                                      m.pkeyutl("-encrypt", value, options ? *options : std::vector<std::string>{}));
         const HCRYPTKEY key = importVia(blob, pair, (options ? kOaep : 0) | CRYPT_EXPORTABLE);
         ASSERT_NE(key, 0u);
         EXPECT_EQ(exportVia(key, 0, PLAINTEXTKEYBLOB, 0), plainTextBlob(CALG_3DES, value));
@@ -517,7 +517,8 @@ TEST_F(BlobTest, ImportRows) {
     const HCRYPTKEY dead = pair + 8;
     // Without padding a wrong key's output reaches the body reader.
     object(des).setPadding(0);
-    const auto unkeyed = reinterpret_cast<HCRYPTKEY>(new CSPkey(reinterpret_cast<csp::CSPcontext *>(prov), CALG_AES_128));
+    const auto unkeyed =
+        reinterpret_cast<HCRYPTKEY>(new CSPkey(reinterpret_cast<csp::CSPcontext *>(prov), CALG_AES_128));
 
     const Bytes des8 = simpleBlob(CALG_DES, CALG_RSA_KEYX, m.pkeyutl("-encrypt", pattern(8, 5)));
     const Bytes des7 = simpleBlob(CALG_DES, CALG_RSA_KEYX, m.pkeyutl("-encrypt", pattern(7, 5)));
@@ -584,8 +585,8 @@ TEST_F(BlobTest, ImportRows) {
         {"SIMPLEBLOB of 11 bytes", Bytes(des8.begin(), des8.begin() + 11), pair, 0, NTE_BAD_DATA},
         {"SIMPLEBLOB under CALG_RSA_SIGN", signAlg, pair, 0, NTE_BAD_ALGID},
         {"SIMPLEBLOB of 7 DES bytes", des7, pair, 0, NTE_BAD_LEN},
-        {"SIMPLEBLOB for an unknown algorithm", simpleBlob(0x8009, CALG_RSA_KEYX, m.pkeyutl("-encrypt", pattern(16, 4))),
-         pair, 0, NTE_BAD_LEN},
+        {"SIMPLEBLOB for an unknown algorithm",
+         simpleBlob(0x8009, CALG_RSA_KEYX, m.pkeyutl("-encrypt", pattern(16, 4))), pair, 0, NTE_BAD_LEN},
         {"SIMPLEBLOB corrupted", corrupt, pair, 0, NTE_BAD_DATA},
         {"SIMPLEBLOB with OAEP asked of PKCS#1", des8, pair, kOaep, NTE_BAD_DATA},
         {"SIMPLEBLOB under a dead key", des8, dead, 0, kBadPublicKey},
@@ -796,7 +797,8 @@ TEST_F(BlobTest, SymmetricWrapAgainstLibcrypto) {
             EXPECT_EQ(wrapped, libcryptoWrap(c.cipher, true, kekValue, keyValue));
         }
         // Back: ours, then one libcrypto made.
-        for (const Bytes &in : {blob, wrapBlob(c.keyAlg, c.kekAlg, libcryptoWrap(c.cipher, true, kekValue, keyValue))}) {
+        for (const Bytes &in :
+             {blob, wrapBlob(c.keyAlg, c.kekAlg, libcryptoWrap(c.cipher, true, kekValue, keyValue))}) {
             const HCRYPTKEY back = importVia(in, kek);
             ASSERT_NE(back, 0u);
             DWORD m = 0;
