@@ -262,6 +262,12 @@ TEST_F(BlobTest, MsBlobsBothWaysWithOpenssl) {
         << std::hex << GetLastError();
     EXPECT_EQ(exportVia(pub, PUBLICKEYBLOB), m.publicBlob);
 
+    // Neither call traces key bytes: a piece of the private exponent is not in the trace.
+    const std::size_t exponentAt = 20 + 7 * 256 / 2;
+    EXPECT_EQ(traceText().find(traceHex(Bytes(ourPrivate.begin() + exponentAt, ourPrivate.begin() + exponentAt + 8))),
+              std::string::npos);
+    EXPECT_NE(traceText().find("key_data [len=1172]"), std::string::npos);
+
     writeFile(m.file("ours.blob"), ourPrivate);
     writeFile(m.file("ours.pub"), ourPublic);
     EXPECT_NE(runChecked({"openssl", "rsa", "-inform", "MSBLOB", "-in", m.file("ours.blob"), "-check", "-noout"})
