@@ -4,6 +4,7 @@
 // verifies one. Plain CMS streams through the stages in blocks, S/MIME
 // through the reader.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,18 @@ int readerFinish(SMIMEctx &ctx) {
 EContentTrace::Sink eContentInfoSink(MsgProcessCtx &state) {
     return [&state](const std::uint8_t *data, int length) {
         if (length > 0 && !state.digests2.empty()) state.digests2.update(data, static_cast<unsigned int>(length));
+    };
+}
+
+// A verification reads those digests only for an archive timestamp: content
+// infos up to this size are hashed when the list is first read (if ever).
+constexpr std::size_t kHeldContentInfo = 256 * 1024;
+
+// eContentInfoSink of a verification.
+EContentTrace::Sink heldContentInfoSink(MsgProcessCtx &state) {
+    return [&state](const std::uint8_t *data, int length) {
+        if (length > 0 && !state.digests2.empty())
+            state.digests2.updateDeferred(data, static_cast<unsigned int>(length), kHeldContentInfo);
     };
 }
 
@@ -281,7 +294,7 @@ int SMIMEctx::decodeStep(GenericFile *input, GenericFile *output) {
     const bool chained = cmsMode && (mode & kVerifyAndDecrypt) == kVerifyAndDecrypt;
     // The signed data itself is the input only when nothing is decrypted.
     const bool tracing = (mode & MSG_VER_SIGN) && !(mode & MSG_DECRYPT);
-    const EContentTrace::Sink sink = eContentInfoSink(stage1.msgCtx);
+    const EContentTrace::Sink sink = heldContentInfoSink(stage1.msgCtx);
     // One block read ahead tells the stage which block is the last.
     std::vector<std::uint8_t> block, next;
     if (const int read = readBlock(*input, block, kDecodeBlock)) return read;
@@ -327,6 +340,6 @@ int SMIMEctx::decodeFinish(GenericFile *output) {
         r = stage1.finishRead(output);
     }
     if (r > WORV_GENERIC_WARNING) return r;
-    if ((mode & MSG_VER_SIGN) && !(mode & MSG_DECRYPT)) eContentTrace.endOfInput(eContentInfoSink(stage1.msgCtx));
+    if ((mode & MSG_VER_SIGN) && !(mode & MSG_DECRYPT)) eContentTrace.endOfInput(heldContentInfoSink(stage1.msgCtx));
     return ORV_OK;
 }

@@ -109,18 +109,21 @@ void MessageDigestCtx::takeRunningState(const MessageDigestCtx &from) {
 MessageDigestCtxList::~MessageDigestCtxList() = default;
 
 MessageDigestCtx *MessageDigestCtxList::add(int algorithm) {
+    feedHeld();
     if (MessageDigestCtx *existing = find(algorithm)) return existing;
     m_ptrList.push_back(std::make_unique<MessageDigestCtx>(algorithm));
     return m_ptrList.back().get();
 }
 
 MessageDigestCtx *MessageDigestCtxList::find(int algorithm) const {
+    feedHeld();
     for (const auto &ctx : m_ptrList)
         if (ctx->algorithm() == algorithm) return ctx.get();
     return nullptr;
 }
 
 void MessageDigestCtxList::retainOnly(const std::vector<int> &algorithms) {
+    feedHeld();
     std::erase_if(m_ptrList, [&](const std::unique_ptr<MessageDigestCtx> &ctx) {
         return std::find(algorithms.begin(), algorithms.end(), ctx->algorithm()) == algorithms.end();
     });
@@ -135,11 +138,32 @@ std::vector<std::int32_t> MessageDigestCtxList::algorithms() const {
 
 void MessageDigestCtxList::update(const void *data, unsigned int length) {
     VIDID_ASSERT(m_ptrList.size() != 0);
+    feedHeld();
     for (const auto &ctx : m_ptrList) ctx->update(data, length);
+}
+
+void MessageDigestCtxList::updateDeferred(const void *data, unsigned int length, std::size_t limit) {
+    VIDID_ASSERT(m_ptrList.size() != 0);
+    if (m_holding && length <= limit && m_held.size() <= limit - length) {
+        const auto *bytes = static_cast<const std::uint8_t *>(data);
+        m_held.insert(m_held.end(), bytes, bytes + length);
+        return;
+    }
+    m_holding = false;
+    update(data, length);
+}
+
+void MessageDigestCtxList::feedHeld() const {
+    if (m_held.empty()) return;
+    std::vector<std::uint8_t> held;
+    held.swap(m_held);
+    for (const auto &ctx : m_ptrList) ctx->update(held.data(), static_cast<unsigned int>(held.size()));
 }
 
 void MessageDigestCtxList::updateAlongside(MessageDigestCtxList &other, const void *data, unsigned int length) {
     VIDID_ASSERT(m_ptrList.size() != 0 && other.m_ptrList.size() != 0);
+    feedHeld();
+    other.feedHeld();
     // Chosen before this list is fed.
     std::vector<const MessageDigestCtx *> sources(other.m_ptrList.size(), nullptr);
     for (std::size_t i = 0; i < other.m_ptrList.size(); ++i) {

@@ -62,6 +62,9 @@ public:
     MessageDigestCtxList(const MessageDigestCtxList &) = delete;
     MessageDigestCtxList &operator=(const MessageDigestCtxList &) = delete;
 
+    // Every call that reaches or feeds the contexts first feeds them the
+    // bytes `updateDeferred` holds.
+
     // The context of the algorithm, appended when there is none.
     MessageDigestCtx *add(int algorithm);
     MessageDigestCtx *find(int algorithm) const;
@@ -72,6 +75,11 @@ public:
     std::vector<std::int32_t> algorithms() const;
     // Every context in list order; an empty list is an assertion failure.
     void update(const void *data, unsigned int length);
+    // update held back: the bytes are copied and fed when a context is next
+    // reached (never, when none is), as long as all held come to `limit`
+    // bytes at most; after that the held bytes and every later ones are fed
+    // at once.
+    void updateDeferred(const void *data, unsigned int length, std::size_t limit);
     // update of this list and of `other` with the same bytes, which pass
     // once through an algorithm of both lists whose contexts are both
     // unfed: `other`'s takes the state of this list's.
@@ -80,6 +88,13 @@ public:
 
 protected:
     std::vector<std::unique_ptr<MessageDigestCtx>> m_ptrList;
+
+private:
+    // Feeds the held bytes to every context.
+    void feedHeld() const;
+
+    mutable std::vector<std::uint8_t> m_held;
+    bool m_holding = true;
 };
 
 // The finished value of a copy of `running`, which keeps running.

@@ -48,6 +48,26 @@ struct Column {
         c2 = addBit(c2, other.c2, &carry);
     }
 
+    // += 2*other, in two carry chains where the compiler would rebuild
+    // each carry from a flag byte.
+    LA_KERNEL_INLINE void addTwice(Column other) {
+#if defined(__x86_64__)
+        __asm__("addq %[x0], %[x0]\n\t"
+                "adcq %[x1], %[x1]\n\t"
+                "adcq %[x2], %[x2]\n\t"
+                "addq %[x0], %[c0]\n\t"
+                "adcq %[x1], %[c1]\n\t"
+                "adcq %[x2], %[c2]"
+                : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), [x0] "+r"(other.c0), [x1] "+r"(other.c1),
+                  [x2] "+r"(other.c2)
+                :
+                : "cc");
+#else
+        other.twice();
+        add(other);
+#endif
+    }
+
     // *= 2.
     LA_KERNEL_INLINE void twice() {
         c2 = (c2 << 1) | (c1 >> (LA_WORD_BITS - 1));
@@ -122,18 +142,19 @@ LA_KERNEL_INLINE void addSquareColumn(Column &acc, const LaWord *a, LaWordLen fr
     Column cross;
     const LaWordLen pairs = (k - 2 * from + 1) / 2;
     addProducts(cross, a + from, a + k - from, pairs);
-    cross.twice();
-    if ((k & 1) == 0) cross.add(a[k / 2], a[k / 2]);
-    acc.add(cross);
+    acc.addTwice(cross);
+    if ((k & 1) == 0) acc.add(a[k / 2], a[k / 2]);
 }
 
 // addSquareColumn at a constant column.
 template <LaWordLen From, LaWordLen K> LA_KERNEL_INLINE void addSquareColumnFixed(Column &acc, const LaWord *a) {
-    Column cross;
-    addProductsFixed<(K - 2 * From + 1) / 2>(cross, a + From, a + K - From);
-    cross.twice();
-    if constexpr (K % 2 == 0) cross.add(a[K / 2], a[K / 2]);
-    acc.add(cross);
+    constexpr LaWordLen pairs = (K - 2 * From + 1) / 2;
+    if constexpr (pairs > 0) {
+        Column cross;
+        addProductsFixed<pairs>(cross, a + From, a + K - From);
+        acc.addTwice(cross);
+    }
+    if constexpr (K % 2 == 0) acc.add(a[K / 2], a[K / 2]);
 }
 
 // out[0..2N-1] = a*b at a constant length, unrolled whole, the columns in

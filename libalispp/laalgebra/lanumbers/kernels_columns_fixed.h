@@ -16,6 +16,10 @@ struct FixedColumns {
     LaWord (*sqr)(LaWord *, const LaWord *, const LaWord *, LaWord);
     void (*mulReduced)(LaWord *, const LaWord *, const LaWord *, const LaWord *, LaWord);
     void (*sqrReduced)(LaWord *, const LaWord *, const LaWord *, LaWord);
+    // mulReduced and sqrReduced in the form of a modulus's kernels (the
+    // length argument, N, unused); full moduli only.
+    void (*mulKernel)(LaWord *, const LaWord *, const LaWord *, const LaWord *, LaWord, LaWordLen);
+    void (*sqrKernel)(LaWord *, const LaWord *, const LaWord *, LaWord, LaWordLen);
 };
 
 // The kernels of N words, or with Extended those of N + 1 words whose

@@ -66,12 +66,22 @@ template <LaWordLen N> void montSqrColumnsReduced(LaWord *t, const LaWord *a, co
     reduceOnce(t, t, m, montSqrColumnsFixed<N, N>(t, a, m, mPrime), N);
 }
 
+template <LaWordLen N>
+void montMulColumnsKernel(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen) {
+    montMulColumnsReduced<N>(t, a, b, m, mPrime);
+}
+
+template <LaWordLen N>
+void montSqrColumnsKernel(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPrime, LaWordLen) {
+    montSqrColumnsReduced<N>(t, a, m, mPrime);
+}
+
 template <LaWordLen N, LaWordLen M> constexpr FixedColumns fixedColumns() {
     if constexpr (N == M) {
         return {montMulColumnsFixed<N, M>, montSqrColumnsFixed<N, M>, montMulColumnsReduced<N>,
-                montSqrColumnsReduced<N>};
+                montSqrColumnsReduced<N>, montMulColumnsKernel<N>, montSqrColumnsKernel<N>};
     } else {
-        return {montMulColumnsFixed<N, M>, montSqrColumnsFixed<N, M>, nullptr, nullptr};
+        return {montMulColumnsFixed<N, M>, montSqrColumnsFixed<N, M>, nullptr, nullptr, nullptr, nullptr};
     }
 }
 

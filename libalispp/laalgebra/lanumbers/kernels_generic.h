@@ -4,6 +4,7 @@
 // rows of the word layer (portable, or MULX/ADCX/ADOX on processors with BMI2
 // and ADX). Both give the same words; one is chosen once per process.
 
+#include "laalgebra/lanumbers/kernels_columns_fixed.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 
 namespace lakernels {
@@ -37,6 +38,9 @@ void montSqrColumnsFull(LaWord *t, const LaWord *a, const LaWord *m, LaWord mPri
 // Whether the columns of a full modulus of len words are unrolled whole
 // (16, 24 and 32 words; also with a zero word on top, the lazy form).
 bool montColumnsUnrolled(LaWordLen len);
+// The unrolled columns of a full modulus of len words (16, 24, 32, 48 and
+// 64); none (null kernels) at other lengths.
+FixedColumns montColumnsOfFullModulus(LaWordLen len);
 
 // Montgomery square with lazy reduction for a modulus of 16 words extended
 // by a zero word (the halves of 2048-bit RSA keys): t (34 words) gets

@@ -35,6 +35,8 @@ FixedColumns fixedColumnsFor(const LaWord *m, LaWordLen len) {
 
 bool montColumnsUnrolled(LaWordLen len) { return unrolledColumns(len, false).mul != nullptr; }
 
+FixedColumns montColumnsOfFullModulus(LaWordLen len) { return unrolledColumns(len, false); }
+
 LaWord montMulColumns(LaWord *t, const LaWord *a, const LaWord *b, const LaWord *m, LaWord mPrime, LaWordLen len) {
     if (const FixedColumns fixed = fixedColumnsFor(m, len); fixed.mul != nullptr) return fixed.mul(t, a, b, m, mPrime);
     LaWord *u = t + len;

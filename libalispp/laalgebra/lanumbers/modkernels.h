@@ -11,7 +11,8 @@ LaWord laMontgomeryNPrime(LaWord n0);
 // Montgomery multiplication and squaring with full reduction for an odd
 // modulus of len words: unrolled kernels for 3-8, 12 and 16 words (sparse
 // reduction when words 1..len-2 are zero; dense 12 and 16 words run the
-// MULX/ADCX/ADOX rows where the processor has them), the generic ones
+// MULX/ADCX/ADOX rows where the processor has them), without MULX/ADX the
+// unrolled columns of dense 16, 24, 32, 48 and 64 words, the generic ones
 // otherwise.
 struct LaMontKernels {
     LaMontMulKernel mul;

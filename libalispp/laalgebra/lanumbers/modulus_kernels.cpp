@@ -154,6 +154,12 @@ LaMontKernels laMontKernels(const LaWord *n, LaWordLen len) {
     LaMontKernels adx;
     if (!sparse && laMontKernelsAdx(len, &adx)) return adx;
 #endif
+    // Without MULX/ADX the unrolled columns of the length, called straight:
+    // the generic kernels would choose them again on every call.
+    if (!sparse && len >= 2 && n[len - 1] != 0 && !lakernels::adxRows()) {
+        const lakernels::FixedColumns fixed = lakernels::montColumnsOfFullModulus(len);
+        if (fixed.mulKernel != nullptr) return {fixed.mulKernel, fixed.sqrKernel};
+    }
     switch (len) {
         case 3: return fixedKernels<3>(sparse);
         case 4: return fixedKernels<4>(sparse);

@@ -227,12 +227,17 @@ TEST(LaModulus, KernelChoiceFollowsLengthAndShape) {
         EXPECT_EQ(m.getMontMul(), &laMontMulCios) << generic;
         EXPECT_EQ(m.getMontSqr(), &laMontSqrGeneric) << generic;
     }
-    // Every fixed length has kernels of its own; without MULX/ADX, 16 words
-    // take the generic entry, whose columns are unrolled at that length.
-    for (LaWordLen len : {3u, 4u, 5u, 6u, 7u, 8u, 12u, 16u}) {
+    // Every fixed length has kernels of its own; without MULX/ADX, the RSA
+    // lengths take their unrolled columns straight.
+    for (LaWordLen len : {3u, 4u, 5u, 6u, 7u, 8u, 12u, 16u, 24u, 32u, 48u, 64u}) {
         std::vector<LaWord> w(len, 0x1234567890abcdefu);
-        const bool generic = len == 16 && !lakernels::adxRows();
-        EXPECT_EQ(LaModulus(LaN(w.data(), len), 8).getMontMul() == &laMontMulCios, generic) << len;
+        const LaModulus m(LaN(w.data(), len), 8);
+        EXPECT_NE(m.getMontMul(), &laMontMulCios) << len;
+        EXPECT_NE(m.getMontSqr(), &laMontSqrGeneric) << len;
+        if (len >= 16 && !lakernels::adxRows()) {
+            EXPECT_EQ(m.getMontMul(), lakernels::montColumnsOfFullModulus(len).mulKernel) << len;
+            EXPECT_EQ(m.getMontSqr(), lakernels::montColumnsOfFullModulus(len).sqrKernel) << len;
+        }
     }
 }
 

@@ -322,34 +322,38 @@ Decoded decode(Engine &engine, GenericFile &in, int mode = MSG_VER_SIGN) {
 TEST(MessageDecode, OpensslSignedDataInDerBerAndBase64) {
     Peers &peers = Peers::get();
     Engine engine;
-    // Beyond one 65536-byte decoding block.
-    const Bytes content = pattern(150000);
-    const Bytes contentDigest = digest("SHA256", content);
-    for (const char *name : {"der", "ber", "base64"}) {
-        const bool base64 = std::string(name) == "base64";
-        const std::vector<std::string> options = std::string(name) == "der"
-                                                     ? std::vector<std::string>{"-nodetach"}
-                                                     : std::vector<std::string>{"-nodetach", "-stream"};
-        const Bytes message = peers.sign(std::string("decode-") + name, content, options);
-        const Bytes contentInfo = encapContentInfo(peers.file(std::string("decode-") + name + ".p7"));
-        MemFile in;
-        Decoded d;
-        if (base64) {
-            const std::string text = runChecked({"openssl", "base64", "-in", peers.file("decode-base64.p7").string()});
-            load(in, Bytes(text.begin(), text.end()));
-            Base64File decoding(&in, 64);
-            d = decode(engine, decoding);
-        } else {
-            load(in, message);
-            d = decode(engine, in);
+    // Beyond one 65536-byte decoding block; the larger beyond the content
+    // info the verification holds back for its second digests.
+    for (const std::size_t size : {std::size_t{150000}, std::size_t{300000}}) {
+        const Bytes content = pattern(size);
+        const Bytes contentDigest = digest("SHA256", content);
+        for (const char *name : {"der", "ber", "base64"}) {
+            const std::string label = std::string(name) + "-" + std::to_string(size);
+            const bool base64 = std::string(name) == "base64";
+            const std::vector<std::string> options = std::string(name) == "der"
+                                                         ? std::vector<std::string>{"-nodetach"}
+                                                         : std::vector<std::string>{"-nodetach", "-stream"};
+            const Bytes message = peers.sign("decode-" + label, content, options);
+            const Bytes contentInfo = encapContentInfo(peers.file("decode-" + label + ".p7"));
+            MemFile in;
+            Decoded d;
+            if (base64) {
+                const std::string text = runChecked({"openssl", "base64", "-in", peers.file("decode-" + label + ".p7").string()});
+                load(in, Bytes(text.begin(), text.end()));
+                Base64File decoding(&in, 64);
+                d = decode(engine, decoding);
+            } else {
+                load(in, message);
+                d = decode(engine, in);
+            }
+            EXPECT_EQ(d.init, 0) << label;
+            EXPECT_EQ(d.step, 0) << label;
+            EXPECT_EQ(d.finish, 0) << label;
+            EXPECT_EQ(d.output, content) << label;
+            EXPECT_EQ(d.contentDigest, contentDigest) << label;
+            EXPECT_EQ(d.contentInfoDigest, digest("SHA256", contentInfo)) << label;
+            EXPECT_EQ(d.signers, 1u) << label;
         }
-        EXPECT_EQ(d.init, 0) << name;
-        EXPECT_EQ(d.step, 0) << name;
-        EXPECT_EQ(d.finish, 0) << name;
-        EXPECT_EQ(d.output, content) << name;
-        EXPECT_EQ(d.contentDigest, contentDigest) << name;
-        EXPECT_EQ(d.contentInfoDigest, digest("SHA256", contentInfo)) << name;
-        EXPECT_EQ(d.signers, 1u) << name;
     }
 }
 

@@ -224,3 +224,83 @@ TEST(MessageDigests, UpdateAlongsideFeedsBothListsTheirOwnBytes) {
         }
     }
 }
+
+// Held bytes reach the contexts in their order as soon as anything reaches a
+// context through the list, or at once beyond the limit; a context handed
+// out before shows how many it has been fed.
+TEST(MessageDigests, UpdateDeferredHoldsBytesUntilAContextIsReached) {
+    constexpr std::size_t kLimit = 4096;
+    enum Op { Deferred, Update, Find, Add, Retain, Alongside };
+    struct Step {
+        Op op;
+        std::size_t bytes;      // fed by Deferred, Update, Alongside
+        std::uint32_t counted;  // the SHA-256 context's count after the step
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"held, then found", {{Deferred, 1000, 0}, {Deferred, 2000, 0}, {Find, 0, 3000}}},
+        {"the limit exactly", {{Deferred, 4096, 0}, {Find, 0, 4096}}},
+        {"beyond the limit: held and later bytes at once",
+         {{Deferred, 3000, 0}, {Deferred, 1097, 4097}, {Deferred, 10, 4107}}},
+        {"one piece above the limit", {{Deferred, 5000, 5000}}},
+        {"an update after held bytes", {{Deferred, 100, 0}, {Update, 50, 150}, {Deferred, 7, 150}, {Find, 0, 157}}},
+        {"a context added", {{Deferred, 300, 0}, {Add, 0, 300}}},
+        {"contexts retained", {{Deferred, 300, 0}, {Retain, 0, 300}}},
+        {"fed alongside another list", {{Deferred, 300, 0}, {Alongside, 20, 320}}},
+    };
+    const std::vector<std::uint8_t> bytes = message(6000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageDigestCtxList list, other;
+        MessageDigestCtx *sha256 = list.add(3);
+        list.add(1);
+        other.add(3);
+        std::string fed;
+        std::size_t next = 0;
+        auto take = [&](std::size_t n) {
+            const std::string piece(bytes.begin() + static_cast<long>(next), bytes.begin() + static_cast<long>(next + n));
+            next += n;
+            fed += piece;
+            return piece;
+        };
+        for (const Step &step : c.steps) {
+            switch (step.op) {
+            case Deferred: {
+                const std::string piece = take(step.bytes);
+                list.updateDeferred(piece.data(), static_cast<unsigned>(piece.size()), kLimit);
+                break;
+            }
+            case Update: {
+                const std::string piece = take(step.bytes);
+                list.update(piece.data(), static_cast<unsigned>(piece.size()));
+                break;
+            }
+            case Alongside: {
+                const std::string piece = take(step.bytes);
+                other.updateAlongside(list, piece.data(), static_cast<unsigned>(piece.size()));
+                break;
+            }
+            case Find:
+                EXPECT_EQ(list.find(3), sha256);
+                break;
+            case Add:
+                // A context added later has none of the earlier bytes.
+                EXPECT_EQ(list.add(5)->byteCount(), 0u);
+                break;
+            case Retain:
+                list.retainOnly({3});
+                EXPECT_EQ(list.find(1), nullptr);
+                break;
+            }
+            EXPECT_EQ(sha256->byteCount(), step.counted);
+        }
+        const std::vector<std::uint8_t> expected = digestOf(3, fed.data(), fed.size());
+        EXPECT_EQ(resultOf(list.find(3)), hexOf(std::string(expected.begin(), expected.end())));
+        if (MessageDigestCtx *sha1 = list.find(1)) {
+            const std::vector<std::uint8_t> expected1 = digestOf(1, fed.data(), fed.size());
+            EXPECT_EQ(resultOf(sha1), hexOf(std::string(expected1.begin(), expected1.end())));
+        }
+    }
+}
