@@ -137,9 +137,9 @@ bool CSPcontext::loginFunction(const char *pin, std::size_t length) {
         reportDeviceError(r, fn, "login failed", kLogError);
         return false;
     }
-    // One counted login per context: a repeated one is given back at once.
-    if (loggedIn)
-        device.logout(i);
+    // One counted login per context: a repeated one is given back at once
+    // (unless the device lost the earlier count with the card's session).
+    if (loggedIn && device.getLoginCount(i) > 1) device.logout(i);
     loggedIn = true;
     if (pin != nullptr && !device.cachePin(s, pin, nullptr))
         logMessage(kLogWarn, fn, "PIN for slot %d could not be cached", s);
