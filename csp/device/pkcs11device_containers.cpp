@@ -10,6 +10,7 @@
 
 #include "certstore/usercertstore.h"
 #include "csp/device/cardcontainers.h"
+#include "csp/device/ckrdescription.h"
 #include "csp/device/csptrace.h"
 #include "csp/device/pkcs11device.h"
 #include "libasn/asnbitst.h"
@@ -403,9 +404,33 @@ int PKCS11Device::writeKalvexCspDataObject_v11(std::uint32_t i, CSPDataObj_v11 &
     std::vector<std::uint8_t> der;
     if (!r.dataObject.Encode(der)) return kP11NoMemory;
     const int n = r.dataObject.GetContainerCount();
+    // A new object with the encoding; its handle replaces the old one.
+    auto create = [&]() {
+        ASNobjectId oid;
+        std::vector<std::uint8_t> oidDer;
+        if (!oid.set(kCspDataOid) || oid.encode(oidDer) < 1) return kP11NoMemory;
+        CK_OBJECT_HANDLE handle = 0;
+        const int result = createDataObject(i, handle, kCspDataLabel, true, false, kCspDataApplication, der.data(),
+                                            der.size(), oidDer.data(), oidDer.size());
+        if (result == kP11Ok) r.dataObjectHandle = handle;
+        return result;
+    };
     if (r.dataObjectHandle != 0 && n > 0) {
         logMessage(kLogDebug, kWriteObject, "Updating existing CSP 1.1 data object, %d containers", n);
-        return setAttributeValue(i, r.dataObjectHandle, CKA_VALUE, der.data(), der.size());
+        const int result = setAttributeValue(i, r.dataObjectHandle, CKA_VALUE, der.data(), der.size());
+        if (result != kP11Failed || lastRv != CKR_ATTRIBUTE_READ_ONLY) return result;
+        // A token that keeps the value read-only gets the list as a new
+        // object; the old one goes once the new one is there.
+        const CK_OBJECT_HANDLE old = r.dataObjectHandle;
+        logMessage(kLogDebug, kWriteObject, "CSP 1.1 data object is read-only, replacing it");
+        if (const int made = create(); made != kP11Ok) {
+            r.dataObjectHandle = old;
+            return made;
+        }
+        if (destroyObject(i, old) != kP11Ok)
+            logMessage(kLogWarn, kWriteObject, "The replaced CSP 1.1 data object could not be deleted: %s",
+                       ckrDescription(lastRv));
+        return kP11Ok;
     }
     if (r.dataObjectHandle != 0) {
         logMessage(kLogDebug, kWriteObject, "Deleting existing CSP 1.1 data object, no containers");
@@ -415,14 +440,7 @@ int PKCS11Device::writeKalvexCspDataObject_v11(std::uint32_t i, CSPDataObj_v11 &
     }
     if (n == 0) return kP11Ok;
     logMessage(kLogDebug, kWriteObject, "Creating new CSP 1.1 data object, %d containers", n);
-    ASNobjectId oid;
-    std::vector<std::uint8_t> oidDer;
-    if (!oid.set(kCspDataOid) || oid.encode(oidDer) < 1) return kP11NoMemory;
-    CK_OBJECT_HANDLE handle = 0;
-    const int result = createDataObject(i, handle, kCspDataLabel, true, false, kCspDataApplication, der.data(),
-                                        der.size(), oidDer.data(), oidDer.size());
-    if (result == kP11Ok) r.dataObjectHandle = handle;
-    return result;
+    return create();
 }
 
 // --- the container list ---

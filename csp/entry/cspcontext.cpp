@@ -44,6 +44,11 @@ void CSPcontext::setVTable(const VTableProvStruc *table) {
 
 const char *CSPcontext::getContainerName() const {
     if (isDefaultVerifyContext()) return "<default verify container>";
+    // An empty request: the name of the container read (a new one's random name).
+    if (containerName.empty() && containerRead) {
+        const char *read = const_cast<CspContainerInfo &>(container).getName();
+        if (read != nullptr) return read;
+    }
     return containerName.c_str();
 }
 

@@ -98,6 +98,20 @@ public:
     // getContainerKey for the key's ALG_ID into its card handle and public key.
     bool loadKeyForKeyObject(CSPkey &key);
 
+    // Key containers (cspcontext_keyset.cpp), each false with the last error
+    // set. chooseCardSlot: the slot of the card for a new container (the
+    // reader the name gives, a dialog to wait for a card or to choose one),
+    // else -1. createContainer: a new container (a random name for an empty
+    // one) recorded in the card's list; NTE_EXISTS for a name in use.
+    // saveContainer: the context's container into the slot's list, written to
+    // the card; after a failed write the slot keeps the card's list.
+    // deleteContainer: the container's certificates and keys destroyed and
+    // its record removed; the keys of the card's default container only after
+    // a yes to the question.
+    int chooseCardSlot(DWORD flags);
+    bool createContainer();
+    bool saveContainer(bool flag);
+    bool deleteContainer();
 
     DWORD flags;
     std::string containerName;

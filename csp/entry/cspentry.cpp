@@ -1,6 +1,8 @@
-// The provider's CP* exports: acquisition and release of provider contexts
-// and, for the calls not built yet, ERROR_CALL_NOT_IMPLEMENTED.
+// The provider's CP* exports: acquisition (with new and deleted key
+// containers) and release of provider contexts and, for the calls not built
+// yet, ERROR_CALL_NOT_IMPLEMENTED.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "cryptoapi/cspinterface.h"
@@ -80,18 +82,31 @@ __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv,
         if (context == nullptr) return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY");
         context->setVTable(pVTable);
         if (!context->isDefaultVerifyContext()) {
-            // Containers are not created or deleted yet: both answer as not implemented.
-            if (dwFlags & (CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET)) {
-                delete context;
-                return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED: %s",
-                                  (dwFlags & CRYPT_NEWKEYSET) ? "createContainer()" : "deleteContainer()");
-            }
-            if (!context->readContainer()) {
+            const bool create = (dwFlags & CRYPT_NEWKEYSET) != 0;
+            if (!(create ? context->createContainer() : context->readContainer())) {
+                context->logOut();
                 delete context;
                 const DWORD e = csp::getCspLastError();
-                return frame.failKept("readContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s",
+                return frame.failKept(create ? "createContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s"
+                                             : "readContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s",
                                       static_cast<long>(e), static_cast<unsigned long>(e), pkcsErrorText());
             }
+        }
+        if (dwFlags & CRYPT_DELETEKEYSET) {
+            // No context is kept after a deletion, whatever its outcome.
+            const bool deleted = context->deleteContainer();
+            const auto address = reinterpret_cast<std::uintptr_t>(context);
+            const unsigned number = context->number;
+            const std::string name = context->getContainerName();
+            context->logOut();
+            delete context;
+            if (!deleted) {
+                const DWORD e = csp::getCspLastError();
+                return frame.failKept("deleteContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s",
+                                      static_cast<long>(e), static_cast<unsigned long>(e), pkcsErrorText());
+            }
+            return frame.ok("Container %p (#%u), name: %s successfully deleted", reinterpret_cast<void *>(address), number,
+                            name.c_str());
         }
         *phProv = reinterpret_cast<HCRYPTPROV>(context);
         return frame.ok("Container successfully acquired: %p (#%u), name: %s%s%s", static_cast<void *>(context),
@@ -130,9 +145,5 @@ CSP_NOT_IMPLEMENTED(CPDeriveKey, HCRYPTPROV, ALG_ID, HCRYPTHASH, DWORD, HCRYPTKE
 CSP_NOT_IMPLEMENTED(CPSetKeyParam, HCRYPTPROV, HCRYPTKEY, DWORD, const BYTE *, DWORD)
 CSP_NOT_IMPLEMENTED(CPExportKey, HCRYPTPROV, HCRYPTKEY, HCRYPTKEY, DWORD, DWORD, BYTE *, DWORD *)
 CSP_NOT_IMPLEMENTED(CPImportKey, HCRYPTPROV, const BYTE *, DWORD, HCRYPTKEY, DWORD, HCRYPTKEY *)
-CSP_NOT_IMPLEMENTED(CPEncrypt, HCRYPTPROV, HCRYPTKEY, HCRYPTHASH, BOOL, DWORD, BYTE *, DWORD *, DWORD)
-CSP_NOT_IMPLEMENTED(CPDecrypt, HCRYPTPROV, HCRYPTKEY, HCRYPTHASH, BOOL, DWORD, BYTE *, DWORD *)
-CSP_NOT_IMPLEMENTED(CPVerifySignature, HCRYPTPROV, HCRYPTHASH, const BYTE *, DWORD, HCRYPTKEY, const char16_t *,
-                    DWORD)
 
 }  // extern "C"

@@ -15,8 +15,9 @@ unsigned hashCounter = 0;
 
 constexpr ALG_ID kSsl3ShaMd5 = 0x8008;
 
-// The digest id of an algorithm (0: none of its own).
-int digestIdOf(ALG_ID alg) {
+}  // namespace
+
+int CSPhash::digestIdOf(ALG_ID alg) {
     switch (alg) {
     case 0x8001: return 9;
     case 0x8002: return 10;
@@ -28,8 +29,6 @@ int digestIdOf(ALG_ID alg) {
     default: return 0;
     }
 }
-
-}  // namespace
 
 CSPhash::CSPhash(CSPcontext *owner, ALG_ID alg, bool registered) : CSPobject(owner), registered_(registered) {
     number = ++hashCounter;

@@ -28,6 +28,8 @@ public:
     static unsigned getHashSerial(orvalis::platform::HCRYPTHASH handle);
     // The value length of an algorithm; 0 for one not supported.
     static std::size_t hashSizeOf(orvalis::platform::ALG_ID alg);
+    // The digest id (libutils' digest service) of an algorithm; 0 for none.
+    static int digestIdOf(orvalis::platform::ALG_ID alg);
 
     bool setAlgorithm(orvalis::platform::ALG_ID alg);
     orvalis::platform::ALG_ID getAlgorithm() const { return algId; }

@@ -1,6 +1,8 @@
 #include "csp/entry/cspkey.h"
 
 #include "csp/entry/cspnames.h"
+#include "libx509/rsablob.h"
+#include "lasym/lades.h"
 
 namespace csp {
 
@@ -39,6 +41,28 @@ void assignBytes(SecureBuffer &to, const SecureBuffer &from) {
     if (from.empty()) to.Clear();
     else to.Assign(from.data(), from.size());
 }
+
+// One DER element at `p` (before `end`) of tag `tag`: its header and content
+// lengths; false when the tag differs or the element overruns `end`.
+bool derElement(const std::uint8_t *p, const std::uint8_t *end, std::uint8_t tag, std::size_t &header,
+                std::size_t &content) {
+    if (p >= end || end - p < 2 || p[0] != tag) return false;
+    const std::size_t room = static_cast<std::size_t>(end - p);
+    std::size_t length = p[1];
+    header = 2;
+    if (length & 0x80) {
+        const std::size_t count = length & 0x7F;
+        if (count == 0 || count > 4 || room < 2 + count) return false;
+        length = 0;
+        for (std::size_t i = 0; i < count; ++i) length = length << 8 | p[2 + i];
+        header += count;
+    }
+    if (length > room - header) return false;
+    content = length;
+    return true;
+}
+
+bool isDesFamily(ALG_ID alg) { return alg == kCalgDes || alg == kCalg3Des || alg == 0x6604 || alg == kCalg3Des112; }
 
 }  // namespace
 
@@ -109,6 +133,46 @@ const char *blobTypeName(std::uint32_t type) {
     }
 }
 
+void setOddParity(std::uint8_t *bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        int ones = 0;
+        for (int bit = 1; bit < 8; ++bit) ones += (bytes[i] >> bit) & 1;
+        bytes[i] = static_cast<std::uint8_t>((bytes[i] & 0xFE) | (ones % 2 == 0 ? 1 : 0));
+    }
+}
+
+bool isWeakDesKey(ALG_ID alg, const std::uint8_t *key, std::size_t length) {
+    if (!isDesFamily(alg) || key == nullptr || length < 8) return false;
+    return laDesIsWeakKey(key, static_cast<unsigned int>(length / 8));
+}
+
+void incrementBigEndian(std::uint8_t *bytes, std::size_t length) {
+    for (std::size_t i = length; i > 0; --i)
+        if (++bytes[i - 1] != 0) break;
+}
+
+const std::uint8_t *findCertificateSubject(const std::uint8_t *der, std::size_t length, std::size_t &subjectLength) {
+    subjectLength = 0;
+    if (der == nullptr) return nullptr;
+    std::size_t header = 0, content = 0;
+    if (!derElement(der, der + length, 0x30, header, content)) return nullptr;
+    const std::uint8_t *p = der + header;
+    if (!derElement(p, p + content, 0x30, header, content)) return nullptr;
+    const std::uint8_t *end = p + header + content;
+    p += header;
+    if (p < end && *p == 0xA0) {
+        if (!derElement(p, end, 0xA0, header, content)) return nullptr;
+        p += header + content;
+    }
+    for (std::uint8_t tag : {std::uint8_t(0x02), std::uint8_t(0x30), std::uint8_t(0x30), std::uint8_t(0x30)}) {
+        if (!derElement(p, end, tag, header, content)) return nullptr;
+        p += header + content;
+    }
+    if (!derElement(p, end, 0x30, header, content)) return nullptr;
+    subjectLength = header + content;
+    return p;
+}
+
 CSPkey::CSPkey(CSPcontext *provider, ALG_ID alg) : CSPobject(provider), serial(++keyCounter), algId(alg) {
     number = serial;
     cspApp().keys.add(this);
@@ -118,6 +182,9 @@ CSPkey::CSPkey(CSPcontext *provider, ALG_ID alg) : CSPobject(provider), serial(+
 CSPkey::CSPkey(const CSPkey &other) : CSPkey(other.context, other.algId) {
     cardKeyHandle = other.cardKeyHandle;
     publicKeyInfo.assign(const_cast<SubPubKeyInfo &>(other.publicKeyInfo));
+    privateKey.assign(const_cast<RSAPrivateKey &>(other.privateKey));
+    if (oaepParams.assign(const_cast<RsaOaepParams &>(other.oaepParams), 0) != 1) oaepParams.clear();
+    if (pssParams.assign(const_cast<RsaPssParams &>(other.pssParams), 0) != 1) pssParams.clear();
     permissions = other.permissions;
     cipherMode = other.cipherMode;
     padding = other.padding;
@@ -126,6 +193,7 @@ CSPkey::CSPkey(const CSPkey &other) : CSPkey(other.context, other.algId) {
     assignBytes(iv, other.iv);
     assignBytes(keyValue, other.keyValue);
     assignBytes(salt, other.salt);
+    copyCipherState(other);
 }
 
 CSPkey::~CSPkey() {
@@ -142,7 +210,10 @@ unsigned CSPkey::keySerialOf(HCRYPTKEY handle) {
 }
 
 bool CSPkey::setAlgId(ALG_ID alg) {
-    if (alg != algId) chainValue.Clear();
+    if (alg != algId) {
+        resetCipher();
+        resetRc4State();
+    }
     algId = alg;
     return true;
 }
@@ -151,10 +222,13 @@ const char *CSPkey::getAlgIdName() const { return algIdName(algId); }
 
 bool CSPkey::hasPublicKey() { return publicKeyInfo.subjectPublicKey.bitCount() > 0; }
 
+bool CSPkey::hasPrivateKey() { return privateKey.modulus.length > 0 && integerBitLength(privateKey.modulus) > 0; }
+
 bool CSPkey::hasRsaPublicKey() { return hasPublicKey() && publicKeyInfo.isRSA(); }
 
 bool CSPkey::setKeyValue(const std::uint8_t *bytes, std::size_t length) {
-    chainValue.Clear();
+    resetCipher();
+    resetRc4State();
     const bool parity = true;
     const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8;
     const std::uint32_t lo = minKeyBits(algId, parity), hi = maxKeyBits(algId, parity);
@@ -193,9 +267,15 @@ std::uint32_t CSPkey::getModeBits() const {
     return cipherMode == 3 || cipherMode == 4 ? 8 : 0;
 }
 
+void CSPkey::setOaepLabel(const std::uint8_t *label, std::size_t length) {
+    if (label == nullptr || length == 0 || length > 0x7FFFFFFF || !oaepParams.setLabel(label, static_cast<int>(length)))
+        oaepParams.setLabel(nullptr, 0);
+}
+
 std::uint32_t CSPkey::getKeyBits() {
     if (isSessionKey()) return static_cast<std::uint32_t>(keyValue.size() * 8);
     if (!isRsaKey()) return 0;
+    if (hasPrivateKey()) return integerBitLength(privateKey.modulus);
     if (hasPublicKey()) {
         const int bits = publicKeyInfo.getKeyBits();
         return bits > 0 ? static_cast<std::uint32_t>(bits) : 0;
@@ -224,6 +304,47 @@ std::uint32_t CSPkey::getCipherTextLength(std::uint32_t n) {
     if (algId == kCalgRc4) return n;
     if (isRsaKey()) return getKeyBytes();
     return 0;
+}
+
+int CSPkey::importPrivateKeyBlob(const std::uint8_t *blob, std::size_t length) {
+    const std::size_t n = readRsaPrivateKeyBlob(blob, length, privateKey);
+    return n == 0 ? -1 : static_cast<int>(n);
+}
+
+int CSPkey::importPrivateKeyBody(const std::uint8_t *body, std::size_t length) {
+    const std::size_t n = readRsaPrivateKeyBody(body, length, privateKey);
+    return n == 0 ? -1 : static_cast<int>(n);
+}
+
+int CSPkey::importPublicKeyBlob(const std::uint8_t *blob, std::size_t length) {
+    RSAPublicKey key;
+    const std::size_t n = readRsaPublicKeyBlob(blob, length, key);
+    if (n == 0 || !publicKeyInfo.setRSAKey(key)) return -1;
+    return static_cast<int>(n);
+}
+
+int CSPkey::importPlainTextKeyBlob(const std::uint8_t *blob, std::size_t length) {
+    if (blob == nullptr || length < 8 || blob[0] != 8) return -1;
+    const ALG_ID alg = ALG_ID(blob[4]) | ALG_ID(blob[5]) << 8 | ALG_ID(blob[6]) << 16 | ALG_ID(blob[7]) << 24;
+    const int n = importPlainTextKeyBody(alg, blob + 8, length - 8);
+    return n < 0 ? n : n + 8;
+}
+
+int CSPkey::importPlainTextKeyBody(ALG_ID alg, const std::uint8_t *body, std::size_t length) {
+    switch (alg) {
+    case kCalgDes: case kCalgRc2: case kCalg3Des: case kCalg3Des112: case kCalgAes128: case kCalgAes192:
+    case kCalgAes256: case kCalgAes: case kCalgRc4: break;
+    default: return -2;
+    }
+    if (body == nullptr || length < 4) return -1;
+    const std::uint32_t m = std::uint32_t(body[0]) | std::uint32_t(body[1]) << 8 | std::uint32_t(body[2]) << 16 |
+                            std::uint32_t(body[3]) << 24;
+    if (length - 4 < m) return -1;
+    const std::uint64_t bits = std::uint64_t(m) * 8;
+    if (bits < minKeyBits(alg, true) || bits > maxKeyBits(alg, true)) return -3;
+    setAlgId(alg);
+    if (!setKeyValue(body + 4, m)) return -3;
+    return static_cast<int>(m) + 4;
 }
 
 }  // namespace csp

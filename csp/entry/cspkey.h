@@ -10,6 +10,11 @@
 
 #include "cryptoapi/cryptoapitypes.h"
 #include "csp/entry/cspcontext.h"
+#include "csp/entry/cspkeycipher.h"
+#include "libutils/src/memfile.h"
+#include "libx509/rsaoaepparams.h"
+#include "libx509/rsaprvkey.h"
+#include "libx509/rsapssparams.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/pintext.h"
 
@@ -34,6 +39,29 @@ inline constexpr std::uint32_t kKeyUserProtected = 0x10000;
 inline constexpr std::uint32_t kKeySoftware = 0x40000;
 inline constexpr std::uint32_t kKeyDefaultPermissions = 0xFB;
 
+// Status codes of the key's operations.
+inline constexpr int kKeyOk = 0;
+inline constexpr int kKeyRejected = -1;      // the library refused key or data
+inline constexpr int kKeyWrongType = -2;     // wrong key type or algorithm
+inline constexpr int kKeyBadLength = -3;     // key or data length
+inline constexpr int kKeyBadData = -4;       // data too long, bad padding, card: bad data
+inline constexpr int kKeyUnsupported = -5;   // a request or parameter not offered
+inline constexpr int kKeyMissing = -6;       // no key bytes, private, card or public key
+inline constexpr int kKeyNotPermitted = -7;  // the card refused the key's use
+inline constexpr int kKeyNoMemory = -8;
+inline constexpr int kKeyFailed = -20;
+
+// RSA padding kinds (the low two bits of a flags argument).
+inline constexpr std::uint32_t kRsaPkcs1 = 0;
+inline constexpr std::uint32_t kRsaOaep = 1;
+inline constexpr std::uint32_t kRsaRaw = 2;
+inline constexpr std::uint32_t kRsaPkcs1Rollback = 3;
+// Signature kinds of rsaVerify.
+inline constexpr std::uint32_t kVerifyPkcs1 = 0;
+inline constexpr std::uint32_t kVerifyBareHash = 1;
+inline constexpr std::uint32_t kVerifyX931 = 2;
+inline constexpr std::uint32_t kVerifyPss = 3;
+
 // Key lengths in bits; `parity` gives the DES figures with parity bits.
 std::uint32_t minKeyBits(ALG_ID alg, bool parity);
 std::uint32_t maxKeyBits(ALG_ID alg, bool parity);
@@ -52,6 +80,17 @@ const char *keyParamName(orvalis::platform::DWORD param);
 const char *paddingName(std::uint32_t padding);
 const char *cipherModeName(std::uint32_t mode);
 const char *blobTypeName(std::uint32_t type);
+
+// Each byte gets odd parity (bit 0 set or cleared).
+void setOddParity(std::uint8_t *bytes, std::size_t length);
+// A DES-family key (DES, 3DES, DESX, 3DES-112) any 8-byte part of which is
+// a weak or semi-weak DES key; other algorithms are never weak.
+bool isWeakDesKey(ALG_ID alg, const std::uint8_t *key, std::size_t length);
+// Adds one to a big-endian counter.
+void incrementBigEndian(std::uint8_t *bytes, std::size_t length);
+// The subject Name of a DER certificate, found without decoding it; null
+// when an element is missing, of the wrong tag or overruns `length`.
+const std::uint8_t *findCertificateSubject(const std::uint8_t *der, std::size_t length, std::size_t &subjectLength);
 
 class CSPkey : public CSPobject {
 public:
@@ -77,6 +116,7 @@ public:
     bool isSoftwareOrSessionKey() const { return isSessionKey() || isSoftwareKey(); }
     bool hasPublicKey();
     bool hasRsaPublicKey();
+    bool hasPrivateKey();
 
     std::uint32_t hasPermission(std::uint32_t mask) const { return permissions & mask; }
     void updatePermissions(std::uint32_t value, std::uint32_t mask) {
@@ -112,6 +152,8 @@ public:
     void setModeBits(std::uint32_t bits) { modeBits = bits; }
     std::uint32_t getEffectiveKeyLength() const { return effectiveKeyLength; }
     void setEffectiveKeyLength(std::uint32_t bits) { effectiveKeyLength = bits; }
+    // The OAEP label (id-pSpecified); null or empty removes it.
+    void setOaepLabel(const std::uint8_t *label, std::size_t length);
 
     std::uint32_t getKeyBits();
     std::uint32_t getKeyBytes() { return (getKeyBits() + 7) / 8; }
@@ -119,9 +161,57 @@ public:
     std::uint32_t getBlockBytes() const { return (getBlockBits() + 7) / 8; }
     std::uint32_t getCipherTextLength(std::uint32_t n);
 
+    // Session-key engine (cspkeycipher.cpp). encrypt and decrypt give the
+    // number of output bytes or a negative status (kKey*). A null `out`
+    // stores nothing; a block is stored only when it fits within outCap.
+    std::int64_t encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
+                         bool final);
+    std::int64_t decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
+                         bool final);
+    int initCipher();
+    void resetCipher();
+    bool hasCipher() const { return engine.cipher != nullptr; }
+    void resetRc4State() { engine.resetRc4(); }
+    bool encryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+    bool decryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+    bool encryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+    bool decryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
+
+    // Key blobs; the number of bytes consumed, or -1.
+    int importPrivateKeyBlob(const std::uint8_t *blob, std::size_t length);
+    int importPrivateKeyBody(const std::uint8_t *body, std::size_t length);
+    int importPublicKeyBlob(const std::uint8_t *blob, std::size_t length);
+    // PLAINTEXTKEYBLOB: -1 short or not one, -2 an algorithm that is no
+    // session key, -3 a key length outside the table.
+    int importPlainTextKeyBlob(const std::uint8_t *blob, std::size_t length);
+    int importPlainTextKeyBody(ALG_ID alg, const std::uint8_t *body, std::size_t length);
+
+    // Software RSA (cspkeyrsa.cpp). A key pair of `bits` bits, seeded by 64
+    // bytes of the provider's token and the system's generator.
+    int generateRsaKeyPair(std::uint32_t bits);
+    // Encryption with the public key, padding kind in the low two bits of
+    // `flags`; `out` gets the big-endian ciphertext.
+    int rsaPublicEncrypt(const std::uint8_t *data, std::size_t length, MemFile &out, std::uint32_t flags);
+    // Decryption with the software private key or on the card.
+    int rsaDecrypt(const std::uint8_t *data, std::size_t length, MemFile &out, std::uint32_t flags);
+    // A big-endian signature over a hash: PKCS#1 v1.5 (DigestInfo of
+    // `hashAlg`, the bare hash for 0 and CALG_SSL3_SHAMD5), bare hash, X9.31
+    // or PSS with `pssParams`.
+    int rsaVerify(ALG_ID hashAlg, const std::uint8_t *hash, std::size_t hashLength, const std::uint8_t *signature,
+                  std::size_t signatureLength, std::uint32_t flags);
+
     CK_OBJECT_HANDLE cardKeyHandle = 0;
     SubPubKeyInfo publicKeyInfo;
+    // The RSA key inside publicKeyInfo: software public-key operations use it.
+    RSAPublicKey *rsaPublicKey = &publicKeyInfo.rsaKey;
+    RSAPrivateKey privateKey;
+    // Absent members: SHA-1, MGF1 with SHA-1, an empty label.
+    RsaOaepParams oaepParams;
+    // Absent members: SHA-1, MGF1 with SHA-1, salt 20, trailer 1.
+    RsaPssParams pssParams;
     std::uint32_t serial;
+
+    // Session-key cipher engine (block cipher, RC4 state): cspkeycipher.*.
 
 private:
     ALG_ID algId;
@@ -134,6 +224,12 @@ private:
     SecureBuffer keyValue;
     SecureBuffer salt;
     SecureBuffer chainValue;
+    KeyCipherState engine;
+
+    std::int64_t streamCrypt(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out, std::uint32_t outCap,
+                             bool final);
+    // The cipher of another key (a duplicate's), with its chaining value.
+    void copyCipherState(const CSPkey &other);
 };
 
 }  // namespace csp

@@ -81,6 +81,8 @@ public:
     std::uint8_t *Detach();
     // Releases the buffer and resets the file.
     void Clear();
+    // Whether the buffer is owned and so may grow.
+    bool IsGrowable() const { return bHeap; }
 
 protected:
     std::uint8_t *buffer = nullptr;

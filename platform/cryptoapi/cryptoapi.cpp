@@ -90,6 +90,28 @@ void removeChild(std::map<std::uintptr_t, Child> Handles::*table, std::uintptr_t
     (all.*table).erase(handle);
 }
 
+// The provider's handle of a second key or hash that must belong to
+// `context`: 0 for none, nothing (the last error `code`) when it is unknown
+// or of another context.
+std::optional<std::uintptr_t> sameContextChild(std::map<std::uintptr_t, Child> Handles::*table, std::uintptr_t handle,
+                                               HCRYPTPROV context, DWORD code) {
+    if (!handle) return 0;
+    const auto child = childOf(table, handle);
+    if (!child || child->first.context != context) {
+        SetLastError(code);
+        return std::nullopt;
+    }
+    return child->first.handle;
+}
+
+// A description of the narrow calls as the providers' UTF-16, byte by byte.
+std::u16string widened(const char *text) {
+    std::u16string wide;
+    if (text)
+        for (const char *c = text; *c; ++c) wide.push_back(static_cast<unsigned char>(*c));
+    return wide;
+}
+
 // The provider of a context that has one; the last error set otherwise.
 const CspProvider *providerOf(const std::optional<Context> &context) {
     if (!context) {
@@ -106,15 +128,20 @@ BOOL CryptAcquireContextA(HCRYPTPROV *phProv, const char *szContainer, const cha
     if (!phProv) return fail(ERROR_INVALID_PARAMETER);
     *phProv = 0;
     Context context;
-    if ((!szProvider || !*szProvider) && (dwFlags & CRYPT_VERIFYCONTEXT) == CRYPT_VERIFYCONTEXT) {
-        // The verification-only context of the system.
+    const bool unnamed = !szProvider || !*szProvider;
+    context.provider = findCspProvider(szProvider, dwProvType);
+    if (!context.provider) {
+        // Without a default of the type, the verification-only context of the system.
+        if (!unnamed || (dwFlags & CRYPT_VERIFYCONTEXT) != CRYPT_VERIFYCONTEXT ||
+            GetLastError() != NTE_PROV_TYPE_NOT_DEF)
+            return FALSE;
     } else {
-        context.provider = findCspProvider(szProvider, dwProvType);
-        if (!context.provider) return FALSE;
         SetLastError(ERROR_SUCCESS);
         if (!context.provider->acquireContext(&context.handle, szContainer, dwFlags,
                                               const_cast<VTableProvStruc *>(&context.provider->table)))
             return FALSE;
+        // A deleted key set leaves no context behind.
+        if (dwFlags & CRYPT_DELETEKEYSET) return TRUE;
     }
     Handles &all = handles();
     std::lock_guard<std::mutex> lock(all.mutex);
@@ -200,13 +227,9 @@ BOOL CryptExportKey(HCRYPTKEY hKey, HCRYPTKEY hExpKey, DWORD dwBlobType, DWORD d
     const auto key = childOf(&Handles::keys, hKey);
     if (!key) return FALSE;
     if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
-    HCRYPTKEY exchangeKey = 0;
-    if (hExpKey) {
-        const auto exchange = childOf(&Handles::keys, hExpKey);
-        if (!exchange || exchange->first.context != key->first.context) return fail(NTE_BAD_KEY);
-        exchangeKey = exchange->first.handle;
-    }
-    return key->second.provider->exportKey(key->second.handle, key->first.handle, exchangeKey, dwBlobType, dwFlags,
+    const auto exchangeKey = sameContextChild(&Handles::keys, hExpKey, key->first.context, NTE_BAD_KEY);
+    if (!exchangeKey) return FALSE;
+    return key->second.provider->exportKey(key->second.handle, key->first.handle, *exchangeKey, dwBlobType, dwFlags,
                                            pbData, pdwDataLen);
 }
 
@@ -245,14 +268,10 @@ BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFla
     const auto context = contextOf(hProv);
     const CspProvider *provider = providerOf(context);
     if (!provider) return context ? fail(NTE_BAD_ALGID) : FALSE;
-    HCRYPTKEY providerKey = 0;
-    if (hKey) {
-        const auto key = childOf(&Handles::keys, hKey);
-        if (!key || key->first.context != hProv) return fail(NTE_BAD_KEY);
-        providerKey = key->first.handle;
-    }
+    const auto providerKey = sameContextChild(&Handles::keys, hKey, hProv, NTE_BAD_KEY);
+    if (!providerKey) return FALSE;
     HCRYPTHASH hash = 0;
-    if (!provider->createHash(context->handle, Algid, providerKey, dwFlags, &hash)) return FALSE;
+    if (!provider->createHash(context->handle, Algid, *providerKey, dwFlags, &hash)) return FALSE;
     *phHash = addChild(&Handles::hashes, hProv, hash);
     return TRUE;
 }
@@ -271,17 +290,39 @@ BOOL CryptSetHashParam(HCRYPTHASH hHash, DWORD dwParam, const BYTE *pbData, DWOR
     return hash->second.provider->setHashParam(hash->second.handle, hash->first.handle, dwParam, pbData, dwFlags);
 }
 
-BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char *szDescription, DWORD dwFlags, BYTE *pbSignature,
-                    DWORD *pdwSigLen) {
+BOOL CryptSignHashW(HCRYPTHASH hHash, DWORD dwKeySpec, const char16_t *szDescription, DWORD dwFlags,
+                    BYTE *pbSignature, DWORD *pdwSigLen) {
     const auto hash = childOf(&Handles::hashes, hHash);
     if (!hash) return FALSE;
     if (!pdwSigLen) return fail(ERROR_INVALID_PARAMETER);
-    std::u16string description;
-    if (szDescription)
-        for (const char *c = szDescription; *c; ++c) description.push_back(static_cast<unsigned char>(*c));
-    return hash->second.provider->signHash(hash->second.handle, hash->first.handle, dwKeySpec,
-                                           szDescription ? description.c_str() : nullptr, dwFlags, pbSignature,
-                                           pdwSigLen);
+    return hash->second.provider->signHash(hash->second.handle, hash->first.handle, dwKeySpec, szDescription, dwFlags,
+                                           pbSignature, pdwSigLen);
+}
+
+BOOL CryptSignHashA(HCRYPTHASH hHash, DWORD dwKeySpec, const char *szDescription, DWORD dwFlags, BYTE *pbSignature,
+                    DWORD *pdwSigLen) {
+    const std::u16string description = widened(szDescription);
+    return CryptSignHashW(hHash, dwKeySpec, szDescription ? description.c_str() : nullptr, dwFlags, pbSignature,
+                          pdwSigLen);
+}
+
+BOOL CryptVerifySignatureW(HCRYPTHASH hHash, const BYTE *pbSignature, DWORD dwSigLen, HCRYPTKEY hPubKey,
+                           const char16_t *szDescription, DWORD dwFlags) {
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    if (!pbSignature && dwSigLen) return fail(ERROR_INVALID_PARAMETER);
+    const auto key = sameContextChild(&Handles::keys, hPubKey, hash->first.context, NTE_BAD_KEY);
+    if (!key) return FALSE;
+    if (!*key) return fail(NTE_BAD_KEY);
+    return hash->second.provider->verifySignature(hash->second.handle, hash->first.handle, pbSignature, dwSigLen, *key,
+                                                  szDescription, dwFlags);
+}
+
+BOOL CryptVerifySignatureA(HCRYPTHASH hHash, const BYTE *pbSignature, DWORD dwSigLen, HCRYPTKEY hPubKey,
+                           const char *szDescription, DWORD dwFlags) {
+    const std::u16string description = widened(szDescription);
+    return CryptVerifySignatureW(hHash, pbSignature, dwSigLen, hPubKey, szDescription ? description.c_str() : nullptr,
+                                 dwFlags);
 }
 
 BOOL CryptHashData(HCRYPTHASH hHash, const BYTE *pbData, DWORD dwDataLen, DWORD dwFlags) {
@@ -296,6 +337,118 @@ BOOL CryptDestroyHash(HCRYPTHASH hHash) {
     if (!hash) return FALSE;
     removeChild(&Handles::hashes, hHash);
     return hash->second.provider->destroyHash(hash->second.handle, hash->first.handle);
+}
+
+BOOL CryptGenKey(HCRYPTPROV hProv, ALG_ID Algid, DWORD dwFlags, HCRYPTKEY *phKey) {
+    if (!phKey) return fail(ERROR_INVALID_PARAMETER);
+    *phKey = 0;
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_BAD_ALGID) : FALSE;
+    HCRYPTKEY key = 0;
+    if (!provider->genKey(context->handle, Algid, dwFlags, &key)) return FALSE;
+    *phKey = addChild(&Handles::keys, hProv, key);
+    return TRUE;
+}
+
+BOOL CryptDeriveKey(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTHASH hBaseData, DWORD dwFlags, HCRYPTKEY *phKey) {
+    if (!phKey) return fail(ERROR_INVALID_PARAMETER);
+    // CRYPT_UPDATE_KEY hands in a key to update; it stays the caller's.
+    const HCRYPTKEY updated = *phKey;
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_BAD_ALGID) : FALSE;
+    const auto hash = sameContextChild(&Handles::hashes, hBaseData, hProv, NTE_BAD_HASH);
+    if (!hash) return FALSE;
+    if (!*hash) return fail(NTE_BAD_HASH);
+    HCRYPTKEY key = 0;
+    if (dwFlags & CRYPT_UPDATE_KEY) {
+        const auto existing = sameContextChild(&Handles::keys, updated, hProv, NTE_BAD_KEY);
+        if (!existing) return FALSE;
+        key = *existing;
+        return provider->deriveKey(context->handle, Algid, *hash, dwFlags, &key);
+    }
+    *phKey = 0;
+    if (!provider->deriveKey(context->handle, Algid, *hash, dwFlags, &key)) return FALSE;
+    *phKey = addChild(&Handles::keys, hProv, key);
+    return TRUE;
+}
+
+BOOL CryptSetKeyParam(HCRYPTKEY hKey, DWORD dwParam, const BYTE *pbData, DWORD dwFlags) {
+    const auto key = childOf(&Handles::keys, hKey);
+    if (!key) return FALSE;
+    return key->second.provider->setKeyParam(key->second.handle, key->first.handle, dwParam, pbData, dwFlags);
+}
+
+BOOL CryptImportKey(HCRYPTPROV hProv, const BYTE *pbData, DWORD dwDataLen, HCRYPTKEY hPubKey, DWORD dwFlags,
+                    HCRYPTKEY *phKey) {
+    if (!phKey || (!pbData && dwDataLen)) return fail(ERROR_INVALID_PARAMETER);
+    *phKey = 0;
+    const auto context = contextOf(hProv);
+    const CspProvider *provider = providerOf(context);
+    if (!provider) return context ? fail(NTE_BAD_KEY) : FALSE;
+    const auto importKey = sameContextChild(&Handles::keys, hPubKey, hProv, NTE_BAD_KEY);
+    if (!importKey) return FALSE;
+    HCRYPTKEY key = 0;
+    if (!provider->importKey(context->handle, pbData, dwDataLen, *importKey, dwFlags, &key)) return FALSE;
+    *phKey = addChild(&Handles::keys, hProv, key);
+    return TRUE;
+}
+
+BOOL CryptEncrypt(HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL Final, DWORD dwFlags, BYTE *pbData, DWORD *pdwDataLen,
+                  DWORD dwBufLen) {
+    const auto key = childOf(&Handles::keys, hKey);
+    if (!key) return FALSE;
+    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
+    const auto hash = sameContextChild(&Handles::hashes, hHash, key->first.context, NTE_BAD_HASH);
+    if (!hash) return FALSE;
+    return key->second.provider->encrypt(key->second.handle, key->first.handle, *hash, Final, dwFlags, pbData,
+                                         pdwDataLen, dwBufLen);
+}
+
+BOOL CryptDecrypt(HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL Final, DWORD dwFlags, BYTE *pbData, DWORD *pdwDataLen) {
+    const auto key = childOf(&Handles::keys, hKey);
+    if (!key) return FALSE;
+    if (!pdwDataLen || (!pbData && *pdwDataLen)) return fail(ERROR_INVALID_PARAMETER);
+    const auto hash = sameContextChild(&Handles::hashes, hHash, key->first.context, NTE_BAD_HASH);
+    if (!hash) return FALSE;
+    return key->second.provider->decrypt(key->second.handle, key->first.handle, *hash, Final, dwFlags, pbData,
+                                         pdwDataLen);
+}
+
+BOOL CryptHashSessionKey(HCRYPTHASH hHash, HCRYPTKEY hKey, DWORD dwFlags) {
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    const auto key = sameContextChild(&Handles::keys, hKey, hash->first.context, NTE_BAD_KEY);
+    if (!key) return FALSE;
+    if (!*key) return fail(NTE_BAD_KEY);
+    return hash->second.provider->hashSessionKey(hash->second.handle, hash->first.handle, *key, dwFlags);
+}
+
+BOOL CryptDuplicateHash(HCRYPTHASH hHash, DWORD *pdwReserved, DWORD dwFlags, HCRYPTHASH *phHash) {
+    if (!phHash || pdwReserved) return fail(ERROR_INVALID_PARAMETER);
+    *phHash = 0;
+    const auto hash = childOf(&Handles::hashes, hHash);
+    if (!hash) return FALSE;
+    if (!hash->second.provider->duplicateHash) return fail(ERROR_CALL_NOT_IMPLEMENTED);
+    HCRYPTHASH copy = 0;
+    if (!hash->second.provider->duplicateHash(hash->second.handle, hash->first.handle, nullptr, dwFlags, &copy))
+        return FALSE;
+    *phHash = addChild(&Handles::hashes, hash->first.context, copy);
+    return TRUE;
+}
+
+BOOL CryptDuplicateKey(HCRYPTKEY hKey, DWORD *pdwReserved, DWORD dwFlags, HCRYPTKEY *phKey) {
+    if (!phKey || pdwReserved) return fail(ERROR_INVALID_PARAMETER);
+    *phKey = 0;
+    const auto key = childOf(&Handles::keys, hKey);
+    if (!key) return FALSE;
+    if (!key->second.provider->duplicateKey) return fail(ERROR_CALL_NOT_IMPLEMENTED);
+    HCRYPTKEY copy = 0;
+    if (!key->second.provider->duplicateKey(key->second.handle, key->first.handle, nullptr, dwFlags, &copy))
+        return FALSE;
+    *phKey = addChild(&Handles::keys, key->first.context, copy);
+    return TRUE;
 }
 
 }  // namespace orvalis::platform

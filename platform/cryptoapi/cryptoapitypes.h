@@ -62,14 +62,26 @@ inline constexpr DWORD PP_SIGNATURE_PIN = 33;
 inline constexpr DWORD HP_ALGID = 1;
 inline constexpr DWORD HP_HASHVAL = 2;
 inline constexpr DWORD HP_HASHSIZE = 4;
+inline constexpr DWORD KP_IV = 1;
+inline constexpr DWORD KP_ALGID = 7;
+inline constexpr DWORD KP_BLOCKLEN = 8;
+inline constexpr DWORD KP_KEYLEN = 9;
 inline constexpr DWORD KP_CERTIFICATE = 26;
+
+// Key generation, derivation and import flags.
+inline constexpr DWORD CRYPT_EXPORTABLE = 0x00000001;
+inline constexpr DWORD CRYPT_UPDATE_KEY = 0x00000008;
 
 // The two key pairs of a container.
 inline constexpr DWORD AT_KEYEXCHANGE = 1;
 inline constexpr DWORD AT_SIGNATURE = 2;
 
 // Key blob types and the blob version.
+inline constexpr BYTE SIMPLEBLOB = 0x1;
 inline constexpr BYTE PUBLICKEYBLOB = 0x6;
+inline constexpr BYTE PRIVATEKEYBLOB = 0x7;
+inline constexpr BYTE PLAINTEXTKEYBLOB = 0x8;
+inline constexpr BYTE SYMMETRICWRAPKEYBLOB = 0xB;
 inline constexpr BYTE CUR_BLOB_VERSION = 2;
 // "RSA1": the magic of an RSA public key blob.
 inline constexpr DWORD RSA1_MAGIC = 0x31415352;
@@ -91,6 +103,15 @@ inline constexpr ALG_ID CALG_SHA_384 = 0x800D;
 inline constexpr ALG_ID CALG_SHA_512 = 0x800E;
 inline constexpr ALG_ID CALG_RSA_SIGN = 0x2400;
 inline constexpr ALG_ID CALG_RSA_KEYX = 0xA400;
+inline constexpr ALG_ID CALG_DES = 0x6601;
+inline constexpr ALG_ID CALG_RC2 = 0x6602;
+inline constexpr ALG_ID CALG_3DES = 0x6603;
+inline constexpr ALG_ID CALG_3DES_112 = 0x6609;
+inline constexpr ALG_ID CALG_AES_128 = 0x660E;
+inline constexpr ALG_ID CALG_AES_192 = 0x660F;
+inline constexpr ALG_ID CALG_AES_256 = 0x6610;
+inline constexpr ALG_ID CALG_AES = 0x6611;
+inline constexpr ALG_ID CALG_RC4 = 0x6801;
 
 // One entry of the PP_ENUMALGS enumeration.
 struct PROV_ENUMALGS {
@@ -114,7 +135,8 @@ struct PROV_ENUMALGS_EX {
 };
 
 // The header of a key blob; an RSA public key blob goes on with RSAPUBKEY
-// and the modulus, least significant byte first.
+// and the modulus, least significant byte first; a PLAINTEXTKEYBLOB with a
+// DWORD length and the key bytes; a SYMMETRICWRAPKEYBLOB with the wrapped key.
 struct BLOBHEADER {
     BYTE bType;
     BYTE bVersion;
@@ -144,6 +166,7 @@ inline constexpr DWORD NTE_BAD_KEY = 0x80090003;
 inline constexpr DWORD NTE_BAD_LEN = 0x80090004;
 inline constexpr DWORD NTE_BAD_DATA = 0x80090005;
 inline constexpr DWORD NTE_BAD_SIGNATURE = 0x80090006;
+inline constexpr DWORD NTE_BAD_VER = 0x80090007;
 inline constexpr DWORD NTE_BAD_ALGID = 0x80090008;
 inline constexpr DWORD NTE_BAD_FLAGS = 0x80090009;
 inline constexpr DWORD NTE_BAD_TYPE = 0x8009000A;
@@ -151,6 +174,7 @@ inline constexpr DWORD NTE_BAD_KEY_STATE = 0x8009000B;
 inline constexpr DWORD NTE_NO_KEY = 0x8009000D;
 inline constexpr DWORD NTE_NO_MEMORY = 0x8009000E;
 inline constexpr DWORD NTE_NOT_FOUND = 0x80090011;
+inline constexpr DWORD NTE_BAD_PUBLIC_KEY = 0x80090015;
 inline constexpr DWORD NTE_BAD_KEYSET = 0x80090016;
 inline constexpr DWORD NTE_PROV_TYPE_NOT_DEF = 0x80090017;
 inline constexpr DWORD NTE_KEYSET_NOT_DEF = 0x80090019;

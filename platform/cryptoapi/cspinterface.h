@@ -1,8 +1,8 @@
 #pragma once
 
-// The provider side of CryptoAPI: the entry points a provider library
+// The provider side of CryptoAPI: the 25 entry points a provider library
 // exports under the names below (extern "C"), which the dispatcher binds
-// with dlsym. Each returns TRUE, or FALSE with the error code handed to
+// with dlsym; CPHashData, CPDuplicateHash and CPDuplicateKey may be absent. Each returns TRUE, or FALSE with the error code handed to
 // FuncSetLastError of the table it received in CPAcquireContext.
 
 #include "cryptoapi/cryptoapitypes.h"
@@ -46,6 +46,24 @@ using CPSignHashFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD dwKeySpe
                               DWORD dwFlags, BYTE *pbSignature, DWORD *pdwSigLen);
 using CPDestroyHashFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash);
 using CPHashDataFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, const BYTE *pbData, DWORD dwDataLen, DWORD dwFlags);
+using CPGenKeyFn = BOOL (*)(HCRYPTPROV hProv, ALG_ID Algid, DWORD dwFlags, HCRYPTKEY *phKey);
+using CPDeriveKeyFn = BOOL (*)(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTHASH hBaseData, DWORD dwFlags,
+                               HCRYPTKEY *phKey);
+using CPSetKeyParamFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTKEY hKey, DWORD dwParam, const BYTE *pbData,
+                                 DWORD dwFlags);
+using CPImportKeyFn = BOOL (*)(HCRYPTPROV hProv, const BYTE *pbData, DWORD cbDataLen, HCRYPTKEY hPubKey,
+                               DWORD dwFlags, HCRYPTKEY *phKey);
+using CPEncryptFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL fFinal, DWORD dwFlags,
+                             BYTE *pbData, DWORD *pcbDataLen, DWORD cbBufLen);
+using CPDecryptFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL fFinal, DWORD dwFlags,
+                             BYTE *pbData, DWORD *pcbDataLen);
+using CPHashSessionKeyFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, HCRYPTKEY hKey, DWORD dwFlags);
+using CPVerifySignatureFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, const BYTE *pbSignature, DWORD cbSigLen,
+                                     HCRYPTKEY hPubKey, const char16_t *szDescription, DWORD dwFlags);
+using CPDuplicateHashFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD *pdwReserved, DWORD dwFlags,
+                                   HCRYPTHASH *phHash);
+using CPDuplicateKeyFn = BOOL (*)(HCRYPTPROV hProv, HCRYPTKEY hKey, DWORD *pdwReserved, DWORD dwFlags,
+                                  HCRYPTKEY *phKey);
 }
 
 }  // namespace orvalis::platform

@@ -13,7 +13,9 @@ namespace orvalis::platform {
 
 struct CspProvider {
     std::string name;
+    // The type served and the type of its registration.
     DWORD type = 0;
+    DWORD registeredType = 0;
     CPAcquireContextFn acquireContext = nullptr;
     CPReleaseContextFn releaseContext = nullptr;
     CPGenRandomFn genRandom = nullptr;
@@ -28,14 +30,25 @@ struct CspProvider {
     CPSetHashParamFn setHashParam = nullptr;
     CPSignHashFn signHash = nullptr;
     CPDestroyHashFn destroyHash = nullptr;
-    // Optional: null when the library does not export it.
+    CPGenKeyFn genKey = nullptr;
+    CPDeriveKeyFn deriveKey = nullptr;
+    CPSetKeyParamFn setKeyParam = nullptr;
+    CPImportKeyFn importKey = nullptr;
+    CPEncryptFn encrypt = nullptr;
+    CPDecryptFn decrypt = nullptr;
+    CPHashSessionKeyFn hashSessionKey = nullptr;
+    CPVerifySignatureFn verifySignature = nullptr;
+    // Optional: null when the library does not export them.
     CPHashDataFn hashData = nullptr;
+    CPDuplicateHashFn duplicateHash = nullptr;
+    CPDuplicateKeyFn duplicateKey = nullptr;
     // The table handed to the provider's CPAcquireContext.
     VTableProvStruc table{};
 };
 
 // The provider `name` (the default of `type` when null or empty), loaded and
-// bound once per process; null with the last error NTE_PROV_TYPE_NOT_DEF (no
+// bound once per process; a provider taken as the default of `type` serves
+// that type whatever its own registered type. Null with the last error NTE_PROV_TYPE_NOT_DEF (no
 // default), NTE_KEYSET_NOT_DEF (not registered), NTE_PROV_TYPE_NO_MATCH
 // (registered with another type) or NTE_PROVIDER_DLL_FAIL (no image path,
 // not loadable, an entry point missing).

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "cryptoapi/cryptoapi.h"
 #include "cryptoapi/cspprovider.h"
@@ -40,7 +41,8 @@ bool bind(void *library, const char *symbol, Fn &out) {
     return out != nullptr;
 }
 
-std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD type) {
+// `anyType`: the provider is the default of `type` and serves it whatever its own type.
+std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD type, bool anyType) {
     RegistryKey key;
     if (RegistryKey::open(RegistryHive::LocalMachine, kProviderKey + name, key) != 0) {
         SetLastError(NTE_KEYSET_NOT_DEF);
@@ -53,7 +55,7 @@ std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD t
     }
     const DWORD registeredType = registered.data[0] | registered.data[1] << 8 | registered.data[2] << 16 |
                                  static_cast<DWORD>(registered.data[3]) << 24;
-    if (registeredType != type) {
+    if (registeredType != type && !anyType) {
         SetLastError(NTE_PROV_TYPE_NO_MATCH);
         return nullptr;
     }
@@ -65,6 +67,7 @@ std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD t
     auto provider = std::make_shared<CspProvider>();
     provider->name = name;
     provider->type = type;
+    provider->registeredType = registeredType;
     provider->table.Version = kVTableVersion;
     provider->table.dwProvType = type;
     provider->table.pszProvName = provider->name.data();
@@ -80,12 +83,20 @@ std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD t
         !bind(library, "CPCreateHash", provider->createHash) ||
         !bind(library, "CPGetHashParam", provider->getHashParam) ||
         !bind(library, "CPSetHashParam", provider->setHashParam) ||
-        !bind(library, "CPSignHash", provider->signHash) || !bind(library, "CPDestroyHash", provider->destroyHash)) {
+        !bind(library, "CPSignHash", provider->signHash) || !bind(library, "CPDestroyHash", provider->destroyHash) ||
+        !bind(library, "CPGenKey", provider->genKey) || !bind(library, "CPDeriveKey", provider->deriveKey) ||
+        !bind(library, "CPSetKeyParam", provider->setKeyParam) ||
+        !bind(library, "CPImportKey", provider->importKey) || !bind(library, "CPEncrypt", provider->encrypt) ||
+        !bind(library, "CPDecrypt", provider->decrypt) ||
+        !bind(library, "CPHashSessionKey", provider->hashSessionKey) ||
+        !bind(library, "CPVerifySignature", provider->verifySignature)) {
         // A library that failed to bind stays loaded, as one that bound does.
         SetLastError(NTE_PROVIDER_DLL_FAIL);
         return nullptr;
     }
     provider->hashData = reinterpret_cast<CPHashDataFn>(dlsym(library, "CPHashData"));
+    provider->duplicateHash = reinterpret_cast<CPDuplicateHashFn>(dlsym(library, "CPDuplicateHash"));
+    provider->duplicateKey = reinterpret_cast<CPDuplicateKeyFn>(dlsym(library, "CPDuplicateKey"));
     return provider;
 }
 
@@ -128,14 +139,16 @@ BOOL CryptEnumProvidersA(DWORD dwIndex, DWORD *pdwReserved, DWORD dwFlags, DWORD
 
 std::shared_ptr<const CspProvider> findCspProvider(const char *name, DWORD type) {
     std::string providerName = name ? name : "";
-    if (providerName.empty() && !defaultProviderName(type, providerName)) {
+    const bool byDefault = providerName.empty();
+    if (byDefault && !defaultProviderName(type, providerName)) {
         SetLastError(NTE_PROV_TYPE_NOT_DEF);
         return nullptr;
     }
+    // One binding per name and type served: the table handed over names the type.
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const CspProvider>> loaded;
+    static std::map<std::pair<std::string, DWORD>, std::shared_ptr<const CspProvider>> loaded;
     std::lock_guard<std::mutex> lock(mutex);
-    auto found = loaded.find(providerName);
+    auto found = loaded.find({providerName, type});
     if (found != loaded.end()) {
         // A provider whose registration was removed is gone, though its library stays loaded.
         RegistryKey registration;
@@ -143,12 +156,12 @@ std::shared_ptr<const CspProvider> findCspProvider(const char *name, DWORD type)
             SetLastError(NTE_KEYSET_NOT_DEF);
             return nullptr;
         }
-        if (found->second->type == type) return found->second;
+        if (found->second->registeredType == type || byDefault) return found->second;
         SetLastError(NTE_PROV_TYPE_NO_MATCH);
         return nullptr;
     }
-    auto provider = loadProvider(providerName, type);
-    if (provider) loaded.emplace(providerName, provider);
+    auto provider = loadProvider(providerName, type, byDefault);
+    if (provider) loaded.emplace(std::make_pair(providerName, type), provider);
     return provider;
 }
 

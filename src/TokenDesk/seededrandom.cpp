@@ -15,3 +15,11 @@ bool FillRandomFromSeed(std::uint8_t *buffer, std::size_t length, const std::uin
     if (buffer == nullptr && length != 0) return false;
     return scRandomBytes(buffer, length, seed, seedLength);
 }
+
+void fillNonZeroRandom(LaRbg &rbg, std::uint8_t *out, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        do {
+            rbg.fillOctets(out + i, 1);
+        } while (out[i] == 0);
+    }
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+class LaRbg;
 class LaRbgDss32;
 
 namespace tokendesk {
@@ -20,3 +21,6 @@ std::unique_ptr<LaRbgDss32> CreateSeededRandom(const std::uint8_t *seed = nullpt
 // `length` random bytes from a generator made for the call; `seed` (may be
 // null) is mixed into its seeding. False when it cannot be made.
 bool FillRandomFromSeed(std::uint8_t *buffer, std::size_t length, const std::uint8_t *seed, std::size_t seedLength);
+
+// Fills `length` bytes from the generator, none of them zero.
+void fillNonZeroRandom(LaRbg &rbg, std::uint8_t *out, std::size_t length);

@@ -180,7 +180,7 @@ TEST_F(ContainersTest, EmptyDataObjectListsNothing) {
     EXPECT_NE(traceText().find("CSP data object was read and is empty - no containers"), std::string::npos);
 }
 
-TEST_F(ContainersTest, InvalidDataObjectIsReplacedInPlace) {
+TEST_F(ContainersTest, InvalidDataObjectIsReplaced) {
     const int slot = open("bad");
     session(slot, true);
     const std::uint8_t garbage[] = {0x30, 0x05, 0x01, 0x02};
@@ -198,11 +198,11 @@ TEST_F(ContainersTest, InvalidDataObjectIsReplacedInPlace) {
     c->setName("nowy");
     c->setOrigin(csp::kOriginNew, false);
     // The save updates the unreadable object; softhsm2 keeps the value of a
-    // data object read-only, so the update is refused, and no second object
-    // is made.
-    EXPECT_EQ(device.saveContainerList(slot), csp::kP11Failed);
-    EXPECT_EQ(device.getLastRv(), CKR_ATTRIBUTE_READ_ONLY);
+    // data object read-only, so the list goes into a new object and the
+    // unreadable one is deleted: one object, readable again.
+    EXPECT_EQ(device.saveContainerList(slot), csp::kP11Ok);
     EXPECT_NE(traceText().find("Updating existing CSP 1.1 data object, 1 containers"), std::string::npos);
+    EXPECT_NE(traceText().find("CSP 1.1 data object is read-only, replacing it"), std::string::npos);
     const std::string objects = tool("bad", {"--list-objects", "--type", "data"});
     std::size_t count = 0;
     for (std::size_t at = objects.find("KALVEX CSP 1.1 data"); at != std::string::npos;
@@ -211,7 +211,15 @@ TEST_F(ContainersTest, InvalidDataObjectIsReplacedInPlace) {
     EXPECT_EQ(count, 1u) << objects;
     std::uint32_t state = 9;
     device.getContainerList(slot, &state);
-    EXPECT_EQ(state, 0u);
+    EXPECT_EQ(state, 1u);
+    CspContainerInfoList back;
+    ASSERT_EQ(device.readCspContainerList(slot, back), csp::kP11Ok);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_STREQ(back.last()->getName(), "nowy");
+    // The token as it was.
+    CK_OBJECT_HANDLE data = 0;
+    ASSERT_EQ(device.findCspDataObject(slot, data), csp::kP11Ok);
+    EXPECT_EQ(device.destroyObject(slot, data), csp::kP11Ok);
 }
 
 TEST_F(ContainersTest, WrittenListReadByOtherToolsAndBack) {

@@ -16,10 +16,21 @@
 // the containers (PP_ENUMCONTAINERS: the names of the .conf files); a file
 // "enumerror" in the folder holding a number makes that enumeration fail
 // with it.
+// CRYPT_DELETEKEYSET removes the container's files and keeps no context.
+// Session keys: CPGenKey and PLAINTEXTKEYBLOB import and export of AES keys,
+// AES-CBC with PKCS#7 padding (KP_IV, zero by default) in CPEncrypt and
+// CPDecrypt; CPDeriveKey takes the first key bytes of the hash value. A hash
+// holds a value set by HP_HASHVAL, else the digest of what CPEncrypt,
+// CPDecrypt and CPHashSessionKey fed it. CPVerifySignature checks a
+// PKCS#1 signature, least significant byte first, by a container key or an
+// imported PUBLICKEYBLOB. Built with TESTCSP_WITHOUT_DUPLICATE_HASH it lacks
+// CPDuplicateHash.
 // testcspCount(name) counts the calls of an entry point; testcspAcquired()
 // lists the container names acquired (one a line) since testcspClearAcquired().
 
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
@@ -85,11 +96,33 @@ struct Hash {
     Container *owner = nullptr;
     ALG_ID alg = 0;
     std::vector<BYTE> value;
+    std::vector<BYTE> fed;
 };
 
+// A key pair of the container (keySpec), an imported public key or an AES
+// session key (secret) with its chaining state.
 struct Key {
     Container *owner = nullptr;
     DWORD keySpec = 0;
+    ALG_ID alg = 0;
+    EVP_PKEY *publicKey = nullptr;
+    std::vector<BYTE> secret;
+    std::vector<BYTE> iv = std::vector<BYTE>(16);
+    EVP_CIPHER_CTX *cipher = nullptr;
+    bool encrypting = false;
+    Key(Container *c, DWORD pairKind, ALG_ID algId) : owner(c), keySpec(pairKind), alg(algId) {}
+    Key(const Key &other)
+        : owner(other.owner), keySpec(other.keySpec), alg(other.alg), publicKey(other.publicKey),
+          secret(other.secret), iv(other.iv) {
+        if (publicKey) EVP_PKEY_up_ref(publicKey);
+    }
+    Key &operator=(const Key &) = delete;
+    ~Key() {
+        EVP_PKEY_free(publicKey);
+        EVP_CIPHER_CTX_free(cipher);
+        OPENSSL_cleanse(secret.data(), secret.size());
+    }
+    EVP_PKEY *rsaKey() const { return publicKey ? publicKey : keySpec ? owner->keyOf(keySpec) : nullptr; }
 };
 
 std::set<Container *> containers;
@@ -115,6 +148,35 @@ const EVP_MD *digestOf(ALG_ID alg) {
         case CALG_SHA_512: return EVP_sha512();
         default: return nullptr;
     }
+}
+
+// The AES cipher of a key length in bytes.
+const EVP_CIPHER *aesOf(std::size_t length) {
+    switch (length) {
+        case 16: return EVP_aes_128_cbc();
+        case 24: return EVP_aes_192_cbc();
+        case 32: return EVP_aes_256_cbc();
+        default: return nullptr;
+    }
+}
+
+std::size_t aesLengthOf(ALG_ID alg) {
+    switch (alg) {
+        case CALG_AES_128: return 16;
+        case CALG_AES_192: return 24;
+        case CALG_AES_256: return 32;
+        default: return 0;
+    }
+}
+
+// The value of a hash: the one set, else the digest of what it was fed.
+std::vector<BYTE> hashValue(const Hash &h) {
+    if (!h.value.empty()) return h.value;
+    std::vector<BYTE> digest(EVP_MAX_MD_SIZE);
+    unsigned length = 0;
+    EVP_Digest(h.fed.data(), h.fed.size(), digest.data(), &length, digestOf(h.alg), nullptr);
+    digest.resize(length);
+    return digest;
 }
 
 Container *containerOf(HCRYPTPROV handle) {
@@ -175,6 +237,32 @@ BOOL enumerateContainers(Container *c, BYTE *pbData, DWORD *pdwDataLen, DWORD dw
     return result;
 }
 
+// One step of AES-CBC on a session key: `in` through the key's running cipher.
+BOOL runCipher(Key *k, bool encrypt, BOOL final, const BYTE *in, std::size_t length, std::vector<BYTE> &out) {
+    if (k->secret.empty()) return fail(NTE_BAD_KEY);
+    if (!k->cipher || k->encrypting != encrypt) {
+        EVP_CIPHER_CTX_free(k->cipher);
+        k->cipher = EVP_CIPHER_CTX_new();
+        k->encrypting = encrypt;
+        if (!k->cipher ||
+            EVP_CipherInit_ex(k->cipher, aesOf(k->secret.size()), nullptr, k->secret.data(), k->iv.data(),
+                              encrypt ? 1 : 0) != 1)
+            return fail(NTE_FAIL);
+    }
+    out.resize(length + 16);
+    int written = 0;
+    int last = 0;
+    bool ok = EVP_CipherUpdate(k->cipher, out.data(), &written, in, static_cast<int>(length)) == 1;
+    if (ok && final) ok = EVP_CipherFinal_ex(k->cipher, out.data() + written, &last) == 1;
+    if (final || !ok) {
+        EVP_CIPHER_CTX_free(k->cipher);
+        k->cipher = nullptr;
+    }
+    if (!ok) return fail(NTE_BAD_DATA);
+    out.resize(static_cast<std::size_t>(written + last));
+    return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -222,6 +310,13 @@ __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv,
         file = file.substr(slash + 1);
     }
     if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos) return fail(NTE_BAD_KEYSET);
+    if (dwFlags & CRYPT_DELETEKEYSET) {
+        std::error_code ec;
+        if (!std::filesystem::remove(directory() + "/" + file + ".pem", ec)) return fail(NTE_BAD_KEYSET);
+        for (const char *extension : {".conf", ".der"}) std::filesystem::remove(directory() + "/" + file + extension, ec);
+        *phProv = 0;
+        return TRUE;
+    }
     auto container = std::make_unique<Container>();
     container->name = file;
     const std::vector<BYTE> settings = readFile(directory() + "/" + file + ".conf");
@@ -326,7 +421,7 @@ __attribute__((visibility("default"))) BOOL CPGetUserKey(HCRYPTPROV hProv, DWORD
     if (c->silent && c->settings.count("pin") &&
         (dwKeySpec == AT_SIGNATURE ? c->signaturePin : c->exchangePin) != c->settings["pin"])
         return fail(SCARD_W_WRONG_CHV);
-    auto *key = new Key{c, dwKeySpec};
+    auto *key = new Key(c, dwKeySpec, dwKeySpec == AT_SIGNATURE ? CALG_RSA_SIGN : CALG_RSA_KEYX);
     keys.insert(key);
     *phUserKey = reinterpret_cast<HCRYPTKEY>(key);
     return TRUE;
@@ -338,7 +433,9 @@ __attribute__((visibility("default"))) BOOL CPGetKeyParam(HCRYPTPROV hProv, HCRY
     std::lock_guard<std::mutex> lock(mutex);
     Key *k = keyOf(hProv, hKey);
     if (!k) return fail(NTE_BAD_KEY);
-    if (dwParam != KP_CERTIFICATE) return fail(NTE_BAD_TYPE);
+    if (dwParam == KP_ALGID)
+        return answer(reinterpret_cast<const BYTE *>(&k->alg), sizeof k->alg, pbData, pdwDataLen);
+    if (dwParam != KP_CERTIFICATE || !k->keySpec) return fail(NTE_BAD_TYPE);
     if (k->owner->certificate.empty()) return fail(NTE_NOT_FOUND);
     return answer(k->owner->certificate.data(), static_cast<DWORD>(k->owner->certificate.size()), pbData,
                   pdwDataLen);
@@ -360,7 +457,18 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
     std::lock_guard<std::mutex> lock(mutex);
     Key *k = keyOf(hProv, hKey);
     if (!k) return fail(NTE_BAD_KEY);
-    if (dwBlobType != PUBLICKEYBLOB) return fail(NTE_BAD_TYPE);
+    if (dwBlobType == PLAINTEXTKEYBLOB && !k->secret.empty()) {
+        std::vector<BYTE> blob(sizeof(BLOBHEADER) + sizeof(DWORD) + k->secret.size());
+        const BLOBHEADER header{PLAINTEXTKEYBLOB, CUR_BLOB_VERSION, 0, k->alg};
+        const DWORD length = static_cast<DWORD>(k->secret.size());
+        std::memcpy(blob.data(), &header, sizeof header);
+        std::memcpy(blob.data() + sizeof header, &length, sizeof length);
+        std::memcpy(blob.data() + sizeof header + sizeof length, k->secret.data(), k->secret.size());
+        const BOOL result = answer(blob.data(), static_cast<DWORD>(blob.size()), pbData, pdwDataLen);
+        OPENSSL_cleanse(blob.data(), blob.size());
+        return result;
+    }
+    if (dwBlobType != PUBLICKEYBLOB || !k->keySpec) return fail(NTE_BAD_TYPE);
     BIGNUM *n = nullptr;
     BIGNUM *e = nullptr;
     EVP_PKEY_get_bn_param(k->owner->keyOf(k->keySpec), "n", &n);
@@ -385,7 +493,7 @@ __attribute__((visibility("default"))) BOOL CPCreateHash(HCRYPTPROV hProv, ALG_I
     if (!c) return fail(NTE_BAD_UID);
     if (!digestOf(Algid) || std::find(c->hashes.begin(), c->hashes.end(), Algid) == c->hashes.end())
         return fail(NTE_BAD_ALGID);
-    auto *hash = new Hash{c, Algid, {}};
+    auto *hash = new Hash{c, Algid, {}, {}};
     hashes.insert(hash);
     *phHash = reinterpret_cast<HCRYPTHASH>(hash);
     return TRUE;
@@ -397,6 +505,10 @@ __attribute__((visibility("default"))) BOOL CPGetHashParam(HCRYPTPROV hProv, HCR
     std::lock_guard<std::mutex> lock(mutex);
     Hash *h = hashOf(hProv, hHash);
     if (!h) return fail(NTE_BAD_HASH);
+    if (dwParam == HP_HASHVAL) {
+        const std::vector<BYTE> value = hashValue(*h);
+        return answer(value.data(), static_cast<DWORD>(value.size()), pbData, pdwDataLen);
+    }
     if (dwParam != HP_HASHSIZE) return fail(NTE_BAD_TYPE);
     const DWORD size = static_cast<DWORD>(EVP_MD_get_size(digestOf(h->alg)));
     return answer(reinterpret_cast<const BYTE *>(&size), sizeof size, pbData, pdwDataLen);
@@ -445,6 +557,205 @@ __attribute__((visibility("default"))) BOOL CPDestroyHash(HCRYPTPROV hProv, HCRY
     if (!h) return fail(NTE_BAD_HASH);
     hashes.erase(h);
     delete h;
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPGenKey(HCRYPTPROV hProv, ALG_ID Algid, DWORD, HCRYPTKEY *phKey) {
+    count("CPGenKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Container *c = containerOf(hProv);
+    if (!c) return fail(NTE_BAD_UID);
+    const std::size_t length = aesLengthOf(Algid);
+    if (!length) return fail(NTE_BAD_ALGID);
+    auto key = std::make_unique<Key>(c, 0, Algid);
+    key->secret.resize(length);
+    if (RAND_bytes(key->secret.data(), static_cast<int>(length)) != 1) return fail(NTE_FAIL);
+    *phKey = reinterpret_cast<HCRYPTKEY>(key.get());
+    keys.insert(key.release());
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPDeriveKey(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTHASH hBaseData,
+                                                        DWORD dwFlags, HCRYPTKEY *phKey) {
+    count("CPDeriveKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hBaseData);
+    if (!h) return fail(NTE_BAD_HASH);
+    const std::size_t length = aesLengthOf(Algid);
+    const std::vector<BYTE> value = hashValue(*h);
+    if (!length || value.size() < length) return fail(NTE_BAD_ALGID);
+    Key *updated = nullptr;
+    if (dwFlags & CRYPT_UPDATE_KEY) {
+        updated = keyOf(hProv, *phKey);
+        if (!updated || updated->secret.size() != length) return fail(NTE_BAD_KEY);
+        for (std::size_t i = 0; i < length; ++i) updated->secret[i] ^= value[i];
+        return TRUE;
+    }
+    auto key = std::make_unique<Key>(h->owner, 0, Algid);
+    key->secret.assign(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(length));
+    *phKey = reinterpret_cast<HCRYPTKEY>(key.get());
+    keys.insert(key.release());
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPSetKeyParam(HCRYPTPROV hProv, HCRYPTKEY hKey, DWORD dwParam,
+                                                          const BYTE *pbData, DWORD) {
+    count("CPSetKeyParam");
+    std::lock_guard<std::mutex> lock(mutex);
+    Key *k = keyOf(hProv, hKey);
+    if (!k) return fail(NTE_BAD_KEY);
+    if (dwParam != KP_IV || k->secret.empty()) return fail(NTE_BAD_TYPE);
+    if (!pbData) return fail(ERROR_INVALID_PARAMETER);
+    k->iv.assign(pbData, pbData + 16);
+    EVP_CIPHER_CTX_free(k->cipher);
+    k->cipher = nullptr;
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPImportKey(HCRYPTPROV hProv, const BYTE *pbData, DWORD cbDataLen,
+                                                        HCRYPTKEY hPubKey, DWORD, HCRYPTKEY *phKey) {
+    count("CPImportKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Container *c = containerOf(hProv);
+    if (!c) return fail(NTE_BAD_UID);
+    if (hPubKey && !keyOf(hProv, hPubKey)) return fail(NTE_BAD_KEY);
+    BLOBHEADER header{};
+    if (cbDataLen < sizeof header) return fail(NTE_BAD_DATA);
+    std::memcpy(&header, pbData, sizeof header);
+    const BYTE *body = pbData + sizeof header;
+    const std::size_t bodyLength = cbDataLen - sizeof header;
+    auto key = std::make_unique<Key>(c, 0, header.aiKeyAlg);
+    if (header.bType == PLAINTEXTKEYBLOB) {
+        DWORD length = 0;
+        if (bodyLength < sizeof length) return fail(NTE_BAD_DATA);
+        std::memcpy(&length, body, sizeof length);
+        if (length != bodyLength - sizeof length || length != aesLengthOf(header.aiKeyAlg)) return fail(NTE_BAD_DATA);
+        key->secret.assign(body + sizeof length, body + bodyLength);
+    } else if (header.bType == PUBLICKEYBLOB) {
+        RSAPUBKEY rsa{};
+        if (bodyLength < sizeof rsa) return fail(NTE_BAD_DATA);
+        std::memcpy(&rsa, body, sizeof rsa);
+        if (rsa.magic != RSA1_MAGIC || rsa.bitlen % 8 || rsa.bitlen / 8 != bodyLength - sizeof rsa)
+            return fail(NTE_BAD_DATA);
+        BIGNUM *n = BN_lebin2bn(body + sizeof rsa, static_cast<int>(rsa.bitlen / 8), nullptr);
+        BIGNUM *e = BN_new();
+        BN_set_word(e, rsa.pubexp);
+        OSSL_PARAM_BLD *build = OSSL_PARAM_BLD_new();
+        OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_N, n);
+        OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_E, e);
+        OSSL_PARAM *params = OSSL_PARAM_BLD_to_param(build);
+        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+        if (!ctx || EVP_PKEY_fromdata_init(ctx) != 1 ||
+            EVP_PKEY_fromdata(ctx, &key->publicKey, EVP_PKEY_PUBLIC_KEY, params) != 1)
+            key->publicKey = nullptr;
+        EVP_PKEY_CTX_free(ctx);
+        OSSL_PARAM_free(params);
+        OSSL_PARAM_BLD_free(build);
+        BN_free(n);
+        BN_free(e);
+        if (!key->publicKey) return fail(NTE_BAD_DATA);
+    } else {
+        return fail(NTE_BAD_TYPE);
+    }
+    *phKey = reinterpret_cast<HCRYPTKEY>(key.get());
+    keys.insert(key.release());
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPEncrypt(HCRYPTPROV hProv, HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL fFinal,
+                                                      DWORD, BYTE *pbData, DWORD *pcbDataLen, DWORD cbBufLen) {
+    count("CPEncrypt");
+    std::lock_guard<std::mutex> lock(mutex);
+    Key *k = keyOf(hProv, hKey);
+    if (!k) return fail(NTE_BAD_KEY);
+    Hash *h = hHash ? hashOf(hProv, hHash) : nullptr;
+    if (hHash && !h) return fail(NTE_BAD_HASH);
+    const DWORD length = *pcbDataLen;
+    const DWORD needed = fFinal ? (length / 16 + 1) * 16 : length;
+    if (!pbData || cbBufLen < needed) {
+        *pcbDataLen = needed;
+        return pbData ? fail(ERROR_MORE_DATA) : TRUE;
+    }
+    std::vector<BYTE> out;
+    if (!runCipher(k, true, fFinal, pbData, length, out)) return FALSE;
+    if (h) h->fed.insert(h->fed.end(), pbData, pbData + length);
+    std::memcpy(pbData, out.data(), out.size());
+    *pcbDataLen = static_cast<DWORD>(out.size());
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPDecrypt(HCRYPTPROV hProv, HCRYPTKEY hKey, HCRYPTHASH hHash, BOOL fFinal,
+                                                      DWORD, BYTE *pbData, DWORD *pcbDataLen) {
+    count("CPDecrypt");
+    std::lock_guard<std::mutex> lock(mutex);
+    Key *k = keyOf(hProv, hKey);
+    if (!k) return fail(NTE_BAD_KEY);
+    Hash *h = hHash ? hashOf(hProv, hHash) : nullptr;
+    if (hHash && !h) return fail(NTE_BAD_HASH);
+    std::vector<BYTE> out;
+    if (!runCipher(k, false, fFinal, pbData, *pcbDataLen, out)) return FALSE;
+    if (h) h->fed.insert(h->fed.end(), out.begin(), out.end());
+    std::memcpy(pbData, out.data(), out.size());
+    *pcbDataLen = static_cast<DWORD>(out.size());
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPHashSessionKey(HCRYPTPROV hProv, HCRYPTHASH hHash, HCRYPTKEY hKey,
+                                                             DWORD) {
+    count("CPHashSessionKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hHash);
+    if (!h) return fail(NTE_BAD_HASH);
+    Key *k = keyOf(hProv, hKey);
+    if (!k || k->secret.empty()) return fail(NTE_BAD_KEY);
+    h->fed.insert(h->fed.end(), k->secret.begin(), k->secret.end());
+    return TRUE;
+}
+
+__attribute__((visibility("default"))) BOOL CPVerifySignature(HCRYPTPROV hProv, HCRYPTHASH hHash,
+                                                              const BYTE *pbSignature, DWORD cbSigLen,
+                                                              HCRYPTKEY hPubKey, const char16_t *, DWORD) {
+    count("CPVerifySignature");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hHash);
+    if (!h) return fail(NTE_BAD_HASH);
+    Key *k = keyOf(hProv, hPubKey);
+    if (!k || !k->rsaKey()) return fail(NTE_BAD_KEY);
+    const std::vector<BYTE> value = hashValue(*h);
+    std::vector<BYTE> signature(pbSignature, pbSignature + cbSigLen);
+    std::reverse(signature.begin(), signature.end());
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(k->rsaKey(), nullptr);
+    const bool valid = ctx && EVP_PKEY_verify_init(ctx) == 1 &&
+                       EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+                       EVP_PKEY_CTX_set_signature_md(ctx, digestOf(h->alg)) == 1 &&
+                       EVP_PKEY_verify(ctx, signature.data(), signature.size(), value.data(), value.size()) == 1;
+    EVP_PKEY_CTX_free(ctx);
+    return valid ? TRUE : fail(NTE_BAD_SIGNATURE);
+}
+
+#ifndef TESTCSP_WITHOUT_DUPLICATE_HASH
+__attribute__((visibility("default"))) BOOL CPDuplicateHash(HCRYPTPROV hProv, HCRYPTHASH hHash, DWORD *, DWORD,
+                                                            HCRYPTHASH *phHash) {
+    count("CPDuplicateHash");
+    std::lock_guard<std::mutex> lock(mutex);
+    Hash *h = hashOf(hProv, hHash);
+    if (!h) return fail(NTE_BAD_HASH);
+    auto *copy = new Hash(*h);
+    hashes.insert(copy);
+    *phHash = reinterpret_cast<HCRYPTHASH>(copy);
+    return TRUE;
+}
+#endif
+
+__attribute__((visibility("default"))) BOOL CPDuplicateKey(HCRYPTPROV hProv, HCRYPTKEY hKey, DWORD *, DWORD,
+                                                           HCRYPTKEY *phKey) {
+    count("CPDuplicateKey");
+    std::lock_guard<std::mutex> lock(mutex);
+    Key *k = keyOf(hProv, hKey);
+    if (!k) return fail(NTE_BAD_KEY);
+    auto *copy = new Key(*k);
+    keys.insert(copy);
+    *phKey = reinterpret_cast<HCRYPTKEY>(copy);
     return TRUE;
 }
 

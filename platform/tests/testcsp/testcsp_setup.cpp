@@ -57,6 +57,8 @@ void TestCspSetup::addContainer(const std::string &name, const std::string &sett
 
 const char *testCspModule() { return TESTCSP_MODULE; }
 
+const char *testCspModuleWithoutDuplicateHash() { return TESTCSP_NODUPHASH_MODULE; }
+
 unsigned long testCspCalls(const char *entryPoint) {
     void *module = dlopen(TESTCSP_MODULE, RTLD_NOW | RTLD_NOLOAD);
     if (!module) return 0;

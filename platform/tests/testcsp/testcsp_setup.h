@@ -33,6 +33,9 @@ private:
 
 // The test provider's image path, as registered under kTestCspName.
 const char *testCspModule();
+// The image path of the same provider built without CPDuplicateHash (not
+// registered; see registerProvider).
+const char *testCspModuleWithoutDuplicateHash();
 // Calls of a provider entry point so far.
 unsigned long testCspCalls(const char *entryPoint);
 // The container names acquired, in order, since the last clearing.

@@ -50,6 +50,23 @@ void count(const char *name) {
     ++counts[name];
 }
 
+// With `overlap_check` set, the calls that take a Call mark record as
+// "overlap" any call that starts while another is still inside the target
+// module (each stays there `overlap_check` microseconds at least).
+std::atomic<int> callsInside{0};
+
+struct Call {
+    const bool checking = setting("overlap_check") != 0;
+    Call() {
+        if (!checking) return;
+        if (callsInside.fetch_add(1) > 0) count("overlap");
+        std::this_thread::sleep_for(std::chrono::microseconds(setting("overlap_check")));
+    }
+    ~Call() {
+        if (checking) callsInside.fetch_sub(1);
+    }
+};
+
 void blankPad(CK_UTF8CHAR *field, std::size_t width, const std::string &value) {
     std::memset(field, ' ', width);
     std::memcpy(field, value.data(), std::min(width, value.size()));
@@ -159,6 +176,7 @@ CK_RV shimGetSlotList(CK_BBOOL present, CK_SLOT_ID_PTR list, CK_ULONG_PTR n) {
 }
 
 CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
+    const Call call;
     if (const unsigned long rv = setting("token_info_rv")) return rv;
     const CK_RV rv = target->C_GetTokenInfo(slot, info);
     if (rv != CKR_OK) return rv;
@@ -172,6 +190,7 @@ CK_RV shimGetTokenInfo(CK_SLOT_ID slot, CK_TOKEN_INFO_PTR info) {
 }
 
 CK_RV shimGetSlotInfo(CK_SLOT_ID slot, CK_SLOT_INFO_PTR info) {
+    const Call call;
     const CK_RV rv = target->C_GetSlotInfo(slot, info);
     if (rv != CKR_OK) return rv;
     if (const std::string description = text("slot_description"); !description.empty())
@@ -262,6 +281,7 @@ CK_RV shimGetSessionInfo(CK_SESSION_HANDLE session, CK_SESSION_INFO_PTR info) {
 
 CK_RV shimOpenSession(CK_SLOT_ID slot, CK_FLAGS flags, CK_VOID_PTR app, CK_NOTIFY notify,
                       CK_SESSION_HANDLE_PTR session) {
+    const Call call;
     count("C_OpenSession");
     if (const unsigned long rv = setting("open_session_rv")) return rv;
     return target->C_OpenSession(slot, flags, app, notify, session);
@@ -276,6 +296,7 @@ CK_RV shimDecrypt(CK_SESSION_HANDLE session, CK_BYTE_PTR in, CK_ULONG inLength, 
 }
 
 CK_RV shimGetAttributeValue(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE object, CK_ATTRIBUTE_PTR tab, CK_ULONG n) {
+    const Call call;
     count("C_GetAttributeValue");
     const unsigned long unavailable = setting("attr_unavailable");
     const unsigned long empty = setting("attr_empty");
@@ -364,6 +385,7 @@ CK_RV shimGenerateKeyPair(CK_SESSION_HANDLE session, CK_MECHANISM_PTR mechanism,
 }
 
 CK_RV shimFindObjects(CK_SESSION_HANDLE session, CK_OBJECT_HANDLE_PTR found, CK_ULONG most, CK_ULONG_PTR got) {
+    const Call call;
     count("C_FindObjects");
     const CK_RV rv = target->C_FindObjects(session, found, most, got);
     // More handles claimed than asked for (none written past the array).

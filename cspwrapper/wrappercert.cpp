@@ -1,0 +1,102 @@
+// Certificate lines of the wrapper log.
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "cspwrapper/cspconstants.h"
+#include "cspwrapper/wrapperlog.h"
+#include "libx509/certificate.h"
+
+namespace cspwrapper {
+
+namespace {
+
+// Names most specific part first, parts separated by ", ": values only, or
+// with their attribute keywords (detailed).
+constexpr int kNameReversed = static_cast<int>(0x80000000u);
+constexpr int kCommaBlank = 0x140000;
+constexpr int kValuesOnly = 15;
+
+std::string nameText(DistinguishedName &name, bool detailed) {
+    try {
+        const std::string text = name.toString(kNameReversed | kCommaBlank | (detailed ? 0 : kValuesOnly));
+        return text;
+    } catch (const std::exception &) {
+        return "<?}";
+    }
+}
+
+std::string utcText(const X509time &time, bool withBlankHour) {
+    const std::time_t seconds = static_cast<std::time_t>(time.toTimeT(true));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, withBlankHour ? "%04d-%02d-%02d, %2d:%02d:%02d" : "%04d-%02d-%02d, %d:%02d:%02d",
+                  utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+}  // namespace
+
+bool describeCertificate(std::uint32_t kind, const char *function, const char *label,
+                         const CertificateContext &context) {
+    if (!WrapperLog::isEnabled(kind)) return false;
+    const bool detailed = (kind & 0xFF) >= 5;
+    SignedCertificate certificate;
+    const bool decoded = !context.encoded.empty() && context.encoded.size() < 0x7FFFFFFF &&
+                         certificate.readFrom(context.encoded.data(), static_cast<int>(context.encoded.size()), 0) > 0;
+    std::string text = label ? label : "";
+    text += "Issued by: ";
+    text += decoded ? nameText(certificate.tbsCertificate.issuer, detailed) : "<?}";
+    text += ", Subject: ";
+    text += decoded ? nameText(certificate.tbsCertificate.subject, detailed) : "<?}";
+    if (decoded) {
+        text += ", Serial number: 0x";
+        // Least significant byte first, as CryptoAPI keeps it.
+        std::string hex;
+        certificate.tbsCertificate.serialNumber.getHex(hex, false);
+        if (hex.size() % 2 != 0) hex.clear();  // no value octets
+        for (std::size_t i = hex.size(); i >= 2; i -= 2) text += hex.substr(i - 2, 2);
+        text += ", valid from " + utcText(certificate.tbsCertificate.validity.notBefore, false) + " to " +
+                utcText(certificate.tbsCertificate.validity.notAfter, false);
+    } else {
+        text += ", Serial number and validity: <?}";
+    }
+    if (context.keyProvInfo) {
+        const auto &link = *context.keyProvInfo;
+        text += ", CSP: provider: " + link.providerName + ", container: " + link.containerName +
+                ", keytype: " + describeAlgId(link.keySpec);
+        if (detailed) {
+            char more[160];
+            std::snprintf(more, sizeof more, " (%d), provtype: %s (%d), flags: 0x%08x", static_cast<int>(link.keySpec),
+                          describeProvType(link.providerType).c_str(), static_cast<int>(link.providerType),
+                          static_cast<unsigned>(link.flags));
+            text += more;
+        }
+    }
+    if (!detailed) return WrapperLog::message(kind, function, "%s", text.c_str());
+    if (context.dateStamp) {
+        X509time stamp;
+        stamp.setSeconds(*context.dateStamp, true);
+        text += ", Date added to store: " + utcText(stamp, true);
+    }
+    text += ", Encoded certificate: ";
+    return WrapperLog::data(kind, function, text.c_str(), context.encoded.data(),
+                            static_cast<std::uint32_t>(context.encoded.size()));
+}
+
+bool WrapperLog::certificate(std::uint32_t kind, const char *function, const char *label, const void *encoded,
+                             std::uint32_t length) {
+    if (!isEnabled(kind)) return false;
+    SignedCertificate probe;
+    if (!encoded || length == 0 || length > 0x7FFFFFFF ||
+        probe.readFrom(static_cast<const std::uint8_t *>(encoded), static_cast<int>(length), 0) <= 0)
+        return data(kind, function, label, encoded, length);
+    CertificateContext context;
+    const auto *bytes = static_cast<const std::uint8_t *>(encoded);
+    context.encoded.assign(bytes, bytes + length);
+    return describeCertificate(kind, function, label, context);
+}
+
+}  // namespace cspwrapper
