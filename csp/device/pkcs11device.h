@@ -161,7 +161,7 @@ public:
                             int isPrivate, const std::int64_t *startDate, const std::int64_t *endDate, bool longForm);
     int createRsaPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const std::uint8_t *modulus,
                            std::size_t modulusLength, const std::uint8_t *exponent, std::size_t exponentLength,
-                           int decrypt, int sign, const char *label, const std::uint8_t *id, std::size_t idLength,
+                           int encrypt, int verify, const char *label, const std::uint8_t *id, std::size_t idLength,
                            const std::uint8_t *subject, std::size_t subjectLength, const std::int64_t *startDate,
                            const std::int64_t *endDate, bool longForm);
     int createCertificate(std::uint32_t i, CK_OBJECT_HANDLE &handle, const std::uint8_t *value, std::size_t valueLength,

@@ -212,7 +212,7 @@ int PKCS11Device::createRsaPrivateKey(std::uint32_t i, CK_OBJECT_HANDLE &handle,
 
 int PKCS11Device::createRsaPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, const std::uint8_t *modulus,
                                      std::size_t modulusLength, const std::uint8_t *exponent,
-                                     std::size_t exponentLength, int decrypt, int sign, const char *label,
+                                     std::size_t exponentLength, int encrypt, int verify, const char *label,
                                      const std::uint8_t *id, std::size_t idLength, const std::uint8_t *subject,
                                      std::size_t subjectLength, const std::int64_t *startDate,
                                      const std::int64_t *endDate, bool longForm) {
@@ -228,13 +228,13 @@ int PKCS11Device::createRsaPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, 
     t.add(CKA_KEY_TYPE, &rsa, sizeof rsa);
     t.add(CKA_TOKEN, &kTrue, sizeof kTrue);
     t.add(CKA_PRIVATE, &kFalse, sizeof kFalse);
-    t.add(CKA_EXTRACTABLE, &kFalse, sizeof kFalse);
     t.addText(CKA_LABEL, label);
     t.addBytes(CKA_ID, id, idLength);
     t.addBytes(CKA_SUBJECT, subject, subjectLength);
-    t.add(CKA_SENSITIVE, &kTrue, sizeof kTrue);
-    t.addTri(CKA_DECRYPT, decrypt);
-    t.addTri(CKA_SIGN, sign);
+    // A public key takes the public usages; tokens refuse the private-key
+    // attributes (sensitive, extractable, decrypt, sign) on it.
+    t.addTri(CKA_ENCRYPT, encrypt);
+    t.addTri(CKA_VERIFY, verify);
     dates.addTo(t);
     t.add(CKA_MODULUS, modulus, static_cast<CK_ULONG>(modulusLength));
     t.add(CKA_PUBLIC_EXPONENT, exponent, static_cast<CK_ULONG>(exponentLength));

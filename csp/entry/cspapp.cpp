@@ -125,8 +125,42 @@ void refreshLogSettings() {
     s.reloadPkcs11ForMachineKeyset =
         readDword("ReloadPkcs11ForMachineKeyset", v) ? v != 0 : !s.enablePkcs11Hotplug;
     s.displayWindowsTopMost = readDword("DisplayWindowsTopMost", v) ? v != 0 : true;
+    s.createKeyBehaviour = readDword("CreateKeyBehaviour", v) ? v : 16;
+    s.importCertBehaviour = readDword("ImportCertBehaviour", v) ? v : 16;
+    s.exportableFlagBehaviour = readDword("ExportableFlagBehaviour", v) ? v : 0;
+    s.rsaCalgsKeysAreSessionKeys = readDword("RsaCalgsKeysAreSessionKeys", v) ? v != 0 : true;
+    s.addKeyStartDate = readDword("AddKeyStartDate", v) ? v : 0;
     if (s.traceFile != oldFile || s.traceLevel != oldLevel)
         setTraceTarget(s.traceFile, static_cast<int>(s.traceLevel));
+}
+
+namespace {
+
+std::uint32_t firstPolicyBit(std::uint32_t value) {
+    if (value & 0x10) return 0x10;
+    if (value & 0x20) return 0x20;
+    if (value & 0x40) return 0x40;
+    return 0x10;
+}
+
+}  // namespace
+
+std::uint32_t CspSettings::getCreateKeyBehaviour(bool raw) const {
+    return raw || (createKeyBehaviour & 0x100) ? createKeyBehaviour : firstPolicyBit(createKeyBehaviour);
+}
+
+std::uint32_t CspSettings::getImportCertBehaviour(bool raw) const {
+    const std::uint32_t bits = importCertBehaviour & ~0xFu;
+    return raw || (createKeyBehaviour & 0x100) ? bits : firstPolicyBit(bits);
+}
+
+std::uint32_t CspSettings::getImportCertDefaultRule() const {
+    const std::uint32_t low = importCertBehaviour & 0xF;
+    return low <= 3 ? low : 0;
+}
+
+std::uint32_t CspSettings::getExportableFlagBehaviour() const {
+    return exportableFlagBehaviour == 1 || exportableFlagBehaviour == 2 ? exportableFlagBehaviour : 0;
 }
 
 void rememberSetLastError(void (*fn)(DWORD)) {

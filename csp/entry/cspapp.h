@@ -27,6 +27,23 @@ struct CspSettings {
     bool enablePkcs11Hotplug = false;
     bool reloadPkcs11ForMachineKeyset = true;  // default: !enablePkcs11Hotplug
     bool displayWindowsTopMost = true;
+    // Card keys and certificates written by the provider.
+    std::uint32_t createKeyBehaviour = 16;
+    std::uint32_t importCertBehaviour = 16;
+    std::uint32_t exportableFlagBehaviour = 0;
+    bool rsaCalgsKeysAreSessionKeys = true;
+    std::uint32_t addKeyStartDate = 0;
+
+    // Old-key policy: 16 replace, 32 keep, 64 refuse (the first of those
+    // bits; 16 for none); the stored value when raw or with bit 0x100.
+    std::uint32_t getCreateKeyBehaviour(bool raw = false) const;
+    // Old-certificate policy by the same rule (its low nibble left out).
+    std::uint32_t getImportCertBehaviour(bool raw = false) const;
+    // Default-container rule after a certificate: the low nibble 0-3, else 0.
+    std::uint32_t getImportCertDefaultRule() const;
+    // 1 refuse CRYPT_EXPORTABLE, 2 honour it, 0 drop it.
+    std::uint32_t getExportableFlagBehaviour() const;
+    std::uint32_t getAddKeyStartDate() const { return addKeyStartDate; }
 };
 
 // A list of live objects of one kind; a handle is valid while it is on it.

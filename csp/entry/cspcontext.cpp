@@ -274,16 +274,20 @@ bool CSPcontext::getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec
     // identifiers only; a private key the token does not show stays without
     // a handle.
     const std::uint32_t kind = entry->getKind();
-    if (reread || !(entry->flags & kEntryHasPublicKey)) device.completePublicKeyEntry(slot(), container, kind);
-    if (reread || entry->getPrivateKeyHandle() == 0) device.completePrivateKeyEntry(slot(), container, kind);
+    if (refresh) {
+        refreshKeyEntry(*entry);
+    } else {
+        if (reread || !(entry->flags & kEntryHasPublicKey)) device.completePublicKeyEntry(slot(), container, kind);
+        if (reread || entry->getPrivateKeyHandle() == 0) device.completePrivateKeyEntry(slot(), container, kind);
+    }
     handle = entry->getPrivateKeyHandle();
     if (publicKey != nullptr) publicKey->assign(entry->publicKeyInfo);
     return true;
 }
 
-bool CSPcontext::loadKeyForKeyObject(CSPkey &key) {
+bool CSPcontext::loadKeyForKeyObject(CSPkey &key, bool refresh) {
     CK_OBJECT_HANDLE handle = 0;
-    if (!getContainerKey(handle, key.getAlgId(), &key.publicKeyInfo)) return false;
+    if (!getContainerKey(handle, key.getAlgId(), &key.publicKeyInfo, refresh)) return false;
     key.cardKeyHandle = handle;
     return true;
 }

@@ -93,10 +93,18 @@ public:
     // silent one that cannot goes on with public access). False with NTE_PERM
     // on the default verify context, SCARD_W_REMOVED_CARD for a card pulled or
     // exchanged since the container was read, NTE_NO_KEY without a key.
+    // With `refresh` the entry's key and certificate objects are read again.
     bool getContainerKey(CK_OBJECT_HANDLE &handle, std::uint32_t keySpec, SubPubKeyInfo *publicKey,
                          bool refresh = false);
     // getContainerKey for the key's ALG_ID into its card handle and public key.
-    bool loadKeyForKeyObject(CSPkey &key);
+    bool loadKeyForKeyObject(CSPkey &key, bool refresh = false);
+    // A new key object of the card recorded in the container's entry for the
+    // key type (the exchange entry for 1 / CALG_RSA_KEYX, else the signature
+    // entry); a new private key starts the entry afresh. False with NTE_FAIL.
+    bool readPrivateKeyInfo(CK_OBJECT_HANDLE handle, std::uint32_t keySpec);
+    bool readPublicKeyInfo(CK_OBJECT_HANDLE handle, std::uint32_t keySpec);
+    // The entry's private key, public key and certificate read again from the card.
+    void refreshKeyEntry(CspKeyEntry &entry);
 
     // Key containers (cspcontext_keyset.cpp), each false with the last error
     // set. chooseCardSlot: the slot of the card for a new container (the

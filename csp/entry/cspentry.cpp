@@ -140,9 +140,6 @@ __attribute__((visibility("default"))) BOOL CPReleaseContext(HCRYPTPROV hProv, D
 #define CSP_NOT_IMPLEMENTED(name, ...)                                                  \
     __attribute__((visibility("default"))) BOOL name(__VA_ARGS__) { return notImplemented(#name); }
 
-CSP_NOT_IMPLEMENTED(CPGenKey, HCRYPTPROV, ALG_ID, DWORD, HCRYPTKEY *)
-CSP_NOT_IMPLEMENTED(CPDeriveKey, HCRYPTPROV, ALG_ID, HCRYPTHASH, DWORD, HCRYPTKEY *)
-CSP_NOT_IMPLEMENTED(CPSetKeyParam, HCRYPTPROV, HCRYPTKEY, DWORD, const BYTE *, DWORD)
 CSP_NOT_IMPLEMENTED(CPExportKey, HCRYPTPROV, HCRYPTKEY, HCRYPTKEY, DWORD, DWORD, BYTE *, DWORD *)
 CSP_NOT_IMPLEMENTED(CPImportKey, HCRYPTPROV, const BYTE *, DWORD, HCRYPTKEY, DWORD, HCRYPTKEY *)
 

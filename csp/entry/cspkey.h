@@ -176,7 +176,6 @@ public:
     bool decryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
     bool encryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
     bool decryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length);
-
     // Key blobs; the number of bytes consumed, or -1.
     int importPrivateKeyBlob(const std::uint8_t *blob, std::size_t length);
     int importPrivateKeyBody(const std::uint8_t *body, std::size_t length);

@@ -1,5 +1,5 @@
 // The key-handle entry points: CPGetUserKey, CPDuplicateKey, CPDestroyKey,
-// CPGetKeyParam.
+// CPGetKeyParam (KP_CERTIFICATE in cspkeycert.cpp).
 
 #include <cstring>
 #include <new>
@@ -9,6 +9,7 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspframe.h"
 #include "csp/entry/cspkey.h"
+#include "csp/entry/cspkeyparams.h"
 #include "csp/entry/cspnames.h"
 #include "labasic/lasecure.h"
 
@@ -235,6 +236,9 @@ __attribute__((visibility("default"))) BOOL CPGetKeyParam(HCRYPTPROV hProv, HCRY
                             name);
             break;
         }
+        case 26:  // KP_CERTIFICATE
+            if (!csp::getKeyCertificate(frame, *context, *key, value.bytes)) return FALSE;
+            break;
         default:
             return frame.fail(NTE_BAD_TYPE, "NTE_BAD_TYPE: key param %s is unsupported at all",
                               csp::keyParamName(dwParam));

@@ -115,7 +115,7 @@ TEST_F(FrameTest, AllEntryPointsAreExported) {
     using CPGenKeyFn = BOOL (*)(HCRYPTPROV, ALG_ID, DWORD, HCRYPTKEY *);
     auto genKey = reinterpret_cast<CPGenKeyFn>(::dlsym(module, "CPGenKey"));
     EXPECT_FALSE(genKey(0, 0, 0, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_CALL_NOT_IMPLEMENTED);
+    EXPECT_EQ(GetLastError(), NTE_BAD_UID);
 }
 
 TEST_F(FrameTest, ThroughTheDispatcher) {
