@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "card_models.h"
+#include "csp/entry/cspapp.h"
 #include "csp/entry/tests/csp_provider_calls.h"
 #include "token_clients.h"
 
@@ -36,6 +37,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(generateRsa());
     }
     void TearDown() override {
+        // The provider's module finalised while pcscd still runs: its PC/SC
+        // contexts are released, not left to an exit without pcscd.
+        csp::getPkcs11Device().unloadLibrary();
         ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
         TokenClients::TearDown();
     }
