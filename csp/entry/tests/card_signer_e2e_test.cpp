@@ -21,7 +21,13 @@
 #include "src/engine/dbconfig.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/messages/timestamptokenlist.h"
+#include "testsupport/qt/qttestapp.h"
 #include "token_clients.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -71,7 +77,8 @@ protected:
             logged({"--write-object", file("card.der"), "--type", "cert", "--id", "01", "--label", "Podpis"});
         ASSERT_TRUE(written.ok()) << written.out << written.err;
     }
-    // The engine's CryptoAPI profile of the card's container; the PIN handed over.
+    // The engine's CryptoAPI profile of the card's container; the PIN handed
+    // over (a silent profile), or asked for by the provider (pin null).
     ORVctx *authenticated(const std::string &container, const char *pin, int expected) {
         auto profile = createProfile(ORVPROFILE_CSP);
         auto *csp = static_cast<CspProfile *>(profile.get());
@@ -80,16 +87,34 @@ protected:
         csp->cspContainer = container;
         csp->cspProvType = PROV_RSA_FULL;
         csp->cspKeySpec = AT_SIGNATURE;
-        csp->cspOption = 1;  // silent: the PIN comes from the engine
+        csp->cspOption = pin != nullptr ? 1 : 0;  // silent: the PIN comes from the engine
         profile->dbConfig->setParam("dbtype", "w pamieci");
         profile->dbConfig->setParam("dbname", "csp-card");
         ORVctx *context = nullptr;
         EXPECT_EQ(orvInitEx(&context, profile.release()), ORV_OK_NEED_CRYPTO_CARD);
         if (context == nullptr) return nullptr;
-        EXPECT_EQ(orvStorePINUtf8(context, ORV_PIN_SIGN, pin), ORV_OK);
+        if (pin != nullptr) EXPECT_EQ(orvStorePINUtf8(context, ORV_PIN_SIGN, pin), ORV_OK);
         const int result = orvAuthenticateEx(context, 0);
         EXPECT_EQ(result, expected) << orvReportText(context);
         return context;
+    }
+
+    // The file signed (no timestamp, plain DER) and checked by openssl
+    // against the CA; the context is deinitialised.
+    void signAndVerify(ORVctx *context, const char *name, csptest::ProviderCalls &csp) {
+        EXPECT_EQ(orvSetOption(context, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
+        EXPECT_EQ(orvSetOption(context, ORVOPT_RAW_CMS, 1), ORV_OK);
+        writeFile(dir.file("umowa.txt"), kContent);
+        const int signedFile = orvProtectMessageFile(context, nullptr, file("umowa.txt").c_str(), file(name).c_str(),
+                                                     MSG_SIGN | MSG_ENCAPS);
+        EXPECT_EQ(signedFile, ORV_OK) << orvReportText(context) << "\n" << csp.trace();
+        EXPECT_EQ(orvDeinit(context), ORV_OK);
+        ASSERT_EQ(signedFile, ORV_OK);
+        const auto verified = orvalis::test::runCommand(
+            {"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", file(name), "-CAfile", file("ca.crt"),
+             "-purpose", "any"});
+        EXPECT_TRUE(verified.ok()) << verified.err;
+        EXPECT_EQ(verified.out, kContent);
     }
 
     cardmodels::IasWithApplication card;
@@ -104,19 +129,7 @@ TEST_F(CardSignerTest, FileSignedThroughTheEngineVerifiesAgainstTheCa) {
 
     ORVctx *context = authenticated(container, tokentest::kUserPin, ORV_OK);
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(orvSetOption(context, ORVOPT_SIGN_TS_REQUEST, 0), ORV_OK);
-    EXPECT_EQ(orvSetOption(context, ORVOPT_RAW_CMS, 1), ORV_OK);
-    writeFile(dir.file("umowa.txt"), kContent);
-    ASSERT_EQ(orvProtectMessageFile(context, nullptr, file("umowa.txt").c_str(), file("umowa.p7m").c_str(),
-                                    MSG_SIGN | MSG_ENCAPS),
-              ORV_OK)
-        << orvReportText(context) << "\n" << csp.trace();
-    EXPECT_EQ(orvDeinit(context), ORV_OK);
-    const auto verified = orvalis::test::runCommand({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
-                                                     file("umowa.p7m"), "-CAfile", file("ca.crt"), "-purpose",
-                                                     "any"});
-    EXPECT_TRUE(verified.ok()) << verified.err;
-    EXPECT_EQ(verified.out, kContent);
+    ASSERT_NO_FATAL_FAILURE(signAndVerify(context, "umowa.p7m", csp));
     // The signer is the card's certificate.
     const auto signers = orvalis::test::runCommand({"openssl", "cms", "-cmsout", "-print", "-inform", "DER", "-in",
                                                     file("umowa.p7m")});
@@ -125,6 +138,21 @@ TEST_F(CardSignerTest, FileSignedThroughTheEngineVerifiesAgainstTheCa) {
     // A wrong PIN: the card refuses it and the engine reports a wrong password.
     context = authenticated(container, "9999", EORV_PASSWORD);
     if (context != nullptr) EXPECT_EQ(orvDeinit(context), ORV_OK);
+
+    // A profile that lets the provider ask: the PIN typed into its login dialog.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EnsureTestApplication();
+    ModalGuard guard;
+    QString prompt;
+    WhenModalShown([&](QWidget *dialog) {
+        prompt = dialog->findChild<QLabel *>("1010")->text();
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("1000"), tokentest::kUserPin);
+        dialog->findChild<QAbstractButton *>("1")->click();
+    });
+    context = authenticated(container, nullptr, ORV_OK);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(prompt, QString::fromUtf8("Po podaniu PIN-u aplikacja uzyska dostęp do kluczy na karcie."));
+    ASSERT_NO_FATAL_FAILURE(signAndVerify(context, "umowa2.p7m", csp));
 }
 
 }  // namespace
