@@ -638,7 +638,8 @@ TEST_F(CryptTest, CardExchangeKey) {
 // The main rows through the dispatcher. Its key handles come only from the
 // provider's calls, so a card key of a container is taken with
 // CryptGetUserKey and turned into a session key in the test: the provider's
-// handle is the address its trace names.
+// handle is the address its trace names. The context is silent: without a
+// PIN it goes on unlogged instead of asking for one.
 class CryptDispatcherTest : public CryptTest {
 protected:
     void SetUp() override {
@@ -678,7 +679,7 @@ protected:
 
 TEST_F(CryptDispatcherTest, SessionKeyRows) {
     HCRYPTPROV dprov = 0;
-    ASSERT_TRUE(CryptAcquireContextA(&dprov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
+    ASSERT_TRUE(CryptAcquireContextA(&dprov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, CRYPT_SILENT))
         << std::hex << GetLastError();
     const Bytes value = pattern(16, 0xE1), iv = pattern(16, 0xE2), plain = pattern(16, 0xE3);
     const HCRYPTKEY key = dispatcherSessionKey(dprov, csp::kCalgAes128, value, iv);
