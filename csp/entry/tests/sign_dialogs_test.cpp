@@ -131,3 +131,35 @@ TEST_F(SignDialogsTest, LoginAndSignaturePinTypedIntoTheDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// CRYPT_USER_PROTECTED asks for the PIN even on a logged-in token; the token
+// checks it again: a wrong one is refused and the login stays. (Last: the
+// generated key replaces the token's key.)
+TEST_F(SignDialogsTest, UserProtectedPinIsCheckedAgainOnALoggedInToken) {
+    using CPGenKeyFn = BOOL (*)(HCRYPTPROV, ALG_ID, DWORD, HCRYPTKEY *);
+    const auto genKey = entry<CPGenKeyFn>("CPGenKey");
+    ASSERT_NE(genKey, nullptr);
+    constexpr DWORD kUserProtected = 0x2;
+    offscreen();
+    ModalGuard guard;
+    const HCRYPTPROV prov = open(container, 0, csptest::kPin);
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(getUserKey(prov, AT_SIGNATURE, &key)) << std::hex << GetLastError();  // logged in, no dialog
+    destroyKey(prov, key);
+
+    WhenModalShown([](QWidget *dialog) { typeAndPress(dialog, "9999", "1"); });
+    EXPECT_FALSE(genKey(prov, AT_SIGNATURE, (1024u << 16) | kUserProtected, &key));
+    EXPECT_EQ(GetLastError(), SCARD_E_INVALID_CHV) << std::hex << GetLastError();
+    // Still logged in: only the signature-PIN dialog comes.
+    WhenModalShown([](QWidget *dialog) { typeAndPress(dialog, csptest::kPin.c_str(), "1"); });
+    DWORD error = 0;
+    EXPECT_TRUE(verifiedWithKeyA(sign(prov, hashOf(prov, CALG_SHA_256, kData), AT_SIGNATURE, 0, &error)))
+        << std::hex << error;
+
+    WhenModalShown([](QWidget *dialog) { typeAndPress(dialog, csptest::kPin.c_str(), "1"); });
+    EXPECT_TRUE(genKey(prov, AT_SIGNATURE, (1024u << 16) | kUserProtected, &key)) << std::hex << GetLastError();
+}
+
+}  // namespace
