@@ -1,6 +1,5 @@
 // The provider's CP* exports: acquisition (with new and deleted key
-// containers) and release of provider contexts and, for the calls not built
-// yet, ERROR_CALL_NOT_IMPLEMENTED.
+// containers) and release of provider contexts.
 
 #include <cstdint>
 #include <cstdio>
@@ -20,12 +19,6 @@ namespace {
 constexpr DWORD kDefaultContainerOptional = 0x80;
 
 const char *pkcsErrorText() { return csp::ckrDescription(csp::getPkcs11Device().getLastRv()); }
-
-BOOL notImplemented(const char *function) {
-    CspFrame frame(function);
-    csp::logMessage(csp::kCspStart, function, "not implemented");
-    return frame.fail(ERROR_CALL_NOT_IMPLEMENTED, "ERROR_CALL_NOT_IMPLEMENTED");
-}
 
 }  // namespace
 
@@ -136,11 +129,5 @@ __attribute__((visibility("default"))) BOOL CPReleaseContext(HCRYPTPROV hProv, D
         return frame.ok("OK, context %p (#%d) released", reinterpret_cast<void *>(hProv), static_cast<int>(number));
     });
 }
-
-#define CSP_NOT_IMPLEMENTED(name, ...)                                                  \
-    __attribute__((visibility("default"))) BOOL name(__VA_ARGS__) { return notImplemented(#name); }
-
-CSP_NOT_IMPLEMENTED(CPExportKey, HCRYPTPROV, HCRYPTKEY, HCRYPTKEY, DWORD, DWORD, BYTE *, DWORD *)
-CSP_NOT_IMPLEMENTED(CPImportKey, HCRYPTPROV, const BYTE *, DWORD, HCRYPTKEY, DWORD, HCRYPTKEY *)
 
 }  // extern "C"

@@ -210,7 +210,6 @@ public:
     RsaPssParams pssParams;
     std::uint32_t serial;
 
-    // Session-key cipher engine (block cipher, RC4 state): cspkeycipher.*.
 
 private:
     ALG_ID algId;

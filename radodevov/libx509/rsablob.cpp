@@ -146,7 +146,14 @@ int writeRsaPrivateKeyBody(RSAPrivateKey &key, std::uint8_t *out, std::uint32_t 
     const std::size_t n = bits / 8, half = n / 2;
     const std::size_t size = 9 * n / 2 + kRsaPubKey;
     if (size > 0x7FFFFFFF) return -1;
-    if (integerMagnitude(key.publicExponent).length > 4) return -1;
+    struct Field {
+        ASNinteger *from;
+        std::size_t width;
+    } fields[] = {{&key.publicExponent, 4}, {&key.modulus, n},     {&key.prime1, half},      {&key.prime2, half},
+                  {&key.exponent1, half},   {&key.exponent2, half}, {&key.coefficient, half}, {&key.privateExponent, n}};
+    // A key that cannot be written is refused when it is sized too.
+    for (const Field &f : fields)
+        if (integerMagnitude(*f.from).length > f.width) return -1;
     if (out == nullptr) {
         length = static_cast<std::uint32_t>(size);
         return 1;
@@ -158,16 +165,8 @@ int writeRsaPrivateKeyBody(RSAPrivateKey &key, std::uint8_t *out, std::uint32_t 
     writeLe32(out, kRsa2Magic);
     writeLe32(out + 4, bits);
     std::uint8_t *p = out + 8;
-    struct Field {
-        ASNinteger *from;
-        std::size_t width;
-    } fields[] = {{&key.publicExponent, 4}, {&key.modulus, n},     {&key.prime1, half},      {&key.prime2, half},
-                  {&key.exponent1, half},   {&key.exponent2, half}, {&key.coefficient, half}, {&key.privateExponent, n}};
     for (const Field &f : fields) {
-        if (writeLittleEndianInteger(*f.from, p, f.width, true) > f.width) {
-            wipeMemory(out, static_cast<std::int64_t>(size));
-            return -1;
-        }
+        writeLittleEndianInteger(*f.from, p, f.width, true);
         p += f.width;
     }
     length = static_cast<std::uint32_t>(size);

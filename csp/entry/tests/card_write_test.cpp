@@ -192,11 +192,13 @@ protected:
     }
     // The public key of the container's objects (pkcs11-tool), and a
     // certificate for it issued by the test CA with openssl's key
-    // identifier; the identifier in lower-case hex.
-    std::string certify(const std::string &label, const std::string &file, const std::string &extra = "") {
+    // identifier; the identifier in lower-case hex. With `keyId` the public
+    // key is the one of that CKA_ID (a kept old key shares the label).
+    std::string certify(const std::string &label, const std::string &file, const std::string &extra = "",
+                        const std::string &keyId = "") {
         const std::string pub = setup.folder() + "/" + file + ".pub.der";
         runChecked({"pkcs11-tool", "--module", csptest::kSoftHsm, "--token-label", kToken, "--read-object", "--type",
-                    "pubkey", "--label", label, "-o", pub});
+                    "pubkey", keyId.empty() ? "--label" : "--id", keyId.empty() ? label : keyId, "-o", pub});
         const std::string pem = setup.folder() + "/" + file + ".pub.pem";
         runChecked({"openssl", "pkey", "-pubin", "-inform", "DER", "-in", pub, "-out", pem});
         const std::string ext = setup.folder() + "/" + file + ".ext";
@@ -399,8 +401,10 @@ TEST_F(CardWriteTest, OldKeyPolicies) {
     EXPECT_EQ(count(objs, "Public", r.signatureId), 1u);
     setSetting("CreateKeyBehaviour", registryDword(0x10));
 
-    // A replaced key's certificate goes with it.
-    const std::string certifiedId = certify("policy", "policy2");
+    // A replaced key's certificate goes with it. The key kept by 0x20 has
+    // the same label: the certificate is made for the current key's id.
+    const std::string certifiedId = certify("policy", "policy2", "", r.signatureId);
+    ASSERT_EQ(certifiedId, r.signatureId);
     const std::vector<BYTE> second = readFile(setup.folder() + "/policy2.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, second.data(), 0)) << std::hex << GetLastError();
     EXPECT_EQ(count(objects("policy"), "Certificate", certifiedId), 1u);

@@ -587,12 +587,10 @@ TEST_F(CryptTest, CardExchangeKey) {
         SCOPED_TRACE(name);
         HCRYPTPROV card = 0;
         ASSERT_TRUE(acquire(&card, name.c_str(), 0, nullptr)) << std::hex << GetLastError();
-        csp::PKCS11Device &device = csp::getPkcs11Device();
-        const int slot = csp::CSPcontext::fromHandle(card)->slot();
-        ASSERT_GE(slot, 0);
-        device.ensureSession(static_cast<std::uint32_t>(slot), true);
-        device.login(static_cast<std::uint32_t>(slot), reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()),
-                     csptest::kPin.size(), false);
+        // The key's look-up logs in with the PIN handed to the context.
+        ASSERT_TRUE(entry<CPSetProvParamFn>("CPSetProvParam")(
+            card, PP_SIGNATURE_PIN, reinterpret_cast<const BYTE *>(csptest::kPin.c_str()), 0))
+            << std::hex << GetLastError();
         HCRYPTKEY key = 0;
         if (!entry<CPGetUserKeyFn>("CPGetUserKey")(card, AT_KEYEXCHANGE, &key) ||
             keyObject(key).cardKeyHandle == 0) {
@@ -638,8 +636,7 @@ TEST_F(CryptTest, CardExchangeKey) {
 // The main rows through the dispatcher. Its key handles come only from the
 // provider's calls, so a card key of a container is taken with
 // CryptGetUserKey and turned into a session key in the test: the provider's
-// handle is the address its trace names. The context is silent: without a
-// PIN it goes on unlogged instead of asking for one.
+// handle is the address its trace names.
 class CryptDispatcherTest : public CryptTest {
 protected:
     void SetUp() override {
@@ -650,6 +647,7 @@ protected:
     // A dispatcher key handle whose provider key is now a session key.
     HCRYPTKEY dispatcherSessionKey(HCRYPTPROV dispatcherProv, ALG_ID alg, const Bytes &value, const Bytes &iv) {
         HCRYPTKEY key = 0;
+        if (!handPin(dispatcherProv)) return 0;
         if (!CryptGetUserKey(dispatcherProv, AT_SIGNATURE, &key) &&
             !CryptGetUserKey(dispatcherProv, AT_KEYEXCHANGE, &key)) {
             ADD_FAILURE() << "no card key " << std::hex << GetLastError();
@@ -675,11 +673,19 @@ protected:
         }
         return key;
     }
+    // The PIN for the provider's login when a card key is looked up.
+    static bool handPin(HCRYPTPROV dispatcherProv) {
+        if (CryptSetProvParam(dispatcherProv, PP_SIGNATURE_PIN, reinterpret_cast<const BYTE *>(csptest::kPin.c_str()),
+                              0))
+            return true;
+        ADD_FAILURE() << "PP_SIGNATURE_PIN " << std::hex << GetLastError();
+        return false;
+    }
 };
 
 TEST_F(CryptDispatcherTest, SessionKeyRows) {
     HCRYPTPROV dprov = 0;
-    ASSERT_TRUE(CryptAcquireContextA(&dprov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, CRYPT_SILENT))
+    ASSERT_TRUE(CryptAcquireContextA(&dprov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
         << std::hex << GetLastError();
     const Bytes value = pattern(16, 0xE1), iv = pattern(16, 0xE2), plain = pattern(16, 0xE3);
     const HCRYPTKEY key = dispatcherSessionKey(dprov, csp::kCalgAes128, value, iv);
@@ -735,12 +741,7 @@ TEST_F(CryptDispatcherTest, CardExchangeKey) {
         HCRYPTPROV dprov = 0;
         ASSERT_TRUE(CryptAcquireContextA(&dprov, name.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
             << std::hex << GetLastError();
-        // Logged in by the test: the provider's own login comes with the signing calls.
-        csp::PKCS11Device &device = csp::getPkcs11Device();
-        for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
-            device.ensureSession(i, true);
-            device.login(i, reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()), csptest::kPin.size(), false);
-        }
+        ASSERT_TRUE(handPin(dprov));
         HCRYPTKEY key = 0;
         if (!CryptGetUserKey(dprov, AT_KEYEXCHANGE, &key)) {
             EXPECT_TRUE(CryptReleaseContext(dprov, 0));

@@ -1,20 +1,23 @@
 // The key object's software cryptography and blobs against openssl: RSA
 // PKCS#1 v1.5, OAEP and raw encryption both ways, PKCS#1, X9.31 and PSS
 // signatures, the MS key blobs, generated keys, and decryption by a
-// softhsm2 card key.
+// softhsm2 card key (behind the fault-injecting shim for the card's refusals).
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "csp/device/tests/csp_token.h"
+#include "csp/device/csptrace.h"
 #include "csp/entry/cspapp.h"
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspkey.h"
 #include "libx509/rsablob.h"
+#include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -310,6 +313,22 @@ TEST(RsaEncryption, RollbackMarkerAndLengthLimits) {
     EXPECT_EQ(key.rsaPublicEncrypt(aboveModulus.data(), aboveModulus.size(), out, csp::kRsaRaw), csp::kKeyBadData);
     CSPkey empty(nullptr, csp::kCalgRsaKeyx);
     EXPECT_EQ(empty.rsaPublicEncrypt(plain.data(), plain.size(), out, 0), csp::kKeyMissing);
+
+    // A public key alone (PUBLICKEYBLOB) encrypts for the private key's holder.
+    CSPkey publicOnly(nullptr, csp::kCalgRsaKeyx);
+    const Bytes &pub = material().publicBlob;
+    ASSERT_GT(publicOnly.importPublicKeyBlob(pub.data(), pub.size()), 0);
+    MemFile sealed;
+    ASSERT_EQ(publicOnly.rsaPublicEncrypt(plain.data(), plain.size(), sealed, csp::kRsaOaep), 0);
+    EXPECT_EQ(material().pkeyutl("-decrypt", memBytes(sealed), {"rsa_padding_mode:oaep"}), plain);
+
+    // OAEP parameters naming a hash nobody knows.
+    const Bytes unknownHash = {0x30, 0x0f, 0xa0, 0x0d, 0x30, 0x0b, 0x06, 0x09, 0x2a, 0x86, 0x48,
+                               0x86, 0xf7, 0x0d, 0x01, 0x01, 0x63};
+    ASSERT_GT(key.oaepParams.readFrom(unknownHash, 0), 0);
+    key.setSoftwareKey(true);
+    EXPECT_EQ(key.rsaPublicEncrypt(plain.data(), plain.size(), out, csp::kRsaOaep), csp::kKeyUnsupported);
+    EXPECT_EQ(key.rsaDecrypt(memBytes(sealed).data(), 256, out, csp::kRsaOaep), csp::kKeyUnsupported);
 }
 
 TEST(RsaDecryption, OpenSslCipherTextsOpenedInSoftware) {
@@ -458,8 +477,14 @@ TEST(RsaKeyPair, GeneratedKeyPassesOpenSslCheck) {
                 m.file("gen.out")});
     EXPECT_EQ(readFile(m.file("gen.out")), plain);
 
+    csp::setTraceTarget(m.file("trace.log"), csp::kLogDebug);
     CSPkey small(&context, csp::kCalgRsaKeyx);
     EXPECT_EQ(small.generateRsaKeyPair(384), csp::kKeyBadLength);
+    csp::setTraceTarget("", 0);
+    const Bytes trace = readFile(m.file("trace.log"));
+    const std::string text(trace.begin(), trace.end());
+    EXPECT_NE(text.find("CSPkey::generateRsaKeyPair"), std::string::npos) << text;
+    EXPECT_NE(text.find("LaLibNotImplementedException"), std::string::npos) << text;
     CSPkey orphan(nullptr, csp::kCalgRsaKeyx);
     csp::setCspLastError(0);
     EXPECT_EQ(orphan.generateRsaKeyPair(1024), csp::kKeyFailed);
@@ -468,8 +493,15 @@ TEST(RsaKeyPair, GeneratedKeyPassesOpenSslCheck) {
 
 TEST(CardKey, DecryptionOnSofthsm) {
     if (!csptest::tokens().why.empty()) GTEST_SKIP() << csptest::tokens().why;
-    csp::getCspSettings().pkcs11Library = csptest::kSoftHsm;
+    // softhsm2 behind the fault-injecting shim.
+    ::setenv("P11SHIM_TARGET", csptest::kSoftHsm, 1);
+    csp::getCspSettings().pkcs11Library = P11SHIM_MODULE;
     ASSERT_TRUE(csp::CSPcontext::initLibrary(false));
+    // Unloaded before the exit handlers take the shim's statics away.
+    struct Unload {
+        ~Unload() { csp::getPkcs11Device().unloadLibrary(); }
+    } unload;
+    orvalis::test::Shim shim;
     csp::PKCS11Device &device = csp::getPkcs11Device();
     std::vector<std::string> names;
     for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
@@ -508,7 +540,26 @@ TEST(CardKey, DecryptionOnSofthsm) {
         MemFile out;
         EXPECT_EQ(key.rsaDecrypt(c.data(), c.size(), out, csp::kRsaOaep), csp::kKeyUnsupported);
         EXPECT_EQ(key.rsaDecrypt(c.data(), c.size(), out, csp::kRsaRaw), csp::kKeyUnsupported);
-        EXPECT_EQ(key.rsaDecrypt(c.data(), c.size() - 1, out, csp::kRsaPkcs1), csp::kKeyBadData);
+        // The card's refusals, answered by the shim after softhsm decrypted.
+        struct Refusal {
+            CK_RV rv;
+            int status;
+        };
+        const Refusal refusals[] = {{CKR_KEY_FUNCTION_NOT_PERMITTED, csp::kKeyNotPermitted},
+                                    {CKR_MECHANISM_INVALID, csp::kKeyWrongType},
+                                    {CKR_DATA_INVALID, csp::kKeyBadData},
+                                    {CKR_DATA_LEN_RANGE, csp::kKeyBadData},
+                                    {CKR_ENCRYPTED_DATA_INVALID, csp::kKeyBadData},
+                                    {CKR_ENCRYPTED_DATA_LEN_RANGE, csp::kKeyBadData},
+                                    {CKR_BUFFER_TOO_SMALL, csp::kKeyBadData},
+                                    {CKR_GENERAL_ERROR, csp::kKeyFailed},
+                                    {CKR_DEVICE_REMOVED, csp::kKeyFailed}};
+        for (const Refusal &r : refusals) {
+            shim.set("decrypt_rv", r.rv);
+            MemFile refused;
+            EXPECT_EQ(key.rsaDecrypt(c.data(), c.size(), refused, csp::kRsaPkcs1), r.status) << std::hex << r.rv;
+        }
+        shim.set("decrypt_rv", 0);
         ++decrypted;
     }
     EXPECT_GT(decrypted, 0);

@@ -177,6 +177,13 @@ TEST(RsaBlob, WriterRefusesIncompleteKeysAndOddBitLengths) {
     const std::uint8_t small[] = {0x7F, 0xFF, 0xFF};  // 23 bits
     odd.modulus.setUnsigned(small, 3);
     EXPECT_EQ(writeRsaPrivateKeyBody(odd, nullptr, length), -1);
+    // A number wider than its field (here d against a modulus cut to 16 bits) is
+    // refused already when the blob is sized.
+    RSAPrivateKey narrow;
+    narrow.assign(key);
+    const std::uint8_t sixteen[] = {0x80, 0x01};
+    narrow.modulus.setUnsigned(sixteen, 2);
+    EXPECT_EQ(writeRsaPrivateKeyBlob(narrow, nullptr, length, 0xA400), -1);
     RSAPrivateKey bigExponent;
     bigExponent.assign(key);
     const std::uint8_t five[] = {1, 0, 0, 0, 1};
