@@ -506,6 +506,25 @@ int PKCS11Device::login(std::uint32_t i, const std::uint8_t *pin, std::size_t le
     return kP11Ok;
 }
 
+int PKCS11Device::checkPinAgain(std::uint32_t i, const std::uint8_t *pin, std::size_t length,
+                                const std::uint8_t *previous, std::size_t previousLength) {
+    int result = kP11Ok;
+    if (!checkSession(i, result)) return result;
+    functions.C_Logout(sessions[i]);
+    const CK_RV rv = store(functions.C_Login(sessions[i], CKU_USER, const_cast<CK_UTF8CHAR_PTR>(pin),
+                                             static_cast<CK_ULONG>(length)));
+    if (rv == CKR_OK) return kP11Ok;
+    // The slot as it was: logged in with the PIN it had.
+    if (previous == nullptr ||
+        functions.C_Login(sessions[i], CKU_USER, const_cast<CK_UTF8CHAR_PTR>(previous),
+                          static_cast<CK_ULONG>(previousLength)) != CKR_OK) {
+        savedLoginCount = static_cast<int>(loginCount[i]);
+        loginCount[i] = 0;
+    }
+    store(rv);
+    return kP11Failed;
+}
+
 int PKCS11Device::logout(std::uint32_t i) {
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;

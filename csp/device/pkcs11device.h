@@ -125,6 +125,12 @@ public:
     int openExtraSession(std::uint32_t i, CK_SESSION_HANDLE &handle, bool readOnly);
     bool getSessionState(CK_SESSION_HANDLE handle, CK_STATE &state);
     int login(std::uint32_t i, const std::uint8_t *pin, std::size_t length, bool securityOfficer);
+    // A user PIN checked by the token while the slot is logged in: logged
+    // out and in again with it. When the token refuses it, the slot is
+    // logged in again with `previous` (the PIN it had, or null); the
+    // refusal's CK_RV stays in lastRv.
+    int checkPinAgain(std::uint32_t i, const std::uint8_t *pin, std::size_t length, const std::uint8_t *previous,
+                      std::size_t previousLength);
     int logout(std::uint32_t i);
     bool isLoggedIn(std::uint32_t i);
     CK_SESSION_HANDLE getSession(std::uint32_t i) const { return i < slotCount ? sessions[i] : 0; }

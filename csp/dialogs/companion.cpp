@@ -38,7 +38,11 @@ int pinDialog(const CspPinRequest *request, char *buffer, std::size_t capacity, 
             model.reader = textOf(request->reader);
             model.serialNumber = textOf(request->serialNumber);
             model.process = textOf(request->process);
-            if (request->pin != nullptr) model.setPin(request->pin);
+            if (request->pin != nullptr) {
+                std::string handed(request->pin);
+                model.setPin(handed);
+                laSecureZero(handed.data(), handed.size());
+            }
             dialog.initialise();
             cspCenterWindow(&dialog, nullptr);
             cspBringWindowToFront(&dialog, request->topMost);

@@ -67,7 +67,8 @@ public:
     // already or its cached PIN is valid; else the dummy PIN of a remote
     // token once when useDummyPin is set, NTE_SILENT_CONTEXT on a silent
     // context, the reader's keypad under the wait window, or the login
-    // dialog with `prompt`. The PIN used is copied into `pinOut` when asked
+    // dialog with `prompt` (with `force` also on a logged-in token, whose
+    // token then checks the PIN again). The PIN used is copied into `pinOut` when asked
     // for; the caller wipes that string. Inside, PINs stay in wiping buffers.
     // False with the last error set.
     bool logIn(const char *prompt, std::string *pinOut = nullptr, bool force = false);
@@ -78,6 +79,9 @@ public:
     // caller wipes `pin`. NTE_SILENT_CONTEXT on a silent context,
     // SCARD_W_CANCELLED_BY_USER after Cancel, NTE_FAIL when no dialog shows.
     bool acquirePin(const char *traceText, std::string &pin);
+    // The PIN given to the token; with `force` on a logged-in token it is
+    // checked again (the login kept when it is refused).
+    bool submitPin(const char *pin, std::size_t length, bool force);
     // Set by a cancelled re-login on a remote token; cleared by the next CPSignHash.
     bool refuseNextSha1 = false;
 

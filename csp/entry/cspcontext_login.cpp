@@ -137,10 +137,41 @@ bool CSPcontext::loginFunction(const char *pin, std::size_t length) {
         reportDeviceError(r, fn, "login failed", kLogError);
         return false;
     }
-    // One counted login per context: a repeated one is given back at once.
-    if (loggedIn)
-        device.logout(i);
+    // One counted login per context: a repeated one is given back at once
+    // (unless the device lost the earlier count with the card's session).
+    if (loggedIn && device.getLoginCount(i) > 1) device.logout(i);
     loggedIn = true;
+    if (pin != nullptr && !device.cachePin(s, pin, nullptr))
+        logMessage(kLogWarn, fn, "PIN for slot %d could not be cached", s);
+    return true;
+}
+
+bool CSPcontext::submitPin(const char *pin, std::size_t length, bool force) {
+    static const char *const fn = "CSPcontext::logIn";
+    PKCS11Device &device = getPkcs11Device();
+    const int s = slot();
+    const auto i = static_cast<std::uint32_t>(s);
+    if (!force || !device.isLoggedIn(i)) return loginFunction(pin, length);
+    // Logged in already: the token checks the PIN again, the slot keeps its
+    // login when the PIN is refused.
+    PinBuffer previous;
+    if (const char *cached = device.getCachedPin(s, false, nullptr, nullptr); cached != nullptr) {
+        previous.length = std::strlen(cached);
+        if (previous.length >= kPinCapacity) previous.length = 0;
+        std::memcpy(previous.data, cached, previous.length);
+    }
+    const int r = device.checkPinAgain(i, reinterpret_cast<const std::uint8_t *>(pin), pin != nullptr ? length : 0,
+                                       previous.length != 0 ? reinterpret_cast<const std::uint8_t *>(previous.data)
+                                                            : nullptr,
+                                       previous.length);
+    if (r != kP11Ok) {
+        reportDeviceError(r, fn, "PIN checked again refused", kLogError);
+        return false;
+    }
+    if (!loggedIn) {
+        device.login(i, nullptr, 0, false);  // counted only: the token is logged in
+        loggedIn = true;
+    }
     if (pin != nullptr && !device.cachePin(s, pin, nullptr))
         logMessage(kLogWarn, fn, "PIN for slot %d could not be cached", s);
     return true;
@@ -199,7 +230,7 @@ bool CSPcontext::logIn(const char *prompt, std::string *pinOut, bool force) {
     if ((device.isZveraSlot(i) || device.isKlomaSlot(i)) && isDummyPinOptionSet()) {
         clearDummyPinOption();
         logMessage(kLogInfo, fn, "Using the remote token's fixed PIN once for container %s", name);
-        if (!loginFunction(kRemoteDummyPin, std::strlen(kRemoteDummyPin))) return false;
+        if (!submitPin(kRemoteDummyPin, std::strlen(kRemoteDummyPin), force)) return false;
         return give(kRemoteDummyPin);
     }
     if (isSilent()) {
@@ -211,7 +242,7 @@ bool CSPcontext::logIn(const char *prompt, std::string *pinOut, bool force) {
         bool ok;
         {
             WaitDlg wait(prompt);
-            ok = loginFunction(nullptr, 0);
+            ok = submitPin(nullptr, 0, force);
         }
         return ok && give(nullptr);
     }
@@ -241,7 +272,7 @@ bool CSPcontext::logIn(const char *prompt, std::string *pinOut, bool force) {
         setCspLastError(NTE_FAIL);
         return false;
     }
-    if (!loginFunction(pin.data, pin.length)) return false;
+    if (!submitPin(pin.data, pin.length, force)) return false;
     logMessage(kLogDebug, fn, "OK: %s, logged in with the PIN entered", name);
     return give(pin.data);
 }
