@@ -110,26 +110,7 @@ TEST_F(KeysetDialogsTest, DefaultContainerQuestion) {
     EXPECT_EQ(cardList("keyset").size(), names.size() - 1);
 }
 
-class KeysetWaitTest : public KeysetDialogsTest {
-protected:
-    void SetUp() override {
-        KeysetDialogsTest::SetUp();
-        if (IsSkipped()) return;
-        useModule(P11SHIM_MODULE);
-    }
-    void TearDown() override {
-        if (!IsSkipped()) useModule(csptest::kSoftHsm);
-        KeysetDialogsTest::TearDown();
-    }
-    // A machine key set makes the provider's device load the module named now.
-    void useModule(const char *path) {
-        setSetting("Pkcs11Library", registryString(path));
-        HCRYPTPROV prov = 0;
-        ASSERT_TRUE(acquire(&prov, nullptr, CRYPT_VERIFYCONTEXT | CRYPT_MACHINE_KEYSET, nullptr));
-        EXPECT_TRUE(release(prov, 0));
-    }
-    orvalis::test::Shim shim;
-};
+using KeysetWaitTest = ShimModuleTest<KeysetDialogsTest>;
 
 // No card in the reader named: the waiting form with the reader in its
 // prompt closes itself once the card is in, and the container is made there.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "csp/entry/tests/csp_entry_fixture.h"
+#include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/run_command.h"
 
 namespace keysettest {
@@ -141,5 +142,30 @@ protected:
     CPGetProvParamFn getParam = nullptr;
     CPSetProvParamFn setParam = nullptr;
 };
+
+#ifdef P11SHIM_MODULE
+// The fixture over the fault shim. The provider's device outlives the module
+// here: a machine key set makes it load the module named now.
+template <class Base>
+class ShimModuleTest : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        if (this->IsSkipped()) return;
+        useModule(P11SHIM_MODULE);
+    }
+    void TearDown() override {
+        if (!this->IsSkipped()) useModule(csptest::kSoftHsm);
+        Base::TearDown();
+    }
+    void useModule(const char *path) {
+        this->setSetting("Pkcs11Library", registryString(path));
+        HCRYPTPROV prov = 0;
+        ASSERT_TRUE(this->acquire(&prov, nullptr, CRYPT_VERIFYCONTEXT | CRYPT_MACHINE_KEYSET, nullptr));
+        EXPECT_TRUE(this->release(prov, 0));
+    }
+    orvalis::test::Shim shim;
+};
+#endif
 
 }  // namespace keysettest

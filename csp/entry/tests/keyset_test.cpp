@@ -181,27 +181,7 @@ TEST_F(KeysetTest, SavedTokenContainerIsRegistered) {
     EXPECT_EQ(device.destroyObject(slot, data), csp::kP11Ok);
 }
 
-class KeysetShimTest : public KeysetTest {
-protected:
-    void SetUp() override {
-        KeysetTest::SetUp();
-        if (IsSkipped()) return;
-        useModule(P11SHIM_MODULE);
-    }
-    void TearDown() override {
-        if (!IsSkipped()) useModule(csptest::kSoftHsm);
-        KeysetTest::TearDown();
-    }
-    // The provider's device outlives the module here: a machine key set
-    // makes it load the module named now.
-    void useModule(const char *path) {
-        setSetting("Pkcs11Library", registryString(path));
-        HCRYPTPROV prov = 0;
-        ASSERT_TRUE(acquire(&prov, nullptr, CRYPT_VERIFYCONTEXT | CRYPT_MACHINE_KEYSET, nullptr));
-        EXPECT_TRUE(release(prov, 0));
-    }
-    orvalis::test::Shim shim;
-};
+using KeysetShimTest = ShimModuleTest<KeysetTest>;
 
 // The card refuses the new data object: the container is not created, and
 // neither the card nor the provider's own list holds it.
