@@ -14,6 +14,7 @@
 
 #include "cryptoapi/cryptoapi.h"
 #include "cryptoapi/cspinterface.h"
+#include "csp/entry/cspapp.h"
 #include "csp/device/tests/csp_token.h"
 #include "lasterror/lasterror.h"
 #include "registry/registry.h"
@@ -46,8 +47,11 @@ protected:
         release = reinterpret_cast<CPReleaseContextFn>(::dlsym(module, "CPReleaseContext"));
         ASSERT_TRUE(acquire && release);
     }
+    // The program links libcspentry, so closing the module leaves the
+    // provider's device loaded: unload it so the next test starts afresh.
     void TearDown() override {
         if (module != nullptr) ::dlclose(module);
+        csp::getPkcs11Device().unloadLibrary();
     }
 
     static void setSetting(const char *name, const RegistryValue &value) {
