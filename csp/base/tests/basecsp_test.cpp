@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -16,43 +15,21 @@
 #include "csp/base/basekeys.h"
 #include "registry/registrystring.h"
 #include "testsupport/hex.h"
+#include "testsupport/keywrap_oracle.h"
 #include "testsupport/tempdir.h"
 
 using namespace orvalis::platform;
 using namespace orvalis::basecsp;
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
+using orvalis::test::libcryptoRandom;
+using orvalis::test::libcryptoWrap;
+using orvalis::test::withOddParity;
 using orvalis::test::toHex;
 
 namespace {
 
 constexpr const char *kBaseName = "Orvalis Base Cryptographic Provider";
-
-Bytes randomBytes(std::size_t length) {
-    Bytes out(length);
-    EXPECT_EQ(RAND_bytes(out.data(), static_cast<int>(length)), 1);
-    return out;
-}
-
-Bytes withOddParity(Bytes key) {
-    for (BYTE &b : key) b = static_cast<BYTE>((b & 0xFE) | (__builtin_popcount(b & 0xFE) % 2 == 0));
-    return key;
-}
-
-// libcrypto's wrap cipher over `in`: the output, empty on failure.
-Bytes opensslWrap(const EVP_CIPHER *cipher, bool wrap, const Bytes &kek, const Bytes &in) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr, wrap ? 1 : 0) != 1) return {};
-    Bytes out(in.size() + 16);
-    int written = 0;
-    int last = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1)
-        return {};
-    out.resize(static_cast<std::size_t>(written + last));
-    return out;
-}
 
 const EVP_CIPHER *aesWrapOf(std::size_t kekLength) {
     return kekLength == 16 ? EVP_aes_128_wrap() : kekLength == 24 ? EVP_aes_192_wrap() : EVP_aes_256_wrap();
@@ -91,13 +68,13 @@ TEST(BaseCspWrap, AesKeyWrapGivesTheRfc3394Vectors) {
 TEST(BaseCspWrap, AesKeyWrapMatchesLibcryptoBothWays) {
     for (const std::size_t kekOctets : {16u, 24u, 32u}) {
         for (const std::size_t keyOctets : {16u, 24u, 32u, 40u}) {
-            const Bytes kek = randomBytes(kekOctets);
-            const Bytes key = randomBytes(keyOctets);
+            const Bytes kek = libcryptoRandom(kekOctets);
+            const Bytes key = libcryptoRandom(keyOctets);
             Bytes ours;
             ASSERT_EQ(aesKeyWrap(kek, key, ours), 0u);
-            EXPECT_EQ(ours, opensslWrap(aesWrapOf(kekOctets), true, kek, key)) << kekOctets << "/" << keyOctets;
-            EXPECT_EQ(opensslWrap(aesWrapOf(kekOctets), false, kek, ours), key);
-            const Bytes theirs = opensslWrap(aesWrapOf(kekOctets), true, kek, key);
+            EXPECT_EQ(ours, libcryptoWrap(aesWrapOf(kekOctets), true, kek, key)) << kekOctets << "/" << keyOctets;
+            EXPECT_EQ(libcryptoWrap(aesWrapOf(kekOctets), false, kek, ours), key);
+            const Bytes theirs = libcryptoWrap(aesWrapOf(kekOctets), true, kek, key);
             Bytes unwrapped;
             ASSERT_EQ(aesKeyUnwrap(kek, theirs.data(), theirs.size(), unwrapped), 0u);
             EXPECT_EQ(unwrapped, key);
@@ -110,14 +87,14 @@ TEST(BaseCspWrap, AesKeyWrapMatchesLibcryptoBothWays) {
 // unwraps the other's.
 TEST(BaseCspWrap, TripleDesKeyWrapMatchesLibcryptoBothWays) {
     for (int round = 0; round < 8; ++round) {
-        const Bytes kek = randomBytes(24);
-        const Bytes key = withOddParity(randomBytes(24));
-        const Bytes iv = randomBytes(8);
+        const Bytes kek = libcryptoRandom(24);
+        const Bytes key = withOddParity(libcryptoRandom(24));
+        const Bytes iv = libcryptoRandom(8);
         Bytes ours;
         ASSERT_EQ(tripleDesKeyWrap(kek.data(), key, iv.data(), false, ours), 0u);
         ASSERT_EQ(ours.size(), 40u);
-        EXPECT_EQ(opensslWrap(EVP_des_ede3_wrap(), false, kek, ours), key);
-        const Bytes theirs = opensslWrap(EVP_des_ede3_wrap(), true, kek, key);
+        EXPECT_EQ(libcryptoWrap(EVP_des_ede3_wrap(), false, kek, ours), key);
+        const Bytes theirs = libcryptoWrap(EVP_des_ede3_wrap(), true, kek, key);
         ASSERT_EQ(theirs.size(), 40u);
         Bytes unwrapped;
         ASSERT_EQ(tripleDesKeyUnwrap(kek.data(), theirs.data(), theirs.size(), false, unwrapped), 0u);
@@ -137,11 +114,11 @@ TEST(BaseCspWrap, TripleDesKeyWrapMatchesLibcryptoBothWays) {
 // shows the length, the key and fewer than 8 octets of padding.
 TEST(BaseCspWrap, TripleDesKeyWrapWithLengthOctet) {
     for (const std::size_t keyOctets : {5u, 7u, 8u, 15u, 16u, 32u}) {
-        const Bytes kek = randomBytes(24);
-        const Bytes key = randomBytes(keyOctets);
+        const Bytes kek = libcryptoRandom(24);
+        const Bytes key = libcryptoRandom(keyOctets);
         Bytes ours;
-        ASSERT_EQ(tripleDesKeyWrap(kek.data(), key, randomBytes(8).data(), true, ours), 0u);
-        const Bytes inner = opensslWrap(EVP_des_ede3_wrap(), false, kek, ours);
+        ASSERT_EQ(tripleDesKeyWrap(kek.data(), key, libcryptoRandom(8).data(), true, ours), 0u);
+        const Bytes inner = libcryptoWrap(EVP_des_ede3_wrap(), false, kek, ours);
         ASSERT_EQ(inner.size(), (keyOctets + 8) / 8 * 8) << keyOctets;
         EXPECT_EQ(inner[0], keyOctets);
         EXPECT_EQ(Bytes(inner.begin() + 1, inner.begin() + 1 + static_cast<std::ptrdiff_t>(keyOctets)), key);
@@ -151,12 +128,12 @@ TEST(BaseCspWrap, TripleDesKeyWrapWithLengthOctet) {
     }
     // The length octet must leave the key inside and fewer than 8 octets of
     // padding, or the key is refused although the checksum holds.
-    const Bytes kek = randomBytes(24);
+    const Bytes kek = libcryptoRandom(24);
     for (const auto &[length, accepted] : {std::pair{0x0F, true}, {0x08, true}, {0x07, false}, {0x10, false},
                                            {0x20, false}, {0x00, false}}) {
-        Bytes inner = randomBytes(16);
+        Bytes inner = libcryptoRandom(16);
         inner[0] = static_cast<BYTE>(length);
-        const Bytes wrapped = opensslWrap(EVP_des_ede3_wrap(), true, kek, inner);
+        const Bytes wrapped = libcryptoWrap(EVP_des_ede3_wrap(), true, kek, inner);
         Bytes key;
         EXPECT_EQ(tripleDesKeyUnwrap(kek.data(), wrapped.data(), wrapped.size(), true, key), accepted ? 0u : NTE_BAD_DATA)
             << length;
@@ -309,10 +286,10 @@ TEST_F(BaseCspProvider, WrappedKeyBlobsMatchLibcrypto) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.kekAlg << " over " << c.keyAlg);
-        const Bytes kekBytes = randomBytes(c.kekOctets);
+        const Bytes kekBytes = libcryptoRandom(c.kekOctets);
         const bool desKey = c.keyAlg == CALG_DES || c.keyAlg == CALG_3DES || c.keyAlg == CALG_3DES_112;
         // DES-family keys go out with odd parity whatever they held.
-        const Bytes keyBytes = randomBytes(c.keyOctets);
+        const Bytes keyBytes = libcryptoRandom(c.keyOctets);
         const Bytes sent = desKey ? withOddParity(keyBytes) : keyBytes;
         const HCRYPTKEY kek = importPlain(c.kekAlg, kekBytes);
         const HCRYPTKEY key = importPlain(c.keyAlg, keyBytes);
@@ -328,7 +305,7 @@ TEST_F(BaseCspProvider, WrappedKeyBlobsMatchLibcrypto) {
         EXPECT_EQ(wrapAlg, c.kekAlg);
         const Bytes payload(blob.begin() + 12, blob.end());
         if (c.kekAlg == CALG_3DES) {
-            const Bytes inner = opensslWrap(EVP_des_ede3_wrap(), false, kekBytes, payload);
+            const Bytes inner = libcryptoWrap(EVP_des_ede3_wrap(), false, kekBytes, payload);
             if (desKey) {
                 EXPECT_EQ(inner, sent);
             } else {
@@ -339,7 +316,7 @@ TEST_F(BaseCspProvider, WrappedKeyBlobsMatchLibcrypto) {
                           sent);
             }
         } else if (c.kekAlg != CALG_3DES_112) {
-            EXPECT_EQ(payload, opensslWrap(aesWrapOf(c.kekOctets), true, kekBytes, sent));
+            EXPECT_EQ(payload, libcryptoWrap(aesWrapOf(c.kekOctets), true, kekBytes, sent));
         }
         HCRYPTKEY back = 0;
         ASSERT_TRUE(CryptImportKey(prov, blob.data(), static_cast<DWORD>(blob.size()), kek, CRYPT_EXPORTABLE, &back))
@@ -349,7 +326,7 @@ TEST_F(BaseCspProvider, WrappedKeyBlobsMatchLibcrypto) {
         if (c.kekAlg == CALG_3DES_112) {
             Bytes expanded = kekBytes;
             expanded.insert(expanded.end(), kekBytes.begin(), kekBytes.begin() + 8);
-            EXPECT_EQ(opensslWrap(EVP_des_ede3_wrap(), false, expanded, payload), sent);
+            EXPECT_EQ(libcryptoWrap(EVP_des_ede3_wrap(), false, expanded, payload), sent);
         }
         for (HCRYPTKEY k : {kek, key, back}) EXPECT_TRUE(CryptDestroyKey(k));
     }
@@ -357,13 +334,13 @@ TEST_F(BaseCspProvider, WrappedKeyBlobsMatchLibcrypto) {
 
 // Blobs the provider refuses, each with its code; no key is left.
 TEST_F(BaseCspProvider, BadBlobsRefused) {
-    const Bytes aesKek = randomBytes(32);
+    const Bytes aesKek = libcryptoRandom(32);
     const HCRYPTKEY kek = importPlain(CALG_AES_256, aesKek);
-    const HCRYPTKEY tdesKek = importPlain(CALG_3DES, randomBytes(24));
-    const HCRYPTKEY key = importPlain(CALG_AES_128, randomBytes(16));
+    const HCRYPTKEY tdesKek = importPlain(CALG_3DES, libcryptoRandom(24));
+    const HCRYPTKEY key = importPlain(CALG_AES_128, libcryptoRandom(16));
     const Bytes good = exportBlob(key, kek, SYMMETRICWRAPKEYBLOB);
     ASSERT_EQ(good.size(), 12u + 24u);
-    const Bytes plain = plainBlob(CALG_AES_128, randomBytes(16));
+    const Bytes plain = plainBlob(CALG_AES_128, libcryptoRandom(16));
     auto changed = [](Bytes blob, std::size_t at, BYTE value) {
         blob[at] = value;
         return blob;
@@ -412,9 +389,9 @@ TEST_F(BaseCspProvider, BadBlobsRefused) {
     }
 
     // Combinations without a wrapped form.
-    const HCRYPTKEY rc4 = importPlain(CALG_RC4, randomBytes(16));
-    const HCRYPTKEY des = importPlain(CALG_DES, randomBytes(8));
-    const HCRYPTKEY rc2Kek = importPlain(CALG_RC2, randomBytes(16));
+    const HCRYPTKEY rc4 = importPlain(CALG_RC4, libcryptoRandom(16));
+    const HCRYPTKEY des = importPlain(CALG_DES, libcryptoRandom(8));
+    const HCRYPTKEY rc2Kek = importPlain(CALG_RC2, libcryptoRandom(16));
     const std::tuple<const char *, HCRYPTKEY, HCRYPTKEY, DWORD> exports[] = {
         {"RC4 under triple DES", rc4, tdesKek, NTE_BAD_ALGID},
         {"DES under AES", des, kek, NTE_BAD_ALGID},

@@ -20,6 +20,7 @@
 #include "csp/entry/cspkey.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
 #include "testsupport/hex.h"
+#include "testsupport/keywrap_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -29,6 +30,8 @@ using namespace orvalis::platform;
 using csp::CSPkey;
 using orvalis::test::Bytes;
 using orvalis::test::runChecked;
+using orvalis::test::libcryptoWrap;
+using orvalis::test::withOddParity;
 
 constexpr DWORD kOaep = 0x40;
 constexpr DWORD kBadPublicKey = 0x80090015;
@@ -92,25 +95,6 @@ Bytes simpleBlob(ALG_ID alg, ALG_ID encAlg, const Bytes &bigEndianCipher) {
     putDword(b, 8, encAlg);
     b.insert(b.end(), bigEndianCipher.rbegin(), bigEndianCipher.rend());
     return b;
-}
-
-Bytes withOddParity(Bytes key) {
-    for (auto &b : key) b = static_cast<std::uint8_t>((b & 0xFE) | (__builtin_popcount(b & 0xFE) % 2 == 0));
-    return key;
-}
-
-// libcrypto's key wrap (or unwrap) of `in` under `kek`.
-Bytes libcryptoWrap(const EVP_CIPHER *cipher, bool wrap, const Bytes &kek, const Bytes &in) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr, wrap ? 1 : 0) != 1) return {};
-    Bytes out(in.size() + 16);
-    int written = 0, last = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1)
-        return {};
-    out.resize(static_cast<std::size_t>(written + last));
-    return out;
 }
 
 Bytes wrapBlob(ALG_ID alg, ALG_ID wrapAlg, const Bytes &wrapped) {

@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <memory>
 #include <vector>
@@ -14,37 +13,16 @@
 #include "csp/entry/cspkeywrap.h"
 #include "lasterror/lasterror.h"
 #include "testcsp_setup.h"
+#include "testsupport/keywrap_oracle.h"
 
 namespace {
 
 using namespace orvalis::platform;
 using csp::CSPkey;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t length) {
-    Bytes out(length);
-    EXPECT_EQ(RAND_bytes(out.data(), static_cast<int>(length)), 1);
-    return out;
-}
-
-Bytes withOddParity(Bytes key) {
-    for (auto &b : key) b = static_cast<std::uint8_t>((b & 0xFE) | (__builtin_popcount(b & 0xFE) % 2 == 0));
-    return key;
-}
-
-Bytes opensslWrap(const EVP_CIPHER *cipher, bool wrap, const Bytes &kek, const Bytes &in) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    EVP_CIPHER_CTX_set_flags(ctx.get(), EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
-    if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, kek.data(), nullptr, wrap ? 1 : 0) != 1) return {};
-    Bytes out(in.size() + 16);
-    int written = 0;
-    int last = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &written, in.data(), static_cast<int>(in.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1)
-        return {};
-    out.resize(static_cast<std::size_t>(written + last));
-    return out;
-}
+using orvalis::test::libcryptoRandom;
+using orvalis::test::libcryptoWrap;
+using orvalis::test::withOddParity;
 
 std::unique_ptr<CSPkey> sessionKey(ALG_ID alg, const Bytes &bytes) {
     auto key = std::make_unique<CSPkey>(nullptr, alg);
@@ -84,9 +62,9 @@ TEST_F(KeyWrapTest, WrapsThroughTheDefaultProviderBothWays) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.kekAlg << " over " << c.keyAlg);
-        const Bytes kekBytes = randomBytes(c.kekOctets);
+        const Bytes kekBytes = libcryptoRandom(c.kekOctets);
         const bool des = c.keyAlg == csp::kCalgDes || c.keyAlg == csp::kCalg3Des;
-        const Bytes keyBytes = des ? withOddParity(randomBytes(c.keyOctets)) : randomBytes(c.keyOctets);
+        const Bytes keyBytes = des ? withOddParity(libcryptoRandom(c.keyOctets)) : libcryptoRandom(c.keyOctets);
         const auto kek = sessionKey(c.kekAlg, kekBytes);
         const auto key = sessionKey(c.keyAlg, keyBytes);
 
@@ -97,12 +75,12 @@ TEST_F(KeyWrapTest, WrapsThroughTheDefaultProviderBothWays) {
         const Bytes wrapped = contents(out);
         ASSERT_EQ(wrapped.size(), static_cast<std::size_t>(length));
         if (c.kekAlg == csp::kCalg3Des) {
-            EXPECT_EQ(opensslWrap(EVP_des_ede3_wrap(), false, kekBytes, wrapped), keyBytes);
+            EXPECT_EQ(libcryptoWrap(EVP_des_ede3_wrap(), false, kekBytes, wrapped), keyBytes);
         } else {
             const EVP_CIPHER *cipher = c.kekOctets == 16 ? EVP_aes_128_wrap()
                                        : c.kekOctets == 24 ? EVP_aes_192_wrap()
                                                            : EVP_aes_256_wrap();
-            EXPECT_EQ(wrapped, opensslWrap(cipher, true, kekBytes, keyBytes));
+            EXPECT_EQ(wrapped, libcryptoWrap(cipher, true, kekBytes, keyBytes));
         }
 
         CSPkey unwrapped(nullptr, c.keyAlg);
@@ -116,10 +94,10 @@ TEST_F(KeyWrapTest, RefusalsAndTheProvidersTried) {
     // cannot wrap, so the wrap goes on to the default of type 1.
     setup.registerProvider("Microsoft Strong Cryptographic Provider", testCspModule(), PROV_RSA_FULL);
     setup.registerProvider("Microsoft Base Cryptographic Provider v1.0", testCspModule(), PROV_RSA_FULL);
-    const auto kek = sessionKey(csp::kCalg3Des, randomBytes(24));
-    const auto aesKek = sessionKey(csp::kCalgAes128, randomBytes(16));
-    const auto rc4 = sessionKey(csp::kCalgRc4, randomBytes(16));
-    const auto aes = sessionKey(csp::kCalgAes128, randomBytes(16));
+    const auto kek = sessionKey(csp::kCalg3Des, libcryptoRandom(24));
+    const auto aesKek = sessionKey(csp::kCalgAes128, libcryptoRandom(16));
+    const auto rc4 = sessionKey(csp::kCalgRc4, libcryptoRandom(16));
+    const auto aes = sessionKey(csp::kCalgAes128, libcryptoRandom(16));
 
     // Wrapped at the default of type 24: no later provider opened.
     unsigned long before = testCspCalls("CPAcquireContext");
@@ -175,8 +153,8 @@ TEST_F(KeyWrapTest, RefusalsAndTheProvidersTried) {
 // With no provider that opens, nothing is wrapped.
 TEST(KeyWrapWithoutProviders, FailsWithoutAnyProvider) {
     TestCspSetup setup;
-    const auto kek = sessionKey(csp::kCalgAes128, randomBytes(16));
-    const auto key = sessionKey(csp::kCalgAes128, randomBytes(16));
+    const auto kek = sessionKey(csp::kCalgAes128, libcryptoRandom(16));
+    const auto key = sessionKey(csp::kCalgAes128, libcryptoRandom(16));
     EXPECT_EQ(csp::exportWrappedKey(*kek, *key, nullptr), csp::kKeyFailed);
     CSPkey target(nullptr, csp::kCalgAes128);
     const Bytes wrapped(24);
