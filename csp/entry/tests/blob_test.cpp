@@ -19,6 +19,7 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
+#include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/keywrap_oracle.h"
 #include "testsupport/run_command.h"
@@ -28,6 +29,8 @@ namespace {
 
 using namespace orvalis::platform;
 using csp::CSPkey;
+using orvalis::test::readFileBytes;
+using orvalis::test::writeFile;
 using orvalis::test::Bytes;
 using orvalis::test::runChecked;
 using orvalis::test::libcryptoWrap;
@@ -36,16 +39,6 @@ using orvalis::test::withOddParity;
 constexpr DWORD kOaep = 0x40;
 constexpr DWORD kBadPublicKey = 0x80090015;
 constexpr BYTE kOpaqueKeyBlob = 9;
-
-Bytes readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), {});
-}
-
-void writeFile(const std::string &path, const Bytes &data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-}
 
 Bytes pattern(std::size_t n, std::uint8_t seed) {
     Bytes b(n);
@@ -120,10 +113,10 @@ struct Material {
         }
         runChecked(
             {"openssl", "rsa", "-in", file("k2048.pem"), "-pubout", "-outform", "MSBLOB", "-out", file("pub.blob")});
-        privateBlob = readFile(file("k2048.blob"));
-        publicBlob = readFile(file("pub.blob"));
-        private1024 = readFile(file("k1024.blob"));
-        private1001 = readFile(file("k1001.blob"));
+        privateBlob = readFileBytes(file("k2048.blob"));
+        publicBlob = readFileBytes(file("pub.blob"));
+        private1024 = readFileBytes(file("k1024.blob"));
+        private1001 = readFileBytes(file("k1001.blob"));
     }
     // openssl pkeyutl with the 2048-bit key over `input`.
     Bytes pkeyutl(const std::string &op, const Bytes &input, const std::vector<std::string> &options = {}) const {
@@ -132,7 +125,7 @@ struct Material {
                                          "-in",     file("in"), "-out", file("out")};
         for (const auto &o : options) argv.insert(argv.end(), {"-pkeyopt", o});
         runChecked(argv);
-        return readFile(file("out"));
+        return readFileBytes(file("out"));
     }
 };
 

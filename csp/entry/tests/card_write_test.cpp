@@ -21,11 +21,13 @@
 #include "csp/entry/cspkeyparams.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
 #include "src/TokenDesk/cspdataobj.h"
+#include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 
 namespace {
 
 using namespace orvalis::platform;
+using orvalis::test::readFileBytes;
 using orvalis::test::runChecked;
 using orvalis::test::runCommand;
 
@@ -44,11 +46,6 @@ std::string hexOf(const std::string &bytes) {
         out += digits[c & 15];
     }
     return out;
-}
-
-std::vector<BYTE> readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), {});
 }
 
 // The record of a container as the card's list holds it.
@@ -270,7 +267,7 @@ TEST_F(CardWriteTest, GeneratedKeyAndItsCertificates) {
     EXPECT_EQ(r.signatureCert, "");
 
     // The certificate: a new object of the key, named in the list.
-    const std::vector<BYTE> first = readFile(setup.folder() + "/gen1.der");
+    const std::vector<BYTE> first = readFileBytes(setup.folder() + "/gen1.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, first.data(), 0)) << std::hex << GetLastError();
     objs = objects("gen");
     EXPECT_EQ(count(objs, "Certificate", id), 1u);
@@ -289,7 +286,7 @@ TEST_F(CardWriteTest, GeneratedKeyAndItsCertificates) {
 
     // A new one replaces it (the old object goes by default).
     certify("gen", "gen2");
-    const std::vector<BYTE> second = readFile(setup.folder() + "/gen2.der");
+    const std::vector<BYTE> second = readFileBytes(setup.folder() + "/gen2.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, second.data(), 0)) << std::hex << GetLastError();
     EXPECT_EQ(count(objects("gen"), "Certificate"), 1u);
     EXPECT_EQ(record("gen").signatureCert, sha1Hex(setup.folder() + "/gen2.der"));
@@ -343,8 +340,8 @@ TEST_F(CardWriteTest, CertificateRefusalsAndDefaultContainer) {
     auto *context = reinterpret_cast<csp::CSPcontext *>(prov);
     certify("logon", "logon1", "extendedKeyUsage=1.3.6.1.4.1.311.20.2.2,clientAuth\n");
     certify("logon", "plain1");
-    const std::vector<BYTE> logon = readFile(setup.folder() + "/logon1.der");
-    const std::vector<BYTE> plain = readFile(setup.folder() + "/plain1.der");
+    const std::vector<BYTE> logon = readFileBytes(setup.folder() + "/logon1.der");
+    const std::vector<BYTE> plain = readFileBytes(setup.folder() + "/plain1.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, logon.data(), 0)) << std::hex << GetLastError();
     EXPECT_TRUE(context->getContainer().isDefault());
     setSetting("ImportCertBehaviour", registryDword(0x11));
@@ -368,7 +365,7 @@ TEST_F(CardWriteTest, OldKeyPolicies) {
     ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
     const std::string firstId = record("policy").signatureId;
     certify("policy", "policy1");
-    const std::vector<BYTE> cert = readFile(setup.folder() + "/policy1.der");
+    const std::vector<BYTE> cert = readFileBytes(setup.folder() + "/policy1.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, cert.data(), 0)) << std::hex << GetLastError();
 
     setSetting("CreateKeyBehaviour", registryDword(0x40));
@@ -405,7 +402,7 @@ TEST_F(CardWriteTest, OldKeyPolicies) {
     // the same label: the certificate is made for the current key's id.
     const std::string certifiedId = certify("policy", "policy2", "", r.signatureId);
     ASSERT_EQ(certifiedId, r.signatureId);
-    const std::vector<BYTE> second = readFile(setup.folder() + "/policy2.der");
+    const std::vector<BYTE> second = readFileBytes(setup.folder() + "/policy2.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, second.data(), 0)) << std::hex << GetLastError();
     EXPECT_EQ(count(objects("policy"), "Certificate", certifiedId), 1u);
     ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
@@ -453,7 +450,7 @@ TEST_F(CardWriteTest, SharedEntrySplit) {
     HCRYPTKEY key = 0;
     ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
     const std::string id = certify("both", "both1");
-    const std::vector<BYTE> cert = readFile(setup.folder() + "/both1.der");
+    const std::vector<BYTE> cert = readFileBytes(setup.folder() + "/both1.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, cert.data(), 0));
     std::string idBytes;
     for (std::size_t i = 0; i < id.size(); i += 2) idBytes += static_cast<char>(std::stoi(id.substr(i, 2), nullptr, 16));
@@ -498,7 +495,7 @@ TEST_F(CardWriteTest, ImportedPrivateKey) {
         runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:" + std::to_string(row.bits),
                     "-out", pem});
         runChecked({"openssl", "rsa", "-in", pem, "-outform", "MSBLOB", "-out", blob});
-        const std::vector<BYTE> bytes = readFile(blob);
+        const std::vector<BYTE> bytes = readFileBytes(blob);
         auto *key = new csp::CSPkey(context, csp::kCalgRsaKeyx);
         ASSERT_GT(key->importPrivateKeyBlob(bytes.data(), bytes.size()), 0);
         csp::CspFrame frame("CPImportKey");
@@ -556,7 +553,7 @@ TEST_F(CardWriteTest, ImportedPrivateKey) {
     const std::string pem = setup.folder() + "/imp2.pem", blob = setup.folder() + "/imp2.blob";
     runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out", pem});
     runChecked({"openssl", "rsa", "-in", pem, "-outform", "MSBLOB", "-out", blob});
-    const std::vector<BYTE> bytes = readFile(blob);
+    const std::vector<BYTE> bytes = readFileBytes(blob);
     for (DWORD policy : {0x40u, 0x10u}) {
         setSetting("CreateKeyBehaviour", registryDword(policy));
         auto *key = new csp::CSPkey(context, csp::kCalgRsaKeyx);

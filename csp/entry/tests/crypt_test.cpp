@@ -15,6 +15,7 @@
 #include "csp/entry/cspframe.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
+#include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/run_command.h"
@@ -24,6 +25,8 @@ namespace {
 
 using namespace orvalis::platform;
 using csp::CSPkey;
+using orvalis::test::readFileBytes;
+using orvalis::test::writeFile;
 using orvalis::test::Bytes;
 using orvalis::test::toHex;
 
@@ -68,16 +71,6 @@ Bytes reversed(Bytes b) {
     return b;
 }
 
-Bytes readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), {});
-}
-
-void writeFile(const std::string &path, const Bytes &data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
 // A 2048-bit RSA key of openssl: PEM for pkeyutl, MS blobs for the key object.
 struct OpensslRsaKey {
     orvalis::test::TempDir dir;
@@ -90,15 +83,15 @@ struct OpensslRsaKey {
             {"openssl", "rsa", "-in", file("key.pem"), "-outform", "MSBLOB", "-out", file("key.blob")});
         orvalis::test::runChecked(
             {"openssl", "rsa", "-in", file("key.pem"), "-pubout", "-outform", "MSBLOB", "-out", file("pub.blob")});
-        privateBlob = readFile(file("key.blob"));
-        publicBlob = readFile(file("pub.blob"));
+        privateBlob = readFileBytes(file("key.blob"));
+        publicBlob = readFileBytes(file("pub.blob"));
     }
     // pkeyutl -encrypt or -decrypt with the padding mode ("pkcs1", "oaep", "none").
     Bytes pkeyutl(const std::string &op, const Bytes &input, const std::string &padding) const {
         writeFile(file("in"), input);
         orvalis::test::runChecked({"openssl", "pkeyutl", op, "-inkey", file("key.pem"), "-in", file("in"), "-out",
                                    file("out"), "-pkeyopt", "rsa_padding_mode:" + padding});
-        return readFile(file("out"));
+        return readFileBytes(file("out"));
     }
 };
 

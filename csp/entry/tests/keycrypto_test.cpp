@@ -18,6 +18,7 @@
 #include "csp/entry/cspkey.h"
 #include "libx509/rsablob.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
+#include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -25,19 +26,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using csp::CSPkey;
+using orvalis::test::readFileBytes;
+using orvalis::test::writeFile;
 using orvalis::test::runChecked;
 
 constexpr orvalis::platform::ALG_ID kCalgSha1 = 0x8004, kCalgSha256 = 0x800C;
-
-Bytes readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), {});
-}
-
-void writeFile(const std::string &path, const Bytes &data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-}
 
 Bytes bytesOf(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
@@ -67,8 +60,8 @@ struct Material {
         runChecked({"openssl", "rsa", "-in", file("key.pem"), "-outform", "MSBLOB", "-out", file("key.blob")});
         runChecked({"openssl", "rsa", "-in", file("key.pem"), "-pubout", "-outform", "MSBLOB", "-out",
                     file("pub.blob")});
-        privateBlob = readFile(file("key.blob"));
-        publicBlob = readFile(file("pub.blob"));
+        privateBlob = readFileBytes(file("key.blob"));
+        publicBlob = readFileBytes(file("pub.blob"));
     }
     // openssl pkeyutl over `input` with the key and options; its output.
     Bytes pkeyutl(const std::string &op, const Bytes &input, const std::vector<std::string> &options) const {
@@ -80,7 +73,7 @@ struct Material {
             argv.push_back(o);
         }
         runChecked(argv);
-        return readFile(file("out"));
+        return readFileBytes(file("out"));
     }
 };
 
@@ -213,7 +206,7 @@ TEST(KeyHelpers, ParityWeakKeysCounterAndSubject) {
     const Material &m = material();
     runChecked({"openssl", "req", "-new", "-x509", "-key", m.file("key.pem"), "-subj", "/CN=Subj", "-days", "2",
                 "-outform", "DER", "-out", m.file("cert.der")});
-    const Bytes cert = readFile(m.file("cert.der"));
+    const Bytes cert = readFileBytes(m.file("cert.der"));
     std::size_t subjectLength = 0;
     const std::uint8_t *subject = csp::findCertificateSubject(cert.data(), cert.size(), subjectLength);
     ASSERT_NE(subject, nullptr);
@@ -475,13 +468,13 @@ TEST(RsaKeyPair, GeneratedKeyPassesOpenSslCheck) {
     writeFile(m.file("gen.in"), memBytes(out));
     runChecked({"openssl", "pkeyutl", "-decrypt", "-inkey", m.file("gen.pem"), "-in", m.file("gen.in"), "-out",
                 m.file("gen.out")});
-    EXPECT_EQ(readFile(m.file("gen.out")), plain);
+    EXPECT_EQ(readFileBytes(m.file("gen.out")), plain);
 
     csp::setTraceTarget(m.file("trace.log"), csp::kLogDebug);
     CSPkey small(&context, csp::kCalgRsaKeyx);
     EXPECT_EQ(small.generateRsaKeyPair(384), csp::kKeyBadLength);
     csp::setTraceTarget("", 0);
-    const Bytes trace = readFile(m.file("trace.log"));
+    const Bytes trace = readFileBytes(m.file("trace.log"));
     const std::string text(trace.begin(), trace.end());
     EXPECT_NE(text.find("CSPkey::generateRsaKeyPair"), std::string::npos) << text;
     EXPECT_NE(text.find("LaLibNotImplementedException"), std::string::npos) << text;

@@ -16,6 +16,7 @@
 #include "csp/entry/cspkey.h"
 #include "src/TokenDesk/seededrandom.h"
 #include "larbg/larbgdss.h"
+#include "testsupport/cert_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -29,19 +30,11 @@ using Bytes = std::vector<std::uint8_t>;
 using csp::CSPcontext;
 using csp::CSPhash;
 using csp::CSPkey;
+using orvalis::test::readFileBytes;
+using orvalis::test::writeFile;
 using orvalis::test::runChecked;
 
 constexpr ALG_ID kSha1 = 0x8004, kSha256 = 0x800C, kSsl3ShaMd5 = 0x8008;
-
-Bytes readFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), {});
-}
-
-void writeFile(const std::string &path, const Bytes &data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-}
 
 Bytes reversed(Bytes b) {
     std::reverse(b.begin(), b.end());
@@ -58,8 +51,8 @@ struct Material {
         runChecked({"openssl", "rsa", "-in", file("key.pem"), "-pubout", "-outform", "MSBLOB", "-out",
                     file("pub.blob")});
         runChecked({"openssl", "rsa", "-in", file("key.pem"), "-outform", "MSBLOB", "-out", file("key.blob")});
-        publicBlob = readFile(file("pub.blob"));
-        privateBlob = readFile(file("key.blob"));
+        publicBlob = readFileBytes(file("pub.blob"));
+        privateBlob = readFileBytes(file("key.blob"));
     }
     // openssl's big-endian signature of a hash value.
     Bytes sign(const Bytes &hash, const std::vector<std::string> &options) const {
@@ -71,7 +64,7 @@ struct Material {
             argv.push_back(o);
         }
         runChecked(argv);
-        return readFile(file("out"));
+        return readFileBytes(file("out"));
     }
 };
 
