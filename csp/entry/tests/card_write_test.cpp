@@ -156,6 +156,19 @@ protected:
         EXPECT_TRUE(setProvParam(prov, kSignaturePin, reinterpret_cast<const BYTE *>(csptest::kPin.c_str()), 0));
         return prov;
     }
+    // A new container, opened as open() does: 0 when either step fails.
+    HCRYPTPROV openNew(const std::string &name) {
+        makeContainer(name);
+        return HasFatalFailure() ? 0 : open(name);
+    }
+    // A 1024-bit pair of the key type generated in the context's container:
+    // its handle, 0 on failure.
+    HCRYPTKEY cardKey(HCRYPTPROV prov, DWORD keyType) {
+        HCRYPTKEY key = 0;
+        if (genKey(prov, keyType, 1024u << 16, &key)) return key;
+        ADD_FAILURE() << std::hex << GetLastError() << errors();
+        return 0;
+    }
     std::vector<CardObject> objects(const std::string &label) {
         const std::string out = runChecked({"pkcs11-tool", "--module", csptest::kSoftHsm, "--token-label", kToken,
                                             "--login", "--pin", csptest::kPin, "-O"});
@@ -251,8 +264,8 @@ TEST_F(CardWriteTest, GeneratedKeyAndItsCertificates) {
     EXPECT_TRUE(record("gen").found);
     const HCRYPTPROV prov = open("gen");
     ASSERT_NE(prov, 0u);
-    HCRYPTKEY key = 0;
-    ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
+    HCRYPTKEY key = cardKey(prov, AT_SIGNATURE);
+    ASSERT_NE(key, 0u);
 
     std::vector<CardObject> objs = objects("gen");
     EXPECT_EQ(count(objs, "Private"), 1u);
@@ -318,12 +331,10 @@ TEST_F(CardWriteTest, GeneratedKeyAndItsCertificates) {
 }
 
 TEST_F(CardWriteTest, CertificateRefusalsAndDefaultContainer) {
-    makeContainer("logon");
-    if (HasFatalFailure()) return;
-    const HCRYPTPROV prov = open("logon");
+    const HCRYPTPROV prov = openNew("logon");
     ASSERT_NE(prov, 0u);
-    HCRYPTKEY key = 0;
-    ASSERT_TRUE(genKey(prov, AT_KEYEXCHANGE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
+    HCRYPTKEY key = cardKey(prov, AT_KEYEXCHANGE);
+    ASSERT_NE(key, 0u);
     EXPECT_NE(record("logon").exchangeId, "");
     // Not a certificate, or one over 32 KiB: refused before anything else.
     std::vector<BYTE> notDer(100, 0x31), huge(40000, 0);
@@ -357,12 +368,10 @@ TEST_F(CardWriteTest, CertificateRefusalsAndDefaultContainer) {
 
 // CreateKeyBehaviour against an existing key of the same type.
 TEST_F(CardWriteTest, OldKeyPolicies) {
-    makeContainer("policy");
-    if (HasFatalFailure()) return;
-    const HCRYPTPROV prov = open("policy");
+    const HCRYPTPROV prov = openNew("policy");
     ASSERT_NE(prov, 0u);
-    HCRYPTKEY key = 0;
-    ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
+    HCRYPTKEY key = cardKey(prov, AT_SIGNATURE);
+    ASSERT_NE(key, 0u);
     const std::string firstId = record("policy").signatureId;
     certify("policy", "policy1");
     const std::vector<BYTE> cert = readFileBytes(setup.folder() + "/policy1.der");
@@ -415,9 +424,7 @@ TEST_F(CardWriteTest, OldKeyPolicies) {
 // CRYPT_ARCHIVABLE: the pair is generated in software and imported; the
 // settings decide on CRYPT_EXPORTABLE.
 TEST_F(CardWriteTest, ArchivableAndExportable) {
-    makeContainer("archive");
-    if (HasFatalFailure()) return;
-    const HCRYPTPROV prov = open("archive");
+    const HCRYPTPROV prov = openNew("archive");
     ASSERT_NE(prov, 0u);
     HCRYPTKEY key = 0;
     setSetting("ExportableFlagBehaviour", registryDword(1));
@@ -443,12 +450,10 @@ TEST_F(CardWriteTest, ArchivableAndExportable) {
 
 // A key serving both types keeps serving the type not replaced.
 TEST_F(CardWriteTest, SharedEntrySplit) {
-    makeContainer("both");
-    if (HasFatalFailure()) return;
-    HCRYPTPROV prov = open("both");
+    HCRYPTPROV prov = openNew("both");
     ASSERT_NE(prov, 0u);
-    HCRYPTKEY key = 0;
-    ASSERT_TRUE(genKey(prov, AT_SIGNATURE, 1024u << 16, &key)) << std::hex << GetLastError() << errors();
+    HCRYPTKEY key = cardKey(prov, AT_SIGNATURE);
+    ASSERT_NE(key, 0u);
     const std::string id = certify("both", "both1");
     const std::vector<BYTE> cert = readFileBytes(setup.folder() + "/both1.der");
     ASSERT_TRUE(setKeyParam(prov, key, kCertificate, cert.data(), 0));
@@ -480,9 +485,7 @@ TEST_F(CardWriteTest, SharedEntrySplit) {
 // A private key of a PRIVATEKEYBLOB written to the card by the card stage
 // of key import.
 TEST_F(CardWriteTest, ImportedPrivateKey) {
-    makeContainer("imported");
-    if (HasFatalFailure()) return;
-    const HCRYPTPROV prov = open("imported");
+    const HCRYPTPROV prov = openNew("imported");
     ASSERT_NE(prov, 0u);
     auto *context = reinterpret_cast<csp::CSPcontext *>(prov);
     struct Row {
@@ -584,9 +587,7 @@ namespace {
 // CALG_RSA_* is a card key when RsaCalgsKeysAreSessionKeys is off; a
 // protected key cannot be made silently.
 TEST_F(CardWriteTest, RsaAlgorithmsAndSilentContexts) {
-    makeContainer("calg");
-    if (HasFatalFailure()) return;
-    const HCRYPTPROV prov = open("calg");
+    const HCRYPTPROV prov = openNew("calg");
     ASSERT_NE(prov, 0u);
     HCRYPTKEY key = 0;
     ASSERT_TRUE(genKey(prov, csp::kCalgRsaSign, 0, &key)) << std::hex << GetLastError() << errors();
