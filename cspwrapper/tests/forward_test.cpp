@@ -17,6 +17,7 @@
 
 #include "cryptoapi/cryptoapi.h"
 #include "cspwrapper/csplibrary.h"
+#include "cspwrapper/tests/call_step.h"
 #include "cspwrapper/wrapperidentity.h"
 #include "cspwrapper/wrapperregistration.h"
 #include "registry/registry.h"
@@ -33,19 +34,8 @@ constexpr BYTE kAesKey[16] = {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18,
 constexpr BYTE kIv[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr const char *kPlain = "Tajny tekst: przelew 1000 PLN";
 
-// One call's outcome.
-struct Step {
-    std::string name;
-    BOOL result;
-    DWORD error;
-    std::vector<BYTE> output;
-    bool operator==(const Step &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Step &s) {
-    return out << s.name << " -> " << s.result << " / 0x" << std::hex << s.error << std::dec << " ("
-               << s.output.size() << " bytes)";
-}
+using wrappertest::bytes;
+using wrappertest::Step;
 
 class Recorder {
 public:
@@ -56,8 +46,6 @@ public:
     }
     std::vector<Step> steps;
 };
-
-std::vector<BYTE> bytes(const BYTE *p, DWORD n) { return std::vector<BYTE>(p, p + n); }
 
 // Random outputs are compared by their length only.
 std::vector<BYTE> lengthOnly(DWORD n) { return std::vector<BYTE>(n, 0); }

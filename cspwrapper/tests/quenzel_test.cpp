@@ -14,6 +14,7 @@
 
 #include "csp_entry_fixture.h"
 #include "cspwrapper/csplibrary.h"
+#include "cspwrapper/tests/call_step.h"
 #include "cspwrapper/wrapperidentity.h"
 
 using namespace orvalis::platform;
@@ -21,18 +22,8 @@ namespace w = cspwrapper;
 
 namespace {
 
-struct Step {
-    std::string name;
-    BOOL result;
-    DWORD error;
-    std::vector<BYTE> output;
-    bool operator==(const Step &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &out, const Step &s) {
-    return out << s.name << " -> " << s.result << " / 0x" << std::hex << s.error << std::dec << " ("
-               << s.output.size() << " bytes)";
-}
+using wrappertest::bytes;
+using wrappertest::Step;
 
 #define STEP(name, call, ...)                                                   \
     do {                                                                        \
@@ -40,8 +31,6 @@ std::ostream &operator<<(std::ostream &out, const Step &s) {
         const DWORD error_ = ok_ ? 0 : GetLastError();                          \
         steps.push_back({name, ok_, error_, ok_ ? std::vector<BYTE>{__VA_ARGS__} : std::vector<BYTE>{}}); \
     } while (0)
-
-std::vector<BYTE> bytes(const BYTE *p, DWORD n) { return std::vector<BYTE>(p, p + n); }
 
 std::vector<Step> runSequence(const char *provider, const std::string &container) {
     std::vector<Step> steps;
