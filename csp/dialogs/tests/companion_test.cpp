@@ -16,11 +16,13 @@
 #include <cstring>
 
 #include "csp/dialogs/cspdialogsabi.h"
+#include "csp/dialogs/tests/pin_entry.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
 
 using namespace csp;
+using cspdialogstest::typeAndPress;
 
 class CompanionTest : public ::testing::Test {
 protected:
@@ -38,14 +40,6 @@ protected:
     }
     void TearDown() override {
         if (library != nullptr) ::dlclose(library);
-    }
-    static void typeAndPress(QWidget *dialog, const char *pin, const char *button) {
-        auto *edit = dialog->findChild<QLineEdit *>("1000");
-        ASSERT_NE(edit, nullptr);
-        QTest::keyClicks(edit, pin);
-        auto *b = dialog->findChild<QAbstractButton *>(button);
-        ASSERT_NE(b, nullptr);
-        b->click();
     }
 
     void *library = nullptr;

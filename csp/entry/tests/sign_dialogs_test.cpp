@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "csp/dialogs/tests/pin_entry.h"
 #include "csp/entry/tests/csp_sign_fixture.h"
 #include "testsupport/qt/qttestapp.h"
 
@@ -40,14 +41,7 @@ bool makeAlwaysToken() {
     return made;
 }
 
-void typeAndPress(QWidget *dialog, const char *pin, const char *button) {
-    auto *edit = dialog->findChild<QLineEdit *>("1000");
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClicks(edit, pin);
-    auto *b = dialog->findChild<QAbstractButton *>(button);
-    ASSERT_NE(b, nullptr);
-    b->click();
-}
+using cspdialogstest::typeAndPress;
 
 class SignDialogsTest : public csptest::CspSignTest {
 protected:
