@@ -15,6 +15,7 @@
 #include "csp/entry/cspframe.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
+#include "csp/entry/tests/openssl_rsa_key.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
@@ -70,30 +71,6 @@ Bytes reversed(Bytes b) {
     std::reverse(b.begin(), b.end());
     return b;
 }
-
-// A 2048-bit RSA key of openssl: PEM for pkeyutl, MS blobs for the key object.
-struct OpensslRsaKey {
-    orvalis::test::TempDir dir;
-    Bytes privateBlob, publicBlob;
-    std::string file(const std::string &name) const { return dir.file(name).string(); }
-    OpensslRsaKey() {
-        orvalis::test::runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
-                                   "-out", file("key.pem")});
-        orvalis::test::runChecked(
-            {"openssl", "rsa", "-in", file("key.pem"), "-outform", "MSBLOB", "-out", file("key.blob")});
-        orvalis::test::runChecked(
-            {"openssl", "rsa", "-in", file("key.pem"), "-pubout", "-outform", "MSBLOB", "-out", file("pub.blob")});
-        privateBlob = readFileBytes(file("key.blob"));
-        publicBlob = readFileBytes(file("pub.blob"));
-    }
-    // pkeyutl -encrypt or -decrypt with the padding mode ("pkcs1", "oaep", "none").
-    Bytes pkeyutl(const std::string &op, const Bytes &input, const std::string &padding) const {
-        writeFile(file("in"), input);
-        orvalis::test::runChecked({"openssl", "pkeyutl", op, "-inkey", file("key.pem"), "-in", file("in"), "-out",
-                                   file("out"), "-pkeyopt", "rsa_padding_mode:" + padding});
-        return readFileBytes(file("out"));
-    }
-};
 
 class CryptTest : public csptest::CspEntryTest {
 protected:
@@ -456,7 +433,7 @@ TEST_F(CryptTest, TraceHoldsNoPlaintext) {
 // A software key pair: CryptoAPI's little-endian cipher text against
 // openssl, PKCS#1 v1.5, OAEP and raw, and the RSA rows of both calls.
 TEST_F(CryptTest, SoftwareRsaKeyPair) {
-    const OpensslRsaKey material;
+    const csptest::OpensslRsaKey material;
     auto *object = new CSPkey(reinterpret_cast<csp::CSPcontext *>(prov), csp::kCalgRsaKeyx);
     ASSERT_GT(object->importPrivateKeyBlob(material.privateBlob.data(), material.privateBlob.size()), 0);
     object->setSoftwareKey(true);
@@ -510,10 +487,10 @@ TEST_F(CryptTest, SoftwareRsaKeyPair) {
         const HCRYPTHASH e = sha256();
         ASSERT_TRUE(encrypt(prov, key, e, TRUE, kind.flags, buffer.data(), &n, 256)) << std::hex << GetLastError();
         ASSERT_EQ(n, 256u);
-        EXPECT_EQ(material.pkeyutl("-decrypt", reversed(buffer), kind.padding), plain);
+        EXPECT_EQ(material.pkeyutl("-decrypt", reversed(buffer), csptest::OpensslRsaKey::padding(kind.padding)), plain);
         EXPECT_EQ(hashValue(e), orvalis::test::digest("SHA256", plain));
         // openssl's to ours, the hash getting the plaintext.
-        buffer = reversed(material.pkeyutl("-encrypt", plain, kind.padding));
+        buffer = reversed(material.pkeyutl("-encrypt", plain, csptest::OpensslRsaKey::padding(kind.padding)));
         ASSERT_EQ(buffer.size(), 256u);
         const HCRYPTHASH h = sha256();
         n = 256;
@@ -523,7 +500,7 @@ TEST_F(CryptTest, SoftwareRsaKeyPair) {
     }
 
     // Refusals of decryption.
-    buffer = reversed(material.pkeyutl("-encrypt", pattern(20, 1), "pkcs1"));
+    buffer = reversed(material.pkeyutl("-encrypt", pattern(20, 1), csptest::OpensslRsaKey::padding("pkcs1")));
     n = 255;
     EXPECT_FALSE(decrypt(prov, key, 0, TRUE, 0, buffer.data(), &n));
     EXPECT_EQ(GetLastError(), NTE_BAD_LEN);
@@ -547,9 +524,9 @@ TEST_F(CryptTest, SoftwareRsaKeyPair) {
         EXPECT_EQ(object->encrypt(plain.data(), 40, out.data(), 256, false), csp::kKeyUnsupported);
         object->updatePermissions(csp::kRsaOaep, 3);
         ASSERT_EQ(object->encrypt(plain.data(), 40, out.data(), 256, true), 256);
-        EXPECT_EQ(material.pkeyutl("-decrypt", out, "oaep"), plain);
+        EXPECT_EQ(material.pkeyutl("-decrypt", out, csptest::OpensslRsaKey::padding("oaep")), plain);
         object->updatePermissions(csp::kRsaPkcs1, 3);
-        const Bytes cipher = material.pkeyutl("-encrypt", plain, "pkcs1");
+        const Bytes cipher = material.pkeyutl("-encrypt", plain, csptest::OpensslRsaKey::padding("pkcs1"));
         EXPECT_EQ(object->decrypt(cipher.data(), 256, out.data(), 256, true), 40);
         EXPECT_EQ(Bytes(out.begin(), out.begin() + 40), plain);
         EXPECT_EQ(object->decrypt(cipher.data(), 256, out.data(), 256, false), csp::kKeyUnsupported);
@@ -564,7 +541,7 @@ TEST_F(CryptTest, SoftwareRsaKeyPair) {
     buffer.resize(256);
     n = 32;
     ASSERT_TRUE(encrypt(prov, pub, 0, TRUE, 0, buffer.data(), &n, 256)) << std::hex << GetLastError();
-    EXPECT_EQ(material.pkeyutl("-decrypt", reversed(buffer), "pkcs1"), plain);
+    EXPECT_EQ(material.pkeyutl("-decrypt", reversed(buffer), csptest::OpensslRsaKey::padding("pkcs1")), plain);
     n = 256;
     EXPECT_FALSE(decrypt(prov, pub, 0, TRUE, 0, buffer.data(), &n));
     EXPECT_EQ(GetLastError(), NTE_FAIL);

@@ -16,6 +16,7 @@
 #include "csp/entry/cspapp.h"
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspkey.h"
+#include "csp/entry/tests/openssl_rsa_key.h"
 #include "libx509/rsablob.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/cert_oracle.h"
@@ -49,42 +50,9 @@ Bytes memBytes(MemFile &f) {
     return n > 0 ? Bytes(f.GetPointer(0), f.GetPointer(0) + n) : Bytes();
 }
 
-// One 2048-bit key made by openssl, as PEM and as MS blobs.
-struct Material {
-    orvalis::test::TempDir dir;
-    std::string file(const std::string &name) const { return dir.file(name).string(); }
-    Bytes privateBlob, publicBlob;
-    Material() {
-        runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
-                    file("key.pem")});
-        runChecked({"openssl", "rsa", "-in", file("key.pem"), "-outform", "MSBLOB", "-out", file("key.blob")});
-        runChecked({"openssl", "rsa", "-in", file("key.pem"), "-pubout", "-outform", "MSBLOB", "-out",
-                    file("pub.blob")});
-        privateBlob = readFileBytes(file("key.blob"));
-        publicBlob = readFileBytes(file("pub.blob"));
-    }
-    // openssl pkeyutl over `input` with the key and options; its output.
-    Bytes pkeyutl(const std::string &op, const Bytes &input, const std::vector<std::string> &options) const {
-        writeFile(file("in"), input);
-        std::vector<std::string> argv = {"openssl", "pkeyutl", op, "-inkey", file("key.pem"), "-in", file("in"),
-                                         "-out", file("out")};
-        for (const auto &o : options) {
-            argv.push_back("-pkeyopt");
-            argv.push_back(o);
-        }
-        runChecked(argv);
-        return readFileBytes(file("out"));
-    }
-};
-
-Material &material() {
-    static Material m;
-    return m;
-}
-
 // A software key pair read from openssl's PRIVATEKEYBLOB.
 void loadSoftwareKey(CSPkey &key) {
-    const Bytes &blob = material().privateBlob;
+    const Bytes &blob = csptest::sharedRsaKey().privateBlob;
     ASSERT_EQ(key.importPrivateKeyBlob(blob.data(), blob.size()), static_cast<int>(blob.size()));
     key.setSoftwareKey(true);
 }
@@ -101,7 +69,7 @@ void setOaepSha256(CSPkey &key) {
 }  // namespace
 
 TEST(KeyBlobs, OpenSslBlobsAreReadAndOurPrivateKeyBlobIsByteEqual) {
-    const Material &m = material();
+    const csptest::OpensslRsaKey &m = csptest::sharedRsaKey();
     CSPkey key(nullptr, csp::kCalgRsaKeyx);
     ASSERT_EQ(key.importPrivateKeyBlob(m.privateBlob.data(), m.privateBlob.size()),
               static_cast<int>(m.privateBlob.size()));
@@ -203,7 +171,7 @@ TEST(KeyHelpers, ParityWeakKeysCounterAndSubject) {
         EXPECT_EQ(c.in, c.out);
     }
 
-    const Material &m = material();
+    const csptest::OpensslRsaKey &m = csptest::sharedRsaKey();
     runChecked({"openssl", "req", "-new", "-x509", "-key", m.file("key.pem"), "-subj", "/CN=Subj", "-days", "2",
                 "-outform", "DER", "-out", m.file("cert.der")});
     const Bytes cert = readFileBytes(m.file("cert.der"));
@@ -278,7 +246,7 @@ TEST(RsaEncryption, OurCipherTextsOpenedByOpenSsl) {
         MemFile out;
         ASSERT_EQ(key.rsaPublicEncrypt(plain.data(), plain.size(), out, c.kind), 0) << c.what;
         EXPECT_EQ(out.GetSize(), 256) << c.what;
-        EXPECT_EQ(material().pkeyutl("-decrypt", memBytes(out), c.options), plain) << c.what;
+        EXPECT_EQ(csptest::sharedRsaKey().pkeyutl("-decrypt", memBytes(out), c.options), plain) << c.what;
     }
 }
 
@@ -288,7 +256,7 @@ TEST(RsaEncryption, RollbackMarkerAndLengthLimits) {
     const Bytes plain = bytesOf("klucz sesji");
     MemFile out;
     ASSERT_EQ(key.rsaPublicEncrypt(plain.data(), plain.size(), out, csp::kRsaPkcs1Rollback), 0);
-    const Bytes block = material().pkeyutl("-decrypt", memBytes(out), {"rsa_padding_mode:none"});
+    const Bytes block = csptest::sharedRsaKey().pkeyutl("-decrypt", memBytes(out), {"rsa_padding_mode:none"});
     ASSERT_EQ(block.size(), 256u);
     const std::size_t random = 256 - plain.size() - 11;
     EXPECT_EQ(block[0], 0x00);
@@ -309,11 +277,11 @@ TEST(RsaEncryption, RollbackMarkerAndLengthLimits) {
 
     // A public key alone (PUBLICKEYBLOB) encrypts for the private key's holder.
     CSPkey publicOnly(nullptr, csp::kCalgRsaKeyx);
-    const Bytes &pub = material().publicBlob;
+    const Bytes &pub = csptest::sharedRsaKey().publicBlob;
     ASSERT_GT(publicOnly.importPublicKeyBlob(pub.data(), pub.size()), 0);
     MemFile sealed;
     ASSERT_EQ(publicOnly.rsaPublicEncrypt(plain.data(), plain.size(), sealed, csp::kRsaOaep), 0);
-    EXPECT_EQ(material().pkeyutl("-decrypt", memBytes(sealed), {"rsa_padding_mode:oaep"}), plain);
+    EXPECT_EQ(csptest::sharedRsaKey().pkeyutl("-decrypt", memBytes(sealed), {"rsa_padding_mode:oaep"}), plain);
 
     // OAEP parameters naming a hash nobody knows.
     const Bytes unknownHash = {0x30, 0x0f, 0xa0, 0x0d, 0x30, 0x0b, 0x06, 0x09, 0x2a, 0x86, 0x48,
@@ -345,7 +313,7 @@ TEST(RsaDecryption, OpenSslCipherTextsOpenedInSoftware) {
         if (c.oaepSha256) setOaepSha256(key);
         Bytes plain(c.length, 0x5C);
         plain[0] = 0x11;
-        Bytes cipher = material().pkeyutl("-encrypt", plain, c.options);
+        Bytes cipher = csptest::sharedRsaKey().pkeyutl("-encrypt", plain, c.options);
         MemFile out;
         ASSERT_EQ(key.rsaDecrypt(cipher.data(), cipher.size(), out, c.kind), 0) << c.what;
         EXPECT_EQ(memBytes(out), plain) << c.what;
@@ -365,7 +333,7 @@ TEST(RsaDecryption, OpenSslCipherTextsOpenedInSoftware) {
 
 TEST(RsaVerify, SignaturesOfOpenSsl) {
     const Bytes message = bytesOf("podpisywana wiadomosc");
-    const Material &m = material();
+    const csptest::OpensslRsaKey &m = csptest::sharedRsaKey();
     auto digest = [&](const char *name, const Bytes &data) {
         writeFile(m.file("msg"), data);
         return bytesOf(runChecked({"openssl", "dgst", std::string("-") + name, "-binary", m.file("msg")}));
@@ -455,7 +423,7 @@ TEST(RsaKeyPair, GeneratedKeyPassesOpenSslCheck) {
     ASSERT_EQ(writeRsaPrivateKeyBlob(key.privateKey, nullptr, length, csp::kCalgRsaKeyx), 1);
     Bytes blob(length);
     ASSERT_GT(writeRsaPrivateKeyBlob(key.privateKey, blob.data(), length, csp::kCalgRsaKeyx), 0);
-    const Material &m = material();
+    const csptest::OpensslRsaKey &m = csptest::sharedRsaKey();
     writeFile(m.file("gen.blob"), blob);
     EXPECT_NE(runChecked({"openssl", "rsa", "-inform", "MSBLOB", "-in", m.file("gen.blob"), "-check", "-noout"})
                   .find("RSA key ok"),

@@ -14,6 +14,7 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/csphash.h"
 #include "csp/entry/cspkey.h"
+#include "csp/entry/tests/openssl_rsa_key.h"
 #include "src/TokenDesk/seededrandom.h"
 #include "larbg/larbgdss.h"
 #include "testsupport/cert_oracle.h"
@@ -41,42 +42,10 @@ Bytes reversed(Bytes b) {
     return b;
 }
 
-struct Material {
-    orvalis::test::TempDir dir;
-    std::string file(const std::string &name) const { return dir.file(name).string(); }
-    Bytes publicBlob, privateBlob;
-    Material() {
-        runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
-                    file("key.pem")});
-        runChecked({"openssl", "rsa", "-in", file("key.pem"), "-pubout", "-outform", "MSBLOB", "-out",
-                    file("pub.blob")});
-        runChecked({"openssl", "rsa", "-in", file("key.pem"), "-outform", "MSBLOB", "-out", file("key.blob")});
-        publicBlob = readFileBytes(file("pub.blob"));
-        privateBlob = readFileBytes(file("key.blob"));
-    }
-    // openssl's big-endian signature of a hash value.
-    Bytes sign(const Bytes &hash, const std::vector<std::string> &options) const {
-        writeFile(file("in"), hash);
-        std::vector<std::string> argv = {"openssl", "pkeyutl", "-sign", "-inkey", file("key.pem"),
-                                         "-in",     file("in"), "-out",  file("out")};
-        for (const auto &o : options) {
-            argv.push_back("-pkeyopt");
-            argv.push_back(o);
-        }
-        runChecked(argv);
-        return readFileBytes(file("out"));
-    }
-};
-
-Material &material() {
-    static Material m;
-    return m;
-}
-
 class VerifyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const Bytes &blob = material().publicBlob;
+        const Bytes &blob = csptest::sharedRsaKey().publicBlob;
         ASSERT_EQ(key->importPublicKeyBlob(blob.data(), blob.size()), static_cast<int>(blob.size()));
     }
     // A finished hash of the other context over `data`.
@@ -122,7 +91,7 @@ TEST_F(VerifyTest, SignaturesOfOpenSslAcceptedAndAlteredOnesRefused) {
     int n = 0;
     for (const Case &c : cases) {
         CSPhash *hash = hashOf(c.alg, std::string("wiadomosc ") + std::to_string(n++));
-        Bytes signature = reversed(material().sign(valueOf(hash), c.options));
+        Bytes signature = reversed(csptest::sharedRsaKey().pkeyutl("-sign", valueOf(hash), c.options));
         EXPECT_TRUE(verify(hash, signature, c.flags)) << c.what << " " << std::hex << csp::getCspLastError();
         signature[5] ^= 1;
         EXPECT_FALSE(verify(hash, signature, c.flags)) << c.what;
@@ -141,12 +110,12 @@ TEST_F(VerifyTest, UnfinishedHashIsFinishedAndASignatureShorterThanTheKeyKeepsIt
     open->update("abc", 3);
     const Bytes abc = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23,
                        0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
-    EXPECT_TRUE(verify(open, reversed(material().sign(abc, {"digest:sha256"})), 0));
+    EXPECT_TRUE(verify(open, reversed(csptest::sharedRsaKey().pkeyutl("-sign", abc, {"digest:sha256"})), 0));
     EXPECT_TRUE(open->isFinished());
 
     // A signature whose most significant byte is 0, given without it.
     CSPkey signer(nullptr, csp::kCalgRsaSign);
-    const Bytes &blob = material().privateBlob;
+    const Bytes &blob = csptest::sharedRsaKey().privateBlob;
     ASSERT_GT(signer.importPrivateKeyBlob(blob.data(), blob.size()), 0);
     auto rbg = tokendesk::CreateSeededRandom();
     ASSERT_TRUE(rbg);
@@ -171,7 +140,7 @@ TEST_F(VerifyTest, UnfinishedHashIsFinishedAndASignatureShorterThanTheKeyKeepsIt
 
 TEST_F(VerifyTest, Refusals) {
     CSPhash *hash = hashOf(kSha256, "x");
-    const Bytes good = reversed(material().sign(valueOf(hash), {"digest:sha256"}));
+    const Bytes good = reversed(csptest::sharedRsaKey().pkeyutl("-sign", valueOf(hash), {"digest:sha256"}));
     CSPkey aes(&keyContext, csp::kCalgAes128);
     CSPkey noPublicKey(&keyContext, csp::kCalgRsaKeyx);
     CSPhash unknown(&hashContext, 0x8005, false);
