@@ -12,6 +12,7 @@
 
 #include "card_models.h"
 #include "csp/entry/cspapp.h"
+#include "csp/entry/tests/csp_card_fixture.h"
 #include "csp/entry/tests/csp_provider_calls.h"
 #include "token_clients.h"
 
@@ -22,33 +23,8 @@ using namespace orvalis::platform;
 constexpr DWORD kRemovedCard = 0x80100069;
 const std::string kData = "Zażółć gęślą jaźń: podpis kartą\n";
 
-class CspCardTest : public tokenclients::TokenClients {
+class CspCardTest : public csptest::CardProviderTest {
 protected:
-    void SetUp() override {
-        // The PC/SC client library stays loaded, as in a program linked with it.
-        static void *const pcsc = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
-        (void)pcsc;
-        TokenClients::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
-        ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
-        label = "Karta IAS";
-        insertAndWait(card.model);
-        ASSERT_NO_FATAL_FAILURE(generateRsa());
-    }
-    void TearDown() override {
-        // The provider's module finalised while pcscd still runs: its PC/SC
-        // contexts are released, not left to an exit without pcscd.
-        csp::getPkcs11Device().unloadLibrary();
-        ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
-        TokenClients::TearDown();
-    }
-    void insertAndWait(ScSimCard &model) {
-        ASSERT_NE(insertCard(model), nullptr);
-        std::unique_ptr<SCReader> reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-    }
     void pullAndWait() {
         removeCard(0);
         std::unique_ptr<SCReader> reader = openReader(0);
@@ -66,8 +42,6 @@ protected:
         return r.ok();
     }
 
-    cardmodels::IasWithApplication card;
-    TestCspSetup setup;
 };
 
 TEST_F(CspCardTest, SignsAndNoticesTheCardLeaving) {

@@ -13,6 +13,7 @@
 
 #include "card_models.h"
 #include "csp/entry/cspapp.h"
+#include "csp/entry/tests/csp_card_fixture.h"
 #include "csp/entry/tests/csp_provider_calls.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvmsgflags.h"
@@ -35,30 +36,13 @@ using namespace orvalis::platform;
 
 const std::string kContent = "Umowa do podpisu kartą.\r\n";
 
-class CardSignerTest : public tokenclients::TokenClients {
+class CardSignerTest : public csptest::CardProviderTest {
 protected:
     void SetUp() override {
-        static void *const pcsc = dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_NODELETE);
-        (void)pcsc;
-        TokenClients::SetUp();
+        CardProviderTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
-        ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
         ::setenv("XDG_RUNTIME_DIR", setup.folder().c_str(), 1);
-        label = "Karta IAS";
-        ASSERT_NE(insertCard(card.model), nullptr);
-        std::unique_ptr<SCReader> reader = openReader(0);
-        ASSERT_NE(reader, nullptr);
-        ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
-        ASSERT_NO_FATAL_FAILURE(generateRsa());
         ASSERT_NO_FATAL_FAILURE(issueCardCertificate());
-    }
-    void TearDown() override {
-        // The provider's module finalised while pcscd still runs: its PC/SC
-        // contexts are released, not left to an exit without pcscd.
-        csp::getPkcs11Device().unloadLibrary();
-        ::unsetenv("KALVEX_PKCS11_PKCS15_FLAGS");
-        TokenClients::TearDown();
     }
     // A test CA issues a signing certificate for the card's public key,
     // written onto the card beside the key (ID 01).
@@ -117,8 +101,6 @@ protected:
         EXPECT_EQ(verified.out, kContent);
     }
 
-    cardmodels::IasWithApplication card;
-    TestCspSetup setup;
 };
 
 TEST_F(CardSignerTest, FileSignedThroughTheEngineVerifiesAgainstTheCa) {
