@@ -221,22 +221,25 @@ TEST(KeyObject, DuplicateCopiesSoftwareKeyAndParameters) {
     EXPECT_EQ(copy.rsaPublicKey, &copy.publicKeyInfo.rsaKey);
 }
 
+// A row of the RSA encryption and decryption tables: the padding kind,
+// the message length and openssl's matching options.
+struct RsaCase {
+    const char *what;
+    std::uint32_t kind;
+    bool oaepSha256;
+    std::size_t length;
+    std::vector<std::string> options;
+};
+
 TEST(RsaEncryption, OurCipherTextsOpenedByOpenSsl) {
-    struct Case {
-        const char *what;
-        std::uint32_t kind;
-        bool oaepSha256;
-        std::size_t length;
-        std::vector<std::string> options;
-    };
-    const Case cases[] = {
+    const RsaCase cases[] = {
         {"PKCS#1 v1.5", csp::kRsaPkcs1, false, 32, {"rsa_padding_mode:pkcs1"}},
         {"PKCS#1 v1.5 longest", csp::kRsaPkcs1, false, 256 - 11, {"rsa_padding_mode:pkcs1"}},
         {"OAEP defaults (SHA-1)", csp::kRsaOaep, false, 40, {"rsa_padding_mode:oaep"}},
         {"OAEP SHA-256 with a label", csp::kRsaOaep, true, 190, kOaepSha256},
         {"raw", csp::kRsaRaw, false, 256, {"rsa_padding_mode:none"}},
     };
-    for (const Case &c : cases) {
+    for (const RsaCase &c : cases) {
         CSPkey key(nullptr, csp::kCalgRsaKeyx);
         loadSoftwareKey(key);
         if (c.oaepSha256) setOaepSha256(key);
@@ -293,21 +296,14 @@ TEST(RsaEncryption, RollbackMarkerAndLengthLimits) {
 }
 
 TEST(RsaDecryption, OpenSslCipherTextsOpenedInSoftware) {
-    struct Case {
-        const char *what;
-        std::uint32_t kind;
-        bool oaepSha256;
-        std::size_t length;
-        std::vector<std::string> options;
-    };
-    const Case cases[] = {
+    const RsaCase cases[] = {
         {"PKCS#1 v1.5", csp::kRsaPkcs1, false, 48, {"rsa_padding_mode:pkcs1"}},
         {"PKCS#1 v1.5 as kind 3", csp::kRsaPkcs1Rollback, false, 48, {"rsa_padding_mode:pkcs1"}},
         {"OAEP defaults", csp::kRsaOaep, false, 16, {"rsa_padding_mode:oaep"}},
         {"OAEP SHA-256 with a label", csp::kRsaOaep, true, 100, kOaepSha256},
         {"raw", csp::kRsaRaw, false, 256, {"rsa_padding_mode:none"}},
     };
-    for (const Case &c : cases) {
+    for (const RsaCase &c : cases) {
         CSPkey key(nullptr, csp::kCalgRsaKeyx);
         loadSoftwareKey(key);
         if (c.oaepSha256) setOaepSha256(key);
