@@ -24,6 +24,19 @@ struct ScratchBlock {
     ~ScratchBlock() { laSecureZero(bytes, sizeof bytes); }
 };
 
+// One block through a keyed cipher whose block is `length` bytes; false otherwise
+// or when the cipher throws.
+bool cipherBlock(LaBc *cipher, bool encrypt, const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
+    if (cipher == nullptr || length == 0 || length != cipher->getBlockOctets()) return false;
+    try {
+        if (encrypt) cipher->encryptBlock(in, out);
+        else cipher->decryptBlock(in, out);
+    } catch (const LaException &) {
+        return false;
+    }
+    return true;
+}
+
 // Stores a produced block when all of it fits the caller's capacity.
 void storeBlock(std::uint8_t *out, std::uint32_t outCap, std::uint64_t at, const std::uint8_t *block,
                 std::size_t length) {
@@ -158,27 +171,13 @@ int CSPkey::initCipher() {
 }
 
 bool CSPkey::encryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
-    if (!isBlockCipherKey() || engine.cipher == nullptr || length == 0 || length != blockBytesOf(algId) ||
-        length != engine.cipher->getBlockOctets())
-        return false;
-    try {
-        engine.cipher->encryptBlock(in, out);
-    } catch (const LaException &) {
-        return false;
-    }
-    return true;
+    return isBlockCipherKey() && length == blockBytesOf(algId) &&
+           cipherBlock(engine.cipher.get(), true, in, out, length);
 }
 
 bool CSPkey::decryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
-    if (!isBlockCipherKey() || engine.cipher == nullptr || length == 0 || length != blockBytesOf(algId) ||
-        length != engine.cipher->getBlockOctets())
-        return false;
-    try {
-        engine.cipher->decryptBlock(in, out);
-    } catch (const LaException &) {
-        return false;
-    }
-    return true;
+    return isBlockCipherKey() && length == blockBytesOf(algId) &&
+           cipherBlock(engine.cipher.get(), false, in, out, length);
 }
 
 bool CSPkey::encryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
