@@ -5,11 +5,9 @@
 // default of the types 24 and 1 where none is set.
 
 #include <dlfcn.h>
-#include <sys/random.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -117,13 +115,7 @@ __attribute__((visibility("default"))) BOOL CPGenRandom(HCRYPTPROV hProv, DWORD 
         if (!contextOf(hProv)) return fail(NTE_BAD_UID);
     }
     if (dwLen && !pbBuffer) return fail(ERROR_INVALID_PARAMETER);
-    for (DWORD filled = 0; filled < dwLen;) {
-        const ssize_t got = getrandom(pbBuffer + filled, dwLen - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return fail(NTE_FAIL);
-        filled += static_cast<DWORD>(got);
-    }
-    return TRUE;
+    return orvalis::basecsp::fillRandom(pbBuffer, dwLen) ? TRUE : fail(NTE_FAIL);
 }
 
 __attribute__((visibility("default"))) BOOL CPGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE *pbData,
