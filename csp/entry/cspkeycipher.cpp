@@ -64,6 +64,15 @@ bool overlapsAhead(const std::uint8_t *in, std::uint32_t n, const std::uint8_t *
     return out != nullptr && in != nullptr && out > in && out < in + n;
 }
 
+// `in`, or a copy of it held in `copy` when writing `out` would overwrite
+// input not read yet.
+const std::uint8_t *inputBeforeWriting(const std::uint8_t *in, std::uint32_t n, const std::uint8_t *out,
+                                       SecureBuffer &copy) {
+    if (!overlapsAhead(in, n, out)) return in;
+    copy.Assign(in, n);
+    return copy.data();
+}
+
 }  // namespace
 
 KeyCipherState::KeyCipherState() = default;
@@ -217,10 +226,7 @@ std::int64_t CSPkey::streamCrypt(const std::uint8_t *in, std::uint32_t n, std::u
     if (n != 0 && in == nullptr) return kKeyFailed;
     if (!engine.rc4Keyed() && !Rc4SetKey(engine.rc4, keyValue.data(), keyValue.size())) return kKeyRejected;
     SecureBuffer copy;
-    if (overlapsAhead(in, n, out)) {
-        copy.Assign(in, n);
-        in = copy.data();
-    }
+    in = inputBeforeWriting(in, n, out, copy);
     if (out != nullptr) {
         Rc4Process(engine.rc4, in, n, out);
     } else {
@@ -253,15 +259,9 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     if (b == 0 || b > kMaxBlock) return kKeyWrongType;
     if ((padding == kNoPadding || !final) && n % b != 0) return kKeyBadLength;
     if (n != 0 && in == nullptr) return kKeyFailed;
-    if (!hasCipher()) {
-        const int status = initCipher();
-        if (status != kKeyOk) return status;
-    }
+    if (const int status = hasCipher() ? kKeyOk : initCipher(); status != kKeyOk) return status;
     SecureBuffer copy;
-    if (overlapsAhead(in, n, out)) {
-        copy.Assign(in, n);
-        in = copy.data();
-    }
+    in = inputBeforeWriting(in, n, out, copy);
     const std::size_t whole = n / b;
     std::uint64_t produced = 0;
     ScratchBlock block;
@@ -301,15 +301,9 @@ std::int64_t CSPkey::decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     if (b == 0 || b > kMaxBlock) return kKeyWrongType;
     if (n == 0 || n % b != 0) return kKeyBadLength;
     if (in == nullptr) return kKeyFailed;
-    if (!hasCipher()) {
-        const int status = initCipher();
-        if (status != kKeyOk) return status;
-    }
+    if (const int status = hasCipher() ? kKeyOk : initCipher(); status != kKeyOk) return status;
     SecureBuffer copy;
-    if (overlapsAhead(in, n, out)) {
-        copy.Assign(in, n);
-        in = copy.data();
-    }
+    in = inputBeforeWriting(in, n, out, copy);
     const std::size_t blocks = n / b;
     std::uint64_t produced = 0;
     std::int64_t result = 0;
