@@ -57,6 +57,28 @@ SessionKey *keyOf(Context *context, HCRYPTKEY handle) {
     return found != keys.end() && found->second.first == context ? found->second.second.get() : nullptr;
 }
 
+// The context and key of a call that answers into a length-counted buffer,
+// its length pointer and flags checked; `error` the first check that fails.
+struct KeyQuery {
+    Context *context = nullptr;
+    const SessionKey *key = nullptr;
+    DWORD error = 0;
+};
+
+KeyQuery keyQuery(HCRYPTPROV hProv, HCRYPTKEY hKey, const DWORD *pdwDataLen, DWORD dwFlags) {
+    KeyQuery query;
+    query.context = contextOf(hProv);
+    if (!query.context) {
+        query.error = NTE_BAD_UID;
+        return query;
+    }
+    query.key = keyOf(query.context, hKey);
+    if (!query.key) query.error = NTE_BAD_KEY;
+    else if (!pdwDataLen) query.error = ERROR_INVALID_PARAMETER;
+    else if (dwFlags) query.error = NTE_BAD_FLAGS;
+    return query;
+}
+
 HCRYPTKEY addKey(Context *context, std::unique_ptr<SessionKey> key) {
     const HCRYPTKEY handle = ++lastKey;
     keys.emplace(handle, std::make_pair(context, std::move(key)));
@@ -189,12 +211,10 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
                                                         DWORD dwBlobType, DWORD dwFlags, BYTE *pbData,
                                                         DWORD *pdwDataLen) {
     std::lock_guard<std::mutex> lock(mutex);
-    Context *context = contextOf(hProv);
-    if (!context) return fail(NTE_BAD_UID);
-    const SessionKey *key = keyOf(context, hKey);
-    if (!key) return fail(NTE_BAD_KEY);
-    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
-    if (dwFlags) return fail(NTE_BAD_FLAGS);
+    const KeyQuery query = keyQuery(hProv, hKey, pdwDataLen, dwFlags);
+    if (query.error) return fail(query.error);
+    Context *context = query.context;
+    const SessionKey *key = query.key;
     if (dwBlobType != PLAINTEXTKEYBLOB && dwBlobType != SYMMETRICWRAPKEYBLOB) return fail(NTE_BAD_TYPE);
     if (!key->exportable) return fail(NTE_BAD_KEY_STATE);
     std::vector<BYTE> blob;
@@ -214,12 +234,9 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
 __attribute__((visibility("default"))) BOOL CPGetKeyParam(HCRYPTPROV hProv, HCRYPTKEY hKey, DWORD dwParam,
                                                           BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags) {
     std::lock_guard<std::mutex> lock(mutex);
-    Context *context = contextOf(hProv);
-    if (!context) return fail(NTE_BAD_UID);
-    const SessionKey *key = keyOf(context, hKey);
-    if (!key) return fail(NTE_BAD_KEY);
-    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
-    if (dwFlags) return fail(NTE_BAD_FLAGS);
+    const KeyQuery query = keyQuery(hProv, hKey, pdwDataLen, dwFlags);
+    if (query.error) return fail(query.error);
+    const SessionKey *key = query.key;
     DWORD value = 0;
     switch (dwParam) {
         case KP_ALGID: value = key->alg; break;
