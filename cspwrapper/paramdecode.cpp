@@ -66,6 +66,39 @@ bool isPinKeyParam(std::uint32_t param) {
            param == kKpSignaturePin;
 }
 
+// Logs a missing length or buffer of a Get*Param result; true when both are there.
+bool hasReturnedData(const char *function, const std::uint8_t *pbData, const std::uint32_t *pcbDataLen) {
+    if (!pcbDataLen) {
+        WrapperLog::text(LOG_FUNC_END, function, "pbDataLen: <null>");
+        return false;
+    }
+    if (!pbData) {
+        WrapperLog::message(LOG_FUNC_END, function, "pbData: <null>, *pcbDataLen: %ld",
+                            static_cast<long>(*pcbDataLen));
+        return false;
+    }
+    return true;
+}
+
+void logReturnedLength(const char *function, std::uint32_t size) {
+    WrapperLog::message(LOG_FUNC_END, function, "OK, *pcbDataLen: %ld", static_cast<long>(size));
+}
+
+// "<label>: <text>" when the text ends within the buffer; false when it does not.
+bool logReturnedText(const char *function, const char *label, const std::uint8_t *pbData, std::uint32_t size) {
+    if (!isTerminatedWithin(pbData, size)) return false;
+    WrapperLog::message(LOG_FUNC_END, function, "%s: %s", label, text(pbData));
+    return true;
+}
+
+// "<label>: <signed value>" for a DWORD result; false when the size is not one.
+bool logReturnedSigned(const char *function, const char *label, const std::uint8_t *pbData, std::uint32_t size) {
+    if (size != 4) return false;
+    WrapperLog::message(LOG_FUNC_END, function, "%s: %ld", label,
+                        static_cast<long>(static_cast<std::int32_t>(dwordAt(pbData))));
+    return true;
+}
+
 void describeStore(std::uint32_t param, const void *store, const char *function) {
     const char *word = param == kPpUserCertStore ? "user" : "root";
     // Stores are the caller's opaque handles: none of their certificates can be listed here.
@@ -85,16 +118,8 @@ bool isPinProvParam(std::uint32_t param) {
 
 void logGetProvParamEnd(const char *function, std::uint32_t param, const std::uint8_t *pbData,
                         const std::uint32_t *pcbDataLen, std::uint32_t flags) {
-    if (!WrapperLog::isEnabled(LOG_FUNC_END)) return;
-    if (!pcbDataLen) {
-        WrapperLog::text(LOG_FUNC_END, function, "pbDataLen: <null>");
-        return;
-    }
+    if (!WrapperLog::isEnabled(LOG_FUNC_END) || !hasReturnedData(function, pbData, pcbDataLen)) return;
     const std::uint32_t size = *pcbDataLen;
-    if (!pbData) {
-        WrapperLog::message(LOG_FUNC_END, function, "pbData: <null>, *pcbDataLen: %ld", static_cast<long>(size));
-        return;
-    }
     const char *first = (flags & kCryptFirst) ? " (first)" : "";
     switch (param) {
     case kPpEnumAlgs:
@@ -125,23 +150,14 @@ void logGetProvParamEnd(const char *function, std::uint32_t param, const std::ui
         }
         break;
     case kPpName:
-        if (isTerminatedWithin(pbData, size)) {
-            WrapperLog::message(LOG_FUNC_END, function, "name: %s", text(pbData));
-            return;
-        }
+        if (logReturnedText(function, "name", pbData, size)) return;
         break;
     case kPpContainer:
     case kPpUniqueContainer:
-        if (isTerminatedWithin(pbData, size)) {
-            WrapperLog::message(LOG_FUNC_END, function, "container: %s", text(pbData));
-            return;
-        }
+        if (logReturnedText(function, "container", pbData, size)) return;
         break;
     case kPpSmartcardReader:
-        if (isTerminatedWithin(pbData, size)) {
-            WrapperLog::message(LOG_FUNC_END, function, "reader: %s", text(pbData));
-            return;
-        }
+        if (logReturnedText(function, "reader", pbData, size)) return;
         break;
     case kPpVersion:
         if (size == 4) {
@@ -155,11 +171,7 @@ void logGetProvParamEnd(const char *function, std::uint32_t param, const std::ui
     case kPpSessionKeySize:
     case kPpKeysetType:
     case kPpKeyxKeySizeInc:
-        if (size == 4) {
-            WrapperLog::message(LOG_FUNC_END, function, "param value: %ld",
-                                static_cast<long>(static_cast<std::int32_t>(dwordAt(pbData))));
-            return;
-        }
+        if (logReturnedSigned(function, "param value", pbData, size)) return;
         break;
     case kPpKeySpec:
         if (size == 4) {
@@ -185,21 +197,13 @@ void logGetProvParamEnd(const char *function, std::uint32_t param, const std::ui
         break;
     default: break;
     }
-    WrapperLog::message(LOG_FUNC_END, function, "OK, *pcbDataLen: %ld", static_cast<long>(size));
+    logReturnedLength(function, size);
 }
 
 void logGetHashParamEnd(const char *function, std::uintptr_t, std::uint32_t param, const std::uint8_t *pbData,
                         const std::uint32_t *pcbDataLen) {
-    if (!WrapperLog::isEnabled(LOG_FUNC_END)) return;
-    if (!pcbDataLen) {
-        WrapperLog::text(LOG_FUNC_END, function, "pbDataLen: <null>");
-        return;
-    }
+    if (!WrapperLog::isEnabled(LOG_FUNC_END) || !hasReturnedData(function, pbData, pcbDataLen)) return;
     const std::uint32_t size = *pcbDataLen;
-    if (!pbData) {
-        WrapperLog::message(LOG_FUNC_END, function, "pbData: <null>, *pcbDataLen: %ld", static_cast<long>(size));
-        return;
-    }
     if (param == kHpAlgId && size == 4) {
         WrapperLog::message(LOG_FUNC_END, function, "algid: %s", describeAlgId(dwordAt(pbData)).c_str());
     } else if (param == kHpHashVal && size >= 1 && size <= 255) {
@@ -209,7 +213,7 @@ void logGetHashParamEnd(const char *function, std::uintptr_t, std::uint32_t para
     } else if (param == kHpHashSize && size == 4) {
         WrapperLog::message(LOG_FUNC_END, function, "hashsize: %d", static_cast<int>(dwordAt(pbData)));
     } else {
-        WrapperLog::message(LOG_FUNC_END, function, "OK, *pcbDataLen: %ld", static_cast<long>(size));
+        logReturnedLength(function, size);
     }
 }
 
@@ -231,11 +235,7 @@ void logGetKeyParamEnd(const char *function, std::uintptr_t hKey, std::uint32_t 
     case kKpMode:
     case kKpModeBits:
     case kKpEffectiveKeyLen:
-        if (size == 4) {
-            WrapperLog::message(LOG_FUNC_END, function, "param: %ld",
-                                static_cast<long>(static_cast<std::int32_t>(dwordAt(pbData))));
-            return;
-        }
+        if (logReturnedSigned(function, "param", pbData, size)) return;
         break;
     case kKpPermissions:
         if (size == 4) {
@@ -251,18 +251,10 @@ void logGetKeyParamEnd(const char *function, std::uintptr_t hKey, std::uint32_t 
         }
         break;
     case kKpBlockLen:
-        if (size == 4) {
-            WrapperLog::message(LOG_FUNC_END, function, "blocklen: %ld",
-                                static_cast<long>(static_cast<std::int32_t>(dwordAt(pbData))));
-            return;
-        }
+        if (logReturnedSigned(function, "blocklen", pbData, size)) return;
         break;
     case kKpKeyLen:
-        if (size == 4) {
-            WrapperLog::message(LOG_FUNC_END, function, "keylen: %ld",
-                                static_cast<long>(static_cast<std::int32_t>(dwordAt(pbData))));
-            return;
-        }
+        if (logReturnedSigned(function, "keylen", pbData, size)) return;
         break;
     case kKpCertificate:
         WrapperLog::data(LOG_DEBUG, function, "Encoded certificate", pbData, size);

@@ -5,11 +5,9 @@
 // default of the types 24 and 1 where none is set.
 
 #include <dlfcn.h>
-#include <sys/random.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -57,6 +55,28 @@ Context *contextOf(HCRYPTPROV handle) {
 SessionKey *keyOf(Context *context, HCRYPTKEY handle) {
     const auto found = keys.find(handle);
     return found != keys.end() && found->second.first == context ? found->second.second.get() : nullptr;
+}
+
+// The context and key of a call that answers into a length-counted buffer,
+// its length pointer and flags checked; `error` the first check that fails.
+struct KeyQuery {
+    Context *context = nullptr;
+    const SessionKey *key = nullptr;
+    DWORD error = 0;
+};
+
+KeyQuery keyQuery(HCRYPTPROV hProv, HCRYPTKEY hKey, const DWORD *pdwDataLen, DWORD dwFlags) {
+    KeyQuery query;
+    query.context = contextOf(hProv);
+    if (!query.context) {
+        query.error = NTE_BAD_UID;
+        return query;
+    }
+    query.key = keyOf(query.context, hKey);
+    if (!query.key) query.error = NTE_BAD_KEY;
+    else if (!pdwDataLen) query.error = ERROR_INVALID_PARAMETER;
+    else if (dwFlags) query.error = NTE_BAD_FLAGS;
+    return query;
 }
 
 HCRYPTKEY addKey(Context *context, std::unique_ptr<SessionKey> key) {
@@ -117,13 +137,7 @@ __attribute__((visibility("default"))) BOOL CPGenRandom(HCRYPTPROV hProv, DWORD 
         if (!contextOf(hProv)) return fail(NTE_BAD_UID);
     }
     if (dwLen && !pbBuffer) return fail(ERROR_INVALID_PARAMETER);
-    for (DWORD filled = 0; filled < dwLen;) {
-        const ssize_t got = getrandom(pbBuffer + filled, dwLen - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return fail(NTE_FAIL);
-        filled += static_cast<DWORD>(got);
-    }
-    return TRUE;
+    return orvalis::basecsp::fillRandom(pbBuffer, dwLen) ? TRUE : fail(NTE_FAIL);
 }
 
 __attribute__((visibility("default"))) BOOL CPGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE *pbData,
@@ -197,12 +211,10 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
                                                         DWORD dwBlobType, DWORD dwFlags, BYTE *pbData,
                                                         DWORD *pdwDataLen) {
     std::lock_guard<std::mutex> lock(mutex);
-    Context *context = contextOf(hProv);
-    if (!context) return fail(NTE_BAD_UID);
-    const SessionKey *key = keyOf(context, hKey);
-    if (!key) return fail(NTE_BAD_KEY);
-    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
-    if (dwFlags) return fail(NTE_BAD_FLAGS);
+    const KeyQuery query = keyQuery(hProv, hKey, pdwDataLen, dwFlags);
+    if (query.error) return fail(query.error);
+    Context *context = query.context;
+    const SessionKey *key = query.key;
     if (dwBlobType != PLAINTEXTKEYBLOB && dwBlobType != SYMMETRICWRAPKEYBLOB) return fail(NTE_BAD_TYPE);
     if (!key->exportable) return fail(NTE_BAD_KEY_STATE);
     std::vector<BYTE> blob;
@@ -222,12 +234,9 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
 __attribute__((visibility("default"))) BOOL CPGetKeyParam(HCRYPTPROV hProv, HCRYPTKEY hKey, DWORD dwParam,
                                                           BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags) {
     std::lock_guard<std::mutex> lock(mutex);
-    Context *context = contextOf(hProv);
-    if (!context) return fail(NTE_BAD_UID);
-    const SessionKey *key = keyOf(context, hKey);
-    if (!key) return fail(NTE_BAD_KEY);
-    if (!pdwDataLen) return fail(ERROR_INVALID_PARAMETER);
-    if (dwFlags) return fail(NTE_BAD_FLAGS);
+    const KeyQuery query = keyQuery(hProv, hKey, pdwDataLen, dwFlags);
+    if (query.error) return fail(query.error);
+    const SessionKey *key = query.key;
     DWORD value = 0;
     switch (dwParam) {
         case KP_ALGID: value = key->alg; break;

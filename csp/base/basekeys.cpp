@@ -25,16 +25,6 @@ constexpr std::size_t kHeader = sizeof(BLOBHEADER);
 // The second pass's initial value of the triple-DES key wrap.
 constexpr BYTE kWrapIv[8] = {0x4a, 0xdd, 0xa2, 0x2c, 0x79, 0xe8, 0x21, 0x05};
 
-bool fillRandom(BYTE *out, std::size_t length) {
-    for (std::size_t filled = 0; filled < length;) {
-        const ssize_t got = getrandom(out + filled, length - filled, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        filled += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 bool isDesFamily(ALG_ID alg) { return alg == CALG_DES || alg == CALG_3DES || alg == CALG_3DES_112; }
 bool isAes(ALG_ID alg) {
     return alg == CALG_AES_128 || alg == CALG_AES_192 || alg == CALG_AES_256 || alg == CALG_AES;
@@ -99,6 +89,16 @@ void wrapInput(const SessionKey &key, Wiped &input) {
 }
 
 }  // namespace
+
+bool fillRandom(BYTE *out, std::size_t length) {
+    for (std::size_t filled = 0; filled < length;) {
+        const ssize_t got = getrandom(out + filled, length - filled, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        filled += static_cast<std::size_t>(got);
+    }
+    return true;
+}
 
 SessionKey &SessionKey::operator=(const SessionKey &other) {
     if (this != &other) {

@@ -36,6 +36,9 @@ struct SessionKey {
 bool isSessionKeyAlg(ALG_ID alg);
 bool isSessionKeyLength(ALG_ID alg, std::size_t length);
 
+// Fills `length` octets from the system's random source; false when it fails.
+bool fillRandom(BYTE *out, std::size_t length);
+
 // A new random key of `alg`; `bits` (0: the default) its length: DES 56 or 64,
 // triple DES 112/128 and 168/192, RC2 40 to 128 in steps of 8, AES its own.
 // DES-family keys get odd parity and are drawn again while weak.

@@ -177,8 +177,10 @@ public:
     int createDataObject(std::uint32_t i, CK_OBJECT_HANDLE &handle, const char *label, bool modifiable, bool isPrivate,
                          const char *application, const std::uint8_t *value, std::size_t valueLength,
                          const std::uint8_t *oid, std::size_t oidLength);
+    // With `keypad` the context-specific login takes no PIN: the reader's keypad gives it.
     int sign(std::uint32_t i, CK_OBJECT_HANDLE key, const std::uint8_t *data, std::size_t length,
-             std::uint8_t *signature, CK_ULONG &signatureLength, const std::uint8_t *pin, std::size_t pinLength);
+             std::uint8_t *signature, CK_ULONG &signatureLength, const std::uint8_t *pin, std::size_t pinLength,
+             bool keypad = false);
     int decrypt(std::uint32_t i, CK_OBJECT_HANDLE key, const std::uint8_t *data, std::size_t length,
                 std::uint8_t *out, CK_ULONG &outLength, const std::uint8_t *pin, std::size_t pinLength);
     int generateRandom(std::uint32_t i, std::uint8_t *buffer, std::size_t length);

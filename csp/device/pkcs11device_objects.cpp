@@ -295,7 +295,7 @@ int PKCS11Device::contextLogin(CK_SESSION_HANDLE session, const std::uint8_t *pi
 
 int PKCS11Device::sign(std::uint32_t i, CK_OBJECT_HANDLE key, const std::uint8_t *data, std::size_t length,
                        std::uint8_t *signature, CK_ULONG &signatureLength, const std::uint8_t *pin,
-                       std::size_t pinLength) {
+                       std::size_t pinLength, bool keypad) {
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
     const CK_SESSION_HANDLE session = sessions[i];
@@ -304,7 +304,7 @@ int PKCS11Device::sign(std::uint32_t i, CK_OBJECT_HANDLE key, const std::uint8_t
         if (retryBusy([&] { return functions.C_SignInit(session, &mechanism, key); }) != CKR_OK) return kP11Failed;
         activeSignKey = key;
     }
-    if (pin != nullptr && contextLogin(session, pin, pinLength) != kP11Ok) {
+    if ((pin != nullptr || keypad) && contextLogin(session, pin, pin != nullptr ? pinLength : 0) != kP11Ok) {
         // The open operation is ended; the login's value stays in lastRv.
         CK_ULONG ignored = signatureLength;
         functions.C_Sign(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length), signature, &ignored);

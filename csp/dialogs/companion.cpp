@@ -24,6 +24,15 @@ constexpr const char *kCaption = "KALVEX CSP (x64)";
 
 std::string textOf(const char *text) { return text != nullptr ? text : ""; }
 
+// Shows a dialog centred and in front until it closes; true when accepted.
+template <class Dialog>
+bool runModal(Dialog &dialog, bool topMost) {
+    dialog.initialise();
+    cspCenterWindow(&dialog, nullptr);
+    cspBringWindowToFront(&dialog, topMost);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 int pinDialog(const CspPinRequest *request, char *buffer, std::size_t capacity, std::size_t *length) {
     if (request == nullptr || buffer == nullptr || length == nullptr || capacity == 0) return kCspDialogFailed;
     laSecureZero(buffer, capacity);
@@ -43,10 +52,7 @@ int pinDialog(const CspPinRequest *request, char *buffer, std::size_t capacity, 
                 model.setPin(handed);
                 laSecureZero(handed.data(), handed.size());
             }
-            dialog.initialise();
-            cspCenterWindow(&dialog, nullptr);
-            cspBringWindowToFront(&dialog, request->topMost);
-            if (dialog.exec() != QDialog::Accepted) {
+            if (!runModal(dialog, request->topMost)) {
                 result = kCspDialogCancel;
                 return;
             }
@@ -72,10 +78,7 @@ int selectCard(const CspSelectCardRequest *request, int *slot) {
             dialog.setWaitForCard(request->waitForCard);
             dialog.setHotplug(request->hotplug);
             dialog.setPrompt(textOf(request->prompt));
-            dialog.initialise();
-            cspCenterWindow(&dialog, nullptr);
-            cspBringWindowToFront(&dialog, request->topMost);
-            if (dialog.exec() != QDialog::Accepted) {
+            if (!runModal(dialog, request->topMost)) {
                 result = kCspDialogCancel;
                 return;
             }

@@ -137,31 +137,6 @@ bool visitCardLists(const std::string &reader, Visit &&visit) {
 
 }  // namespace
 
-bool CSPcontext::readContainer() {
-    static const char *const fn = "CSPcontext::readContainer";
-    PKCS11Device &device = getPkcs11Device();
-    std::string reader, name;
-    splitContainerName(containerName, reader, name);
-    const bool anyToken = visitCardLists(reader, [&](std::uint32_t i, const std::string &description,
-                                                     CspContainerInfoList &list) {
-        CspContainerInfo *found = name.empty() ? list.findDefaultContainer(description.c_str(), static_cast<int>(i))
-                                               : list.findContainer(name.c_str());
-        if (found == nullptr) return false;
-        container = *found;
-        container.setSlotIndex(static_cast<int>(i));
-        containerRead = true;
-        readTokenInfoValid = device.getTokenInfo(i, &readTokenInfo, false) == kP11Ok;
-        return true;
-    });
-    if (containerRead) return true;
-    const DWORD code = anyToken ? NTE_BAD_KEYSET : SCARD_E_NO_SMARTCARD;
-    logMessage(kLogError, fn, "readContainerInfo failed, LastError: %s (%ld, 0x%08x), PKCS#11 error: %s (0x%08lx)",
-               errorName(code).c_str(), static_cast<long>(code), code, ckrDescription(device.getLastRv()),
-               static_cast<unsigned long>(device.getLastRv()));
-    setCspLastError(code);
-    return false;
-}
-
 bool CSPcontext::collectContainerNames() {
     std::string reader, name;
     splitContainerName(containerName, reader, name);

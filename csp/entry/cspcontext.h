@@ -60,6 +60,12 @@ public:
     void removeKey(CSPobject *key, bool destroy);
 
     static bool initLibrary(bool reload);
+    // The named container (the card's default one for an empty name) read
+    // from the card chosen for it (cspcontext_keyset.cpp): the only card that
+    // holds it, else the card-selection dialog; silent and verify contexts,
+    // and a missing display, take the first card that holds it. Without any
+    // card the dialog waits for one. False with the last error set:
+    // NTE_BAD_KEYSET when no card (or the card chosen) holds it.
     bool readContainer();
 
     // Logins (cspcontext_login.cpp). logIn: the token of the context's

@@ -3,6 +3,7 @@
 // and a container deleted with its keys and certificates.
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -103,11 +104,28 @@ bool confirmed(const char *question) {
 
 }  // namespace
 
-int CSPcontext::chooseCardSlot(DWORD) {
-    static const char *const fn = "CSPcontext::chooseCardSlot";
+namespace {
+
+// How a card is chosen: among the cards that answer in the reader named
+// (all readers for none), those that `qualifies` takes (all without it).
+struct CardChoice {
+    const char *fn;
+    std::string reader;
+    bool mayAsk;              // the dialog may be shown
+    bool firstWithoutDialog;  // several cards and no dialog: the first in slot order
+    std::string choosePrompt;
+    std::function<bool(std::uint32_t)> qualifies;
+    DWORD noneQualifies = NTE_BAD_KEYSET;  // cards answer, none qualifies
+    std::string noneQualifiesText;
+};
+
+// The slot of the card chosen, else -1 with the last error set. One
+// qualifying card is taken at once; without any card the waiting form is
+// shown once; several cards give the choosing form.
+int chooseCard(const CardChoice &choice) {
+    const char *fn = choice.fn;
+    const std::string &reader = choice.reader;
     PKCS11Device &device = getPkcs11Device();
-    std::string reader, name;
-    splitContainerName(containerName, reader, name);
     if (getCspSettings().enablePkcs11Hotplug) device.refreshSlots();
     if (!reader.empty()) {
         bool known = false;
@@ -123,18 +141,19 @@ int CSPcontext::chooseCardSlot(DWORD) {
     bool waited = false;
     for (;;) {
         std::vector<std::uint32_t> cards;
+        bool anyCard = false;
         for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
             std::string description;
             if (device.getSlotDescription(i, description) != kP11Ok) continue;
             if (!reader.empty() && description != reader) continue;
-            if (cardAnswers(device, i)) cards.push_back(i);
+            if (!cardAnswers(device, i)) continue;
+            anyCard = true;
+            if (!choice.qualifies || choice.qualifies(i)) cards.push_back(i);
         }
-        int chosen = -1;
-        if (cards.size() == 1) {
-            chosen = static_cast<int>(cards.front());
-        } else if (cards.empty()) {
+        if (cards.size() == 1) return static_cast<int>(cards.front());
+        if (!anyCard) {
             // A card came in while the dialog waited, but not into the reader named.
-            if (waited || isSilent()) {
+            if (waited || !choice.mayAsk) {
                 failWith(fn, SCARD_E_NO_SMARTCARD, reader.empty() ? "no card" : "no card in reader " + reader);
                 return -1;
             }
@@ -151,38 +170,114 @@ int CSPcontext::chooseCardSlot(DWORD) {
             }
             waited = true;
             continue;
-        } else {
-            if (isSilent()) {
-                failWith(fn, NTE_SILENT_CONTEXT, "several cards to choose from");
-                return -1;
-            }
-            const std::string prompt =
-                reader.empty() ? std::string("Wybierz kartę, na której zostanie utworzony nowy kontener")
-                               : filled("Wybierz token w na karcie w czytniku %s, na którym zostanie utworzony nowy "
-                                        "kontener",
-                                        reader);
-            const int answer = runSelectCard(false, prompt, chosen);
-            if (answer == kCspDialogCancel) {
-                failWith(fn, SCARD_W_CANCELLED_BY_USER, "card selection cancelled");
-                return -1;
-            }
-            if (answer != kCspDialogOk) {
-                failWith(fn, NTE_FAIL, "card selection dialogbox failed");
-                return -1;
-            }
-            if (chosen < 0 || static_cast<std::uint32_t>(chosen) >= device.getSlotCount()) {
-                failWith(fn, SCARD_E_NO_SMARTCARD, "the chosen card has gone");
-                return -1;
-            }
         }
-        const int r = device.loadContainerList(static_cast<std::uint32_t>(chosen));
-        if (r != kP11Ok) {
-            failDevice(fn, r, "cannot read the container list of slot " + std::to_string(chosen));
+        if (cards.empty()) {
+            failWith(fn, choice.noneQualifies, choice.noneQualifiesText);
             return -1;
         }
-        logMessage(kLogDebug, fn, "slot %d chosen for a new container", chosen);
+        if (!choice.mayAsk) {
+            if (choice.firstWithoutDialog) return static_cast<int>(cards.front());
+            failWith(fn, NTE_SILENT_CONTEXT, "several cards to choose from");
+            return -1;
+        }
+        int chosen = -1;
+        const int answer = runSelectCard(false, choice.choosePrompt, chosen);
+        if (answer == kCspDialogCancel) {
+            failWith(fn, SCARD_W_CANCELLED_BY_USER, "card selection cancelled");
+            return -1;
+        }
+        if (answer != kCspDialogOk) {
+            if (choice.firstWithoutDialog) return static_cast<int>(cards.front());
+            failWith(fn, NTE_FAIL, "card selection dialogbox failed");
+            return -1;
+        }
+        if (chosen < 0 || static_cast<std::uint32_t>(chosen) >= device.getSlotCount()) {
+            failWith(fn, SCARD_E_NO_SMARTCARD, "the chosen card has gone");
+            return -1;
+        }
         return chosen;
     }
+}
+
+}  // namespace
+
+int CSPcontext::chooseCardSlot(DWORD) {
+    static const char *const fn = "CSPcontext::chooseCardSlot";
+    PKCS11Device &device = getPkcs11Device();
+    std::string reader, name;
+    splitContainerName(containerName, reader, name);
+    CardChoice choice;
+    choice.fn = fn;
+    choice.reader = reader;
+    choice.mayAsk = !isSilent();
+    choice.firstWithoutDialog = false;
+    choice.choosePrompt =
+        reader.empty() ? std::string("Wybierz kartę, na której zostanie utworzony nowy kontener")
+                       : filled("Wybierz token w na karcie w czytniku %s, na którym zostanie utworzony nowy kontener",
+                                reader);
+    const int chosen = chooseCard(choice);
+    if (chosen < 0) return -1;
+    const int r = device.loadContainerList(static_cast<std::uint32_t>(chosen));
+    if (r != kP11Ok) {
+        failDevice(fn, r, "cannot read the container list of slot " + std::to_string(chosen));
+        return -1;
+    }
+    logMessage(kLogDebug, fn, "slot %d chosen for a new container", chosen);
+    return chosen;
+}
+
+bool CSPcontext::readContainer() {
+    static const char *const fn = "CSPcontext::readContainer";
+    PKCS11Device &device = getPkcs11Device();
+    std::string reader, name;
+    splitContainerName(containerName, reader, name);
+    // The named container of a card's list, or the card's default one.
+    auto findIn = [&](std::uint32_t i, CspContainerInfoList &list) -> CspContainerInfo * {
+        std::string description;
+        device.getSlotDescription(i, description);
+        return name.empty() ? list.findDefaultContainer(description.c_str(), static_cast<int>(i))
+                            : list.findContainer(name.c_str());
+    };
+    auto readList = [&](std::uint32_t i, CspContainerInfoList &list) {
+        CK_TOKEN_INFO info{};
+        return device.getTokenInfo(i, &info, true) == kP11Ok && device.ensureSession(i, true) != 0 &&
+               device.readCspContainerList(i, list) == kP11Ok;
+    };
+    CardChoice choice;
+    choice.fn = fn;
+    choice.reader = reader;
+    // Silent and verify contexts take the first card that holds it.
+    choice.mayAsk = !isSilent() && !isVerifyContext();
+    choice.firstWithoutDialog = true;
+    const std::string which = name.empty() ? std::string("domyślnym kontenerem") : "kontenerem " + name;
+    choice.choosePrompt = reader.empty() ? "Wybierz kartę z " + which
+                                         : filled("Wybierz token na karcie w czytniku %s", reader) + " z " + which;
+    choice.qualifies = [&](std::uint32_t i) {
+        CspContainerInfoList list;
+        return readList(i, list) && findIn(i, list) != nullptr;
+    };
+    choice.noneQualifies = NTE_BAD_KEYSET;
+    choice.noneQualifiesText = "no card holds container " + name;
+    const int chosen = chooseCard(choice);
+    if (chosen >= 0) {
+        const auto i = static_cast<std::uint32_t>(chosen);
+        CspContainerInfoList list;
+        CspContainerInfo *found = readList(i, list) ? findIn(i, list) : nullptr;
+        if (found != nullptr) {
+            container = *found;
+            container.setSlotIndex(chosen);
+            containerRead = true;
+            readTokenInfoValid = device.getTokenInfo(i, &readTokenInfo, false) == kP11Ok;
+            logMessage(kLogDebug, fn, "container %s read from slot %d", getContainerName(), chosen);
+            return true;
+        }
+        failWith(fn, NTE_BAD_KEYSET, "the card chosen has no container " + name);
+    }
+    const DWORD code = getCspLastError();
+    logMessage(kLogError, fn, "readContainerInfo failed, LastError: %s (%ld, 0x%08x), PKCS#11 error: %s (0x%08lx)",
+               errorName(code).c_str(), static_cast<long>(code), code, ckrDescription(device.getLastRv()),
+               static_cast<unsigned long>(device.getLastRv()));
+    return false;
 }
 
 bool CSPcontext::createContainer() {

@@ -55,6 +55,34 @@ void failWith(DWORD code, const char *function, const char *format, const char *
     setCspLastError(code);
 }
 
+// The dialogs, or null with the failure logged and NTE_FAIL set.
+const CspDialogsTable *dialogsOrFail(const char *function) {
+    const CspDialogsTable *dialogs = cspDialogs();
+    if (dialogs == nullptr) {
+        logMessage(kLogError, function, "%s (%s)", kDialogFailed, cspDialogsLastError().c_str());
+        setCspLastError(NTE_FAIL);
+    }
+    return dialogs;
+}
+
+// The texts a PIN dialog shows about a container, held while a request points at them.
+struct PinRequestTexts {
+    std::string container, reader, serial, process;
+
+    void describe(CSPcontext &context, const char *name, CspPinRequest &request) {
+        container = name;
+        reader = context.getReaderName();
+        serial = context.getCardSerialNumber();
+        process = processCommandLine();
+        request.container = container.c_str();
+        request.reader = reader.c_str();
+        request.serialNumber = serial.c_str();
+        request.process = process.c_str();
+        request.version = cspVersionString();
+        request.topMost = getCspSettings().displayWindowsTopMost;
+    }
+};
+
 // The wait window of the device's remote-token logins.
 class DeviceWaitWindow : public LoginWaitWindow {
 public:
@@ -246,22 +274,12 @@ bool CSPcontext::logIn(const char *prompt, std::string *pinOut, bool force) {
         }
         return ok && give(nullptr);
     }
-    const CspDialogsTable *dialogs = cspDialogs();
-    if (dialogs == nullptr) {
-        logMessage(kLogError, fn, "%s (%s)", kDialogFailed, cspDialogsLastError().c_str());
-        setCspLastError(NTE_FAIL);
-        return false;
-    }
-    const std::string container = name, reader = getReaderName(), serial = getCardSerialNumber(),
-                      process = processCommandLine();
+    const CspDialogsTable *dialogs = dialogsOrFail(fn);
+    if (dialogs == nullptr) return false;
+    PinRequestTexts texts;
     CspPinRequest request;
+    texts.describe(*this, name, request);
     request.prompt = prompt != nullptr && *prompt != 0 ? prompt : " ";
-    request.container = container.c_str();
-    request.reader = reader.c_str();
-    request.serialNumber = serial.c_str();
-    request.process = process.c_str();
-    request.version = cspVersionString();
-    request.topMost = getCspSettings().displayWindowsTopMost;
     const int result = dialogs->pinDialog(&request, pin.data, sizeof pin.data, &pin.length);
     if (result == kCspDialogCancel) {
         failWith(SCARD_W_CANCELLED_BY_USER, fn, "%s: login to container %s cancelled", name);
@@ -285,22 +303,12 @@ bool CSPcontext::acquirePin(const char *traceText, std::string &pinText) {
         failWith(NTE_SILENT_CONTEXT, fn, "%s: can't ask for PIN of container %s in silent context", name);
         return false;
     }
-    const CspDialogsTable *dialogs = cspDialogs();
-    if (dialogs == nullptr) {
-        logMessage(kLogError, fn, "%s (%s)", kDialogFailed, cspDialogsLastError().c_str());
-        setCspLastError(NTE_FAIL);
-        return false;
-    }
-    const std::string container = name, reader = getReaderName(), serial = getCardSerialNumber(),
-                      process = processCommandLine();
+    const CspDialogsTable *dialogs = dialogsOrFail(fn);
+    if (dialogs == nullptr) return false;
+    PinRequestTexts texts;
     CspPinRequest request;
-    request.container = container.c_str();
-    request.reader = reader.c_str();
-    request.serialNumber = serial.c_str();
-    request.process = process.c_str();
-    request.version = cspVersionString();
+    texts.describe(*this, name, request);
     request.pin = pinText.empty() ? nullptr : pinText.c_str();
-    request.topMost = getCspSettings().displayWindowsTopMost;
     PinBuffer pin;
     const int result = dialogs->pinDialog(&request, pin.data, sizeof pin.data, &pin.length);
     if (result == kCspDialogOk) {

@@ -36,9 +36,8 @@ int shown(std::uint64_t n) { return n > static_cast<std::uint64_t>(INT_MAX) ? IN
 
 // The key of a handle when it is live and belongs to the context.
 CSPkey *keyOf(const CSPcontext *context, HCRYPTKEY h) {
-    if (!CSPkey::isValidKeyHandle(h)) return nullptr;
-    auto *key = reinterpret_cast<CSPkey *>(h);
-    return key->context == context ? key : nullptr;
+    CSPkey *key = CSPkey::fromHandle(h);
+    return key != nullptr && key->context == context ? key : nullptr;
 }
 
 CSPhash *hashOf(HCRYPTHASH h) {

@@ -31,8 +31,6 @@ namespace {
 constexpr DWORD kCryptExport = 0x4;
 constexpr DWORD kCryptArchive = 0x100;
 
-CSPkey *liveKey(HCRYPTKEY h) { return CSPkey::isValidKeyHandle(h) ? reinterpret_cast<CSPkey *>(h) : nullptr; }
-
 int serialOf(const CSPkey &key) { return static_cast<int>(key.serial); }
 
 // A software key pair held as its private key alone gets its public key.
@@ -68,7 +66,7 @@ BOOL checkSimpleBlob(CspFrame &frame, CSPcontext &context, CSPkey &key, HCRYPTKE
                      std::unique_ptr<CSPkey> &temporary, ExportPlan &plan) {
     CSPkey *exchange = nullptr;
     if (hExpKey != 0) {
-        exchange = liveKey(hExpKey);
+        exchange = CSPkey::fromHandle(hExpKey);
         if (exchange == nullptr)
             return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY: hExpKey export key not specified or invalid");
         if (exchange->getAlgId() != csp::kCalgRsaKeyx)
@@ -131,7 +129,7 @@ BOOL checkSimpleBlob(CspFrame &frame, CSPcontext &context, CSPkey &key, HCRYPTKE
 }
 
 BOOL checkPublicKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, ExportPlan &plan) {
-    if (CSPkey *other = liveKey(hExpKey))
+    if (CSPkey *other = CSPkey::fromHandle(hExpKey))
         return frame.fail(csp::kNteBadPublicKey,
                           "NTE_BAD_PUBLIC_KEY: export key #%d (%s, 0x%08x) can't be used for PUBLICKEYBLOB type",
                           serialOf(*other), other->getAlgIdName(), other->getAlgId());
@@ -168,7 +166,7 @@ BOOL checkPrivateKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, Export
                           serialOf(key), key.getAlgIdName(), key.getAlgId(), res);
     std::uint64_t size = static_cast<std::uint64_t>(key.getKeyBytes()) * 9 / 2 + 20;
     if (hExpKey != 0) {
-        CSPkey *exportKey = liveKey(hExpKey);
+        CSPkey *exportKey = CSPkey::fromHandle(hExpKey);
         if (exportKey == nullptr)
             return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY: export key %p is not valid",
                               reinterpret_cast<void *>(hExpKey));
@@ -205,7 +203,7 @@ BOOL checkPlainTextKeyBlob(CspFrame &frame, CSPkey &key, ExportPlan &plan) {
 }
 
 BOOL checkWrapKeyBlob(CspFrame &frame, CSPkey &key, HCRYPTKEY hExpKey, DWORD dwBlobType, ExportPlan &plan) {
-    CSPkey *wrapping = liveKey(hExpKey);
+    CSPkey *wrapping = CSPkey::fromHandle(hExpKey);
     if (wrapping == nullptr) return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY");
     if (!wrapping->isSessionKey())
         return frame.fail(csp::kNteBadPublicKey,
@@ -336,13 +334,13 @@ __attribute__((visibility("default"))) BOOL CPExportKey(HCRYPTPROV hProv, HCRYPT
                         pcbDataLen != nullptr ? static_cast<long>(*pcbDataLen) : -1L);
         CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
-        if (CSPkey *exportKey = liveKey(hExpKey))
+        if (CSPkey *exportKey = CSPkey::fromHandle(hExpKey))
             csp::logMessage(csp::kLogInfo, frame.function, "hExpKey algo: %s (0x%08lx), %d bits",
                             exportKey->getAlgIdName(), static_cast<unsigned long>(exportKey->getAlgId()),
                             static_cast<int>(exportKey->getKeyBits()));
         else if (hExpKey != 0)
             csp::logMessage(csp::kLogInfo, frame.function, "hExpKey: <invalid>");
-        CSPkey *key = liveKey(hKey);
+        CSPkey *key = CSPkey::fromHandle(hKey);
         if (key == nullptr || key->context != context) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
         csp::logMessage(csp::kLogInfo, frame.function, "exporting key #%d, algo: %s (0x%08x), len: %d bits",
                         serialOf(*key), key->getAlgIdName(), key->getAlgId(), static_cast<int>(key->getKeyBits()));

@@ -30,8 +30,6 @@ namespace {
 constexpr DWORD kImportFlags = 0x153;
 constexpr DWORD kCryptExportable = 0x1;
 
-CSPkey *liveKey(HCRYPTKEY h) { return CSPkey::isValidKeyHandle(h) ? reinterpret_cast<CSPkey *>(h) : nullptr; }
-
 int serialOf(const CSPkey &key) { return static_cast<int>(key.serial); }
 
 // Working bytes, wiped when they go.
@@ -65,7 +63,7 @@ BOOL importSimpleBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData, 
     std::unique_ptr<CSPkey> temporary;
     CSPkey *decryptor = nullptr;
     if (hPubKey != 0) {
-        decryptor = liveKey(hPubKey);
+        decryptor = CSPkey::fromHandle(hPubKey);
         if (decryptor == nullptr)
             return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY - hPubKey invalid (%p)",
                               reinterpret_cast<void *>(hPubKey));
@@ -118,7 +116,7 @@ BOOL importSimpleBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData, 
 
 BOOL importPublicKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData, DWORD cbDataLen, HCRYPTKEY hPubKey,
                          ALG_ID alg, Imported &out) {
-    if (CSPkey *other = liveKey(hPubKey))
+    if (CSPkey *other = CSPkey::fromHandle(hPubKey))
         return frame.fail(csp::kNteBadPublicKey,
                           "NTE_BAD_PUBLIC_KEY: encryption key #%d (%s, 0x%08x) can't be used for PUBLICKEYBLOB type",
                           serialOf(*other), other->getAlgIdName(), other->getAlgId());
@@ -158,7 +156,7 @@ BOOL importWrapKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData,
         return frame.fail(NTE_BAD_ALGID,
                           "NTE_BAD_ALGID: SYMMETRICWRAPKEYBLOB: Unsupported wrapping key algorithm: %s (0x%08x)",
                           csp::algIdName(wrapAlg), wrapAlg);
-    CSPkey *unwrapping = liveKey(hPubKey);
+    CSPkey *unwrapping = CSPkey::fromHandle(hPubKey);
     if (unwrapping == nullptr) return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY");
     if (unwrapping->getAlgId() != wrapAlg)
         return frame.fail(NTE_BAD_ALGID,
@@ -201,7 +199,7 @@ BOOL importPrivateKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbDa
         if (out.key->importPrivateKeyBlob(pbData, cbDataLen) < 0) return frame.fail(NTE_BAD_DATA, "NTE_BAD_DATA");
         out.bits = csp::blobDword(pbData + 12);
     } else {
-        CSPkey *decryptor = liveKey(hPubKey);
+        CSPkey *decryptor = CSPkey::fromHandle(hPubKey);
         if (decryptor == nullptr)
             return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY - hPubKey invalid (%p)",
                               reinterpret_cast<void *>(hPubKey));
@@ -250,7 +248,7 @@ __attribute__((visibility("default"))) BOOL CPImportKey(HCRYPTPROV hProv, const 
         CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
         csp::logMessage(csp::kLogDebug, frame.function, "pbData [len=%d]", static_cast<int>(cbDataLen));
-        if (CSPkey *pub = liveKey(hPubKey))
+        if (CSPkey *pub = CSPkey::fromHandle(hPubKey))
             csp::logMessage(csp::kLogInfo, frame.function, "hPubKey algo: %s (0x%08lx), %d bits", pub->getAlgIdName(),
                             static_cast<unsigned long>(pub->getAlgId()), static_cast<int>(pub->getKeyBits()));
         else if (hPubKey != 0)

@@ -102,6 +102,10 @@ public:
     CSPkey &operator=(const CSPkey &) = delete;
 
     static bool isValidKeyHandle(orvalis::platform::HCRYPTKEY handle);
+    // The live key a handle names, or null.
+    static CSPkey *fromHandle(orvalis::platform::HCRYPTKEY handle) {
+        return isValidKeyHandle(handle) ? reinterpret_cast<CSPkey *>(handle) : nullptr;
+    }
     static unsigned keySerialOf(orvalis::platform::HCRYPTKEY handle);
 
     ALG_ID getAlgId() const { return algId; }

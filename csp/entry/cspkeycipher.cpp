@@ -24,6 +24,19 @@ struct ScratchBlock {
     ~ScratchBlock() { laSecureZero(bytes, sizeof bytes); }
 };
 
+// One block through a keyed cipher whose block is `length` bytes; false otherwise
+// or when the cipher throws.
+bool cipherBlock(LaBc *cipher, bool encrypt, const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
+    if (cipher == nullptr || length == 0 || length != cipher->getBlockOctets()) return false;
+    try {
+        if (encrypt) cipher->encryptBlock(in, out);
+        else cipher->decryptBlock(in, out);
+    } catch (const LaException &) {
+        return false;
+    }
+    return true;
+}
+
 // Stores a produced block when all of it fits the caller's capacity.
 void storeBlock(std::uint8_t *out, std::uint32_t outCap, std::uint64_t at, const std::uint8_t *block,
                 std::size_t length) {
@@ -49,6 +62,15 @@ std::int64_t copyResult(MemFile &result, std::uint8_t *out, std::uint32_t outCap
 // input not yet read.
 bool overlapsAhead(const std::uint8_t *in, std::uint32_t n, const std::uint8_t *out) {
     return out != nullptr && in != nullptr && out > in && out < in + n;
+}
+
+// `in`, or a copy of it held in `copy` when writing `out` would overwrite
+// input not read yet.
+const std::uint8_t *inputBeforeWriting(const std::uint8_t *in, std::uint32_t n, const std::uint8_t *out,
+                                       SecureBuffer &copy) {
+    if (!overlapsAhead(in, n, out)) return in;
+    copy.Assign(in, n);
+    return copy.data();
 }
 
 }  // namespace
@@ -158,27 +180,13 @@ int CSPkey::initCipher() {
 }
 
 bool CSPkey::encryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
-    if (!isBlockCipherKey() || engine.cipher == nullptr || length == 0 || length != blockBytesOf(algId) ||
-        length != engine.cipher->getBlockOctets())
-        return false;
-    try {
-        engine.cipher->encryptBlock(in, out);
-    } catch (const LaException &) {
-        return false;
-    }
-    return true;
+    return isBlockCipherKey() && length == blockBytesOf(algId) &&
+           cipherBlock(engine.cipher.get(), true, in, out, length);
 }
 
 bool CSPkey::decryptBlockRaw(const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
-    if (!isBlockCipherKey() || engine.cipher == nullptr || length == 0 || length != blockBytesOf(algId) ||
-        length != engine.cipher->getBlockOctets())
-        return false;
-    try {
-        engine.cipher->decryptBlock(in, out);
-    } catch (const LaException &) {
-        return false;
-    }
-    return true;
+    return isBlockCipherKey() && length == blockBytesOf(algId) &&
+           cipherBlock(engine.cipher.get(), false, in, out, length);
 }
 
 bool CSPkey::encryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t length) {
@@ -218,10 +226,7 @@ std::int64_t CSPkey::streamCrypt(const std::uint8_t *in, std::uint32_t n, std::u
     if (n != 0 && in == nullptr) return kKeyFailed;
     if (!engine.rc4Keyed() && !Rc4SetKey(engine.rc4, keyValue.data(), keyValue.size())) return kKeyRejected;
     SecureBuffer copy;
-    if (overlapsAhead(in, n, out)) {
-        copy.Assign(in, n);
-        in = copy.data();
-    }
+    in = inputBeforeWriting(in, n, out, copy);
     if (out != nullptr) {
         Rc4Process(engine.rc4, in, n, out);
     } else {
@@ -254,15 +259,9 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     if (b == 0 || b > kMaxBlock) return kKeyWrongType;
     if ((padding == kNoPadding || !final) && n % b != 0) return kKeyBadLength;
     if (n != 0 && in == nullptr) return kKeyFailed;
-    if (!hasCipher()) {
-        const int status = initCipher();
-        if (status != kKeyOk) return status;
-    }
+    if (const int status = hasCipher() ? kKeyOk : initCipher(); status != kKeyOk) return status;
     SecureBuffer copy;
-    if (overlapsAhead(in, n, out)) {
-        copy.Assign(in, n);
-        in = copy.data();
-    }
+    in = inputBeforeWriting(in, n, out, copy);
     const std::size_t whole = n / b;
     std::uint64_t produced = 0;
     ScratchBlock block;
@@ -302,15 +301,9 @@ std::int64_t CSPkey::decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     if (b == 0 || b > kMaxBlock) return kKeyWrongType;
     if (n == 0 || n % b != 0) return kKeyBadLength;
     if (in == nullptr) return kKeyFailed;
-    if (!hasCipher()) {
-        const int status = initCipher();
-        if (status != kKeyOk) return status;
-    }
+    if (const int status = hasCipher() ? kKeyOk : initCipher(); status != kKeyOk) return status;
     SecureBuffer copy;
-    if (overlapsAhead(in, n, out)) {
-        copy.Assign(in, n);
-        in = copy.data();
-    }
+    in = inputBeforeWriting(in, n, out, copy);
     const std::size_t blocks = n / b;
     std::uint64_t produced = 0;
     std::int64_t result = 0;

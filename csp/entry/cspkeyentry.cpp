@@ -23,8 +23,6 @@ namespace {
 constexpr DWORD kAtKeyExchange = 1;
 constexpr DWORD kAtSignature = 2;
 
-CSPkey *keyOf(HCRYPTKEY h) { return CSPkey::isValidKeyHandle(h) ? reinterpret_cast<CSPkey *>(h) : nullptr; }
-
 // A parameter's value, wiped when it goes.
 class ParamValue {
 public:
@@ -85,7 +83,7 @@ __attribute__((visibility("default"))) BOOL CPDuplicateKey(HCRYPTPROV hProv, HCR
                         static_cast<unsigned long>(dwFlags), static_cast<void *>(phKey));
         if (CSPcontext::fromHandle(hProv) == nullptr)
             return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
-        CSPkey *source = keyOf(hKey);
+        CSPkey *source = CSPkey::fromHandle(hKey);
         if (source == nullptr) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
         csp::logMessage(csp::kLogInfo, frame.function, "hKey algo: %s (0x%08x) %d bits", source->getAlgIdName(),
                         source->getAlgId(), static_cast<int>(source->getKeyBits()));
@@ -109,7 +107,7 @@ __attribute__((visibility("default"))) BOOL CPDestroyKey(HCRYPTPROV hProv, HCRYP
                         CSPkey::keySerialOf(hKey));
         CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
-        CSPkey *key = keyOf(hKey);
+        CSPkey *key = CSPkey::fromHandle(hKey);
         if (key == nullptr || !context->isValidKey(key, true)) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
         const int serial = static_cast<int>(key->serial);
         const char *name = key->getAlgIdName();
@@ -133,7 +131,7 @@ __attribute__((visibility("default"))) BOOL CPGetKeyParam(HCRYPTPROV hProv, HCRY
                         pcbDataLen != nullptr ? static_cast<long>(*pcbDataLen) : 0L, dwFlags);
         CSPcontext *context = CSPcontext::fromHandle(hProv);
         if (context == nullptr) return frame.fail(NTE_BAD_UID, "NTE_BAD_UID: %p", reinterpret_cast<void *>(hProv));
-        CSPkey *key = keyOf(hKey);
+        CSPkey *key = CSPkey::fromHandle(hKey);
         if (key == nullptr) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
         const char *name = key->getAlgIdName();
         const std::uint32_t bits = key->getKeyBits();

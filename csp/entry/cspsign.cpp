@@ -8,6 +8,7 @@
 
 #include "cryptoapi/cspinterface.h"
 #include "csp/entry/cspcontext.h"
+#include "csp/entry/cspdialogfront.h"
 #include "csp/entry/cspframe.h"
 #include "csp/entry/csphash.h"
 #include "csp/entry/cspkey.h"
@@ -150,7 +151,16 @@ __attribute__((visibility("default"))) BOOL CPSignHash(HCRYPTPROV hProv, HCRYPTH
         }
         CK_ULONG signatureLength = *pcbSigLen;
         int result;
-        if (alwaysAuthenticate) {
+        CK_TOKEN_INFO token{};
+        const bool keypad = alwaysAuthenticate && !context->isSilent() &&
+                            device.getTokenInfo(slot, &token, false) == csp::kP11Ok &&
+                            (token.flags & CKF_PROTECTED_AUTHENTICATION_PATH);
+        if (keypad) {
+            // The key's own login through the reader's keypad.
+            csp::logMessage(csp::kLogInfo, frame.function, "PIN of the key from the reader's keypad");
+            csp::WaitDlg wait(kSignPrompt);
+            result = device.sign(slot, key, data, dataLength, pbSignature, signatureLength, nullptr, 0, true);
+        } else if (alwaysAuthenticate) {
             WipedString pin;
             if (!context->acquirePin(kSignPrompt, pin.text)) {
                 const DWORD e = csp::getCspLastError();

@@ -90,6 +90,22 @@ void removeChild(std::map<std::uintptr_t, Child> Handles::*table, std::uintptr_t
     (all.*table).erase(handle);
 }
 
+// The provider's copy of a key or hash, held as a new child of the same context.
+template <class Duplicate>
+BOOL duplicateChild(std::map<std::uintptr_t, Child> Handles::*table, Duplicate CspProvider::*duplicate,
+                    std::uintptr_t handle, DWORD *pdwReserved, DWORD dwFlags, std::uintptr_t *phCopy) {
+    if (!phCopy || pdwReserved) return fail(ERROR_INVALID_PARAMETER);
+    *phCopy = 0;
+    const auto child = childOf(table, handle);
+    if (!child) return FALSE;
+    const Duplicate function = (*child->second.provider).*duplicate;
+    if (!function) return fail(ERROR_CALL_NOT_IMPLEMENTED);
+    std::uintptr_t copy = 0;
+    if (!function(child->second.handle, child->first.handle, nullptr, dwFlags, &copy)) return FALSE;
+    *phCopy = addChild(table, child->first.context, copy);
+    return TRUE;
+}
+
 // The provider's handle of a second key or hash that must belong to
 // `context`: 0 for none, nothing (the last error `code`) when it is unknown
 // or of another context.
@@ -426,29 +442,11 @@ BOOL CryptHashSessionKey(HCRYPTHASH hHash, HCRYPTKEY hKey, DWORD dwFlags) {
 }
 
 BOOL CryptDuplicateHash(HCRYPTHASH hHash, DWORD *pdwReserved, DWORD dwFlags, HCRYPTHASH *phHash) {
-    if (!phHash || pdwReserved) return fail(ERROR_INVALID_PARAMETER);
-    *phHash = 0;
-    const auto hash = childOf(&Handles::hashes, hHash);
-    if (!hash) return FALSE;
-    if (!hash->second.provider->duplicateHash) return fail(ERROR_CALL_NOT_IMPLEMENTED);
-    HCRYPTHASH copy = 0;
-    if (!hash->second.provider->duplicateHash(hash->second.handle, hash->first.handle, nullptr, dwFlags, &copy))
-        return FALSE;
-    *phHash = addChild(&Handles::hashes, hash->first.context, copy);
-    return TRUE;
+    return duplicateChild(&Handles::hashes, &CspProvider::duplicateHash, hHash, pdwReserved, dwFlags, phHash);
 }
 
 BOOL CryptDuplicateKey(HCRYPTKEY hKey, DWORD *pdwReserved, DWORD dwFlags, HCRYPTKEY *phKey) {
-    if (!phKey || pdwReserved) return fail(ERROR_INVALID_PARAMETER);
-    *phKey = 0;
-    const auto key = childOf(&Handles::keys, hKey);
-    if (!key) return FALSE;
-    if (!key->second.provider->duplicateKey) return fail(ERROR_CALL_NOT_IMPLEMENTED);
-    HCRYPTKEY copy = 0;
-    if (!key->second.provider->duplicateKey(key->second.handle, key->first.handle, nullptr, dwFlags, &copy))
-        return FALSE;
-    *phKey = addChild(&Handles::keys, key->first.context, copy);
-    return TRUE;
+    return duplicateChild(&Handles::keys, &CspProvider::duplicateKey, hKey, pdwReserved, dwFlags, phKey);
 }
 
 }  // namespace orvalis::platform

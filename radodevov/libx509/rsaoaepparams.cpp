@@ -13,23 +13,16 @@ int hashIdOf(const AlgorithmIdentifier &id) {
     return hashNameFromOid(id.algorithm, nullptr, &hashId) ? hashId : 0;
 }
 
-int readInner(ASNobject &inner, ASNany &element) {
-    MemFile in(element.contentData(), element.contentLen, false);
-    const int r = inner.read(in, element.contentLen, 0);
-    if (r == EASN_MEM) return EASN_MEM;
-    return r > 0 && r == element.contentLen ? 1 : 0;
-}
-
 }  // namespace
 
 RsaOaepParams::RsaOaepParams(std::uint8_t t) : ASNsequenceF(t) { clear(); }
 
-RsaOaepParams::Member RsaOaepParams::member(int index) {
-    switch (index) {
-        case 0: return {&hashAlgorithm, &hashAlgorithm.inner, &hashAlgorithmPresent};
-        case 1: return {&maskGenAlgorithm, &maskGenAlgorithm.inner, &maskGenAlgorithmPresent};
-        default: return {&pSourceAlgorithm, &pSourceAlgorithm.inner, &pSourceAlgorithmPresent};
-    }
+std::array<taggedmembers::Member, 3> RsaOaepParams::members() {
+    return {{
+        taggedmembers::Member{&hashAlgorithm, &hashAlgorithm.inner, &hashAlgorithmPresent},
+        taggedmembers::Member{&maskGenAlgorithm, &maskGenAlgorithm.inner, &maskGenAlgorithmPresent},
+        taggedmembers::Member{&pSourceAlgorithm, &pSourceAlgorithm.inner, &pSourceAlgorithmPresent},
+    }};
 }
 
 int RsaOaepParams::getHashId() const { return hashAlgorithmPresent ? hashIdOf(hashAlgorithm.inner) : kDefaultHash; }
@@ -83,56 +76,15 @@ bool RsaOaepParams::setLabel(const std::uint8_t *label, int length) {
     return true;
 }
 
-void RsaOaepParams::clear() {
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        m.wrapper->clear();
-        *m.present = false;
-    }
-}
+void RsaOaepParams::clear() { taggedmembers::clear(members()); }
 
 int RsaOaepParams::read_contents(GenericFile &in, int n) {
     clear();
-    int consumed = 0;
-    int next = 0;
-    while (consumed < n) {
-        ASNany element(TAG_ANY);
-        const int r = element.read(in, n - consumed, 0);
-        if (r <= 0) return r;
-        consumed += r;
-        const int index = element.tag - 0xA0;
-        if (index < next || index >= MEMBER_COUNT) return 0;
-        const Member m = member(index);
-        const int inner = readInner(*m.inner, element);
-        if (inner != 1) return inner;
-        *m.present = true;
-        next = index + 1;
-    }
-    return consumed == n ? 1 : 0;
+    return taggedmembers::read(in, n, members());
 }
 
-int RsaOaepParams::write_contents(GenericFile &out) {
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        if (!*m.present) continue;
-        const int r = m.wrapper->write(out);
-        if (r <= 0) return r;
-    }
-    return 1;
-}
+int RsaOaepParams::write_contents(GenericFile &out) { return taggedmembers::write(out, members()); }
 
-int RsaOaepParams::lenOfBody() {
-    int total = 0;
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        if (*m.present) total += m.wrapper->encodedLength();
-    }
-    return total;
-}
+int RsaOaepParams::lenOfBody() { return taggedmembers::length(members()); }
 
-void RsaOaepParams::hashContents(LaHash *hash) {
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        if (*m.present) m.wrapper->hashEncoding(hash);
-    }
-}
+void RsaOaepParams::hashContents(LaHash *hash) { taggedmembers::hash(hash, members()); }

@@ -3,11 +3,13 @@
 // RSAES-OAEP-params (RFC 8017 A.2.1): hash, mask generation and the label
 // source (id-pSpecified with an OCTET STRING), each omitted when default.
 
+#include <array>
 #include <cstdint>
 
 #include "libasn/asnexpl.h"
 #include "libasn/asnseql.h"
 #include "libx509/algid.h"
+#include "libx509/taggedmembers.h"
 
 class RsaOaepParams : public ASNsequenceF {
 public:
@@ -42,11 +44,6 @@ public:
     bool pSourceAlgorithmPresent = false;
 
 private:
-    struct Member {
-        ASNobject *wrapper;
-        ASNobject *inner;
-        bool *present;
-    };
-    Member member(int index);
-    static constexpr int MEMBER_COUNT = 3;
+    // The members in order, with their presence flags.
+    std::array<taggedmembers::Member, 3> members();
 };

@@ -29,25 +29,17 @@ std::int64_t integerValue(const ASNinteger &value, bool present, std::int64_t ab
 // A value of the int outputs; -1 when it does not fit.
 int intValue(std::int64_t v) { return v > std::numeric_limits<int>::max() ? -1 : static_cast<int>(v); }
 
-// The inner value of an explicitly tagged element, which must fill it exactly.
-int readInner(ASNobject &inner, ASNany &element) {
-    MemFile in(element.contentData(), element.contentLen, false);
-    const int r = inner.read(in, element.contentLen, 0);
-    if (r == EASN_MEM) return EASN_MEM;
-    return r > 0 && r == element.contentLen ? 1 : 0;
-}
-
 }  // namespace
 
 RsaPssParams::RsaPssParams(std::uint8_t t) : ASNsequenceF(t) { clear(); }
 
-RsaPssParams::Member RsaPssParams::member(int index) {
-    switch (index) {
-        case 0: return {&hashAlgorithm, &hashAlgorithm.inner, &hashAlgorithmPresent};
-        case 1: return {&maskGenAlgorithm, &maskGenAlgorithm.inner, &maskGenAlgorithmPresent};
-        case 2: return {&saltLength, &saltLength.inner, &saltLengthPresent};
-        default: return {&trailerField, &trailerField.inner, &trailerFieldPresent};
-    }
+std::array<taggedmembers::Member, 4> RsaPssParams::members() {
+    return {{
+        taggedmembers::Member{&hashAlgorithm, &hashAlgorithm.inner, &hashAlgorithmPresent},
+        taggedmembers::Member{&maskGenAlgorithm, &maskGenAlgorithm.inner, &maskGenAlgorithmPresent},
+        taggedmembers::Member{&saltLength, &saltLength.inner, &saltLengthPresent},
+        taggedmembers::Member{&trailerField, &trailerField.inner, &trailerFieldPresent},
+    }};
 }
 
 int RsaPssParams::getHashId() const { return hashAlgorithmPresent ? hashIdOf(hashAlgorithm.inner) : DEFAULT_HASH; }
@@ -107,59 +99,18 @@ int RsaPssParams::readFromParameters(const ASNany &parameters) {
     return decodeFromAny(const_cast<ASNany &>(parameters));
 }
 
-void RsaPssParams::clear() {
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        m.wrapper->clear();
-        *m.present = false;
-    }
-}
+void RsaPssParams::clear() { taggedmembers::clear(members()); }
 
 int RsaPssParams::read_contents(GenericFile &in, int n) {
     clear();
-    int consumed = 0;
-    int next = 0;  // index of the first member still allowed
-    while (consumed < n) {
-        ASNany element(TAG_ANY);
-        const int r = element.read(in, n - consumed, 0);
-        if (r <= 0) return r;
-        consumed += r;
-        const int index = element.tag - 0xA0;
-        if (index < next || index >= MEMBER_COUNT) return 0;
-        const Member m = member(index);
-        const int inner = readInner(*m.inner, element);
-        if (inner != 1) return inner;
-        *m.present = true;
-        next = index + 1;
-    }
-    return consumed == n ? 1 : 0;
+    return taggedmembers::read(in, n, members());
 }
 
-int RsaPssParams::write_contents(GenericFile &out) {
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        if (!*m.present) continue;
-        const int r = m.wrapper->write(out);
-        if (r <= 0) return r;
-    }
-    return 1;
-}
+int RsaPssParams::write_contents(GenericFile &out) { return taggedmembers::write(out, members()); }
 
-int RsaPssParams::lenOfBody() {
-    int total = 0;
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        if (*m.present) total += m.wrapper->encodedLength();
-    }
-    return total;
-}
+int RsaPssParams::lenOfBody() { return taggedmembers::length(members()); }
 
-void RsaPssParams::hashContents(LaHash *hash) {
-    for (int i = 0; i < MEMBER_COUNT; ++i) {
-        const Member m = member(i);
-        if (*m.present) m.wrapper->hashEncoding(hash);
-    }
-}
+void RsaPssParams::hashContents(LaHash *hash) { taggedmembers::hash(hash, members()); }
 
 bool AlgorithmIdentifier::getRsaPssParameters(int *hashId, int *salt, int *mgfStatus, int *mgfHashId,
                                               int *trailer, bool *hasParameters) const {

@@ -2,12 +2,14 @@
 
 // RSASSA-PSS-params (RFC 4055): the parameters of id-RSASSA-PSS.
 
+#include <array>
 #include <cstdint>
 
 #include "libasn/asnexpl.h"
 #include "libasn/asnint.h"
 #include "libasn/asnseql.h"
 #include "libx509/algid.h"
+#include "libx509/taggedmembers.h"
 
 class RsaPssParams : public ASNsequenceF {
 public:
@@ -48,12 +50,6 @@ public:
     bool trailerFieldPresent = false;
 
 private:
-    struct Member {
-        ASNobject *wrapper;
-        ASNobject *inner;
-        bool *present;
-    };
     // The members in order, with their presence flags.
-    Member member(int index);
-    static constexpr int MEMBER_COUNT = 4;
+    std::array<taggedmembers::Member, 4> members();
 };

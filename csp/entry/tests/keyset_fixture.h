@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "csp/entry/tests/csp_entry_fixture.h"
-#include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/run_command.h"
+
+#ifdef P11SHIM_MODULE
+#include "src/engine/tests/p11shim/p11shim_controls.h"
+#endif
 
 namespace keysettest {
 
