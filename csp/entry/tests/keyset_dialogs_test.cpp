@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <optional>
 
 #include "csp/entry/tests/keyset_fixture.h"
+#include "csp/entry/tests/select_card_tree.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
 #include "testsupport/qt/qttestapp.h"
 
@@ -33,17 +33,6 @@ protected:
     // A dialog nobody answers fails the test instead of hanging it.
     std::optional<ModalGuard> guard;
 };
-
-// The card item under the reader of `token` in the card-selection tree.
-QTreeWidgetItem *cardItem(QWidget *dialog, const std::string &token) {
-    auto *tree = dialog->findChild<QTreeWidget *>("1022");
-    if (tree == nullptr) return nullptr;
-    for (int r = 0; r < tree->topLevelItemCount(); ++r)
-        for (int c = 0; c < tree->topLevelItem(r)->childCount(); ++c)
-            if (tree->topLevelItem(r)->child(c)->text(0) == QString::fromStdString(token))
-                return tree->topLevelItem(r)->child(c);
-    return nullptr;
-}
 
 // Several cards and no reader named: the choosing form, with its prompt;
 // Cancel, then the card "pool" chosen.

@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <optional>
 
 #include "csp/entry/tests/keyset_fixture.h"
+#include "csp/entry/tests/select_card_tree.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -73,16 +73,6 @@ protected:
 
     std::optional<ModalGuard> guard;
 };
-
-QTreeWidgetItem *cardItem(QWidget *dialog, const std::string &token) {
-    auto *tree = dialog->findChild<QTreeWidget *>("1022");
-    if (tree == nullptr) return nullptr;
-    for (int r = 0; r < tree->topLevelItemCount(); ++r)
-        for (int c = 0; c < tree->topLevelItem(r)->childCount(); ++c)
-            if (tree->topLevelItem(r)->child(c)->text(0) == QString::fromStdString(token))
-                return tree->topLevelItem(r)->child(c);
-    return nullptr;
-}
 
 // Two cards hold it: the choosing form with the container in its prompt;
 // Cancel fails, the card chosen is the one opened (whichever comes first).
