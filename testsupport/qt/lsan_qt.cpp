@@ -1,8 +1,10 @@
 // Allocations the system's font library and Qt's offscreen platform keep
-// for the process's life.
+// for the process's life, and libcrypto's per-thread error state of a
+// background download thread still ending when the program exits (its
+// stack ends inside libcrypto, which has no frame pointers to unwind).
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\nleak:libqoffscreen.so\n";
+    return "leak:libfontconfig.so\nleak:libqoffscreen.so\nleak:ERR_vset_error\nleak:CRYPTO_zalloc\n";
 }
 
 // LeakSanitizer's check at exit now and then crashed reading a dynamic
