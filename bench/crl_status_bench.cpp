@@ -121,6 +121,7 @@ void oursStatus(benchmark::State &state) {
     for (auto _ : state) {
         if (ours.status() != 0 || ours.item.status != 1) state.SkipWithError("status");
     }
+    state.SetItemsProcessed(state.iterations());
 }
 
 void oursVerifyAndStatus(benchmark::State &state) {
@@ -130,6 +131,7 @@ void oursVerifyAndStatus(benchmark::State &state) {
             state.SkipWithError("verifyCrl");
         if (ours.status() != 0 || ours.item.status != 1) state.SkipWithError("status");
     }
+    state.SetItemsProcessed(state.iterations());
 }
 
 void opensslVerifyCert(benchmark::State &state) {
@@ -144,6 +146,7 @@ void opensslVerifyCert(benchmark::State &state) {
         if (X509_verify_cert(verify) != 1) state.SkipWithError("X509_verify_cert");
         X509_STORE_CTX_free(verify);
     }
+    state.SetItemsProcessed(state.iterations());
     X509_STORE_free(store);
 }
 
@@ -151,4 +154,4 @@ void opensslVerifyCert(benchmark::State &state) {
 
 BENCHMARK(oursStatus)->Name("Ours/CRL-100000-entries/status")->Unit(benchmark::kMicrosecond);
 BENCHMARK(oursVerifyAndStatus)->Name("Ours/CRL-100000-entries/verify+status")->Unit(benchmark::kMicrosecond);
-BENCHMARK(opensslVerifyCert)->Name("OpenSSL/CRL-100000-entries/X509_verify_cert-crl_check")->Unit(benchmark::kMicrosecond);
+BENCHMARK(opensslVerifyCert)->Name("OpenSSL/CRL-100000-entries/verify+status")->Unit(benchmark::kMicrosecond);
