@@ -10,7 +10,9 @@
 // 64 MiB; the peak is reset before the run where /proc/self/clear_refs
 // allows it). The same rows at 2047 MiB, the largest the PDF model's
 // 32-bit offsets admit with room for the update, show that the memory does
-// not grow with the file.
+// not grow with the file; they run three times each (the median is
+// reported), as the kernel's page-cache work on files of that size varies
+// from run to run. The floor of a ratio is the fastest copy of its row.
 
 #include <cstdint>
 #include <string>
@@ -82,7 +84,10 @@ void copyAndSha256(benchmark::State &state, MadeWorkspace made, bool synced) {
         }
         benchmark::DoNotOptimize(hash.getHashPtr());
     }
-    (synced ? w.syncedCopySeconds : w.copySeconds) = secondsSince(started) / static_cast<double>(state.iterations());
+    // The floor is the fastest run of the row.
+    double &floor = synced ? w.syncedCopySeconds : w.copySeconds;
+    const double seconds = secondsSince(started) / static_cast<double>(state.iterations());
+    if (floor == 0 || seconds < floor) floor = seconds;
     finishRun(state, w, peak);
 }
 
@@ -114,8 +119,11 @@ BENCHMARK_CAPTURE(copyAndSha256, synced, &workspace, true)
 BENCHMARK_CAPTURE(padesSign, regular, &workspace)
     ->Name("Ours/PAdES-256MiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(copyAndSha256, largePlain, &largeWorkspace, false)
-    ->Name("Ours/PDF-copy+SHA-256-2047MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Name("Ours/PDF-copy+SHA-256-2047MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK_CAPTURE(copyAndSha256, largeSynced, &largeWorkspace, true)
-    ->Name("Ours/PDF-copy+SHA-256+fsync-2047MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Name("Ours/PDF-copy+SHA-256+fsync-2047MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK_CAPTURE(padesSign, large, &largeWorkspace)
-    ->Name("Ours/PAdES-2047MiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Name("Ours/PAdES-2047MiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
+    ->Repetitions(3);

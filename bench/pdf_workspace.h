@@ -46,7 +46,7 @@ struct PdfWorkspace {
     fs::path input = folder.dir / "input.pdf";
     fs::path output = folder.dir / "signed.pdf";
     std::int64_t octets = 0;
-    double copySeconds = 0, syncedCopySeconds = 0;  // per iteration, of the last floor runs
+    double copySeconds = 0, syncedCopySeconds = 0;  // per iteration, the fastest floor runs
 };
 
 }  // namespace signbench
