@@ -22,7 +22,16 @@ bool laExpPairIfmaServes(unsigned int bits0, unsigned int bits1);
 // table's choice on this processor.
 bool laExpPairIfmaChosen(unsigned int bits0, unsigned int bits1);
 
+// The registers the products run on: 256 bits (four limbs) or 512 (eight).
+enum class LaIfmaWidth { bits256, bits512 };
+
+// The width the routine table chooses on this processor.
+LaIfmaWidth laExpPairIfmaWidth();
+
 // out[i] = x[i]^e[i] mod m[i] for i = 0, 1; each m[i] odd and x[i] below
 // m[i]. False (out untouched) without the instructions or when the sizes are
 // not served.
 bool laExpPairIfma(LaN *out, const LaN *x, const LaN *e, const LaN *m);
+
+// The same on registers of `width`.
+bool laExpPairIfma(LaN *out, const LaN *x, const LaN *e, const LaN *m, LaIfmaWidth width);
