@@ -109,10 +109,10 @@ struct Lanes4 {
     LA_IFMA_INLINE static V withLane0(V a, std::uint64_t x) {
         return _mm256_mask_set1_epi64(a, 1, static_cast<long long>(x));
     }
-    // acc | (v where the lanes of x equal those of y).
-    LA_IFMA_INLINE static V orIfEqual(V acc, V x, V y, V v) {
-        return _mm256_or_si256(acc, _mm256_and_si256(_mm256_cmpeq_epi64(x, y), v));
-    }
+    // All ones in the lanes where x equals y, zero elsewhere.
+    LA_IFMA_INLINE static V equal(V x, V y) { return _mm256_cmpeq_epi64(x, y); }
+    // acc | (v & mask).
+    LA_IFMA_INLINE static V orAnd(V acc, V mask, V v) { return _mm256_or_si256(acc, _mm256_and_si256(mask, v)); }
     // Lane j = lo's lane j + 1, the top lane hi's lane 0.
     LA_IFMA_INLINE static V down(V hi, V lo) { return _mm256_alignr_epi64(hi, lo, 1); }
     // Lane 0 = below's top lane, lane j = x's lane j - 1.
@@ -142,9 +142,10 @@ struct Lanes8 {
     LA_IFMA_INLINE static V withLane0(V a, std::uint64_t x) {
         return _mm512_mask_set1_epi64(a, 1, static_cast<long long>(x));
     }
-    LA_IFMA_INLINE static V orIfEqual(V acc, V x, V y, V v) {
-        return _mm512_mask_or_epi64(acc, _mm512_cmpeq_epi64_mask(x, y), acc, v);
-    }
+    // A vector mask, not a mask register, so that no load of a table
+    // entry is made under a mask.
+    LA_IFMA_INLINE static V equal(V x, V y) { return _mm512_maskz_set1_epi64(_mm512_cmpeq_epi64_mask(x, y), -1); }
+    LA_IFMA_INLINE static V orAnd(V acc, V mask, V v) { return _mm512_ternarylogic_epi64(acc, mask, v, 0xf8); }
     LA_IFMA_INLINE static V down(V hi, V lo) { return _mm512_alignr_epi64(hi, lo, 1); }
     LA_IFMA_INLINE static V up(V x, V below) { return _mm512_alignr_epi64(x, below, W - 1); }
     LA_IFMA_INLINE static std::uint64_t lane1(V v) {
@@ -315,10 +316,9 @@ template <int N> struct WideProduct {
         for (int j = 0; j < LOW; ++j) q[j] = Lanes::madLo(q[j], m[j], Y);
         for (int j = 1; j < REGS; ++j) q[j] = Lanes::madHi(q[j], mUp[j], Y);
         q[0] = Lanes::add(q[0], high0);
-        // The low 52 bits of t + y*m0 are zero: its carry out is t's high
-        // bits and one if t's low ones are not all zero. y*m0's high half
-        // is the high word of y*(m0 * 2^12).
-        const std::uint64_t carry = (t >> LIMB_BITS) + ((t & LIMB_MASK) != 0);
+        // The low 52 bits of t + y*m0 are zero: its carry out is t / 2^52
+        // rounded up. y*m0's high half is the high word of y*(m0 * 2^12).
+        const std::uint64_t carry = (t + LIMB_MASK) >> LIMB_BITS;
         const std::uint64_t high = static_cast<std::uint64_t>((static_cast<unsigned __int128>(m0Up) * y) >> 64);
         acc0 = (limb1 + carry) + ((m1 * y) & LIMB_MASK) + high;
         // The sum down one limb (lane 0 is the scalar's).
@@ -369,9 +369,9 @@ LA_IFMA_INLINE void select(std::uint64_t *out, const std::uint64_t *table, unsig
     for (int j = 0; j < P::LOW; ++j) r[j] = Lanes::zero();
     const V wanted = Lanes::set1(digit);
     for (unsigned int k = 0; k < ENTRIES; ++k) {
-        const V index = Lanes::set1(k);
+        const V mask = Lanes::equal(Lanes::set1(k), wanted);
         const std::uint64_t *entry = table + k * P::STRIDE;
-        for (int j = 0; j < P::LOW; ++j) r[j] = Lanes::orIfEqual(r[j], index, wanted, Lanes::load(entry + P::W * j));
+        for (int j = 0; j < P::LOW; ++j) r[j] = Lanes::orAnd(r[j], mask, Lanes::load(entry + P::W * j));
     }
     for (int j = 0; j < P::LOW; ++j) Lanes::store(out + P::W * j, r[j]);
 }

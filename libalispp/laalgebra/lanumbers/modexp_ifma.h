@@ -4,9 +4,9 @@
 // integer fused multiply-add instructions (internal to the number layer;
 // exposed for tests). Montgomery products of numbers of 4N limbs of 52 bits
 // (R = 2^(208N)) for moduli below R/4, both halves of a pair in one loop so
-// that their latencies overlap; fixed windows over a table read in full at
-// every step, so that neither branch nor memory access depends on the
-// exponents' digits.
+// that their latencies overlap, on 256-bit registers or 512-bit ones; fixed
+// windows over a table read in full at every step, so that neither branch
+// nor memory access depends on the exponents' digits.
 
 #include "laalgebra/lanumbers/lan.h"
 
