@@ -5,6 +5,7 @@
 #include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/lalimbs.h"
 #include "laalgebra/lanumbers/lawordbuf.h"
+#include "laalgebra/lanumbers/znwords.h"
 
 #if defined(__x86_64__)
 // GCC 12 warns of the undefined pass-through operand inside some 512-bit
@@ -75,10 +76,12 @@ void toLimbs(std::uint64_t *out, const LaN &x, unsigned int limbs) {
     laSplitLimbs(out, limbs, LIMB_BITS, x.getWords(), x.getWordLen());
 }
 
-LaN fromLimbs(const std::uint64_t *x, unsigned int limbs) {
-    const unsigned int words = (limbs * LIMB_BITS + LA_WORD_BITS - 1) / LA_WORD_BITS;
+// The value of the limbs, at most m, reduced below m without a branch on it.
+LaN reducedFromLimbs(const std::uint64_t *x, unsigned int limbs, const LaN &m) {
+    const LaWordLen words = m.getWordLen();
     LaN out(0u, words);
     laJoinLimbs(out.getWords(), words, x, limbs, LIMB_BITS);
+    laReduceBelow(out.getWords(), m.getWords(), words);
     out.normalise();
     return out;
 }
@@ -416,9 +419,7 @@ template <class P> LA_IFMA void expPair(LaN *out, const LaN *x, const LaN *e, co
     // Out of Montgomery form; the result is at most m.
     productPair<P>(h[0], h[0].acc, h[0].acc, one[0], h[1], h[1].acc, h[1].acc, one[1]);
     for (int i = 0; i < 2; ++i) {
-        LaN r = fromLimbs(h[i].acc, P::STEPS);
-        if (r >= m[i]) r -= m[i];
-        out[i] = r;
+        out[i] = reducedFromLimbs(h[i].acc, P::STEPS, m[i]);
     }
 }
 
