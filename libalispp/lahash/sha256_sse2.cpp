@@ -43,10 +43,12 @@ LA_SHA256_INLINE __m128i loadWords(const LaOctet *p) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(swapped, 0xb1), 0xb1);
 }
 
-// The last sixteen schedule words in four registers (w[0] the oldest) and
-// K[t] + W[t] of the block in memory for the rounds.
+// The last sixteen schedule words in four registers (w[0] the oldest), the
+// last two also in lanes 0 and 1 of `last`, and K[t] + W[t] of the block in
+// memory for the rounds.
 struct Schedule {
     __m128i w[4];
+    __m128i last;
     alignas(16) std::uint32_t kw[64];
 
     LA_SHA256_INLINE void store(int t, __m128i words) {
@@ -59,22 +61,25 @@ struct Schedule {
             w[i] = loadWords(block + 16 * i);
             store(4 * i, w[i]);
         }
+        last = _mm_shuffle_epi32(w[3], 0xee);
     }
 
     // Words t to t + 3 (t = 16, 20, ..., 60) from the sixteen before them:
     // W[t] = sigma1(W[t-2]) + W[t-7] + sigma0(W[t-15]) + W[t-16]. sigma1 of
-    // the first two new words feeds the last two, so it runs in two halves,
-    // each on all four lanes of the sum: lanes 0 and 1 of `low` and lanes 2
-    // and 3 of `high` are the new words. Each step waits for the one before
-    // through that chain (the rounds in flight stall behind it when it is
-    // the longer), so the chain has no step that the sums do not need.
+    // the first two new words feeds the last two, so it runs in two halves.
+    // Each step waits for the one before through that chain, two sigma1s
+    // and two sums (the rounds in flight stall behind it when it is the
+    // longer): its words stay in lanes 0 and 1 (`low` holds W[t], W[t+1],
+    // `high` W[t+2], W[t+3], the upper half of the sum moved down beside
+    // it), with no shuffle on the chain.
     LA_SHA256_INLINE void step(int t) {
         const __m128i w15 = _mm_or_si128(_mm_srli_si128(w[0], 4), _mm_slli_si128(w[1], 12));
         const __m128i w7 = _mm_or_si128(_mm_srli_si128(w[2], 4), _mm_slli_si128(w[3], 12));
         const __m128i sum = _mm_add_epi32(_mm_add_epi32(w[0], smallSigma0(w15)), w7);
-        const __m128i low = _mm_add_epi32(sum, smallSigma1(_mm_shuffle_epi32(w[3], 0xfe)));
-        const __m128i high = _mm_add_epi32(sum, smallSigma1(_mm_shuffle_epi32(low, 0x40)));
-        const __m128i next = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(high), _mm_castsi128_pd(low)));
+        const __m128i low = _mm_add_epi32(sum, smallSigma1(last));
+        const __m128i high = _mm_add_epi32(_mm_shuffle_epi32(sum, 0xee), smallSigma1(low));
+        const __m128i next = _mm_unpacklo_epi64(low, high);
+        last = high;
         w[0] = w[1];
         w[1] = w[2];
         w[2] = w[3];
@@ -142,16 +147,19 @@ void laSha256CompressSse2(std::uint32_t *state, const LaOctet *blocks, std::size
     for (; count > 0; --count, blocks += 64) {
         s.load(blocks);
         std::uint32_t bc = b ^ c, band = b & c;
-        // Quarter q of the rounds (rounds 4q to 4q + 3) beside the words
-        // 16 + 4q to 19 + 4q, which the rounds need from quarter q + 4 on.
+        // Before quarter q of the rounds (rounds 4q to 4q + 3), from q = 2
+        // on, the words 8 + 4q to 11 + 4q, which the rounds need from
+        // quarter q + 2 on: made earlier, the steps wait longer for each
+        // other in the processor's queues (on Zen 5, 114 ns a block twelve
+        // rounds ahead, 102 ns eight ahead, 105 ns four ahead).
 #pragma GCC unroll 8
         for (int t = 0; t < 64; t += 8) {
-            if (t < 48) s.step(16 + t);
+            if (t >= 8 && t < 56) s.step(8 + t);
             round(a, b, d, e, f, g, h, bc, band, s.kw[t]);
             round(h, a, c, d, e, f, g, bc, band, s.kw[t + 1]);
             round(g, h, b, c, d, e, f, bc, band, s.kw[t + 2]);
             round(f, g, a, b, c, d, e, bc, band, s.kw[t + 3]);
-            if (t < 44) s.step(20 + t);
+            if (t >= 4 && t < 52) s.step(12 + t);
             round(e, f, h, a, b, c, d, bc, band, s.kw[t + 4]);
             round(d, e, g, h, a, b, c, bc, band, s.kw[t + 5]);
             round(c, d, f, g, h, a, b, bc, band, s.kw[t + 6]);
