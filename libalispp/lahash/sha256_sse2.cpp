@@ -1,6 +1,6 @@
 // SHA-256 compression with the message schedule computed four words at a
 // time in SSE2 registers (the x86-64 baseline), each group of four made
-// during the rounds twelve ahead of its use, so that the integer units run
+// during the rounds eight ahead of its use, so that the integer units run
 // the rounds alone; the rounds as asm statements, the working variables in
 // registers from the first block to the last.
 
@@ -25,7 +25,7 @@ template <int N> LA_SHA256_INLINE __m128i rotr(__m128i x) {
 
 // The sigmas of four words. sigma0 (off the schedule's chain of steps) as
 // rotations of rotations; sigma1, twice on that chain in each step, flat:
-// one shift and two exclusive-ors deep instead of five steps.
+// four operations deep (a shift, three exclusive-ors) instead of six.
 LA_SHA256_INLINE __m128i smallSigma0(__m128i x) {
     return _mm_xor_si128(rotr<7>(_mm_xor_si128(rotr<11>(x), x)), _mm_srli_epi32(x, 3));
 }
