@@ -20,7 +20,8 @@ namespace benchroutines {
 inline const char *montgomery() { return lakernels::adxRows() ? "mont-adx" : "mont-portable"; }
 // The two CRT halves: side by side in IFMA where the sizes are served.
 inline const char *crtPair(unsigned int halfBits) {
-    return laExpPairIfmaChosen(halfBits, halfBits) ? "crt-ifma" : montgomery();
+    if (!laExpPairIfmaChosen(halfBits, halfBits)) return montgomery();
+    return laExpPairIfmaWidth() == LaIfmaWidth::bits512 ? "crt-ifma512" : "crt-ifma";
 }
 inline const char *p256() {
     return lawords::adxChosen(orvalis::platform::CpuOperation::p256) ? "p256-adx" : "p256-portable";

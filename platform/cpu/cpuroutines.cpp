@@ -14,9 +14,17 @@ namespace {
 //   second: RSA-2048 signing 1,940 with the IFMA pair, 920 with the MULX/ADX
 //   rows, 670 portable; the P-256 generator 58k with the AVX2 table read,
 //   51k with SSE2, 47k portable; a P-521 point 2,000 with MULX/ADX, 1,400
-//   portable. Every operation is fastest on its highest tier: no rule.
+//   portable. Measured before the IFMA pair had its 512-bit products, which
+//   were not measured there: the pair stays on 256-bit registers on Intel
+//   (family 6), as on Zen 4, which splits each 512-bit operation in two.
+//   AMD Zen 5 (EPYC, family 1Ah), one core, ours against the system's
+//   OpenSSL 3 at about 4,200 signatures a second: RSA-2048 signing 5,300
+//   with the pair's 512-bit products, 4,250 with its 256-bit ones (its CRT
+//   exponentiations alone 5,850 and 4,500 a second).
 constexpr CpuRoutineRule RULES[] = {
     {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate, CpuTier::avx2},
+    {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate512, CpuTier::avx2},
+    {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::rsaPrivate512, CpuTier::avx2},
 };
 
 }  // namespace

@@ -12,11 +12,12 @@ namespace orvalis::platform {
 
 // Operations that have routines of more than one tier.
 enum class CpuOperation {
-    rsaPrivate,   // the two halves of an RSA private operation: AVX-512 IFMA side by side, else Montgomery rows
-    montgomery,   // Montgomery products of general moduli: MULX/ADX rows, else portable
-    p256,         // P-256 field products and point formulas: MULX/ADX, else portable
-    p521,         // P-521 field products and point formulas: MULX/ADX, else portable
-    tableSelect,  // masked reads of precomputed tables: AVX2, else SSE2
+    rsaPrivate,     // the two halves of an RSA private operation: AVX-512 IFMA side by side, else Montgomery rows
+    rsaPrivate512,  // the IFMA pair's products on 512-bit registers (avx512), else on 256-bit ones
+    montgomery,     // Montgomery products of general moduli: MULX/ADX rows, else portable
+    p256,           // P-256 field products and point formulas: MULX/ADX, else portable
+    p521,           // P-521 field products and point formulas: MULX/ADX, else portable
+    tableSelect,    // masked reads of precomputed tables: AVX2, else SSE2
 };
 
 // One measured rule: on processors of `vendor` and `family` with a model in

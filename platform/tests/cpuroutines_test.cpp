@@ -9,8 +9,9 @@ using namespace orvalis::platform;
 
 namespace {
 
-constexpr CpuOperation OPERATIONS[] = {CpuOperation::rsaPrivate, CpuOperation::montgomery, CpuOperation::p256,
-                                       CpuOperation::p521, CpuOperation::tableSelect};
+constexpr CpuOperation OPERATIONS[] = {CpuOperation::rsaPrivate, CpuOperation::rsaPrivate512,
+                                       CpuOperation::montgomery, CpuOperation::p256,
+                                       CpuOperation::p521,       CpuOperation::tableSelect};
 
 CpuFeatures everything() {
     CpuFeatures f;
@@ -22,8 +23,9 @@ CpuFeatures everything() {
 }  // namespace
 
 // The measured rules: Zen 4 keeps the RSA halves on the AVX2 tier and every
-// other operation on its own; a cap below the rule still wins; other
-// processors and other AMD families take the tier of their features.
+// other operation on its own; the IFMA pair's 512-bit products only off
+// Zen 4 and Intel; a cap below the rule still wins; other processors and
+// other AMD families take the tier of their features.
 TEST(CpuRoutines, RulesLowerOnlyTheirOperationOnTheirProcessors) {
     const CpuIdentity zen4{CpuVendor::amd, 0x19, 0x11}, icelake{CpuVendor::intel, 6, 0x6A},
         zen5{CpuVendor::amd, 0x1A, 0x02}, unknown{CpuVendor::other, 0x19, 0x11};
@@ -43,6 +45,11 @@ TEST(CpuRoutines, RulesLowerOnlyTheirOperationOnTheirProcessors) {
         {icelake, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
         {zen5, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
         {unknown, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
+        {zen4, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {icelake, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {zen5, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx512},
+        {zen5, CpuTier::avx2, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {unknown, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx512},
     };
     for (const Case &c : cases)
         EXPECT_EQ(routineTierFor(c.id, capCpuFeatures(all, c.cap), c.operation), c.expected)

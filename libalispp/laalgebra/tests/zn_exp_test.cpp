@@ -346,34 +346,40 @@ TEST(LaZnExp, IfmaPairSizes) {
 
 // Both halves against the oracle at the edges of each limb count, with
 // exponents of unequal lengths (the shorter one's top windows are zero) and
-// the bases 0, 1 and m - 1.
+// the bases 0, 1 and m - 1, on 256-bit and on 512-bit registers whatever the
+// routine table chooses.
 TEST(LaZnExp, IfmaPairAgreesWithOracle) {
     if (!laIfmaAvailable()) GTEST_SKIP() << "processor without AVX-512 IFMA";
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (int bits : {831, 1024, 1038, 1246, 1536, 1870, 2048, 2078}) {
-        SCOPED_TRACE(bits);
-        const Bn m0 = orvalis::test::randomOdd(rng, bits);
-        // The second modulus one bit shorter (all ones at 2048 bits), within the same limb count.
-        const Bn m1 = bits == 2048 ? Bn::powerOfTwo(bits) - Bn(1)
-                                   : orvalis::test::randomOdd(rng, bits == 831 ? bits : bits - 1);
-        const Bn ones = Bn::powerOfTwo(bits) - Bn(1);
-        const std::pair<Bn, Bn> exps[] = {{Bn(0), Bn(1)},
-                                          {Bn(2), Bn(65537)},
-                                          {Bn::randomBits(rng, bits), Bn::randomBits(rng, 40)},
-                                          {Bn::randomBits(rng, 7), ones},
-                                          {ones, Bn::randomBits(rng, bits + 3)}};
-        const std::pair<Bn, Bn> bases[] = {{Bn::randomBelow(rng, m0), Bn::randomBelow(rng, m1)},
-                                           {Bn(0), m1 - Bn(1)},
-                                           {m0 - Bn(1), Bn(1)}};
-        for (const auto &[e0, e1] : exps) {
-            for (const auto &[x0, x1] : bases) {
-                SCOPED_TRACE("e = " + e0.hex() + ", " + e1.hex() + "; x = " + x0.hex() + ", " + x1.hex());
-                const LaN m[2] = {toLaN(m0), toLaN(m1)}, x[2] = {toLaN(x0), toLaN(x1)}, e[2] = {toLaN(e0), toLaN(e1)};
-                LaN out[2];
-                ASSERT_TRUE(laExpPairIfma(out, x, e, m));
-                EXPECT_EQ(orvalis::test::toBn(out[0]), modExp(x0, e0, m0));
-                EXPECT_EQ(orvalis::test::toBn(out[1]), modExp(x1, e1, m1));
+    for (const LaIfmaWidth width : {LaIfmaWidth::bits256, LaIfmaWidth::bits512}) {
+        for (int bits : {831, 1024, 1038, 1039, 1246, 1247, 1454, 1536, 1662, 1870, 2048, 2078}) {
+            SCOPED_TRACE(std::to_string(width == LaIfmaWidth::bits512 ? 512 : 256) + "-bit registers, " +
+                         std::to_string(bits) + " bits");
+            const Bn m0 = orvalis::test::randomOdd(rng, bits);
+            // The second modulus one bit shorter (all ones at 2048 bits) within the same limb count: as
+            // long at the first length of a count (831 + 208k bits).
+            const Bn m1 = bits == 2048 ? Bn::powerOfTwo(bits) - Bn(1)
+                                       : orvalis::test::randomOdd(rng, bits % 208 == 207 ? bits : bits - 1);
+            const Bn ones = Bn::powerOfTwo(bits) - Bn(1);
+            const std::pair<Bn, Bn> exps[] = {{Bn(0), Bn(1)},
+                                              {Bn(2), Bn(65537)},
+                                              {Bn::randomBits(rng, bits), Bn::randomBits(rng, 40)},
+                                              {Bn::randomBits(rng, 7), ones},
+                                              {ones, Bn::randomBits(rng, bits + 3)}};
+            const std::pair<Bn, Bn> bases[] = {{Bn::randomBelow(rng, m0), Bn::randomBelow(rng, m1)},
+                                               {Bn(0), m1 - Bn(1)},
+                                               {m0 - Bn(1), Bn(1)}};
+            for (const auto &[e0, e1] : exps) {
+                for (const auto &[x0, x1] : bases) {
+                    SCOPED_TRACE("e = " + e0.hex() + ", " + e1.hex() + "; x = " + x0.hex() + ", " + x1.hex());
+                    const LaN m[2] = {toLaN(m0), toLaN(m1)}, x[2] = {toLaN(x0), toLaN(x1)},
+                              e[2] = {toLaN(e0), toLaN(e1)};
+                    LaN out[2];
+                    ASSERT_TRUE(laExpPairIfma(out, x, e, m, width));
+                    EXPECT_EQ(orvalis::test::toBn(out[0]), modExp(x0, e0, m0));
+                    EXPECT_EQ(orvalis::test::toBn(out[1]), modExp(x1, e1, m1));
+                }
             }
         }
     }

@@ -1,15 +1,42 @@
 #pragma once
 
-// A compression routine against the portable one of its algorithm.
+// The SHA-256 and SHA-512 compression routines a process can run, and a
+// compression routine against the portable one of its algorithm.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "labasic/latypes.h"
+#include "lahash/sha256_compress.h"
+#include "lahash/sha512_routines.h"
 #include "testsupport/hex.h"
 #include "testsupport/random_data.h"
+
+// A compression routine of 32- or 64-bit words and its label.
+template <typename Word> struct Routine {
+    const char *name;
+    void (*compress)(Word *, const LaOctet *, std::size_t);
+};
+using Sha256Routine = Routine<std::uint32_t>;
+using Sha512Routine = Routine<std::uint64_t>;
+
+// The SHA-256 and SHA-512 routines the processor (capped by the CPU tier)
+// can run, the portable one first.
+inline std::vector<Sha256Routine> sha256Routines() {
+    std::vector<Sha256Routine> out{{"portable", laSha256CompressPortable}};
+    if (laShaSse2Supported()) out.push_back({"sse2", laSha256CompressSse2});
+    if (laShaExtSupported()) out.push_back({"sha-ext", laSha256CompressShaExt});
+    return out;
+}
+inline std::vector<Sha512Routine> sha512Routines() {
+    std::vector<Sha512Routine> out{{"portable", laSha512CompressPortable}};
+    if (laSha512Avx2Supported()) out.push_back({"avx2", laSha512CompressAvx2});
+    if (laSha512Bmi2Supported()) out.push_back({"bmi2", laSha512CompressBmi2});
+    return out;
+}
 
 // `trials` calls of both routines from the same random chaining state over
 // the same random blocks, blocksOf(i) blocks in call i; fails at the first

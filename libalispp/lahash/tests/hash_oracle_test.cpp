@@ -9,6 +9,7 @@
 #include "lahash/lahash.h"
 #include "lahash/sha1_compress.h"
 #include "lahash/sha256_compress.h"
+#include "lahash/tests/compress_routines.h"
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/random_data.h"
@@ -68,17 +69,22 @@ TEST(HashOracle, AgreesWithOpenssl) {
     }
 }
 
-// The same with the portable SHA-1 and SHA-256 routines forced (the
-// automatic choice takes the SHA extension routines where present).
-TEST(HashOracle, PortableShaRoutinesAgreeWithOpenssl) {
+// The same with each SHA-256 routine the processor can run forced (the
+// automatic choice runs one of them), and SHA-1's portable routine beside
+// the first (the automatic choice takes the SHA extension one where present).
+TEST(HashOracle, EachForcedShaRoutineAgreesWithOpenssl) {
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     LaSha1Dispatch::force(laSha1CompressPortable);
-    LaSha256Dispatch::force(laSha256CompressPortable);
-    for (const OracleCase &c : kCases) {
-        if (c.id != LA_HASH_SHA1 && c.id != LA_HASH_SHA224 && c.id != LA_HASH_SHA256) continue;
-        SCOPED_TRACE(c.openssl);
-        compareWithOpenssl(c, rng);
+    for (const Sha256Routine &routine : sha256Routines()) {
+        SCOPED_TRACE(routine.name);
+        LaSha256Dispatch::force(routine.compress);
+        const bool first = routine.compress == laSha256CompressPortable;
+        for (const OracleCase &c : kCases) {
+            if (!(c.id == LA_HASH_SHA1 && first) && c.id != LA_HASH_SHA224 && c.id != LA_HASH_SHA256) continue;
+            SCOPED_TRACE(c.openssl);
+            compareWithOpenssl(c, rng);
+        }
     }
     LaSha1Dispatch::force(nullptr);
     LaSha256Dispatch::force(nullptr);

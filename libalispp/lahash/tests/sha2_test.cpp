@@ -194,38 +194,15 @@ TEST(Sha2Bits, HashWithBitsButNoOctetIsRefused) {
 // The SSE2 and SHA extension routines and the portable routine on the same
 // random states and blocks, one and several blocks per call.
 TEST(Sha256Routines, AcceleratedAgreeWithPortable) {
-    const struct {
-        const char *name;
-        bool supported;
-        LaShaCompressFn compress;
-    } routines[] = {{"sse2", laShaSse2Supported(), laSha256CompressSse2},
-                    {"sha-ext", laShaExtSupported(), laSha256CompressShaExt}};
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (const auto &routine : routines) {
-        if (!routine.supported) continue;
+    for (const Sha256Routine &routine : sha256Routines()) {
+        if (routine.compress == laSha256CompressPortable) continue;
         SCOPED_TRACE(routine.name);
         expectSameAsPortable<std::uint32_t, 8>(laSha256CompressPortable, routine.compress, 64, 300, rng,
                                                [&rng](int i) { return i < 100 ? 1 : rng.uniform(2, 40); });
     }
 }
-
-namespace {
-
-struct Sha512Routine {
-    const char *name;
-    void (*compress)(std::uint64_t *, const LaOctet *, std::size_t);
-};
-
-// The SHA-512 routines the processor (capped by the CPU tier) can run.
-std::vector<Sha512Routine> sha512Routines() {
-    std::vector<Sha512Routine> out{{"portable", laSha512CompressPortable}};
-    if (laSha512Avx2Supported()) out.push_back({"avx2", laSha512CompressAvx2});
-    if (laSha512Bmi2Supported()) out.push_back({"bmi2", laSha512CompressBmi2});
-    return out;
-}
-
-}  // namespace
 
 // The AVX2 and BMI2 routines and the portable routine on the same random
 // states and blocks: no block, up to seven (the AVX2 routine hands them to
@@ -269,29 +246,61 @@ TEST(Sha512Routines, BlocksAtAnyAddress) {
     }
 }
 
-// Every SHA-512 routine, the portable one included, against OpenSSL's bare
-// compression from random chaining states (the digests only ever start
-// from the initial ones): counts 0..19 and random runs.
+namespace {
+
+// A compression routine against OpenSSL's bare compression (Ctx, Transform)
+// from given chaining states (the digests only ever start from the initial
+// ones): counts 0..19 and random runs from random states, then edge states
+// over edge blocks (all zero, all ones: a carry out of every sum).
+template <typename Ctx, typename Word, typename Transform>
+void expectSameAsOpenssl(void (*routine)(Word *, const LaOctet *, std::size_t), std::size_t blockOctets,
+                         Transform transform, orvalis::test::TestRandom &rng) {
+    const auto compare = [&](const Bytes &seed, const Bytes &data) {
+        Ctx ctx{};
+        Word state[8];
+        static_assert(sizeof ctx.h == sizeof state);
+        std::memcpy(ctx.h, seed.data(), sizeof state);
+        std::memcpy(state, seed.data(), sizeof state);
+        for (std::size_t at = 0; at < data.size(); at += blockOctets) transform(&ctx, data.data() + at);
+        routine(state, data.data(), data.size() / blockOctets);
+        ASSERT_EQ(0, std::memcmp(ctx.h, state, sizeof ctx.h))
+            << data.size() / blockOctets << " blocks from " << toHex(seed) << ": " << toHex(data);
+    };
+    for (int i = 0; i < 60; ++i) {
+        const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
+        const Bytes data = rng.bytes(blockOctets * blocks);
+        compare(rng.bytes(8 * sizeof(Word)), data);
+    }
+    for (LaOctet stateFill : {0x00, 0xff, 0x80, 0x7f})
+        for (LaOctet blockFill : {0x00, 0xff, 0x80, 0x7f})
+            for (std::size_t blocks : {1, 2, 17}) {
+                SCOPED_TRACE(::testing::Message() << "state " << int(stateFill) << ", blocks " << int(blockFill));
+                compare(Bytes(8 * sizeof(Word), stateFill), Bytes(blockOctets * blocks, blockFill));
+            }
+}
+
+}  // namespace
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-TEST(Sha512Routines, EachAgreesWithOpensslFromRandomStates) {
+// Every SHA-512 routine, the portable one included, against OpenSSL.
+TEST(Sha512Routines, EachAgreesWithOpensslFromRandomAndEdgeStates) {
     orvalis::test::TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     for (const Sha512Routine &routine : sha512Routines()) {
         SCOPED_TRACE(routine.name);
-        for (int i = 0; i < 60; ++i) {
-            const std::size_t blocks = i < 20 ? static_cast<std::size_t>(i) : rng.uniform(1, 40);
-            const Bytes data = rng.bytes(128 * blocks);
-            SHA512_CTX ctx;
-            SHA512_Init(&ctx);
-            const Bytes seed = rng.bytes(sizeof ctx.h);
-            std::memcpy(ctx.h, seed.data(), sizeof ctx.h);
-            std::uint64_t state[8];
-            std::memcpy(state, seed.data(), sizeof state);
-            for (std::size_t at = 0; at < data.size(); at += 128) SHA512_Transform(&ctx, data.data() + at);
-            routine.compress(state, data.data(), blocks);
-            ASSERT_EQ(0, std::memcmp(ctx.h, state, sizeof state)) << blocks << " blocks: " << toHex(data);
-        }
+        expectSameAsOpenssl<SHA512_CTX>(routine.compress, 128, SHA512_Transform, rng);
+    }
+}
+
+// Every SHA-256 routine the processor (capped by the CPU tier) can run, the
+// portable one included, against OpenSSL; SHA-224 has the same compression.
+TEST(Sha256Routines, EachAgreesWithOpensslFromRandomAndEdgeStates) {
+    orvalis::test::TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const Sha256Routine &routine : sha256Routines()) {
+        SCOPED_TRACE(routine.name);
+        expectSameAsOpenssl<SHA256_CTX>(routine.compress, 64, SHA256_Transform, rng);
     }
 }
 #pragma GCC diagnostic pop
@@ -299,10 +308,9 @@ TEST(Sha512Routines, EachAgreesWithOpensslFromRandomStates) {
 TEST(Sha256Routines, BothGiveThePublishedDigests) {
     const std::string million(1000000, 'a');
     const auto *m = reinterpret_cast<const LaOctet *>(million.data());
-    for (LaShaCompressFn routine : {laSha256CompressPortable, laSha256CompressSse2, laSha256CompressShaExt}) {
-        if (routine == laSha256CompressSse2 && !laShaSse2Supported()) continue;
-        if (routine == laSha256CompressShaExt && !laShaExtSupported()) continue;
-        LaSha256Dispatch::force(routine);
+    for (const Sha256Routine &routine : sha256Routines()) {
+        SCOPED_TRACE(routine.name);
+        LaSha256Dispatch::force(routine.compress);
         LaSha256 h;
         h.hash(m, 1000000);
         EXPECT_EQ(finished(h), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
