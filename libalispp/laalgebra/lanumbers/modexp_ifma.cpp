@@ -100,7 +100,7 @@ struct Lanes4 {
     LA_IFMA_INLINE static V add(V a, V b) { return _mm256_add_epi64(a, b); }
     LA_IFMA_INLINE static V low52(V a) { return _mm256_and_si256(a, _mm256_set1_epi64x(LIMB_MASK)); }
     LA_IFMA_INLINE static V high12(V a) { return _mm256_srli_epi64(a, LIMB_BITS); }
-    // Bit j: lane j above 2^52 - 1, or equal to it.
+    // Bit j: lane j above 2^52 - 1 (it carries); ones52: lane j equal to it.
     LA_IFMA_INLINE static unsigned int above52(V a) {
         return _mm256_cmpgt_epu64_mask(a, _mm256_set1_epi64x(LIMB_MASK));
     }
