@@ -18,6 +18,8 @@ SelectRoutine selectRoutine() {
         return laselect::selectEntryAvx512;
     if (orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::tableSelect).avx2)
         return laselect::selectEntryAvx2;
+    if (orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::tableSelect).sse41)
+        return laselect::selectEntrySse41;
 #endif
     return selectEntryVector2;
 }
