@@ -324,23 +324,23 @@ TEST(LaZnExp, MaskedSelectReturnsEachEntry) {
     }
 }
 
-// Each vector form of the masked read that this processor runs (whatever
-// the tier chose) against the SSE2 one, on the point-sized entries that
-// have their own routines and on their neighbours: tables of all-ones,
-// zero and random words, every index and indices past the entries.
+// The tier's masked read and each vector form that this processor runs
+// (whatever the tier chose) against the plain SSE2 strips, on the
+// point-sized entries that have their own routines and on their neighbours,
+// over even and odd counts: tables of all-ones, zero and random words,
+// every index and indices past the entries.
 TEST(LaZnExp, MaskedSelectFormsAgree) {
     using Routine = void (*)(LaWord *, const LaWord *, unsigned int, LaWordLen, unsigned int);
     const auto plain = [](LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index) {
         laselect::selectEntryBy<laselect::Vector2>(out, table, entries, len, index);
     };
-    std::vector<std::pair<std::string, Routine>> forms;
+    std::vector<std::pair<std::string, Routine>> forms{{"tier", laSelectEntry}};
 #if defined(__x86_64__)
     const orvalis::platform::CpuFeatures &f = orvalis::platform::cpuFeatures();
     if (f.sse41) forms.emplace_back("sse4.1", laselect::selectEntrySse41);
     if (f.avx2) forms.emplace_back("avx2", laselect::selectEntryAvx2);
     if (f.avx512f) forms.emplace_back("avx512", laselect::selectEntryAvx512);
 #endif
-    if (forms.empty()) GTEST_SKIP() << "no vector form on this processor";
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     for (const unsigned int entries : {1u, 2u, 3u, 16u, 63u, 64u}) {
