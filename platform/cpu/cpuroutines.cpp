@@ -16,11 +16,11 @@ namespace {
 //   51k with SSE2, 47k portable; a P-521 point 2,000 with MULX/ADX, 1,400
 //   portable. Every operation is fastest on its highest tier: no rule.
 //   AMD Zen 5 (EPYC, family 1Ah), the P-256 generator in operations per
-//   second (ours beside OpenSSL on the same tier): 200k beside 190k with the
-//   AVX-512 table read (no masked memory operand), 200k beside 190k with the
-//   AVX2 blends, 178k beside 160k with the SSE4.1 blends (adx tier), 158k
-//   beside 148k with SSE2 two entries a step (portable tier). Each table read
-//   is fastest on its highest tier: no rule.
+//   second, ours beside OpenSSL capped to the same tier: 195k beside 185k
+//   with the AVX-512 table read, 197k beside 186k with the AVX2 blends (the
+//   two reads measure alike), 176k beside 158k with the SSE4.1 blends (adx
+//   tier), 162k beside 152k with SSE2 two entries a step (portable). Every
+//   table read is at least as fast as the one below it: no rule.
 constexpr CpuRoutineRule RULES[] = {
     {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate, CpuTier::avx2},
 };
