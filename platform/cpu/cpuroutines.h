@@ -17,7 +17,7 @@ enum class CpuOperation {
     montgomery,     // Montgomery products of general moduli: MULX/ADX rows, else portable
     p256,           // P-256 field products and point formulas: MULX/ADX, else portable
     p521,           // P-521 field products and point formulas: MULX/ADX, else portable
-    tableSelect,    // masked reads of precomputed tables: AVX2, else SSE2
+    tableSelect,    // masked reads of precomputed tables: AVX-512, AVX2, SSE4.1 (eight-word entries), else SSE2
 };
 
 // One measured rule: on processors of `vendor` and `family` with a model in

@@ -150,10 +150,11 @@ LA_KERNEL_INLINE void laJacobianAddTerms(LaWord *regs, LaWordLen stride, const L
         F::mul(A, A, Z1);
         F::mul(Y0, Y0, A);
     }
+    // Z0^3 first: it starts the longer chain (S1, R, R^2, X', Y').
     F::sqr(A, Z0);
+    F::mul(C, A, Z0);
     F::mul(B, X1, A);
-    F::mul(A, A, Z0);
-    F::mul(C, Y1, A);
+    F::mul(C, Y1, C);
     F::sub(B, B, X0);
     F::sub(C, C, Y0);
 }

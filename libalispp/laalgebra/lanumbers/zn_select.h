@@ -87,6 +87,10 @@ LA_SELECT_INLINE void selectEntryBy(LaWord *out, const LaWord *table, unsigned i
     selectEntryBy<V>(out, table, entries, len, index, std::make_integer_sequence<unsigned, 8>{});
 }
 
+// The routine with SSE4.1's 64-bit compare and blend (zn_select_sse41.cpp);
+// only where the processor has SSE4.1.
+void selectEntrySse41(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);
+
 // The routine on 256-bit registers (zn_select_avx2.cpp); only where the
 // processor has AVX2.
 void selectEntryAvx2(LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index);

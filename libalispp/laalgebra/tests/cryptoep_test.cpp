@@ -326,6 +326,19 @@ TEST_P(LaCryptoEpCombTable, StandardGenerator) {
     std::vector<Bn> ks = orvalis::test::edgeScalars(curve, rng, 30);
     for (int bits : {1, 5, 7, 8, 9, 63, 64, 65, 255, 256, 520, 521})
         if (bits <= orderBits) ks.push_back(Bn::powerOfTwo(bits) - Bn(1));
+    ks.push_back(order - Bn(2));
+    // Low windows zero (the sum stays neutral, then takes an entry), and
+    // every window of 7 bits 1000000: digits of 64 that read the last entry
+    // of every P-256 window.
+    ks.push_back(Bn::powerOfTwo(7 * 11) * Bn::randomBits(rng, orderBits - 7 * 11 - 1));
+    Bn extreme(0);
+    for (int i = 0; 7 * i + 7 < orderBits; ++i) extreme = extreme + Bn::powerOfTwo(7 * i + 6);
+    ks.push_back(extreme);
+    if (GetParam() == NID_X9_62_prime256v1) {
+        int d[37];
+        laBoothDigits(toLaN(extreme), 7, 37, d);
+        for (int i = 0; i + 1 < 37; ++i) EXPECT_EQ(d[i] < 0 ? -d[i] : d[i], 64) << "digit " << i;
+    }
     orvalis::test::checkScalarMul(curve, G.get(), gen, ks);
 
     // Simultaneous multiplication with the tabled generator as either base,

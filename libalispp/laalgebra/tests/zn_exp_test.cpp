@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "cpu/cpufeatures.h"
 #include "laalgebra/lanumbers/lamodulus.h"
 #include "laalgebra/lanumbers/lazn.h"
 #include "laalgebra/lanumbers/modexp_ifma.h"
+#include "laalgebra/lanumbers/zn_select.h"
 #include "laalgebra/lanumbers/znexp.h"
 #include "lan_testing.h"
 #include "zn_testing.h"
@@ -317,6 +319,51 @@ TEST(LaZnExp, MaskedSelectReturnsEachEntry) {
                 laSelectEntry(out.data(), table.data(), entries, len, past);
                 EXPECT_TRUE(std::all_of(out.begin(), out.begin() + len, [](LaWord x) { return x == 0; }))
                     << entries << " entries of " << len << " words, index " << past;
+            }
+        }
+    }
+}
+
+// The tier's masked read and each vector form that this processor runs
+// (whatever the tier chose) against the plain SSE2 strips, on the
+// point-sized entries that have their own routines and on their neighbours,
+// over even and odd counts: tables of all-ones, zero and random words,
+// every index and indices past the entries.
+TEST(LaZnExp, MaskedSelectFormsAgree) {
+    using Routine = void (*)(LaWord *, const LaWord *, unsigned int, LaWordLen, unsigned int);
+    const auto plain = [](LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index) {
+        laselect::selectEntryBy<laselect::Vector2>(out, table, entries, len, index);
+    };
+    std::vector<std::pair<std::string, Routine>> forms{{"tier", laSelectEntry}};
+#if defined(__x86_64__)
+    const orvalis::platform::CpuFeatures &f = orvalis::platform::cpuFeatures();
+    if (f.sse41) forms.emplace_back("sse4.1", laselect::selectEntrySse41);
+    if (f.avx2) forms.emplace_back("avx2", laselect::selectEntryAvx2);
+    if (f.avx512f) forms.emplace_back("avx512", laselect::selectEntryAvx512);
+#endif
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    for (const unsigned int entries : {1u, 2u, 3u, 16u, 63u, 64u}) {
+        for (const LaWordLen len : {7u, 8u, 9u, 12u}) {
+            for (const int fill : {0, 1, 2}) {
+                std::vector<LaWord> table(std::size_t{entries} * len);
+                for (LaWord &w : table) {
+                    w = fill == 0 ? ~LaWord{0} : 0;
+                    if (fill == 2)
+                        for (const std::uint8_t o : rng.bytes(sizeof w)) w = w << 8 | o;
+                }
+                std::vector<unsigned int> indices{entries, entries + 1, ~0u, 0x80000000u};
+                for (unsigned int j = 0; j < entries; ++j) indices.push_back(j);
+                for (const unsigned int index : indices) {
+                    std::vector<LaWord> want(len + 1, 0x5555), got(len + 1, 0x5555);
+                    plain(want.data(), table.data(), entries, len, index);
+                    for (const auto &[name, routine] : forms) {
+                        std::fill(got.begin(), got.end(), 0x5555);
+                        routine(got.data(), table.data(), entries, len, index);
+                        EXPECT_EQ(got, want) << name << ": " << entries << " entries of " << len << " words, fill "
+                                             << fill << ", index " << index;
+                    }
+                }
             }
         }
     }
