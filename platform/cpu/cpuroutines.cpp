@@ -14,7 +14,8 @@ namespace {
 //   second: RSA-2048 signing 1,940 with the IFMA pair, 920 with the MULX/ADX
 //   rows, 670 portable; the P-256 generator 58k with the AVX2 table read,
 //   51k with SSE2, 47k portable; a P-521 point 2,000 with MULX/ADX, 1,400
-//   portable. Every operation is fastest on its highest tier: no rule.
+//   portable (since then its fixed windows run in radix 2^58, the same on
+//   every tier). Every operation is fastest on its highest tier: no rule.
 constexpr CpuRoutineRule RULES[] = {
     {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate, CpuTier::avx2},
 };

@@ -15,7 +15,7 @@ enum class CpuOperation {
     rsaPrivate,   // the two halves of an RSA private operation: AVX-512 IFMA side by side, else Montgomery rows
     montgomery,   // Montgomery products of general moduli: MULX/ADX rows, else portable
     p256,         // P-256 field products and point formulas: MULX/ADX, else portable
-    p521,         // P-521 field products and point formulas: MULX/ADX, else portable
+    p521,         // P-521 field products and point formulas: MULX/ADX, else portable (not the fixed windows)
     tableSelect,  // masked reads of precomputed tables: AVX2, else SSE2
 };
 
