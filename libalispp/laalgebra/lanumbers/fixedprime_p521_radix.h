@@ -145,7 +145,7 @@ LA_KERNEL_INLINE void sqrColumns(LaWord *r, const LaWord *a) {
 }
 
 // The products as routines (fixedprime_p521.cpp): inlined into the point
-// formulas, the scalar multiplication measured a quarter slower.
+// formulas, the scalar multiplication took about 1.4 times as long.
 void mul(LaWord *r, const LaWord *a, const LaWord *b);
 void sqr(LaWord *r, const LaWord *a);
 
