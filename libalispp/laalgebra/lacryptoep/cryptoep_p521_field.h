@@ -37,7 +37,12 @@ struct LaP521RadixField {
     static LA_KERNEL_INLINE void add(LaWord *r, const LaWord *a, const LaWord *b) {
         lafixedprime::p521::radix58::add(r, a, b);
     }
+    // Uncarried: in the doubling only the products (and add) take them.
+    static LA_KERNEL_INLINE void twice(LaWord *r, const LaWord *a) { lafixedprime::p521::radix58::twice(r, a); }
     static LA_KERNEL_INLINE void thrice(LaWord *r, const LaWord *a) { lafixedprime::p521::radix58::thrice(r, a); }
+    static LA_KERNEL_INLINE void sumAndDifference(LaWord *s, LaWord *d, const LaWord *a, const LaWord *b) {
+        lafixedprime::p521::radix58::sumAndDifference(s, d, a, b);
+    }
     static LA_KERNEL_INLINE void sub(LaWord *r, const LaWord *a, const LaWord *b) {
         lafixedprime::p521::radix58::sub(r, a, b);
     }

@@ -6,9 +6,10 @@
 // carry chain between the columns; additions and subtractions carry in one
 // step that runs on all limbs at once. Nothing branches on the values.
 //
-// A reduced element has limbs 0..7 below 2^58 + 2^6 and limb 8 below
+// A reduced element has limbs 0..7 below 2^58 + 2^12 and limb 8 below
 // 2^57 + 2^6; every operation takes and gives reduced elements (r may be an
-// operand). The canonical form (canonical, zeroMask, toWords) has limbs
+// operand), but the uncarried ones (twice, thrice, sumAndDifference), whose
+// limbs stay below 2^61: the products and add take those too. The canonical form (canonical, zeroMask, toWords) has limbs
 // below 2^58, limb 8 below 2^57 and a value below p.
 
 #include "laalgebra/lanumbers/kernels_core.h"
@@ -48,11 +49,24 @@ LA_KERNEL_INLINE void add(LaWord *r, const LaWord *a, const LaWord *b) {
     carry(r, t);
 }
 
-LA_KERNEL_INLINE void thrice(LaWord *r, const LaWord *a) {
-    LaWord t[LIMBS];
+// Uncarried: 2a, 3a, and a + b with a - b + 2p.
+LA_KERNEL_INLINE void twice(LaWord *r, const LaWord *a) {
 #pragma GCC unroll 9
-    for (int i = 0; i < LIMBS; ++i) t[i] = 3 * a[i];
-    carry(r, t);
+    for (int i = 0; i < LIMBS; ++i) r[i] = 2 * a[i];
+}
+
+LA_KERNEL_INLINE void thrice(LaWord *r, const LaWord *a) {
+#pragma GCC unroll 9
+    for (int i = 0; i < LIMBS; ++i) r[i] = 3 * a[i];
+}
+
+LA_KERNEL_INLINE void sumAndDifference(LaWord *s, LaWord *d, const LaWord *a, const LaWord *b) {
+#pragma GCC unroll 9
+    for (int i = 0; i < LIMBS; ++i) {
+        const LaWord x = a[i], y = b[i];
+        s[i] = x + y;
+        d[i] = x + (i + 1 < LIMBS ? P_LIMB<2> : P_TOP<2>) - y;
+    }
 }
 
 // a - b + 2p: each limb of 2p exceeds that of a reduced b.
@@ -86,7 +100,8 @@ LA_KERNEL_INLINE void half(LaWord *r, const LaWord *a) {
     carry(r, t);
 }
 
-// The columns c[0..8] of a product (below 2^121 each) carried into r.
+// The columns c[0..8] of a product (below 2^127 each) carried into r; the
+// carry out of limb 8 adds below 2^12 to limb 1.
 LA_KERNEL_INLINE void carryColumns(LaWord *r, Wide *c) {
 #pragma GCC unroll 8
     for (int k = 0; k < LIMBS - 1; ++k) {
@@ -94,13 +109,13 @@ LA_KERNEL_INLINE void carryColumns(LaWord *r, Wide *c) {
         c[k + 1] += c[k] >> BITS;
     }
     r[LIMBS - 1] = static_cast<LaWord>(c[LIMBS - 1]) & TOP_MASK;
-    const Wide top = (c[LIMBS - 1] >> (BITS - 1)) + r[0];  // below 2^64
+    const Wide top = (c[LIMBS - 1] >> (BITS - 1)) + r[0];
     r[0] = static_cast<LaWord>(top) & MASK;
     r[1] += static_cast<LaWord>(top >> BITS);
 }
 
 // Column k takes a[i]*b[k-i] and, for the terms of weight 2^(58(k+9)),
-// a[i]*2b[k+9-i].
+// a[i]*2b[k+9-i]: nine terms below 2^123 for limbs below 2^61.
 LA_KERNEL_INLINE void mulColumns(LaWord *r, const LaWord *a, const LaWord *b) {
     LaWord b2[LIMBS];
 #pragma GCC unroll 9

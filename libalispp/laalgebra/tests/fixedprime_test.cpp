@@ -789,15 +789,17 @@ TEST(P521Routines, AdditiveOperationsAgreeWithOracle) {
 // P-521 in radix 2^58 against the oracle: every operation on elements in
 // canonical form and in the loosest reduced form (each limb at its bound,
 // p + 1 with limb 0 at 2^58, 0 as p's limbs), whose results must be reduced
-// again; the canonical form, the test of 0 and the conversions on 0, p and
-// the values next to them.
+// again (the uncarried ones below 2^61), and the products and add also on
+// the uncarried results and on limbs of 2^61 - 1; the canonical form, the
+// test of 0 and the conversions on 0, p and the values next to them.
 TEST(P521Radix, OperationsAgreeWithOracleAndStayReduced) {
     namespace m = lafixedprime::p521::radix58;
     using Limbs = std::vector<LaWord>;
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
     const Bn p = two(521) - Bn(1);
-    const LaWord low = (LaWord{1} << 58) + 63, top = (LaWord{1} << 57) + 63;  // the bounds, exclusive
+    const LaWord low = (LaWord{1} << 58) + (1 << 12), top = (LaWord{1} << 57) + 64;  // the bounds, exclusive
+    const LaWord uncarried = LaWord{1} << 61;
     const auto valueOf = [](const Limbs &l) {
         Bn v;
         for (int i = m::LIMBS - 1; i >= 0; --i) v = (v << m::BITS) + Bn(l[i]);
@@ -836,8 +838,26 @@ TEST(P521Radix, OperationsAgreeWithOracleAndStayReduced) {
         };
         m::sqr(r.data(), a.data());
         check(x * x, "a^2");
-        m::thrice(r.data(), a.data());
-        check(Bn(3) * x, "3a");
+        // The uncarried results, then a product and a sum of each.
+        Limbs u2(m::LIMBS), u3(m::LIMBS), s(m::LIMBS), d(m::LIMBS), widest(m::LIMBS, uncarried - 1);
+        m::twice(u2.data(), a.data());
+        m::thrice(u3.data(), a.data());
+        m::sumAndDifference(s.data(), d.data(), a.data(), xs[xs.size() - 1 - i].data());
+        const Bn other = valueOf(xs[xs.size() - 1 - i]);
+        const std::pair<Limbs, Bn> loose[] = {{u2, Bn(2) * x},         {u3, Bn(3) * x},       {s, x + other},
+                                              {d, x + Bn(2) * p - other}, {widest, valueOf(widest)}};
+        for (const auto &[l, v] : loose) {
+            EXPECT_EQ(valueOf(l) % p, v % p);
+            for (const LaWord limb : l) EXPECT_LT(limb, uncarried);
+            m::sqr(r.data(), l.data());
+            check(v * v, "u^2");
+            m::mul(r.data(), l.data(), a.data());
+            check(v * x, "u*a");
+            m::mul(r.data(), widest.data(), l.data());
+            check(valueOf(widest) * v, "widest*u");
+            m::add(r.data(), l.data(), a.data());
+            check(v + x, "u+a");
+        }
         m::neg(r.data(), a.data());
         check(p - x % p, "-a");
         m::half(r.data(), a.data());
