@@ -9,8 +9,9 @@
 // A reduced element has limbs 0..7 below 2^58 + 2^12 and limb 8 below
 // 2^57 + 2^6; every operation takes and gives reduced elements (r may be an
 // operand), but the uncarried ones (twice, thrice, sumAndDifference), whose
-// limbs stay below 2^61: the products and add take those too. The canonical form (canonical, zeroMask, toWords) has limbs
-// below 2^58, limb 8 below 2^57 and a value below p.
+// limbs stay below 2^61: the products and add take those too. The canonical
+// form (canonical, zeroMask, toWords) has limbs below 2^58, limb 8 below
+// 2^57 and a value below p.
 
 #include "laalgebra/lanumbers/kernels_core.h"
 #include "laalgebra/lanumbers/lalimbs.h"
