@@ -73,7 +73,11 @@ struct Setup {
 };
 
 void ours(benchmark::State &state, int nid, Op op) {
-    state.SetLabel(nid == NID_X9_62_prime256v1 ? benchroutines::p256() : nid == NID_secp384r1 ? "p384-fixed" : benchroutines::p521());
+    // P-521's fixed windows (an arbitrary point) run in radix 2^58 on every tier.
+    state.SetLabel(nid == NID_X9_62_prime256v1 ? benchroutines::p256()
+                   : nid == NID_secp384r1      ? "p384-fixed"
+                   : op == Op::POINT           ? "p521-radix58"
+                                               : benchroutines::p521());
     const Setup s(nid);
     const LaCryptoEp curve(s.aOct.data(), static_cast<unsigned int>(s.aOct.size()), s.bOct.data(),
                            static_cast<unsigned int>(s.bOct.size()), s.pOct.data(),

@@ -14,9 +14,10 @@ namespace {
 //   second: RSA-2048 signing 1,940 with the IFMA pair, 920 with the MULX/ADX
 //   rows, 670 portable; the P-256 generator 58k with the AVX2 table read,
 //   51k with SSE2, 47k portable; a P-521 point 2,000 with MULX/ADX, 1,400
-//   portable. Measured before the IFMA pair had its 512-bit products, which
-//   were not measured there: the pair stays on 256-bit registers on Intel
-//   (family 6), as on Zen 4, which splits each 512-bit operation in two.
+//   portable (since then P-521's fixed windows run in radix 2^58, the same
+//   on every tier). Measured before the IFMA pair had its 512-bit products,
+//   which were not measured there: the pair stays on 256-bit registers on
+//   Intel (family 6), as on Zen 4, which splits each 512-bit operation in two.
 //   AMD Zen 5 (EPYC, family 1Ah), one core, ours against the system's
 //   OpenSSL 3 at about 4,200 signatures a second: RSA-2048 signing 5,300
 //   with the pair's 512-bit products, 4,250 with its 256-bit ones (its CRT

@@ -16,7 +16,7 @@ enum class CpuOperation {
     rsaPrivate512,  // the IFMA pair's products on 512-bit registers (avx512), else on 256-bit ones
     montgomery,     // Montgomery products of general moduli: MULX/ADX rows, else portable
     p256,           // P-256 field products and point formulas: MULX/ADX, else portable
-    p521,           // P-521 field products and point formulas: MULX/ADX, else portable
+    p521,           // P-521 field products and point formulas: MULX/ADX, else portable (not the fixed windows)
     tableSelect,    // masked reads of precomputed tables: AVX-512, AVX2, SSE4.1 (eight-word entries), else SSE2
 };
 

@@ -36,6 +36,10 @@ void LaCryptoEp::addWords(const LaCryptoEpEngine &arith, LaCryptoEpPoint &g, con
 
 const LaCryptoEpDomain *LaCryptoEp::scalarDomain() const noexcept { return aIsMinus3 ? engine->domain : nullptr; }
 
+const LaCryptoEpDomain *LaCryptoEp::fixedWindowDomain() const noexcept {
+    return aIsMinus3 ? engine->fixedWindowDomain : nullptr;
+}
+
 const LaCryptoEpEngine &LaCryptoEp::arithmeticOf(const LaCryptoEpDomain *domain) const noexcept {
     return domain != nullptr ? *domain->engine : *engine;
 }

@@ -24,8 +24,9 @@ struct LaCryptoEpEngine;
 // Another representation of the field elements (Montgomery form) in which
 // scalar multiplications run on curves with a = p - 3: the conversions of an
 // element in place (its value words only), 1 in that form, the arithmetic on
-// it, and its product a*b/R without branches (r may be an operand; with one
-// operand in ordinary form the product is in ordinary form).
+// it, and its product without branches (r may be an operand). In Montgomery
+// form the product is a*b/R, and with one operand in ordinary form it is in
+// ordinary form.
 struct LaCryptoEpDomain {
     void (*enter)(LaWord *x);
     void (*leave)(LaWord *x);
@@ -53,6 +54,9 @@ struct LaCryptoEpEngine {
                       const LaWord *Y1, const LaWord *Z1, LaWord negate, LaWord neutral1);
     // Null, or the representation for scalar multiplications.
     const LaCryptoEpDomain *domain;
+    // The representation of the fixed windows for secret scalars: `domain`,
+    // or another in which they run faster (P-521's radix 2^58).
+    const LaCryptoEpDomain *fixedWindowDomain;
 };
 
 // The engine a curve over `prime` runs on this processor.

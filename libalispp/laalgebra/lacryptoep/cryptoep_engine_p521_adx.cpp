@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr LaCryptoEpEngine ADX = LaCryptoEpEngineOf<LaP521Field<lafixedprime::p521::AdxProducts>>::with(nullptr);
+constexpr LaCryptoEpEngine ADX =
+    LaCryptoEpEngineOf<LaP521Field<lafixedprime::p521::AdxProducts>>::with(nullptr, &laCryptoEpP521RadixDomain);
 
 }  // namespace
 

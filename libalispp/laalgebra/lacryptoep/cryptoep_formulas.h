@@ -72,6 +72,15 @@ LA_KERNEL_INLINE void laSubTwiceAndDifference(LaWord *x, LaWord *d, const LaWord
     }
 }
 
+// All ones where a = 0 in F, else 0: a field whose elements have more than
+// one form of 0 tells it itself.
+template <class F> LA_KERNEL_INLINE LaWord laZeroMask(const LaWord *a) {
+    if constexpr (requires { F::zeroMask(a); })
+        return F::zeroMask(a);
+    else
+        return lafixedprime::zeroRowsMask(a, F::n);
+}
+
 // r = 0 - a where mask is all ones, else a.
 template <class F> LA_KERNEL_INLINE void laNegateWhere(LaWord *r, const LaWord *a, LaWord mask) {
     if constexpr (requires { F::negateWhere(r, a, mask); }) {
@@ -245,10 +254,10 @@ LA_KERNEL_INLINE void laJacobianAddSecret(const LaCryptoEpConstants &c, LaWord *
     F::setSmall(one, 1);
     const LaWord *z1 = Z1 != nullptr ? Z1 : one;
     laNegateWhere<F>(y1, Y1, negate);
-    const LaWord neutral0 = lafixedprime::zeroRowsMask(Z0, n);
+    const LaWord neutral0 = laZeroMask<F>(Z0);
     laJacobianAddTerms<F>(regs, stride, X1, y1, Z1, Z1 != nullptr ? Z1 + n : nullptr);
-    const LaWord hZero = lafixedprime::zeroRowsMask(regs + 4 * stride, n);
-    const LaWord rZero = lafixedprime::zeroRowsMask(regs + 5 * stride, n);
+    const LaWord hZero = laZeroMask<F>(regs + 4 * stride);
+    const LaWord rZero = laZeroMask<F>(regs + 5 * stride);
     if ((hZero & rZero & ~neutral0 & ~neutral1) != 0) {
         F::copy(X0, X1);
         F::copy(Y0, y1);
@@ -280,7 +289,8 @@ template <class F> struct LaCryptoEpEngineOf {
                           const LaWord *Y1, const LaWord *Z1, LaWord negate, LaWord neutral1) {
         laJacobianAddSecret<F>(c, regs, stride, X1, Y1, Z1, negate, neutral1);
     }
-    static constexpr LaCryptoEpEngine with(const LaCryptoEpDomain *domain) {
-        return {dbl, add, dblSecret, addSecret, domain};
+    static constexpr LaCryptoEpEngine with(const LaCryptoEpDomain *domain) { return with(domain, domain); }
+    static constexpr LaCryptoEpEngine with(const LaCryptoEpDomain *domain, const LaCryptoEpDomain *fixedWindowDomain) {
+        return {dbl, add, dblSecret, addSecret, domain, fixedWindowDomain};
     }
 };

@@ -38,7 +38,7 @@ void storeZPowers(const LaFpKernels &fp, const LaCryptoEpDomain *domain, LaWord 
 }  // namespace
 
 void LaCryptoEp::mulFixedWindow(LaCryptoEpPoint &r, const LaN &k, const LaCryptoEpPoint &base) const {
-    const LaCryptoEpDomain *domain = scalarDomain();
+    const LaCryptoEpDomain *domain = fixedWindowDomain();
     const LaCryptoEpEngine &arith = arithmeticOf(domain);
     const LaCryptoEpConstants c{a.data(), aIsMinus3};
     // X, Y, Z, Z^2 and Z^3: the additions need not form Z's powers.

@@ -102,6 +102,8 @@ private:
     // arithmetic (the engine's for null), and the conversions of a point's
     // coordinates into and out of it (nothing for null).
     const LaCryptoEpDomain *scalarDomain() const noexcept;
+    // The same for the fixed windows (mulFixedWindow).
+    const LaCryptoEpDomain *fixedWindowDomain() const noexcept;
     const LaCryptoEpEngine &arithmeticOf(const LaCryptoEpDomain *domain) const noexcept;
     void enterDomain(const LaCryptoEpDomain *domain, LaCryptoEpPoint &g) const;
     void leaveDomain(const LaCryptoEpDomain *domain, LaCryptoEpPoint &g) const;

@@ -2,6 +2,7 @@
 
 #include "cpu/cpuroutines.h"
 #include "laalgebra/lanumbers/fixedprime_field.h"
+#include "laalgebra/lanumbers/fixedprime_p521_radix.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 
 namespace lafixedprime::p521 {
@@ -30,6 +31,14 @@ const Routines &routines() {
 }
 
 }  // namespace lafixedprime::p521
+
+namespace lafixedprime::p521::radix58 {
+
+void mul(LaWord *r, const LaWord *a, const LaWord *b) { mulColumns(r, a, b); }
+
+void sqr(LaWord *r, const LaWord *a) { sqrColumns(r, a); }
+
+}  // namespace lafixedprime::p521::radix58
 
 // 2^521 = 1 mod p: T = L + H with L the low 521 bits and H = T >> 521 (words
 // 8 to 16; word 17 of a value below p^2 is zero and is not read). Words 9 to

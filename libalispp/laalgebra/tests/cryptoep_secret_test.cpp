@@ -40,6 +40,8 @@ std::vector<EngineUnderTest> enginesOf(LaFixedPrime prime) {
         if (e == nullptr) return;
         out.push_back({label, e, nullptr, nullptr});
         if (const LaCryptoEpDomain *d = e->domain) out.push_back({label + " Montgomery", d->engine, d->enter, d->leave});
+        if (const LaCryptoEpDomain *d = e->fixedWindowDomain; d != nullptr && d != e->domain)
+            out.push_back({label + " fixed-window form", d->engine, d->enter, d->leave});
     };
     push("portable", &laCryptoEpPortableEngine(prime));
     if (prime == LaFixedPrime::P256) push("adx", laCryptoEpP256AdxEngine());

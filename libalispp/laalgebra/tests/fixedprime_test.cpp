@@ -1,7 +1,8 @@
 // Field kernels of the six fixed primes against OpenSSL's BIGNUM: the
 // reductions (with the words they clear, keep and never read), the special
 // multiplication and squaring, the nine operations of each prime's table, and
-// the P-256 products in Montgomery form, and the P-521 product routines.
+// the P-256 products in Montgomery form, and the P-521 product routines and
+// radix-2^58 operations.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "laalgebra/lanumbers/fixedprime_p256_additive.h"
 #include "laalgebra/lanumbers/fixedprime_p256_mont.h"
 #include "laalgebra/lanumbers/fixedprime_p521.h"
+#include "laalgebra/lanumbers/fixedprime_p521_radix.h"
 #include "laalgebra/lanumbers/lafixedprime.h"
 #include "laalgebra/lanumbers/wordsmul.h"
 #include "lan_testing.h"
@@ -780,6 +782,111 @@ TEST(P521Routines, AdditiveOperationsAgreeWithOracle) {
             m::subTo(d.data(), a.data(), d.data());
             EXPECT_EQ(bnOf(s.data(), 9), (x + y) % p);
             EXPECT_EQ(bnOf(d.data(), 9), (x + p - y) % p);
+        }
+    }
+}
+
+// P-521 in radix 2^58 against the oracle: every operation on elements in
+// canonical form and in the loosest reduced form (each limb at its bound,
+// p + 1 with limb 0 at 2^58, 0 as p's limbs), whose results must be reduced
+// again (the uncarried ones below 2^61), and the products and add also on
+// the uncarried results and on limbs of 2^61 - 1; the canonical form, the
+// test of 0 and the conversions on 0, p and the values next to them.
+TEST(P521Radix, OperationsAgreeWithOracleAndStayReduced) {
+    namespace m = lafixedprime::p521::radix58;
+    using Limbs = std::vector<LaWord>;
+    TestRandom rng;
+    SCOPED_TRACE(rng.seedText());
+    const Bn p = two(521) - Bn(1);
+    const LaWord low = (LaWord{1} << 58) + (1 << 12), top = (LaWord{1} << 57) + 64;  // the bounds, exclusive
+    const LaWord uncarried = LaWord{1} << 61;
+    const auto valueOf = [](const Limbs &l) {
+        Bn v;
+        for (int i = m::LIMBS - 1; i >= 0; --i) v = (v << m::BITS) + Bn(l[i]);
+        return v;
+    };
+    const auto reduced = [&](const Limbs &l) {
+        for (int i = 0; i < m::LIMBS; ++i)
+            if (l[i] >= (i + 1 < m::LIMBS ? low : top)) return false;
+        return true;
+    };
+    const auto fromValue = [](const Bn &x) {
+        Limbs l = wordsOfWidth(x, 9);
+        m::fromWords(l.data());
+        return l;
+    };
+    std::vector<Limbs> xs;
+    for (const Bn &x : {Bn(), Bn(1), Bn(2), p - Bn(1), p - Bn(2), two(520), two(520) - Bn(1), two(58) - Bn(1),
+                        two(58), two(464), two(464) - Bn(1), p - two(464)})
+        xs.push_back(fromValue(x));
+    for (int i = 0; i < 6; ++i) xs.push_back(fromValue(Bn::randomBelow(rng, p)));
+    Limbs loosest(m::LIMBS, low - 1), pLimbs(m::LIMBS, m::MASK), pPlusOne;
+    loosest.back() = top - 1;
+    pLimbs.back() = m::TOP_MASK;
+    pPlusOne = pLimbs;
+    pPlusOne[0] += 1;
+    for (const Limbs &l : {loosest, pLimbs, pPlusOne}) xs.push_back(l);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const Limbs &a = xs[i];
+        const Bn x = valueOf(a);
+        SCOPED_TRACE(x.hex());
+        Limbs r(m::LIMBS + 1, GUARD);
+        const auto check = [&](const Bn &expected, const char *what) {
+            EXPECT_EQ(valueOf(r) % p, expected % p) << what;
+            EXPECT_TRUE(reduced(r)) << what;
+            EXPECT_EQ(r[m::LIMBS], GUARD) << what;
+        };
+        m::sqr(r.data(), a.data());
+        check(x * x, "a^2");
+        // The uncarried results, then a product and a sum of each.
+        Limbs u2(m::LIMBS), u3(m::LIMBS), s(m::LIMBS), d(m::LIMBS), widest(m::LIMBS, uncarried - 1);
+        m::twice(u2.data(), a.data());
+        m::thrice(u3.data(), a.data());
+        m::sumAndDifference(s.data(), d.data(), a.data(), xs[xs.size() - 1 - i].data());
+        const Bn other = valueOf(xs[xs.size() - 1 - i]);
+        const std::pair<Limbs, Bn> loose[] = {{u2, Bn(2) * x},         {u3, Bn(3) * x},       {s, x + other},
+                                              {d, x + Bn(2) * p - other}, {widest, valueOf(widest)}};
+        for (const auto &[l, v] : loose) {
+            EXPECT_EQ(valueOf(l) % p, v % p);
+            for (const LaWord limb : l) EXPECT_LT(limb, uncarried);
+            m::sqr(r.data(), l.data());
+            check(v * v, "u^2");
+            m::mul(r.data(), l.data(), a.data());
+            check(v * x, "u*a");
+            m::mul(r.data(), widest.data(), l.data());
+            check(valueOf(widest) * v, "widest*u");
+            m::add(r.data(), l.data(), a.data());
+            check(v + x, "u+a");
+        }
+        m::neg(r.data(), a.data());
+        check(p - x % p, "-a");
+        m::half(r.data(), a.data());
+        check(x * two(520), "a/2");
+        m::canonical(r.data(), a.data());
+        EXPECT_EQ(valueOf(r), x % p) << "canonical";
+        EXPECT_EQ(m::zeroMask(a.data()), x % p == Bn() ? ~LaWord{0} : 0);
+        Limbs w = a;
+        m::toWords(w.data());
+        EXPECT_EQ(bnOf(w.data(), 9), x % p) << "toWords";
+        if (x < p) {
+            m::fromWords(w.data());
+            EXPECT_EQ(valueOf(w), x) << "fromWords";
+        }
+        for (std::size_t j = i; j < xs.size(); j += 1 + j % 2) {
+            const Limbs &b = xs[j];
+            const Bn y = valueOf(b);
+            SCOPED_TRACE(y.hex());
+            m::mul(r.data(), a.data(), b.data());
+            check(x * y, "a*b");
+            m::add(r.data(), a.data(), b.data());
+            check(x + y, "a+b");
+            m::sub(r.data(), a.data(), b.data());
+            check(x + Bn(2) * p - y, "a-b");
+            Limbs s = a, d = b;  // the target in place of an operand
+            m::mul(s.data(), s.data(), b.data());
+            m::sub(d.data(), a.data(), d.data());
+            EXPECT_EQ(valueOf(s) % p, x * y % p);
+            EXPECT_EQ(valueOf(d) % p, (x + Bn(2) * p - y) % p);
         }
     }
 }
