@@ -105,6 +105,8 @@ inline void writeLargeFile(const fs::path &path, std::int64_t octets, const std:
     for (std::int64_t written = 0; written < octets; written += kBlock)
         check(::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size()), "write input");
     check(::write(fd, tail.data(), tail.size()) == static_cast<ssize_t>(tail.size()), "write tail");
+    // On the disk before the rows run, so that its writeback falls into none of them.
+    check(::fsync(fd) == 0, "fsync input");
     check(::close(fd) == 0, "close input");
 }
 
