@@ -10,12 +10,13 @@
 // 64 MiB; the peak is reset before the run where /proc/self/clear_refs
 // allows it). The same rows at 2047 MiB, the largest the PDF model's
 // 32-bit offsets admit with room for the update, show that the memory does
-// not grow with the file; they run three times each (the median is
-// reported), as the kernel's page-cache work on files of that size varies
-// from run to run. The floor of a ratio is the fastest copy of its row.
+// not grow with the file. Every row runs three times (the median is
+// reported), as the kernel's page-cache work on such files varies from run
+// to run; the floor of a ratio is the fastest copy of its row.
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -72,21 +73,33 @@ bool copyWithSha256(const Workspace &w, LaSha256 &hash, bool synced) {
 // The workspaces are made on a row's first run, not when the rows are listed.
 using MadeWorkspace = Workspace &(*)();
 
+// Each iteration writes a new output: the last one is removed untimed, so
+// that no iteration pays for the kernel dropping its pages.
+void removeOutput(benchmark::State &state, const Workspace &w) {
+    state.PauseTiming();
+    std::error_code ignored;
+    fs::remove(w.output, ignored);
+    state.ResumeTiming();
+}
+
 void copyAndSha256(benchmark::State &state, MadeWorkspace made, bool synced) {
     Workspace &w = made();
     const MemoryPeak peak;
     LaSha256 hash;
-    const auto started = Clock::now();
+    double timed = 0;
     for (auto _ : state) {
+        removeOutput(state, w);
+        const auto started = Clock::now();
         if (!copyWithSha256(w, hash, synced)) {
             state.SkipWithError("copy");
             return;
         }
+        timed += secondsSince(started);
         benchmark::DoNotOptimize(hash.getHashPtr());
     }
     // The floor is the fastest run of the row.
     double &floor = synced ? w.syncedCopySeconds : w.copySeconds;
-    const double seconds = secondsSince(started) / static_cast<double>(state.iterations());
+    const double seconds = timed / static_cast<double>(state.iterations());
     if (floor == 0 || seconds < floor) floor = seconds;
     finishRun(state, w, peak);
 }
@@ -95,15 +108,18 @@ void padesSign(benchmark::State &state, MadeWorkspace made) {
     Workspace &w = made();
     Signer signer(w.folder.keyFile, "padesbench");
     const MemoryPeak peak;
-    const auto started = Clock::now();
+    double timed = 0;
     for (auto _ : state) {
+        removeOutput(state, w);
+        const auto started = Clock::now();
         const int result = orvProtectPdfFile(signer.ctx, nullptr, w.input.c_str(), w.output.c_str(), MSG_SIGN, nullptr);
         if (result != ORV_OK) {
             state.SkipWithError(("orvProtectPdfFile: " + std::to_string(result)).c_str());
             return;
         }
+        timed += secondsSince(started);
     }
-    const double seconds = secondsSince(started) / static_cast<double>(state.iterations());
+    const double seconds = timed / static_cast<double>(state.iterations());
     finishRun(state, w, peak);
     if (w.copySeconds > 0) state.counters["of_copy_sha256"] = benchmark::Counter(seconds / w.copySeconds);
     if (w.syncedCopySeconds > 0)
@@ -113,11 +129,14 @@ void padesSign(benchmark::State &state, MadeWorkspace made) {
 }  // namespace
 
 BENCHMARK_CAPTURE(copyAndSha256, plain, &workspace, false)
-    ->Name("Ours/PDF-copy+SHA-256-256MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    ->Name("Ours/PDF-copy+SHA-256-256MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
+    ->Repetitions(3);
 BENCHMARK_CAPTURE(copyAndSha256, synced, &workspace, true)
-    ->Name("Ours/PDF-copy+SHA-256+fsync-256MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    ->Name("Ours/PDF-copy+SHA-256+fsync-256MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
+    ->Repetitions(3);
 BENCHMARK_CAPTURE(padesSign, regular, &workspace)
-    ->Name("Ours/PAdES-256MiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    ->Name("Ours/PAdES-256MiB/sign")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
+    ->Repetitions(3);
 BENCHMARK_CAPTURE(copyAndSha256, largePlain, &largeWorkspace, false)
     ->Name("Ours/PDF-copy+SHA-256-2047MiB")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
     ->Repetitions(3);
