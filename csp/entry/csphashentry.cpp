@@ -19,6 +19,7 @@ namespace {
 
 constexpr ALG_ID kHmac = 0x8009;
 constexpr DWORD kUserData = 1;
+constexpr DWORD kLittleEndian = 1;  // CRYPT_LITTLE_ENDIAN
 
 
 // The hash when it is a live hash of the context.
@@ -115,11 +116,22 @@ __attribute__((visibility("default"))) BOOL CPHashSessionKey(HCRYPTPROV hProv, H
         CSPcontext *context = nullptr;
         CSPhash *hash = nullptr;
         if (BOOL refused = FALSE; !checkHandles(frame, hProv, hHash, context, hash, refused)) return refused;
-        // Key objects are not made by this provider yet: no handle is a live key.
-        if (keySerial(hKey) == 0) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
-        if (dwFlags > 1) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
+        const csp::CSPkey *key = csp::CSPkey::fromHandle(hKey);
+        if (key == nullptr) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY");
+        if (dwFlags > kLittleEndian) return frame.fail(NTE_BAD_FLAGS, "NTE_BAD_FLAGS");
         if (hash->isFinished()) return frame.fail(NTE_BAD_HASH_STATE, "%s", finishedText);
-        return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY: not session key");
+        if (!key->isSoftwareOrSessionKey()) return frame.fail(NTE_BAD_KEY, "NTE_BAD_KEY: not session key");
+        if (!hash->isStarted() && !hash->init()) return frame.fail(NTE_FAIL, "NTE_FAIL: hash init failed");
+        const std::uint8_t *bytes = key->getKeyValue();
+        const std::size_t length = key->getKeyValueLength();
+        if (bytes == nullptr || length == 0)
+            return frame.fail(NTE_BAD_KEY_STATE, "NTE_BAD_KEY_STATE: empty session key");
+        if (dwFlags == kLittleEndian) {
+            for (std::size_t i = length; i > 0; --i) hash->update(bytes + i - 1, 1);
+        } else {
+            hash->update(bytes, length);
+        }
+        return frame.ok("hash session key OK");
     });
 }
 

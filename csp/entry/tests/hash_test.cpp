@@ -1,5 +1,8 @@
-// Hash objects of quenzelcsp-x64: known values, states, handles.
+// Hash objects of quenzelcsp-x64: known values, states, session keys hashed, handles.
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -21,6 +24,24 @@ std::string hex(const std::vector<BYTE> &bytes) {
     return s;
 }
 
+// The digest of the bytes by libcrypto.
+std::vector<BYTE> evpDigest(const EVP_MD *md, const std::vector<BYTE> &bytes) {
+    std::vector<BYTE> out(EVP_MAX_MD_SIZE);
+    unsigned n = 0;
+    EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), out.data(), &n, md, nullptr), 1);
+    out.resize(n);
+    return out;
+}
+
+// A PLAINTEXTKEYBLOB of the key bytes.
+std::vector<BYTE> plainTextBlob(ALG_ID alg, const std::vector<BYTE> &key) {
+    std::vector<BYTE> blob = {PLAINTEXTKEYBLOB, 2, 0, 0};
+    for (int i = 0; i < 4; ++i) blob.push_back(static_cast<BYTE>(alg >> (8 * i)));
+    for (int i = 0; i < 4; ++i) blob.push_back(static_cast<BYTE>(key.size() >> (8 * i)));
+    blob.insert(blob.end(), key.begin(), key.end());
+    return blob;
+}
+
 class HashTest : public csptest::CspEntryTest {
 protected:
     void SetUp() override {
@@ -33,6 +54,13 @@ protected:
         duplicate = entry<CPDuplicateHashFn>("CPDuplicateHash");
         destroy = entry<CPDestroyHashFn>("CPDestroyHash");
         sessionKey = entry<CPHashSessionKeyFn>("CPHashSessionKey");
+        // Read before the provider loads its device: it stays loaded in the process.
+        static const std::string first = firstContainer("csp");
+        cardContainer = first;
+        importKey = entry<CPImportKeyFn>("CPImportKey");
+        genKey = entry<CPGenKeyFn>("CPGenKey");
+        exportKey = entry<CPExportKeyFn>("CPExportKey");
+        destroyKey = entry<CPDestroyKeyFn>("CPDestroyKey");
         ASSERT_TRUE(acquire(&prov, nullptr, CRYPT_VERIFYCONTEXT, nullptr));
     }
     void TearDown() override {
@@ -65,6 +93,19 @@ protected:
     CPDuplicateHashFn duplicate = nullptr;
     CPDestroyHashFn destroy = nullptr;
     CPHashSessionKeyFn sessionKey = nullptr;
+    CPImportKeyFn importKey = nullptr;
+    CPGenKeyFn genKey = nullptr;
+    CPExportKeyFn exportKey = nullptr;
+    CPDestroyKeyFn destroyKey = nullptr;
+    std::string cardContainer;
+
+    HCRYPTKEY imported(ALG_ID alg, const std::vector<BYTE> &bytes) {
+        const std::vector<BYTE> blob = plainTextBlob(alg, bytes);
+        HCRYPTKEY key = 0;
+        EXPECT_TRUE(importKey(prov, blob.data(), static_cast<DWORD>(blob.size()), 0, 0, &key))
+            << std::hex << alg << " " << GetLastError();
+        return key;
+    }
 };
 
 TEST_F(HashTest, KnownValuesAgainstOpenssl) {
@@ -187,6 +228,152 @@ TEST_F(HashTest, StatesValuesAndParameters) {
     std::vector<BYTE> mixed(36, 0xA5);
     ASSERT_TRUE(setParam(prov, s, HP_HASHVAL, mixed.data(), 0));
     EXPECT_EQ(value(s), mixed);
+}
+
+// A session key's bytes enter the hash as data would, in stored order or,
+// with CRYPT_LITTLE_ENDIAN, last byte first; libcrypto hashes the same bytes.
+TEST_F(HashTest, SessionKeyBytesHashedAsLibcryptoHashesThem) {
+    std::vector<BYTE> aes(16), des3(24), rc4(5);
+    for (std::size_t i = 0; i < aes.size(); ++i) aes[i] = static_cast<BYTE>(0xC0 + i);
+    for (std::size_t i = 0; i < des3.size(); ++i) des3[i] = static_cast<BYTE>(0x31 * i + 7);
+    for (std::size_t i = 0; i < rc4.size(); ++i) rc4[i] = static_cast<BYTE>(0xF0 - i);
+    const std::vector<BYTE> before = {'k', 'e', 'y', ':'}, after = {'!'};
+    const struct {
+        ALG_ID keyAlg;
+        const std::vector<BYTE> &bytes;
+        ALG_ID hashAlg;
+        DWORD flags;
+    } rows[] = {
+        {CALG_AES_128, aes, CALG_SHA_256, 0}, {CALG_AES_128, aes, CALG_SHA_256, 1},
+        {CALG_3DES, des3, CALG_SHA1, 0},      {CALG_3DES, des3, CALG_SHA_512, 1},
+        {CALG_RC4, rc4, CALG_MD5, 0},         {CALG_RC4, rc4, 0x8008, 1},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(::testing::Message() << std::hex << r.keyAlg << " " << r.hashAlg << " flags " << r.flags);
+        const HCRYPTKEY key = imported(r.keyAlg, r.bytes);
+        ASSERT_NE(key, 0u);
+        std::vector<BYTE> fed = r.bytes;
+        if (r.flags == 1) std::reverse(fed.begin(), fed.end());
+        auto expected = [&](const std::vector<BYTE> &message) {
+            switch (r.hashAlg) {
+            case CALG_SHA1: return evpDigest(EVP_sha1(), message);
+            case CALG_SHA_256: return evpDigest(EVP_sha256(), message);
+            case CALG_SHA_512: return evpDigest(EVP_sha512(), message);
+            case CALG_MD5: return evpDigest(EVP_md5(), message);
+            default: {  // SHA-1 and MD5 side by side
+                std::vector<BYTE> both = evpDigest(EVP_sha1(), message), md5 = evpDigest(EVP_md5(), message);
+                both.insert(both.end(), md5.begin(), md5.end());
+                return both;
+            }
+            }
+        };
+        // The key alone.
+        const HCRYPTHASH h = make(r.hashAlg);
+        ASSERT_TRUE(sessionKey(prov, h, key, r.flags)) << std::hex << GetLastError();
+        EXPECT_EQ(hex(value(h)), hex(expected(fed)));
+        // Between data: the running state goes on.
+        const HCRYPTHASH mixed = make(r.hashAlg);
+        ASSERT_TRUE(hashData(prov, mixed, before.data(), static_cast<DWORD>(before.size()), 0));
+        ASSERT_TRUE(sessionKey(prov, mixed, key, r.flags));
+        ASSERT_TRUE(hashData(prov, mixed, after.data(), static_cast<DWORD>(after.size()), 0));
+        std::vector<BYTE> message = before;
+        message.insert(message.end(), fed.begin(), fed.end());
+        message.insert(message.end(), after.begin(), after.end());
+        EXPECT_EQ(hex(value(mixed)), hex(expected(message)));
+        EXPECT_TRUE(destroy(prov, h) && destroy(prov, mixed));
+        EXPECT_TRUE(destroyKey(prov, key));
+    }
+    // The bytes 01 .. 05 little-endian are the hash of 05 .. 01.
+    const HCRYPTKEY small = imported(CALG_RC4, {1, 2, 3, 4, 5});
+    const HCRYPTHASH h = make(CALG_SHA_256);
+    ASSERT_TRUE(sessionKey(prov, h, small, 1));
+    EXPECT_EQ(hex(value(h)), hex(evpDigest(EVP_sha256(), {5, 4, 3, 2, 1})));
+    // An empty hash (its value set and then refused) is started again by the key.
+    const HCRYPTHASH restarted = make(CALG_SHA1);
+    EXPECT_FALSE(setParam(prov, restarted, HP_HASHVAL, nullptr, 0));
+    ASSERT_TRUE(sessionKey(prov, restarted, small, 0));
+    EXPECT_EQ(hex(value(restarted)), hex(evpDigest(EVP_sha1(), {1, 2, 3, 4, 5})));
+    // A generated key: the bytes its PLAINTEXTKEYBLOB gives.
+    HCRYPTKEY generated = 0;
+    ASSERT_TRUE(genKey(prov, CALG_AES_256, CRYPT_EXPORTABLE, &generated)) << std::hex << GetLastError();
+    std::vector<BYTE> blob(64);
+    DWORD n = static_cast<DWORD>(blob.size());
+    ASSERT_TRUE(exportKey(prov, generated, 0, PLAINTEXTKEYBLOB, 0, blob.data(), &n)) << std::hex << GetLastError();
+    ASSERT_EQ(n, 12u + 32u);
+    const std::vector<BYTE> bytes(blob.begin() + 12, blob.begin() + 44);
+    const HCRYPTHASH g = make(CALG_SHA_384);
+    ASSERT_TRUE(sessionKey(prov, g, generated, 0));
+    EXPECT_EQ(hex(value(g)), hex(evpDigest(EVP_sha384(), bytes)));
+    const std::string trace = traceText();
+    EXPECT_NE(trace.find("[CSP END  ] CPHashSessionKey(): hash session key OK"), std::string::npos);
+    // Key bytes never reach the trace (the dumps are upper-case hexadecimal).
+    EXPECT_EQ(trace.find("C0 C1 C2 C3 C4 C5"), std::string::npos);
+    EXPECT_EQ(trace.find("07 38 69 9A"), std::string::npos);
+}
+
+TEST_F(HashTest, SessionKeyRefusals) {
+    const HCRYPTKEY key = imported(CALG_AES_128, std::vector<BYTE>(16, 0x42));
+    ASSERT_NE(key, 0u);
+    HCRYPTHASH h = make(CALG_SHA_256);
+    struct {
+        HCRYPTHASH hash;
+        HCRYPTKEY key;
+        DWORD flags;
+        DWORD error;
+    } rows[] = {
+        {h, 0, 0, NTE_BAD_KEY},
+        {h, 1234, 0, NTE_BAD_KEY},
+        {h, key, 2, NTE_BAD_FLAGS},
+        {h, key, 0x80000001, NTE_BAD_FLAGS},
+        {h + 1, key, 0, NTE_BAD_HASH},
+    };
+    for (const auto &r : rows) {
+        EXPECT_FALSE(sessionKey(prov, r.hash, r.key, r.flags)) << r.key << " " << r.flags;
+        EXPECT_EQ(GetLastError(), r.error) << r.key << " " << r.flags;
+    }
+    EXPECT_FALSE(sessionKey(0, h, key, 0));
+    EXPECT_EQ(GetLastError(), NTE_BAD_UID);
+    // None of the refusals fed the hash.
+    EXPECT_EQ(hex(value(h)), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // A finished hash takes no key; bad flags are found first.
+    EXPECT_FALSE(sessionKey(prov, h, key, 0));
+    EXPECT_EQ(GetLastError(), NTE_BAD_HASH_STATE);
+    EXPECT_FALSE(sessionKey(prov, h, key, 2));
+    EXPECT_EQ(GetLastError(), NTE_BAD_FLAGS);
+    // A destroyed key is no key.
+    HCRYPTKEY gone = imported(CALG_RC4, {1, 2, 3, 4, 5});
+    ASSERT_TRUE(destroyKey(prov, gone));
+    h = make(CALG_SHA1);
+    EXPECT_FALSE(sessionKey(prov, h, gone, 0));
+    EXPECT_EQ(GetLastError(), NTE_BAD_KEY);
+    // A software key pair holds no session-key bytes.
+    HCRYPTKEY pair = 0;
+    ASSERT_TRUE(genKey(prov, CALG_RSA_KEYX, 1024u << 16, &pair)) << std::hex << GetLastError();
+    EXPECT_FALSE(sessionKey(prov, h, pair, 0));
+    EXPECT_EQ(GetLastError(), NTE_BAD_KEY_STATE);
+    // The hash is still open for data.
+    ASSERT_TRUE(hashData(prov, h, reinterpret_cast<const BYTE *>("abc"), 3, 0));
+    EXPECT_EQ(hex(value(h)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    const std::string trace = traceText();
+    EXPECT_NE(trace.find("NTE_BAD_KEY_STATE: empty session key"), std::string::npos);
+    EXPECT_NE(trace.find("NTE_BAD_HASH_STATE: hash is already finished, can't add data to it."), std::string::npos);
+}
+
+// A key of the card: its material is not the provider's to hash.
+TEST_F(HashTest, CardKeyIsNotASessionKey) {
+    ASSERT_FALSE(cardContainer.empty());
+    HCRYPTPROV card = 0;
+    // Silent: no PIN is asked, the container's key is there all the same.
+    ASSERT_TRUE(acquire(&card, cardContainer.c_str(), CRYPT_SILENT, nullptr)) << std::hex << GetLastError();
+    auto getUserKey = entry<CPGetUserKeyFn>("CPGetUserKey");
+    HCRYPTKEY key = 0;
+    HCRYPTHASH h = 0;
+    EXPECT_TRUE(getUserKey(card, 2, &key) || getUserKey(card, 1, &key)) << std::hex << GetLastError();
+    EXPECT_TRUE(create(card, CALG_SHA1, 0, 0, &h));
+    EXPECT_FALSE(sessionKey(card, h, key, 0));
+    EXPECT_EQ(GetLastError(), NTE_BAD_KEY);
+    EXPECT_NE(traceText().find("NTE_BAD_KEY: not session key"), std::string::npos);
+    EXPECT_TRUE(release(card, 0));
 }
 
 TEST_F(HashTest, DuplicatesGoTheirOwnWay) {
