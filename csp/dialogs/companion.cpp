@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstring>
 
+#include "csp/device/csptrace.h"
 #include "csp/dialogs/cspdialogsabi.h"
 #include "csp/dialogs/selectcarddlg.h"
 #include "csp/dialogs/signpindlg.h"
@@ -24,12 +26,17 @@ constexpr const char *kCaption = "KALVEX CSP (x64)";
 
 std::string textOf(const char *text) { return text != nullptr ? text : ""; }
 
+// Brings a modal window to the front once its loop runs (it is shown then).
+void frontWhenShown(QWidget &window, bool topMost) {
+    QTimer::singleShot(0, &window, [&window, topMost] { cspBringWindowToFront(&window, topMost); });
+}
+
 // Shows a dialog centred and in front until it closes; true when accepted.
 template <class Dialog>
 bool runModal(Dialog &dialog, bool topMost) {
     dialog.initialise();
     cspCenterWindow(&dialog, nullptr);
-    cspBringWindowToFront(&dialog, topMost);
+    frontWhenShown(dialog, topMost);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -96,7 +103,7 @@ int askYesNo(const char *text, const char *caption, bool topMost) {
             QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption != nullptr ? caption : kCaption),
                             QString::fromUtf8(textOf(text).c_str()), QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::No);
-            cspBringWindowToFront(&box, topMost);
+            frontWhenShown(box, topMost);
             result = box.exec() == QMessageBox::Yes ? kCspDialogOk : kCspDialogCancel;
         },
         kAppName);
@@ -109,6 +116,7 @@ void *openWait(const char *text, bool topMost) {
         [&] {
             window = new WaitWindowView(textOf(text), topMost);
             window->show();
+            cspBringWindowToFront(window, topMost);
             QApplication::processEvents();
         },
         kAppName);
@@ -120,8 +128,10 @@ void closeWait(void *window) {
     DialogsOnGuiThread([&] { delete static_cast<WaitWindowView *>(window); }, kAppName);
 }
 
+void setTrace(const char *path, int level) { setTraceTarget(path != nullptr ? path : "", level); }
+
 const CspDialogsTable kTable = {kCspDialogsAbiVersion, DialogsCanShow, pinDialog, selectCard,
-                                askYesNo,              openWait,       closeWait};
+                                askYesNo,              openWait,       closeWait, setTrace};
 
 }  // namespace
 

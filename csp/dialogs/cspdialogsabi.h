@@ -12,7 +12,7 @@ namespace csp {
 
 class PKCS11Device;
 
-inline constexpr unsigned kCspDialogsAbiVersion = 1;
+inline constexpr unsigned kCspDialogsAbiVersion = 2;
 inline constexpr const char kCspDialogsEntryName[] = "QuenzelCspDialogsTable";
 inline constexpr const char kCspDialogsLibraryName[] = "libquenzelcsp-dialogs.so";
 
@@ -56,6 +56,9 @@ struct CspDialogsTable {
     // The modeless wait window with its text; null when it cannot be shown.
     void *(*openWait)(const char *text, bool topMost);
     void (*closeWait)(void *window);
+    // The provider's trace file and level, for the dialogs' own trace lines;
+    // handed on before each use of the table.
+    void (*setTrace)(const char *path, int level);
 };
 
 }  // namespace csp

@@ -22,8 +22,8 @@ WaitWindowView::WaitWindowView(const std::string &text, bool topMost, QWidget *o
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addWidget(label_);
     setMinimumWidth(360);
+    if (topMost) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     cspCenterWindow(this, owner);
-    cspBringWindowToFront(this, topMost);
 }
 
 QString WaitWindowView::text() const { return label_->text(); }

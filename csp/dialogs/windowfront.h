@@ -1,14 +1,21 @@
 #pragma once
 
-// Placing the provider's windows: brought to the front (top-most when the
-// setting DisplayWindowsTopMost asks for it) and centred on their owner or,
-// without one, on the screen.
+// Placing the provider's windows: centred on their reference (their parent,
+// else the desktop work area), kept inside the work area, and brought to the
+// front, top-most when the setting DisplayWindowsTopMost asks for it.
 
 class QWidget;
 
 namespace csp {
 
-void cspBringWindowToFront(QWidget *window, bool topMost);
-void cspCenterWindow(QWidget *window, const QWidget *owner);
+// Centres the window and brings it to the front with the input focus; the
+// outcome goes to the provider's trace. True when the window is shown and
+// its stacking was changed (false for a null or hidden window). Call it on
+// the GUI thread once the window is shown.
+bool cspBringWindowToFront(QWidget *window, bool topMost);
+// Centres the window on `reference` (null: its parent; none or the desktop:
+// the work area) and moves it back inside the work area where it would
+// leave it; its size stays.
+void cspCenterWindow(QWidget *window, const QWidget *reference);
 
 }  // namespace csp

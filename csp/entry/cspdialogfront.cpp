@@ -46,6 +46,8 @@ const CspDialogsTable *cspDialogs() {
         return nullptr;
     }
     s.lastError.clear();
+    const CspSettings &settings = getCspSettings();
+    s.table->setTrace(settings.traceFile.c_str(), static_cast<int>(settings.traceLevel));
     return s.table;
 }
 

@@ -1,7 +1,8 @@
 // The provider's dialogs library loaded as the provider loads it, offscreen:
 // the signature-PIN dialog as the login dialog (prompt shown, PIN typed and
 // handed back, Cancel leaving the buffer zero, a PIN too long for the
-// buffer refused), the wait window and the yes/no question.
+// buffer refused), the wait window and the yes/no question brought to the
+// front with the provider's trace.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,10 +15,13 @@
 #include <QTest>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "csp/dialogs/cspdialogsabi.h"
 #include "csp/dialogs/tests/pin_entry.h"
 #include "testsupport/qt/qttestapp.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -101,6 +105,10 @@ TEST_F(CompanionTest, CancelAndAPinTooLongLeaveTheBufferZero) {
 }
 
 TEST_F(CompanionTest, WaitWindowAndQuestion) {
+    // The provider's trace, handed over the table: both windows come to the front.
+    orvalis::test::TempDir dir;
+    const std::string trace = dir.file("csp.log").string();
+    table->setTrace(trace.c_str(), 5);
     void *window = table->openWait("", true);
     ASSERT_NE(window, nullptr);
     QWidget *wait = nullptr;
@@ -120,6 +128,15 @@ TEST_F(CompanionTest, WaitWindowAndQuestion) {
     // Accepting a question answers its default, No.
     EXPECT_EQ(table->askYesNo("Usunąć?", nullptr, true), kCspDialogCancel);
     EXPECT_EQ(text, QString::fromUtf8("Usunąć?"));
+    table->setTrace("", 0);
+    std::ifstream in(trace);
+    std::string all;
+    std::size_t brought = 0;
+    for (std::string line; std::getline(in, line); all += line + "\n")
+        brought += line.find("[DEBUG] cspBringWindowToFront(): Window '") != std::string::npos &&
+                   line.find("): Successfully brought window to front") != std::string::npos;
+    EXPECT_EQ(brought, 2u) << all;
+    EXPECT_NE(all.find("Window 'KALVEX CSP (x64)' (HWND "), std::string::npos) << all;
 }
 
 }  // namespace
