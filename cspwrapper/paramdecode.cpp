@@ -1,7 +1,9 @@
 #include "cspwrapper/paramdecode.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cspwrapper/cspconstants.h"
 #include "cspwrapper/objmap.h"
@@ -99,11 +101,20 @@ bool logReturnedSigned(const char *function, const char *label, const std::uint8
     return true;
 }
 
+// Certificates of a store: at DEBUG with the DEBUG level, else at INFO.
+std::uint32_t storeCertificateKind() { return WrapperLog::isEnabled(LOG_DEBUG) ? LOG_DEBUG : LOG_INFO; }
+
+// A store returned by CPGetProvParam: each certificate, counted from 1, then the END line.
 void describeStore(std::uint32_t param, const void *store, const char *function) {
-    const char *word = param == kPpUserCertStore ? "user" : "root";
-    // Stores are the caller's opaque handles: none of their certificates can be listed here.
-    WrapperLog::message(LOG_FUNC_END, function, "%s certificate: HCERTSTORE: %p, %d certificates", word, store,
-                        countCertificatesInStore(store));
+    const char *word = param == kPpUserCertStore ? "user certificate" : "root certificate";
+    const std::vector<CertificateContext> certificates = certificatesInStore(store);
+    for (std::size_t i = 0; i < certificates.size(); ++i) {
+        char label[48];
+        std::snprintf(label, sizeof label, "%d. %s:", static_cast<int>(i + 1), word);
+        describeCertificate(storeCertificateKind(), function, label, certificates[i]);
+    }
+    WrapperLog::message(LOG_FUNC_END, function, "%s: HCERTSTORE: %p, %d certificates", word, store,
+                        static_cast<int>(certificates.size()));
 }
 
 }  // namespace
@@ -318,8 +329,15 @@ void logSetProvParamDetails(const char *function, std::uint32_t param, const std
     case kPpUserCertStore:
     case kPpRootCertStore: {
         const void *store = pointerAt(pbData);
-        WrapperLog::message(LOG_INFO, function, "%s, hCertStore: %p, %d certificates",
-                            name.c_str(), store, countCertificatesInStore(store));
+        const std::vector<CertificateContext> certificates = certificatesInStore(store);
+        WrapperLog::message(LOG_INFO, function, "%s, hCertStore: %p, %d certificates", name.c_str(), store,
+                            static_cast<int>(certificates.size()));
+        const char *word = param == kPpUserCertStore ? "user" : "root";
+        for (std::size_t i = 0; i < certificates.size(); ++i) {
+            char label[48];
+            std::snprintf(label, sizeof label, "% 2d. %s certificate: ", static_cast<int>(i), word);
+            describeCertificate(storeCertificateKind(), function, label, certificates[i]);
+        }
         break;
     }
     default: break;

@@ -4,8 +4,10 @@
 #include <ctime>
 #include <string>
 
+#include "certstore/opencertstore.h"
 #include "cspwrapper/cspconstants.h"
 #include "cspwrapper/wrapperlog.h"
+#include "libutils/src/sysstore.h"
 #include "libx509/certificate.h"
 
 namespace cspwrapper {
@@ -98,5 +100,26 @@ bool WrapperLog::certificate(std::uint32_t kind, const char *function, const cha
     context.encoded.assign(bytes, bytes + length);
     return describeCertificate(kind, function, label, context);
 }
+
+std::vector<CertificateContext> certificatesInStore(const void *store) {
+    std::vector<CertificateContext> certificates;
+    const auto *open = orvalis::platform::OpenCertStore::fromHandle(store);
+    if (open == nullptr) return certificates;
+    for (const auto &file : open->files()) {
+        std::vector<std::vector<std::uint8_t>> found = certificatesOfStoreFile(file.content);
+        orvalis::platform::CertProperties properties;
+        const bool linked = found.size() == 1 && orvalis::platform::readCertProperties(file.path, properties) == 0 &&
+                            properties.hasKeyLink;
+        for (auto &encoded : found) {
+            CertificateContext context;
+            context.encoded = std::move(encoded);
+            if (linked) context.keyProvInfo = properties.keyLink;
+            certificates.push_back(std::move(context));
+        }
+    }
+    return certificates;
+}
+
+int countCertificatesInStore(const void *store) { return static_cast<int>(certificatesInStore(store).size()); }
 
 }  // namespace cspwrapper

@@ -302,8 +302,6 @@ std::string errorText(std::uint32_t code) {
     return text;
 }
 
-int countCertificatesInStore(const void *) { return 0; }
-
 namespace {
 
 bool utf16ToUtf8Strict(const char16_t *text, std::string &out) {

@@ -88,8 +88,11 @@ std::string lastErrorText();
 // it was not 0.
 std::string errorText(std::uint32_t code);
 
-// Certificate stores are opaque handles of the caller here: none is
-// enumerated, so every count is 0.
+// The certificates of a certificate-store handle (platform's
+// OpenCertStore) in enumeration order, each with the key-container link of
+// its file when the file holds it alone; none for a null handle or one that
+// designates no open store.
+std::vector<CertificateContext> certificatesInStore(const void *store);
 int countCertificatesInStore(const void *store);
 
 // UTF-16 text for the log: UTF-8 (our code page), or "u%04X" escapes when

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "certstore/opencertstore.h"
 #include "cspwrapper/objmap.h"
 #include "cspwrapper/paramdecode.h"
 #include "cspwrapper/wrapperlog.h"
@@ -22,6 +23,10 @@ namespace {
 bool pointsElsewhere(std::uint32_t param) {
     return param == 10 || param == 11 || param == 12 || param == 13 || param == 15 || param == 36 || param == 39;
 }
+
+// Provider parameters whose value is a certificate-store handle: the handle
+// is followed, so it is replaced by an open (empty) store's or null.
+bool isStoreParam(std::uint32_t param) { return param == 42 || param == 46; }
 
 // A certificate in a Set call has no length: the decoder reads up to its
 // DER header's length (at most 64 KiB and the header), so the buffer is that long.
@@ -41,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::uint32_t length = static_cast<std::uint32_t>(std::min<std::size_t>(claimed, available));
     std::vector<std::uint8_t> buffer(available + kPadding, 0);
     std::memcpy(buffer.data(), data + 6, available);
+    if (((which & 0x7) == 0 || (which & 0x7) == 3) && isStoreParam(param)) {
+        static orvalis::platform::OpenCertStore *const store = orvalis::platform::OpenCertStore::open("CA");
+        const void *handle = (claimed & 4) != 0 ? store : nullptr;
+        std::memcpy(buffer.data(), &handle, sizeof handle);
+    }
     const std::vector<std::uint8_t> before = buffer;
 
     ObjMap &map = theObjMap();

@@ -1,5 +1,6 @@
 // The call log: line format, levels, dumps, certificates, the header, the
-// file's mode, two processes on one file; the parameter decoders' lines.
+// file's mode, two processes on one file; the parameter decoders' lines, store
+// handles with their certificates.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,12 +8,16 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "certstore/opencertstore.h"
+#include "certstore/usercertstore.h"
 #include "cspwrapper/cspconstants.h"
 #include "cspwrapper/objmap.h"
 #include "cspwrapper/paramdecode.h"
@@ -344,6 +349,181 @@ TEST_F(WrapperLogTest, ParameterDecoders) {
     EXPECT_EQ(last(), "  [INFO    ] F(): PP_SIGNATURE_PIN: pin length: 6 bytes");
     EXPECT_EQ(readText(path()).find("731942"), std::string::npos);
     map.clear();
+}
+
+// Certificates made for a store: "/CN=Karta <n>" each, DER files and one
+// PEM file holding two.
+class StoreLogTest : public WrapperLogTest {
+protected:
+    void SetUp() override {
+        WrapperLogTest::SetUp();
+        folder = registry.dir().file("MY").string();
+        bundle = registry.dir().file("root.pem").string();
+        setenv("ORVALIS_CERTSTORE_MY", folder.c_str(), 1);
+        setenv("ORVALIS_CERTSTORE_ROOT", bundle.c_str(), 1);
+        std::string pem;
+        for (int n = 1; n <= 4; ++n) {
+            const std::string key = registry.dir().file("k" + std::to_string(n) + ".pem").string();
+            const std::string cert = registry.dir().file("c" + std::to_string(n) + ".pem").string();
+            ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + key + " -subj /CN=Karta" +
+                                   std::to_string(n) + " -set_serial " + std::to_string(n) + " -days 2 -out " + cert +
+                                   " 2>/dev/null")
+                                      .c_str()),
+                      0);
+            const std::string der = registry.dir().file("c" + std::to_string(n) + ".der").string();
+            ASSERT_EQ(std::system(("openssl x509 -in " + cert + " -outform DER -out " + der).c_str()), 0);
+            const std::string bytes = readText(der);
+            certs.emplace_back(bytes.begin(), bytes.end());
+            if (n >= 3) pem += readText(cert);
+        }
+        orvalis::platform::WritableCertStore my;
+        ASSERT_EQ(orvalis::platform::WritableCertStore::open("MY", my), 0);
+        const orvalis::platform::CertKeyLink link{"kontener", "KALVEX CSP 1.1", 1, 0, 1};
+        ASSERT_EQ(my.add(certs[0], &link, false), 0);
+        ASSERT_EQ(my.add(certs[1], nullptr, false), 0);
+        std::ofstream(bundle) << pem;
+        std::ofstream(folder + "/pair.pem") << pem;
+    }
+    void TearDown() override {
+        unsetenv("ORVALIS_CERTSTORE_MY");
+        unsetenv("ORVALIS_CERTSTORE_ROOT");
+        WrapperLogTest::TearDown();
+    }
+    static std::string pointer(const void *p) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", p);
+        return text;
+    }
+    // The lines written since `from`.
+    std::vector<std::string> since(std::size_t from) const {
+        const std::vector<std::string> all = bodies();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    }
+    static std::size_t count(const std::vector<std::string> &lines, const std::string &part) {
+        std::size_t n = 0;
+        for (const std::string &line : lines) n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+    std::string folder, bundle;
+    std::vector<std::vector<std::uint8_t>> certs;
+};
+
+// A store returned by CPGetProvParam and one handed to CPSetProvParam: each
+// certificate described in store order, the count in the END and detail lines.
+TEST_F(StoreLogTest, StoreHandlesListTheirCertificates) {
+    orvalis::platform::OpenCertStore *my = orvalis::platform::OpenCertStore::open("MY");
+    orvalis::platform::OpenCertStore *root = orvalis::platform::OpenCertStore::open("ROOT");
+    ASSERT_TRUE(my && root);
+    ASSERT_EQ(countCertificatesInStore(my), 4);
+    ASSERT_EQ(countCertificatesInStore(root), 2);
+    std::uint8_t handle[sizeof(void *)];
+    std::uint32_t size = sizeof handle;
+
+    // At DEBUG: detailed descriptions, counted from 1.
+    std::size_t from = bodies().size();
+    std::memcpy(handle, &my, sizeof my);
+    logGetProvParamEnd("CPGetProvParam", 42, handle, &size, 0);
+    std::vector<std::string> lines = since(from);
+    ASSERT_EQ(lines.size(), 5u);
+    // The store folder's files in name order: the two added DER files, then pair.pem.
+    std::vector<std::string> subjects;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string head = "  [DEBUG   ] CPGetProvParam(): " + std::to_string(i + 1) + ". user certificate:Issued by: CN=Karta";
+        ASSERT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
+        subjects.push_back(lines[i].substr(head.size() - 5, 6));
+        EXPECT_NE(lines[i].find(", Encoded certificate:  (len: "), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(subjects[2], "Karta3");
+    EXPECT_EQ(subjects[3], "Karta4");
+    EXPECT_EQ(count(lines, ", CSP: provider: KALVEX CSP 1.1, container: kontener, keytype: AT_KEYEXCHANGE (1), "
+                           "provtype: PROV_RSA_FULL (1), flags: 0x00000000"),
+              1u);
+    EXPECT_EQ(lines[4], "[FUNC END  ] CPGetProvParam(): user certificate: HCERTSTORE: " + pointer(my) +
+                            ", 4 certificates");
+
+    // At INFO: short descriptions.
+    WrapperLog::setLevel(4);
+    from = bodies().size();
+    std::memcpy(handle, &root, sizeof root);
+    logGetProvParamEnd("CPGetProvParam", 46, handle, &size, 0);
+    lines = since(from);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("  [INFO    ] CPGetProvParam(): 1. root certificate:Issued by: Karta3, Subject: Karta3, "
+                             "Serial number: 0x03, valid from ",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("  [INFO    ] CPGetProvParam(): 2. root certificate:Issued by: Karta4, Subject: Karta4", 0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(count(lines, "Encoded certificate"), 0u);
+    EXPECT_EQ(lines[2], "[FUNC END  ] CPGetProvParam(): root certificate: HCERTSTORE: " + pointer(root) +
+                            ", 2 certificates");
+
+    // Set: the count first, then each certificate counted from 0.
+    WrapperLog::setLevel(5);
+    from = bodies().size();
+    std::memcpy(handle, &my, sizeof my);
+    logSetProvParamDetails("CPSetProvParam", 42, handle);
+    lines = since(from);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "  [INFO    ] CPSetProvParam(): PP_USER_CERTSTORE, hCertStore: " + pointer(my) +
+                            ", 4 certificates");
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(lines[i].rfind("  [DEBUG   ] CPSetProvParam():  " + std::to_string(i - 1) +
+                                     ". user certificate: Issued by: CN=Karta",
+                                 0),
+                  0u)
+            << lines[i];
+    from = bodies().size();
+    std::memcpy(handle, &root, sizeof root);
+    logSetProvParamDetails("CPSetProvParam", 46, handle);
+    lines = since(from);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "  [INFO    ] CPSetProvParam(): PP_ROOT_CERTSTORE, hCertStore: " + pointer(root) +
+                            ", 2 certificates");
+    EXPECT_EQ(lines[2].rfind("  [DEBUG   ] CPSetProvParam():  1. root certificate: Issued by: CN=Karta4", 0), 0u)
+        << lines[2];
+
+    // The handle is a snapshot: a certificate added later is not in it.
+    orvalis::platform::WritableCertStore writable;
+    ASSERT_EQ(orvalis::platform::WritableCertStore::open("MY", writable), 0);
+    ASSERT_EQ(writable.add(certs[2], nullptr, false), 0);
+    EXPECT_EQ(countCertificatesInStore(my), 4);
+    orvalis::platform::OpenCertStore *again = orvalis::platform::OpenCertStore::open("MY");
+    EXPECT_EQ(countCertificatesInStore(again), 5);
+    orvalis::platform::OpenCertStore::close(again);
+    orvalis::platform::OpenCertStore::close(my);
+    orvalis::platform::OpenCertStore::close(root);
+}
+
+TEST_F(StoreLogTest, NullAndForeignHandlesHaveNoCertificates) {
+    std::uint8_t handle[sizeof(void *)] = {};
+    std::uint32_t size = sizeof handle;
+    std::size_t from = bodies().size();
+    logGetProvParamEnd("F", 42, handle, &size, 0);
+    std::vector<std::string> lines = since(from);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "[FUNC END  ] F(): user certificate: HCERTSTORE: " + pointer(nullptr) + ", 0 certificates");
+    // Memory that is no open store.
+    const std::uint64_t other[4] = {0x1234, 0, 0, 0};
+    const void *foreign = other;
+    std::memcpy(handle, &foreign, sizeof foreign);
+    EXPECT_EQ(countCertificatesInStore(foreign), 0);
+    from = bodies().size();
+    logSetProvParamDetails("F", 46, handle);
+    lines = since(from);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "  [INFO    ] F(): PP_ROOT_CERTSTORE, hCertStore: " + pointer(foreign) + ", 0 certificates");
+    // A store whose location cannot be read does not open.
+    setenv("ORVALIS_CERTSTORE_CA", registry.dir().file("missing.pem").c_str(), 1);
+    EXPECT_EQ(orvalis::platform::OpenCertStore::open("CA"), nullptr);
+    unsetenv("ORVALIS_CERTSTORE_CA");
+    // The wrong size: the generic line.
+    size = 4;
+    logGetProvParamEnd("F", 42, handle, &size, 0);
+    EXPECT_EQ(last(), "[FUNC END  ] F(): OK, *pcbDataLen: 4");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "certstore/certstore.h"
+#include "certstore/opencertstore.h"
 
 using namespace orvalis::platform;
 
@@ -166,4 +167,36 @@ TEST_F(UserCertStoreTest, TextPropertiesSurviveANewLinkAndAreReadBesideTheFile) 
                                                         "KeyProvInfo.ProviderType=x\n";
     EXPECT_EQ(readCertProperties(files[0].path, beside), EINVAL);
     EXPECT_EQ(readCertProperties(root + "/none.der", beside), ENOENT);
+}
+
+// An open store is a handle on the store's files as they were when opened.
+TEST_F(UserCertStoreTest, OpenStoreKeepsItsFilesUntilClosed) {
+    EXPECT_EQ(OpenCertStore::fromHandle(nullptr), nullptr);
+    // "MY" without its folder: open and empty.
+    OpenCertStore *empty = OpenCertStore::open("MY");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->files().empty());
+    OpenCertStore::close(empty);
+
+    WritableCertStore store;
+    ASSERT_EQ(WritableCertStore::open("MY", store), 0);
+    ASSERT_EQ(store.add(first, nullptr, false), 0);
+    OpenCertStore *open = OpenCertStore::open("MY");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(OpenCertStore::fromHandle(open), open);
+    EXPECT_EQ(open->name(), "MY");
+    ASSERT_EQ(open->files().size(), 1u);
+    EXPECT_EQ(open->files()[0].content, first);
+    ASSERT_EQ(store.add(second, nullptr, false), 0);
+    EXPECT_EQ(open->files().size(), 1u);
+    // Memory that holds no open store is none.
+    const std::uint64_t other[4] = {};
+    EXPECT_EQ(OpenCertStore::fromHandle(other), nullptr);
+    OpenCertStore::close(open);
+    OpenCertStore::close(nullptr);
+
+    // A location that cannot be read: no store.
+    setenv("ORVALIS_CERTSTORE_CA", (root + "/missing.pem").c_str(), 1);
+    EXPECT_EQ(OpenCertStore::open("CA"), nullptr);
+    unsetenv("ORVALIS_CERTSTORE_CA");
 }
