@@ -329,7 +329,7 @@ int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password
 int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const std::string &comment,
                 const CString &path, ObjectCommandUi &ui) {
     if (format == kExportSsh1 && key.GetKeyType() != CKK_RSA) return Refuse(ui, kOnlyRsa);
-    if (format != kExportPutty && !password.empty()) return Refuse(ui, kNoPassword);
+    if (format == kExportSsh2 && !password.empty()) return Refuse(ui, kNoPassword);
     SshKeyParts parts;
     if (const char *refusal = KeyParts(key, parts)) return Refuse(ui, refusal);
     if (format != kExportSsh1)
@@ -338,11 +338,11 @@ int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password,
     if (format != kExportPutty && !FillRandomFromSeed(check, sizeof check, nullptr, 0))
         return Refuse(ui, "Błąd generatora liczb losowych.");
     Wiped file;
+    Wiped secret;
+    secret.text = PasswordText(password);
     if (format == kExportSsh1) {
-        file.text = Ssh1PrivateKey(parts, comment, static_cast<std::uint16_t>(check[0] << 8 | check[1]));
+        file.text = Ssh1PrivateKey(parts, comment, secret.text, static_cast<std::uint16_t>(check[0] << 8 | check[1]));
     } else if (format == kExportPutty) {
-        Wiped secret;
-        secret.text = PasswordText(password);
         file.text = PuttyPrivateKey(parts, comment, secret.text);
     } else {
         const std::uint32_t word = static_cast<std::uint32_t>(check[0]) << 24 | check[1] << 16 | check[2] << 8 | check[3];

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "labasic/lasecure.h"
+#include "lahash/lamd5.h"
 #include "lahash/lasha1.h"
 #include "libasn/asnoids.h"
 #include "libutils/src/base64.h"
@@ -12,6 +13,7 @@
 #include "libx509/subpubkeyinfo.h"
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
+#include "lasym/lades.h"
 #include "lasym/lahmac.h"
 #include "lasym/lasymenc.h"
 #include "src/TokenDesk/rc4.h"
@@ -175,6 +177,42 @@ bool HasPrivate(const SshKeyParts &key) {
     if (key.type == SshKeyParts::kRsa)
         return !key.d.empty() && !key.p.empty() && !key.q.empty() && !key.coefficient.empty();
     return key.type == SshKeyParts::kEc && !key.scalar.empty();
+}
+
+// The SSH-1 3DES of key files: with k1, k2 the halves of MD5(passphrase),
+// CBC encryption under k1, CBC decryption under k2, CBC encryption under k1,
+// each pass over the whole buffer from a zero IV.
+bool Ssh1Encrypt(std::uint8_t *data, std::size_t length, const std::string &passphrase) {
+    std::uint8_t keys[16];
+    {
+        LaMd5 md5;
+        md5.hash(U8(passphrase), static_cast<unsigned int>(passphrase.size()));
+        md5.getHash(0, keys);
+    }
+    // The passes go between `data` and a scratch buffer (the modes take no overlap).
+    std::vector<std::uint8_t> scratch(length);
+    bool ok = true;
+    try {
+        LaDes des;
+        des.setCheckParity(false);
+        des.setCheckWeakKeys(false);
+        const std::uint8_t iv[8] = {};
+        const int directions[3] = {0, 1, 0};
+        for (int pass = 0; pass < 3 && ok; ++pass) {
+            LaCbc cbc(des, LA_SYM_PAD_NONE);
+            cbc.setKey(keys + (pass == 1 ? 8 : 0), 8);
+            cbc.init(directions[pass], iv, sizeof iv);
+            unsigned int done = cbc.step(data, static_cast<unsigned int>(length), scratch.data());
+            done += cbc.finish(scratch.data() + done);
+            ok = done == length;
+            std::memcpy(data, scratch.data(), length);
+        }
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    laSecureZero(scratch.data(), scratch.size());
+    laSecureZero(keys, sizeof keys);
+    return ok;
 }
 
 void ClearParts(SshKeyParts &key) {
@@ -398,11 +436,12 @@ std::string PuttyPrivateKey(const SshKeyParts &key, const std::string &comment, 
     return out;
 }
 
-std::string Ssh1PrivateKey(const SshKeyParts &key, const std::string &comment, std::uint16_t check) {
+std::string Ssh1PrivateKey(const SshKeyParts &key, const std::string &comment, const std::string &passphrase,
+                           std::uint16_t check) {
     if (key.type != SshKeyParts::kRsa || !HasPrivate(key)) return std::string();
     std::string out("SSH PRIVATE KEY FILE FORMAT 1.1\n", 33);
     out.reserve(ReservedSize(key, comment));
-    out.push_back('\0');  // cipher: none
+    out.push_back(passphrase.empty() ? '\0' : '\3');  // cipher: none or 3DES
     PutU32(out, 0);
     PutU32(out, static_cast<std::uint32_t>(BitLength(key.n.data(), key.n.size())));
     PutSsh1Integer(out, key.n.data(), key.n.size());
@@ -418,6 +457,9 @@ std::string Ssh1PrivateKey(const SshKeyParts &key, const std::string &comment, s
     PutSsh1Integer(out, key.q.data(), key.q.size());
     PutSsh1Integer(out, key.p.data(), key.p.size());
     while ((out.size() - start) % 8 != 0) out.push_back('\0');
+    if (!passphrase.empty() && !Ssh1Encrypt(reinterpret_cast<std::uint8_t *>(out.data()) + start, out.size() - start,
+                                            passphrase))
+        WipeString(out);
     return out;
 }
 

@@ -50,9 +50,11 @@ std::string OpenSshPrivateKey(const SshKeyParts &key, const std::string &comment
 // "PuTTY-User-Key-File-2", encrypted with AES-256-CBC when the passphrase is
 // not empty. Empty without a name or private part. The caller wipes it.
 std::string PuttyPrivateKey(const SshKeyParts &key, const std::string &comment, const std::string &passphrase);
-// "SSH PRIVATE KEY FILE FORMAT 1.1", unencrypted (RSA only); `check` gives
-// the two check bytes. Empty for any other key. The caller wipes it.
-std::string Ssh1PrivateKey(const SshKeyParts &key, const std::string &comment, std::uint16_t check);
+// "SSH PRIVATE KEY FILE FORMAT 1.1" (RSA only), encrypted with the SSH-1
+// 3DES under MD5 of the passphrase when one is given; `check` gives the two
+// check bytes. Empty for any other key. The caller wipes it.
+std::string Ssh1PrivateKey(const SshKeyParts &key, const std::string &comment, const std::string &passphrase,
+                           std::uint16_t check);
 // "bits exponent modulus comment" in decimal (RSA only); empty otherwise.
 std::string Ssh1PublicKey(const SshKeyParts &key, const std::string &comment);
 

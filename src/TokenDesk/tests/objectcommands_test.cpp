@@ -572,6 +572,7 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         {"rsa putty passphrase", "klucz", 0x10000, "tajne1", false, false, false, Reader::kPutty, "rsa", nullptr},
         {"ec putty passphrase", "klucz ec", 0x10000, "tajne1", false, false, false, Reader::kPutty, "ec", nullptr},
         {"rsa ssh1", "klucz", 0x4000, nullptr, false, false, false, Reader::kSsh1, "rsa", nullptr},
+        {"rsa ssh1 passphrase", "klucz", 0x4000, "tajne1", false, false, false, Reader::kSsh1, "rsa", nullptr},
         {"rsa ssh1 public only", "klucz", 0x4000, nullptr, true, false, false, Reader::kSsh1, "rsa", nullptr},
         {"ec pkcs1 public only", "klucz ec", 0x10, nullptr, true, false, false, Reader::kPublicKey, "ec", nullptr},
         // What a format cannot carry.
@@ -583,7 +584,6 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
          noPassword},
         {"ssh2 password", "klucz", 0x80008000u, "tajne1", false, false, false, Reader::kOpenSsh, nullptr,
          noPassword},
-        {"ssh1 password", "klucz", 0x4000, "tajne1", false, false, false, Reader::kSsh1, nullptr, noPassword},
     };
     const auto nodeLabelled = [&](const char *label) -> CardObjectInfo * {
         if (auto *k = Labelled(token->privateKeys, label)) return k;
@@ -754,9 +754,7 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
             std::vector<std::string> wrong = args;
             for (std::string &arg : wrong)
                 if (arg == pass) arg = "pass:zle";
-            if (row.reader == Reader::kPutty) {
-                std::ofstream(passFile) << "zle\n";
-            }
+            if (putty) std::ofstream(passFile) << "zle\n";
             EXPECT_NE(runCommand(wrong).exitCode, 0);
         }
     }
