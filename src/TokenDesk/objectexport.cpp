@@ -38,8 +38,7 @@ const char kNotExportable[] = "Nie można odczytać klucza prywatnego z karty (k
 const char kNoSshCurve[] =
     "Krzywa eliptyczna klucza nie ma nazwy w formatach SSH (obsługiwane są krzywe P-256, P-384 i P-521).";
 const char kNoPassword[] =
-    "Wybrany format pliku nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK, "
-    "PuTTY lub PKCS#8.";
+    "Format PRIVATEKEYBLOB nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK.";
 
 // Wipes a byte string when the scope ends.
 struct Wiped {
@@ -329,14 +328,15 @@ int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password
 int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const std::string &comment,
                 const CString &path, ObjectCommandUi &ui) {
     if (format == kExportSsh1 && key.GetKeyType() != CKK_RSA) return Refuse(ui, kOnlyRsa);
-    if (format == kExportSsh2 && !password.empty()) return Refuse(ui, kNoPassword);
     SshKeyParts parts;
     if (const char *refusal = KeyParts(key, parts)) return Refuse(ui, refusal);
     if (format != kExportSsh1)
         if (const char *refusal = SshRefusal(parts)) return Refuse(ui, refusal);
-    std::uint8_t check[4];
-    if (format != kExportPutty && !FillRandomFromSeed(check, sizeof check, nullptr, 0))
+    // Check words and the salt of the key derivation.
+    std::uint8_t random[4 + kOpenSshSaltLength];
+    if (format != kExportPutty && !FillRandomFromSeed(random, sizeof random, nullptr, 0))
         return Refuse(ui, "Błąd generatora liczb losowych.");
+    const std::uint8_t *check = random;
     Wiped file;
     Wiped secret;
     secret.text = PasswordText(password);
@@ -346,7 +346,7 @@ int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password,
         file.text = PuttyPrivateKey(parts, comment, secret.text);
     } else {
         const std::uint32_t word = static_cast<std::uint32_t>(check[0]) << 24 | check[1] << 16 | check[2] << 8 | check[3];
-        file.text = OpenSshPrivateKey(parts, comment, word);
+        file.text = OpenSshPrivateKey(parts, comment, secret.text, word, random + 4);
     }
     if (file.text.empty()) return Refuse(ui, "Błąd zapisu klucza.");
     return Written(ui, path, file.text, true);

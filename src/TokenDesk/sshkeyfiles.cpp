@@ -15,7 +15,9 @@
 #include "lasym/lacbc.h"
 #include "lasym/lades.h"
 #include "lasym/lahmac.h"
+#include "lasym/larijndael.h"
 #include "lasym/lasymenc.h"
+#include "src/TokenDesk/bcryptpbkdf.h"
 #include "src/TokenDesk/rc4.h"
 
 namespace {
@@ -321,9 +323,11 @@ std::string Rfc4716PublicKey(const SshKeyParts &key, const std::string &comment)
     return out;
 }
 
-std::string OpenSshPrivateKey(const SshKeyParts &key, const std::string &comment, std::uint32_t check) {
+std::string OpenSshPrivateKey(const SshKeyParts &key, const std::string &comment, const std::string &passphrase,
+                              std::uint32_t check, const std::uint8_t *salt) {
     const Bytes blob = SshPublicKeyBlob(key);
-    if (blob.empty() || !HasPrivate(key)) return std::string();
+    if (blob.empty() || !HasPrivate(key) || (!passphrase.empty() && salt == nullptr)) return std::string();
+    const bool encrypted = !passphrase.empty();
     Wiped section;
     section.text.reserve(ReservedSize(key, comment));
     PutU32(section.text, check);
@@ -331,13 +335,44 @@ std::string OpenSshPrivateKey(const SshKeyParts &key, const std::string &comment
     PutString(section.text, SshAlgorithmName(key));
     PutOpenSshPrivate(section.text, key);
     PutString(section.text, comment);
-    for (char pad = 1; section.text.size() % 8 != 0; ++pad) section.text.push_back(pad);
+    const std::size_t block = encrypted ? 16 : 8;
+    for (char pad = 1; section.text.size() % block != 0; ++pad) section.text.push_back(pad);
+    std::string options;
+    if (encrypted) {
+        PutString(options, salt, kOpenSshSaltLength);
+        PutU32(options, kOpenSshKdfRounds);
+        // AES-256 in counter mode under the key and IV of bcrypt_pbkdf.
+        std::uint8_t derived[48];
+        if (!BcryptPbkdf(U8(passphrase), passphrase.size(), salt, kOpenSshSaltLength, derived, sizeof derived,
+                         kOpenSshKdfRounds))
+            return std::string();
+        bool ok = true;
+        try {
+            LaAes aes;
+            aes.setKey(derived, 32, LA_EXPAND_ENCRYPT);
+            std::uint8_t counter[16], stream[16];
+            std::memcpy(counter, derived + 32, sizeof counter);
+            auto *at = reinterpret_cast<std::uint8_t *>(section.text.data());
+            for (std::size_t i = 0; i < section.text.size(); i += 16) {
+                aes.encryptBlock(counter, stream);
+                for (std::size_t k = 0; k < 16; ++k) at[i + k] ^= stream[k];
+                for (int k = 15; k >= 0 && ++counter[k] == 0; --k) {
+                }
+            }
+            laSecureZero(stream, sizeof stream);
+            laSecureZero(counter, sizeof counter);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+        laSecureZero(derived, sizeof derived);
+        if (!ok) return std::string();
+    }
     Wiped body;
-    body.text.reserve(section.text.size() + blob.size() + 64);
+    body.text.reserve(section.text.size() + blob.size() + options.size() + 64);
     body.text.assign("openssh-key-v1", 15);
-    PutString(body.text, "none");
-    PutString(body.text, "none");
-    PutString(body.text, std::string());
+    PutString(body.text, encrypted ? "aes256-ctr" : "none");
+    PutString(body.text, encrypted ? "bcrypt" : "none");
+    PutString(body.text, options);
     PutU32(body.text, 1);
     PutString(body.text, blob.data(), blob.size());
     PutString(body.text, section.text);

@@ -1,11 +1,13 @@
 #pragma once
 
 // Key files of the SSH and Windows tools written from a key taken apart:
-// the OpenSSH private key and the RFC 4716 public key (SSH-2), the PuTTY
-// private key (version 2, plain or AES-256-CBC under a passphrase), the
-// SSH-1 private and public key files, and the PVK file around a
-// PRIVATEKEYBLOB (plain or RC4 under a password).
+// the OpenSSH private key (plain or AES-256-CTR under bcrypt_pbkdf) and the
+// RFC 4716 public key (SSH-2), the PuTTY private key (version 2, plain or
+// AES-256-CBC under a passphrase), the SSH-1 private (plain or 3DES) and
+// public key files, and the PVK file around a PRIVATEKEYBLOB (plain or RC4
+// under a password).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,9 +46,14 @@ std::vector<std::uint8_t> SshPublicKeyBlob(const SshKeyParts &key);
 
 // "---- BEGIN SSH2 PUBLIC KEY ----" with the comment header; empty without a name.
 std::string Rfc4716PublicKey(const SshKeyParts &key, const std::string &comment);
-// "-----BEGIN OPENSSH PRIVATE KEY-----", unencrypted; `check` fills both
-// check words. Empty without a name or private part. The caller wipes it.
-std::string OpenSshPrivateKey(const SshKeyParts &key, const std::string &comment, std::uint32_t check);
+// "-----BEGIN OPENSSH PRIVATE KEY-----"; with a passphrase AES-256-CTR under
+// bcrypt_pbkdf of it over `salt` (kOpenSshSaltLength bytes) and
+// kOpenSshKdfRounds rounds. `check` fills both check words. Empty without a
+// name or private part. The caller wipes it.
+inline constexpr std::size_t kOpenSshSaltLength = 16;
+inline constexpr unsigned int kOpenSshKdfRounds = 16;
+std::string OpenSshPrivateKey(const SshKeyParts &key, const std::string &comment, const std::string &passphrase,
+                              std::uint32_t check, const std::uint8_t *salt);
 // "PuTTY-User-Key-File-2", encrypted with AES-256-CBC when the passphrase is
 // not empty. Empty without a name or private part. The caller wipes it.
 std::string PuttyPrivateKey(const SshKeyParts &key, const std::string &comment, const std::string &passphrase);

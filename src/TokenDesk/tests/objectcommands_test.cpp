@@ -194,12 +194,16 @@ struct Card {
         WriteExtractableKey(path("ec.pem"), "objs", "\x0e\x0c", "klucz ec");
         runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out",
                     path("rsa2.pem")});
-        for (const char *name : {"ec", "rsa2"}) {
+        // And a public key on a curve SSH has no name for.
+        runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP256r1",
+                    "-out", path("bp.pem")});
+        for (const char *name : {"ec", "rsa2", "bp"}) {
             const std::string base(name);
             runChecked({"openssl", "pkey", "-in", path(base + ".pem"), "-pubout", "-outform", "DER", "-out",
                         path(base + ".pub.der")});
             const auto written = tool({"--write-object", path(base + ".pub.der"), "--type", "pubkey", "--id",
-                                       base == "ec" ? "0e0c" : "0b0b", "--label", "publiczny " + base});
+                                       base == "ec" ? "0e0c" : base == "bp" ? "0b0c" : "0b0b", "--label",
+                                       "publiczny " + base});
             if (written.exitCode != 0) throw std::runtime_error("public key not written: " + written.err);
         }
     }
@@ -528,8 +532,9 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
     const std::string leaf = FileText(card().path("cert.der")), chain = leaf + FileText(card().path("ca.der"));
     const char *onlyRsa = "Wybrany format pliku obsługuje tylko klucze RSA.";
     const char *noPassword =
-        "Wybrany format pliku nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK, "
-        "PuTTY lub PKCS#8.";
+        "Format PRIVATEKEYBLOB nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK.";
+    const char *noSshCurve =
+        "Krzywa eliptyczna klucza nie ma nazwy w formatach SSH (obsługiwane są krzywe P-256, P-384 i P-521).";
     struct Row {
         const char *name;
         const char *node;  // label of the exported object
@@ -565,6 +570,10 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         {"rsa pvk", "klucz", 0x80000, nullptr, false, false, false, Reader::kPvk, "rsa", nullptr},
         {"rsa pvk password", "klucz", 0x80000, "tajne1", false, false, false, Reader::kPvk, "rsa", nullptr},
         {"rsa ssh2", "klucz", 0x80008000u, nullptr, false, false, false, Reader::kOpenSsh, "rsa", nullptr},
+        {"rsa ssh2 passphrase", "klucz", 0x80008000u, "tajne1", false, false, false, Reader::kOpenSsh, "rsa",
+         nullptr},
+        {"ec ssh2 passphrase", "klucz ec", 0x80008000u, "tajne1", false, false, false, Reader::kOpenSsh, "ec",
+         nullptr},
         {"ec ssh2", "klucz ec", 0x80008000u, nullptr, false, false, false, Reader::kOpenSsh, "ec", nullptr},
         {"ec ssh2 public only", "klucz ec", 0x80008000u, nullptr, true, false, false, Reader::kRfc4716, "ec",
          nullptr},
@@ -580,9 +589,9 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         {"ec ssh1 public only", "klucz ec", 0x4000, nullptr, true, false, false, Reader::kSsh1, nullptr, onlyRsa},
         {"ec privatekeyblob", "klucz ec", 0x40000, nullptr, false, false, false, Reader::kMsBlob, nullptr, onlyRsa},
         {"ec pvk", "klucz ec", 0x80000, "tajne1", false, false, false, Reader::kPvk, nullptr, onlyRsa},
+        {"brainpool ssh2", "publiczny bp", 0x80008000u, nullptr, false, false, false, Reader::kRfc4716, nullptr,
+         noSshCurve},
         {"privatekeyblob password", "klucz", 0x40000, "tajne1", false, false, false, Reader::kMsBlob, nullptr,
-         noPassword},
-        {"ssh2 password", "klucz", 0x80008000u, "tajne1", false, false, false, Reader::kOpenSsh, nullptr,
          noPassword},
     };
     const auto nodeLabelled = [&](const char *label) -> CardObjectInfo * {
@@ -680,7 +689,8 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
             got = FileText(read);
             break;
         case Reader::kOpenSsh:
-            got = Fields(readWith({"ssh-keygen", "-y", "-P", "", "-f", out}).out, 2);
+            got = Fields(
+                readWith({"ssh-keygen", "-y", "-P", row.password != nullptr ? row.password : "", "-f", out}).out, 2);
             EXPECT_EQ(runCommand({"ssh-keygen", "-l", "-f", out}).exitCode, 0);
             break;
         case Reader::kRfc4716:
@@ -753,7 +763,7 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         if (row.password != nullptr && !row.publicOnly) {
             std::vector<std::string> wrong = args;
             for (std::string &arg : wrong)
-                if (arg == pass) arg = "pass:zle";
+                if (arg == pass || arg == row.password) arg = arg == pass ? "pass:zle" : "zle";
             if (putty) std::ofstream(passFile) << "zle\n";
             EXPECT_NE(runCommand(wrong).exitCode, 0);
         }
