@@ -618,8 +618,8 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         ui.exportDialog = [&](ExportRequest &r) {
             r.path = QString::fromStdString(out);
             r.states.assign(r.options.size(), 0);
-            for (int i = 0; r.formats->FormatAt(i) != -1; ++i)
-                if (static_cast<std::uint32_t>(r.formats->FormatAt(i)) == row.format) {
+            for (int i = 0; r.formats->FormatAt(i) != static_cast<std::uint32_t>(-1); ++i)
+                if (r.formats->FormatAt(i) == row.format) {
                     r.filterIndex = i + 1;
                     offered = true;
                 }
