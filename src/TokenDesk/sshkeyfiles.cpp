@@ -376,7 +376,9 @@ std::string OpenSshPrivateKey(const SshKeyParts &key, const std::string &comment
     PutU32(body.text, 1);
     PutString(body.text, blob.data(), blob.size());
     PutString(body.text, section.text);
-    std::string out = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    std::string out;
+    out.reserve(80 + body.text.size() * 4 / 3 + body.text.size() / 50);
+    out += "-----BEGIN OPENSSH PRIVATE KEY-----\n";
     AppendBase64Lines(out, U8(body.text), body.text.size(), 70);
     out += "-----END OPENSSH PRIVATE KEY-----\n";
     return out;
@@ -455,14 +457,18 @@ std::string PuttyPrivateKey(const SshKeyParts &key, const std::string &comment, 
     } else {
         sealed.text = priv.text;
     }
-    std::string out = "PuTTY-User-Key-File-2: " + name + "\nEncryption: " + encryption + "\nComment: " + text + "\n";
+    // The private lines hold the key when it is not encrypted: no copies are left behind.
+    std::string out;
+    out.reserve(200 + text.size() + 2 * (blob.size() + sealed.text.size()));
+    out += "PuTTY-User-Key-File-2: " + name + "\nEncryption: " + encryption + "\nComment: " + text + "\n";
     std::string lines;
+    lines.reserve(64 + 2 * (blob.size() + sealed.text.size()));
     std::size_t count = 0;
     AppendBase64Lines(lines, blob.data(), blob.size(), 64, &count);
-    out += "Public-Lines: " + std::to_string(count) + "\n" + lines;
+    out.append("Public-Lines: ").append(std::to_string(count)).append("\n").append(lines);
     WipeString(lines);
     AppendBase64Lines(lines, U8(sealed.text), sealed.text.size(), 64, &count);
-    out += "Private-Lines: " + std::to_string(count) + "\n" + lines;
+    out.append("Private-Lines: ").append(std::to_string(count)).append("\n").append(lines);
     WipeString(lines);
     static const char kHex[] = "0123456789abcdef";
     out += "Private-MAC: ";
@@ -513,6 +519,7 @@ std::string PvkFile(const std::uint8_t *blob, std::size_t length, std::uint32_t 
     if (blob == nullptr || length < kBlobHeader) return std::string();
     const bool encrypted = !password.empty();
     std::string out;
+    out.reserve(24 + kSalt + length);
     PutU32Le(out, 0xB0B5F11Eu);
     PutU32Le(out, 0);
     PutU32Le(out, keySpec);
