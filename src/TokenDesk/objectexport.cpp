@@ -303,8 +303,9 @@ int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password
         const std::uint32_t algId = signature ? 0x2400 : 0xA400;  // CALG_RSA_SIGN, CALG_RSA_KEYX
         std::uint32_t length = 0;
         if (writeRsaPrivateKeyBlob(rsa, nullptr, length, algId) != 1 || length == 0)
-            return Refuse(ui, "Klucza nie można zapisać w tym formacie: długość klucza RSA musi być wielokrotnością "
-                              "16 bitów.");
+            return Refuse(ui,
+                          "Klucza nie można zapisać w tym formacie: długość klucza RSA musi być wielokrotnością 16 "
+                          "bitów.");
         blob.text.assign(length, '\0');
         if (writeRsaPrivateKeyBlob(rsa, reinterpret_cast<std::uint8_t *>(blob.text.data()), length, algId) <= 0)
             blob.text.clear();
@@ -345,7 +346,8 @@ int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password,
     } else if (format == kExportPutty) {
         file.text = PuttyPrivateKey(parts, comment, secret.text);
     } else {
-        const std::uint32_t word = static_cast<std::uint32_t>(check[0]) << 24 | check[1] << 16 | check[2] << 8 | check[3];
+        const std::uint32_t word =
+            static_cast<std::uint32_t>(check[0]) << 24 | check[1] << 16 | check[2] << 8 | check[3];
         file.text = OpenSshPrivateKey(parts, comment, secret.text, word, random + 4);
     }
     if (file.text.empty()) return Refuse(ui, "Błąd zapisu klucza.");
@@ -435,15 +437,17 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
         } else if (format == kExportSsh2 || format == kExportSsh1) {
             SshKeyParts parts;
             const bool parted = SshKeyPartsFromPublicKeyInfo(info, parts);
-            const char *refusal = !parted                                                ? kOnlyRsaAndEc
+            const char *refusal = !parted ? kOnlyRsaAndEc
                                   : format == kExportSsh1 && parts.type != SshKeyParts::kRsa ? kOnlyRsa
-                                  : format == kExportSsh2                                 ? SshRefusal(parts)
-                                                                                          : nullptr;
-            if (refusal != nullptr) result = Refuse(ui, refusal);
-            else
-                result = Written(ui, request.path,
-                                 format == kExportSsh1 ? Ssh1PublicKey(parts, comment()) : Rfc4716PublicKey(parts, comment()),
-                                 false);
+                                  : format == kExportSsh2 ? SshRefusal(parts)
+                                                          : nullptr;
+            if (refusal != nullptr) {
+                result = Refuse(ui, refusal);
+            } else {
+                const std::string text =
+                    format == kExportSsh1 ? Ssh1PublicKey(parts, comment()) : Rfc4716PublicKey(parts, comment());
+                result = Written(ui, request.path, text, false);
+            }
         } else {
             result = Unsupported(ui);
         }
