@@ -85,7 +85,7 @@ std::string BigNumber(EVP_PKEY *key, const char *name) {
     return out;
 }
 
-// The PEM RSA or P-256 key as a private key object that may leave the token
+// The PEM RSA, P-256 or DSA key as a private key object that may leave the token
 // in clear (CKA_SENSITIVE false, CKA_EXTRACTABLE true), written straight
 // through softhsm2's own functions: pkcs11-tool always leaves such a key
 // sensitive.
@@ -96,10 +96,14 @@ void WriteExtractableKey(const std::string &pem, const std::string &tokenLabel, 
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr),
                                                          EVP_PKEY_free);
     if (!key) throw std::runtime_error("unreadable key " + pem);
-    const bool ec = EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_EC;
+    const int type = EVP_PKEY_get_base_id(key.get());
     std::vector<std::string> parts;
     std::vector<CK_ATTRIBUTE_TYPE> partTypes;
-    if (ec) {
+    if (type == EVP_PKEY_DSA) {
+        parts = {BigNumber(key.get(), OSSL_PKEY_PARAM_FFC_P), BigNumber(key.get(), OSSL_PKEY_PARAM_FFC_Q),
+                 BigNumber(key.get(), OSSL_PKEY_PARAM_FFC_G), BigNumber(key.get(), OSSL_PKEY_PARAM_PRIV_KEY)};
+        partTypes = {CKA_PRIME, CKA_SUBPRIME, CKA_BASE, CKA_VALUE};
+    } else if (type == EVP_PKEY_EC) {
         // P-256 by its OID, the private value at the order's length.
         parts = {std::string("\x06\x08\x2a\x86\x48\xce\x3d\x03\x01\x07", 10),
                  BigNumber(key.get(), OSSL_PKEY_PARAM_PRIV_KEY)};
@@ -116,7 +120,7 @@ void WriteExtractableKey(const std::string &pem, const std::string &tokenLabel, 
                      CKA_PRIME_2, CKA_EXPONENT_1,      CKA_EXPONENT_2,       CKA_COEFFICIENT};
     }
     CK_OBJECT_CLASS keyClass = CKO_PRIVATE_KEY;
-    CK_KEY_TYPE keyType = ec ? CKK_EC : CKK_RSA;
+    CK_KEY_TYPE keyType = type == EVP_PKEY_DSA ? CKK_DSA : type == EVP_PKEY_EC ? CKK_EC : CKK_RSA;
     CK_BBOOL yes = CK_TRUE, no = CK_FALSE;
     std::vector<CK_ATTRIBUTE> tmpl = {
         {CKA_CLASS, &keyClass, sizeof keyClass},
@@ -194,6 +198,10 @@ struct Card {
         WriteExtractableKey(path("ec.pem"), "objs", "\x0e\x0c", "klucz ec");
         runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out",
                     path("rsa2.pem")});
+        runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:1024",
+                    "-out", path("dsa.params")});
+        runChecked({"openssl", "genpkey", "-paramfile", path("dsa.params"), "-out", path("dsa.pem")});
+        WriteExtractableKey(path("dsa.pem"), "objs", "\x0d\x5a", "klucz dsa");
         // And a public key on a curve SSH has no name for.
         runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP256r1",
                     "-out", path("bp.pem")});
@@ -515,12 +523,12 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         std::string spki, ssh, ssh1;
     };
     std::map<std::string, Expected> keys;
-    for (const char *name : {"rsa", "ec", "rsa2"}) {
+    for (const char *name : {"rsa", "ec", "rsa2", "dsa"}) {
         const std::string pem = card().path(std::string(name) + ".pem");
         ::chmod(pem.c_str(), 0600);
         Expected &e = keys[name];
         e.spki = runChecked({"openssl", "pkey", "-in", pem, "-pubout", "-outform", "DER"});
-        if (HaveTool("ssh-keygen")) e.ssh = Fields(runChecked({"ssh-keygen", "-y", "-f", pem}), 2);
+        if (HaveTool("ssh-keygen") && std::string(name) != "dsa") e.ssh = Fields(runChecked({"ssh-keygen", "-y", "-f", pem}), 2);
         std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(pem.c_str(), "r"), std::fclose);
         std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key(
             PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
@@ -566,6 +574,8 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         {"rsa pkcs1 pem", "klucz", 0x80000010u, nullptr, false, false, false, Reader::kTraditional, "rsa", nullptr},
         {"ec sec1 der", "klucz ec", 0x10, nullptr, false, false, false, Reader::kTraditional, "ec", nullptr},
         {"ec sec1 pem", "klucz ec", 0x80000010u, nullptr, false, false, false, Reader::kTraditional, "ec", nullptr},
+        {"dsa der", "klucz dsa", 0x10, nullptr, false, false, false, Reader::kTraditional, "dsa", nullptr},
+        {"dsa pem", "klucz dsa", 0x80000010u, nullptr, false, false, false, Reader::kTraditional, "dsa", nullptr},
         {"rsa privatekeyblob", "klucz", 0x40000, nullptr, false, false, false, Reader::kMsBlob, "rsa", nullptr},
         {"rsa pvk", "klucz", 0x80000, nullptr, false, false, false, Reader::kPvk, "rsa", nullptr},
         {"rsa pvk password", "klucz", 0x80000, "tajne1", false, false, false, Reader::kPvk, "rsa", nullptr},
@@ -587,6 +597,10 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         // What a format cannot carry.
         {"ec ssh1", "klucz ec", 0x4000, nullptr, false, false, false, Reader::kSsh1, nullptr, onlyRsa},
         {"ec ssh1 public only", "klucz ec", 0x4000, nullptr, true, false, false, Reader::kSsh1, nullptr, onlyRsa},
+        {"dsa ssh2", "klucz dsa", 0x80008000u, nullptr, false, false, false, Reader::kOpenSsh, nullptr,
+         "Wybrany format pliku obsługuje tylko klucze RSA i EC."},
+        {"dsa putty", "klucz dsa", 0x10000, nullptr, false, false, false, Reader::kPutty, nullptr,
+         "Wybrany format pliku obsługuje tylko klucze RSA i EC."},
         {"ec privatekeyblob", "klucz ec", 0x40000, nullptr, false, false, false, Reader::kMsBlob, nullptr, onlyRsa},
         {"ec pvk", "klucz ec", 0x80000, "tajne1", false, false, false, Reader::kPvk, nullptr, onlyRsa},
         {"brainpool ssh2", "publiczny bp", 0x80008000u, nullptr, false, false, false, Reader::kRfc4716, nullptr,
@@ -665,7 +679,8 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
             args = std::move(argv);
             return r;
         };
-        const std::string algorithm = row.key != nullptr && std::string(row.key) == "ec" ? "ec" : "rsa";
+        // openssl's command for the key: rsa, ec or dsa.
+        const std::string algorithm = row.key == nullptr || std::string(row.key).rfind("rsa", 0) == 0 ? "rsa" : row.key;
         switch (row.reader) {
         case Reader::kTraditional:
             readWith({"openssl", algorithm, "-inform", text, "-in", out, "-pubout", "-outform", "DER", "-out", read});
