@@ -1,8 +1,11 @@
 #include "src/TokenDesk/keyrecords.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <vector>
 
+#include "labasic/lasecure.h"
 #include "libasn/asnbitst.h"
 #include "libasn/asnoids.h"
 #include "libpkcs12/encpkinf.h"
@@ -169,11 +172,13 @@ bool PrvKey::MakeEcPrivateKey(ECPrivateKey &key) {
     if (!d.given() || !DecodeEcParams(parameters)) return false;
     try {
         // d as an octet string of the order's length.
-        std::vector<std::uint8_t> padded(d.data, d.data + d.length);
         const int width = parameters.getFieldBytes();
-        if (width > d.size()) padded.insert(padded.begin(), static_cast<std::size_t>(width - d.size()), 0);
+        std::vector<std::uint8_t> padded(static_cast<std::size_t>(std::max(width, d.size())), 0);
+        std::copy(d.data, d.data + d.length, padded.end() - static_cast<std::ptrdiff_t>(d.length));
         ASNoctstr value;
-        if (value.setValue(padded.data(), static_cast<int>(padded.size())) <= 0) return false;
+        const int set = value.setValue(padded.data(), static_cast<int>(padded.size()));
+        laSecureZero(padded.data(), padded.size());
+        if (set <= 0) return false;
         key.clear();
         key.version.setUint64(1);
         if (!key.setPrivateKey(value)) return false;

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <cstring>
+
+#include "labasic/lasecure.h"
 #include "libutils/src/base64.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/certificateobj.h"
@@ -305,11 +308,18 @@ std::string PemText(const char *label, const std::uint8_t *data, std::size_t len
                     const std::vector<std::string> &headers) {
     std::string body(static_cast<std::size_t>(base64Encode(data, static_cast<std::int32_t>(length), nullptr)), '\0');
     base64Encode(data, static_cast<std::int32_t>(length), body.data());
-    std::string out = std::string("-----BEGIN ") + label + "-----\n";
-    for (const std::string &h : headers) out += h + "\n";
-    if (!headers.empty()) out += "\n";
-    for (std::size_t i = 0; i < body.size(); i += 64) out += body.substr(i, 64) + "\n";
-    out += std::string("-----END ") + label + "-----\n";
+    // The text may hold a key: it is built without copies left behind, and
+    // the Base64 body is wiped.
+    std::size_t room = 2 * std::strlen(label) + 40 + body.size() + body.size() / 64 + 1;
+    for (const std::string &h : headers) room += h.size() + 1;
+    std::string out;
+    out.reserve(room);
+    out.append("-----BEGIN ").append(label).append("-----\n");
+    for (const std::string &h : headers) out.append(h).push_back('\n');
+    if (!headers.empty()) out.push_back('\n');
+    for (std::size_t i = 0; i < body.size(); i += 64) out.append(body, i, 64).push_back('\n');
+    out.append("-----END ").append(label).append("-----\n");
+    if (!body.empty()) laSecureZero(body.data(), body.size());
     return out;
 }
 

@@ -9,8 +9,12 @@
 #include <memory>
 
 #include "labasic/lasecure.h"
+#include "libasn/asnoids.h"
+#include "libcms/continfo.h"
+#include "libcms/sgndata.h"
 #include "libpkcs12/pfx.h"
 #include "libpkcs12/pfxpbes2encryption.h"
+#include "libx509/rsablob.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
@@ -18,6 +22,7 @@
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/objectcommands.h"
 #include "src/TokenDesk/seededrandom.h"
+#include "src/TokenDesk/sshkeyfiles.h"
 #include "src/TokenDesk/token.h"
 
 #define U(text) QString::fromUtf8(text)
@@ -27,6 +32,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 const char kCaption[] = "Eksport klucza";
+const char kOnlyRsa[] = "Wybrany format pliku obsługuje tylko klucze RSA.";
+const char kOnlyRsaAndEc[] = "Wybrany format pliku obsługuje tylko klucze RSA i EC.";
+const char kNotExportable[] = "Nie można odczytać klucza prywatnego z karty (klucz nie pozwala się wyeksportować).";
+const char kNoSshCurve[] =
+    "Krzywa eliptyczna klucza nie ma nazwy w formatach SSH (obsługiwane są krzywe P-256, P-384 i P-521).";
+const char kNoPassword[] =
+    "Format PRIVATEKEYBLOB nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK.";
 
 // Wipes a byte string when the scope ends.
 struct Wiped {
@@ -132,6 +144,79 @@ std::string CertificatePem(CertificateObj *certificate) {
     return PemText("CERTIFICATE", reinterpret_cast<const std::uint8_t *>(der.data()), der.size());
 }
 
+// A certificate read again from its DER; null when it does not decode.
+SignedCertificate *CertificateCopy(CertificateObj *certificate) {
+    const std::string der = CertificateDer(certificate);
+    if (der.empty()) return nullptr;
+    auto copy = std::make_unique<SignedCertificate>();
+    if (copy->readFrom(reinterpret_cast<const std::uint8_t *>(der.data()), static_cast<int>(der.size()), 0) <= 0)
+        return nullptr;
+    return copy.release();
+}
+
+// PKCS#7 signed data without signers carrying the certificates.
+std::string Pkcs7Certificates(const std::vector<CertificateObj *> &certificates) {
+    ContentInfo<SignedData> message;
+    message.contentType = oids::id_signedData;
+    message.contentPresent = true;
+    SignedData &data = message.content.inner;
+    data.version.setUint64(1);
+    data.encapContentInfo.contentType = oids::id_data;
+    data.encapContentInfo.contentPresent = false;
+    for (CertificateObj *c : certificates) {
+        SignedCertificate *copy = CertificateCopy(c);
+        if (copy == nullptr) return std::string();
+        data.certificates.AddTail(copy);
+    }
+    data.certificatesPresent = true;
+    return Der(message);
+}
+
+// The Netscape certificate sequence: its type and [0] SEQUENCE OF Certificate.
+std::string NetscapeCertificates(const std::vector<CertificateObj *> &certificates) {
+    ContentInfo<ASNsequenceList<SignedCertificate>> sequence;
+    sequence.contentType = oids::netscape_cert_sequence;
+    sequence.contentPresent = true;
+    for (CertificateObj *c : certificates) {
+        SignedCertificate *copy = CertificateCopy(c);
+        if (copy == nullptr) return std::string();
+        sequence.content.inner.AddTail(copy);
+    }
+    return Der(sequence);
+}
+
+std::string Pem(const char *label, const std::string &der) {
+    return PemText(label, reinterpret_cast<const std::uint8_t *>(der.data()), der.size());
+}
+
+// The key taken apart for the SSH, PuTTY and Windows formats; 0 done, else
+// the text of the refusal.
+const char *KeyParts(PrvKey &key, SshKeyParts &parts) {
+    try {
+        if (key.GetKeyType() == CKK_RSA) {
+            RSAPrivateKey rsa;
+            if (key.MakeRsaPrivateKey(rsa) && SshKeyPartsFromRsa(rsa, parts)) return nullptr;
+        } else if (key.GetKeyType() == CKK_EC) {
+            ECPrivateKey ec;
+            if (key.MakeEcPrivateKey(ec) && SshKeyPartsFromEc(ec, parts)) return nullptr;
+        } else {
+            return kOnlyRsaAndEc;
+        }
+    } catch (const std::exception &) {
+    }
+    return kNotExportable;
+}
+
+// Whether an SSH-2 format can carry the key; the refusal otherwise.
+const char *SshRefusal(const SshKeyParts &parts) {
+    if (parts.type == SshKeyParts::kEc && parts.curve.empty()) return kNoSshCurve;
+    return SshAlgorithmName(parts).empty() ? kOnlyRsaAndEc : nullptr;
+}
+
+std::string PasswordText(const SecureBuffer &password) {
+    return std::string(reinterpret_cast<const char *>(password.data()), password.size());
+}
+
 void AddKeyFormats(ExportFormatList &list, CK_ULONG keyType) {
     list.Add(0x1, "Klucz w postaci PKCS#8 (*.pkcs8,*.p8)", "*.pkcs8;*.p8");
     list.Add(0x80000001u, "Klucz w postaci PKCS#8 tekstowy (*.pem,*.key,*.pkcs8)", "*.pem;*.key;*.pkcs8");
@@ -176,6 +261,97 @@ int Unsupported(ObjectCommandUi &ui) {
 int Written(ObjectCommandUi &ui, const CString &path, const std::string &content, bool secret) {
     if (!WriteFile(path, content, secret)) return Refuse(ui, "Błąd zapisu pliku");
     return 1;
+}
+
+// RSAPrivateKey, ECPrivateKey or the DSA sequence, as DER or in PEM.
+int WriteTraditionalKey(PrvKey &key, std::uint32_t format, const CString &path, ObjectCommandUi &ui) {
+    Wiped der;
+    const char *label = nullptr;
+    try {
+        if (key.GetKeyType() == CKK_RSA) {
+            RSAPrivateKey rsa;
+            if (key.MakeRsaPrivateKey(rsa)) der.text = Der(rsa), label = "RSA PRIVATE KEY";
+        } else if (key.GetKeyType() == CKK_EC) {
+            ECPrivateKey ec;
+            if (key.MakeEcPrivateKey(ec)) der.text = Der(ec), label = "EC PRIVATE KEY";
+        } else if (key.GetKeyType() == CKK_DSA) {
+            DSAPrivateKey dsa;
+            if (key.MakeDsaPrivateKey(dsa)) der.text = Der(dsa), label = "DSA PRIVATE KEY";
+        } else {
+            return Refuse(ui, "Wybrany format pliku obsługuje tylko klucze RSA, DSA i EC.");
+        }
+    } catch (const std::exception &) {
+        der.text.clear();
+    }
+    if (der.text.empty()) return Refuse(ui, kNotExportable);
+    if ((format & kExportTextForm) == 0) return Written(ui, path, der.text, true);
+    Wiped text;
+    text.text = Pem(label, der.text);
+    return Written(ui, path, text.text, true);
+}
+
+// PRIVATEKEYBLOB, alone or in a PVK file (RC4 under the password when one is given).
+int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const CString &path,
+                 ObjectCommandUi &ui) {
+    if (key.GetKeyType() != CKK_RSA) return Refuse(ui, kOnlyRsa);
+    if (format == kExportPrivateKeyBlob && !password.empty()) return Refuse(ui, kNoPassword);
+    const bool signature = (key.cspKeySpec & kCspSignature) != 0 && (key.cspKeySpec & kCspKeyExchange) == 0;
+    Wiped blob;
+    try {
+        RSAPrivateKey rsa;
+        if (!key.MakeRsaPrivateKey(rsa)) return Refuse(ui, kNotExportable);
+        const std::uint32_t algId = signature ? 0x2400 : 0xA400;  // CALG_RSA_SIGN, CALG_RSA_KEYX
+        std::uint32_t length = 0;
+        if (writeRsaPrivateKeyBlob(rsa, nullptr, length, algId) != 1 || length == 0)
+            return Refuse(ui,
+                          "Klucza nie można zapisać w tym formacie: długość klucza RSA musi być wielokrotnością 16 "
+                          "bitów.");
+        blob.text.assign(length, '\0');
+        if (writeRsaPrivateKeyBlob(rsa, reinterpret_cast<std::uint8_t *>(blob.text.data()), length, algId) <= 0)
+            blob.text.clear();
+    } catch (const std::exception &) {
+        blob.text.clear();
+    }
+    if (blob.text.empty()) return Refuse(ui, kNotExportable);
+    if (format == kExportPrivateKeyBlob) return Written(ui, path, blob.text, true);
+    std::uint8_t salt[16];
+    if (!password.empty() && !FillRandomFromSeed(salt, sizeof salt, nullptr, 0))
+        return Refuse(ui, "Błąd generatora liczb losowych.");
+    Wiped secret, file;
+    secret.text = PasswordText(password);
+    file.text = PvkFile(reinterpret_cast<const std::uint8_t *>(blob.text.data()), blob.text.size(), signature ? 2 : 1,
+                        secret.text, salt);
+    if (file.text.empty()) return Refuse(ui, "Błąd zapisu klucza.");
+    return Written(ui, path, file.text, true);
+}
+
+// The SSH-1, PuTTY and OpenSSH (SSH-2) private key files.
+int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const std::string &comment,
+                const CString &path, ObjectCommandUi &ui) {
+    if (format == kExportSsh1 && key.GetKeyType() != CKK_RSA) return Refuse(ui, kOnlyRsa);
+    SshKeyParts parts;
+    if (const char *refusal = KeyParts(key, parts)) return Refuse(ui, refusal);
+    if (format != kExportSsh1)
+        if (const char *refusal = SshRefusal(parts)) return Refuse(ui, refusal);
+    // Check words and the salt of the key derivation.
+    std::uint8_t random[4 + kOpenSshSaltLength];
+    if (format != kExportPutty && !FillRandomFromSeed(random, sizeof random, nullptr, 0))
+        return Refuse(ui, "Błąd generatora liczb losowych.");
+    const std::uint8_t *check = random;
+    Wiped file;
+    Wiped secret;
+    secret.text = PasswordText(password);
+    if (format == kExportSsh1) {
+        file.text = Ssh1PrivateKey(parts, comment, secret.text, static_cast<std::uint16_t>(check[0] << 8 | check[1]));
+    } else if (format == kExportPutty) {
+        file.text = PuttyPrivateKey(parts, comment, secret.text);
+    } else {
+        const std::uint32_t word =
+            static_cast<std::uint32_t>(check[0]) << 24 | check[1] << 16 | check[2] << 8 | check[3];
+        file.text = OpenSshPrivateKey(parts, comment, secret.text, word, random + 4);
+    }
+    if (file.text.empty()) return Refuse(ui, "Błąd zapisu klucza.");
+    return Written(ui, path, file.text, true);
 }
 
 }  // namespace
@@ -232,6 +408,13 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
         return index >= 0 && index < static_cast<int>(request.states.size()) && request.states[index] == 1;
     };
     const std::uint32_t format = list.FormatAt(request.filterIndex - 1);
+    const auto comment = [&] {
+        try {
+            return CStringToUtf8(node->GetLabel());
+        } catch (const std::exception &) {
+            return std::string();
+        }
+    };
     const bool publicOnly = checked(list.publicOnlyOption);
     const bool withIssuers = checked(list.issuerCertificatesOption);
     int result = 0;
@@ -247,12 +430,27 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
                                                  : privateKey->MakePublicKeyInfo(info);
         if (!made) return Refuse(ui, "Nie można odczytać klucza publicznego.");
         const std::string der = Der(info);
-        if (format == 0x8) result = Written(ui, request.path, der, false);
-        else if (format == 0x80000008u || format == 0x80000010u || format == 0x80000001u)
-            result = Written(ui, request.path,
-                             PemText("PUBLIC KEY", reinterpret_cast<const std::uint8_t *>(der.data()), der.size()),
-                             false);
-        else result = Unsupported(ui);
+        if (format == 0x8 || format == 0x10) {
+            result = Written(ui, request.path, der, false);
+        } else if (format == 0x80000008u || format == 0x80000010u || format == 0x80000001u) {
+            result = Written(ui, request.path, Pem("PUBLIC KEY", der), false);
+        } else if (format == kExportSsh2 || format == kExportSsh1) {
+            SshKeyParts parts;
+            const bool parted = SshKeyPartsFromPublicKeyInfo(info, parts);
+            const char *refusal = !parted ? kOnlyRsaAndEc
+                                  : format == kExportSsh1 && parts.type != SshKeyParts::kRsa ? kOnlyRsa
+                                  : format == kExportSsh2 ? SshRefusal(parts)
+                                                          : nullptr;
+            if (refusal != nullptr) {
+                result = Refuse(ui, refusal);
+            } else {
+                const std::string text =
+                    format == kExportSsh1 ? Ssh1PublicKey(parts, comment()) : Rfc4716PublicKey(parts, comment());
+                result = Written(ui, request.path, text, false);
+            }
+        } else {
+            result = Unsupported(ui);
+        }
         list.ClearPassword();
         return result;
     }
@@ -264,7 +462,18 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
         std::string text;
         for (CertificateObj *c : certificates) text += CertificatePem(c);
         result = Written(ui, request.path, text, false);
-    } else if (format == 0x1 || format == 0x80000001u || format == 0x4 || format == 0x80000020u) {
+    } else if ((format == kExportPkcs7 || format == 0x80000100u || format == kExportNetscape ||
+                format == 0x80000200u) &&
+               !(format == 0x80000100u && wantsKey)) {
+        const bool netscape = (format & kExportNetscape) != 0;
+        const std::string der = certificates.empty() ? std::string()
+                                : netscape          ? NetscapeCertificates(certificates)
+                                                    : Pkcs7Certificates(certificates);
+        if (der.empty()) result = Refuse(ui, "Błąd tworzenia pliku z certyfikatami.");
+        else if ((format & kExportTextForm) == 0) result = Written(ui, request.path, der, false);
+        else result = Written(ui, request.path, Pem(netscape ? "CERTIFICATE" : "PKCS7", der), false);
+    } else if (format == 0x1 || format == 0x80000001u || format == 0x4 || format == 0x80000020u ||
+               format == 0x80000100u) {
         PrivateKeyInfo info;
         bool made = false;
         try {
@@ -274,7 +483,7 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
         }
         if (!made) {
             list.ClearPassword();
-            return Refuse(ui, "Nie można odczytać klucza prywatnego z karty (klucz nie pozwala się wyeksportować).");
+            return Refuse(ui, kNotExportable);
         }
         bool encrypted = false;
         if (format == 0x4) {
@@ -323,11 +532,25 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
                 Wiped text;
                 if (format == 0x80000020u)
                     for (CertificateObj *c : certificates) text.text += CertificatePem(c);
+                if (format == 0x80000100u) {
+                    const std::string der = Pkcs7Certificates(certificates);
+                    if (der.empty()) {
+                        list.ClearPassword();
+                        return Refuse(ui, "Błąd tworzenia pliku z certyfikatami.");
+                    }
+                    text.text += Pem("PKCS7", der);
+                }
                 text.text += PemText(encrypted ? "ENCRYPTED PRIVATE KEY" : "PRIVATE KEY",
                                      reinterpret_cast<const std::uint8_t *>(der.text.data()), der.text.size());
                 result = Written(ui, request.path, text.text, true);
             }
         }
+    } else if (privateKey != nullptr && (format == 0x10 || format == 0x80000010u)) {
+        result = WriteTraditionalKey(*privateKey, format, request.path, ui);
+    } else if (privateKey != nullptr && (format == kExportPrivateKeyBlob || format == kExportPvk)) {
+        result = WriteKeyBlob(*privateKey, format, list.Password(), request.path, ui);
+    } else if (privateKey != nullptr && (format == kExportSsh1 || format == kExportPutty || format == kExportSsh2)) {
+        result = WriteSshKey(*privateKey, format, list.Password(), comment(), request.path, ui);
     } else {
         result = Unsupported(ui);
     }

@@ -20,7 +20,9 @@
 #include <dlfcn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -82,26 +85,42 @@ std::string BigNumber(EVP_PKEY *key, const char *name) {
     return out;
 }
 
-// The PEM RSA key as a private key object that may leave the token in clear
-// (CKA_SENSITIVE false, CKA_EXTRACTABLE true), written straight through
-// softhsm2's own functions: pkcs11-tool always leaves such a key sensitive.
-void WriteExtractableRsaKey(const std::string &pem, const std::string &tokenLabel, const std::string &id,
-                            const std::string &label) {
+// The PEM RSA, P-256 or DSA key as a private key object that may leave the token
+// in clear (CKA_SENSITIVE false, CKA_EXTRACTABLE true), written straight
+// through softhsm2's own functions: pkcs11-tool always leaves such a key
+// sensitive.
+void WriteExtractableKey(const std::string &pem, const std::string &tokenLabel, const std::string &id,
+                         const std::string &label) {
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(pem.c_str(), "r"), std::fclose);
     if (!file) throw std::runtime_error("no key file " + pem);
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr),
                                                          EVP_PKEY_free);
     if (!key) throw std::runtime_error("unreadable key " + pem);
-    const std::string parts[] = {
-        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_N),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_E),
-        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_D),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR1),
-        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2),   BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1),
-        BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2), BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1),
-    };
-    const CK_ATTRIBUTE_TYPE partTypes[] = {CKA_MODULUS, CKA_PUBLIC_EXPONENT, CKA_PRIVATE_EXPONENT, CKA_PRIME_1,
-                                           CKA_PRIME_2, CKA_EXPONENT_1,      CKA_EXPONENT_2,       CKA_COEFFICIENT};
+    const int type = EVP_PKEY_get_base_id(key.get());
+    std::vector<std::string> parts;
+    std::vector<CK_ATTRIBUTE_TYPE> partTypes;
+    if (type == EVP_PKEY_DSA) {
+        parts = {BigNumber(key.get(), OSSL_PKEY_PARAM_FFC_P), BigNumber(key.get(), OSSL_PKEY_PARAM_FFC_Q),
+                 BigNumber(key.get(), OSSL_PKEY_PARAM_FFC_G), BigNumber(key.get(), OSSL_PKEY_PARAM_PRIV_KEY)};
+        partTypes = {CKA_PRIME, CKA_SUBPRIME, CKA_BASE, CKA_VALUE};
+    } else if (type == EVP_PKEY_EC) {
+        // P-256 by its OID, the private value at the order's length.
+        parts = {std::string("\x06\x08\x2a\x86\x48\xce\x3d\x03\x01\x07", 10),
+                 BigNumber(key.get(), OSSL_PKEY_PARAM_PRIV_KEY)};
+        parts[1].insert(0, 32 - parts[1].size(), '\0');
+        partTypes = {CKA_EC_PARAMS, CKA_VALUE};
+    } else {
+        parts = {
+            BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_N),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_E),
+            BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_D),         BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR1),
+            BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_FACTOR2),   BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1),
+            BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2), BigNumber(key.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1),
+        };
+        partTypes = {CKA_MODULUS, CKA_PUBLIC_EXPONENT, CKA_PRIVATE_EXPONENT, CKA_PRIME_1,
+                     CKA_PRIME_2, CKA_EXPONENT_1,      CKA_EXPONENT_2,       CKA_COEFFICIENT};
+    }
     CK_OBJECT_CLASS keyClass = CKO_PRIVATE_KEY;
-    CK_KEY_TYPE keyType = CKK_RSA;
+    CK_KEY_TYPE keyType = type == EVP_PKEY_DSA ? CKK_DSA : type == EVP_PKEY_EC ? CKK_EC : CKK_RSA;
     CK_BBOOL yes = CK_TRUE, no = CK_FALSE;
     std::vector<CK_ATTRIBUTE> tmpl = {
         {CKA_CLASS, &keyClass, sizeof keyClass},
@@ -114,7 +133,7 @@ void WriteExtractableRsaKey(const std::string &pem, const std::string &tokenLabe
         {CKA_ID, const_cast<char *>(id.data()), id.size()},
         {CKA_LABEL, const_cast<char *>(label.data()), label.size()},
     };
-    for (std::size_t i = 0; i < std::size(parts); ++i)
+    for (std::size_t i = 0; i < parts.size(); ++i)
         tmpl.push_back({partTypes[i], const_cast<char *>(parts[i].data()), parts[i].size()});
 
     void *library = dlopen(orvalis::test::kSoftHsmModule, RTLD_NOW | RTLD_LOCAL);
@@ -170,9 +189,31 @@ struct Card {
         runChecked({"openssl", "req", "-new", "-key", path("rsa.pem"), "-subj", "/CN=objs", "-out", path("cert.csr")});
         runChecked({"openssl", "x509", "-req", "-in", path("cert.csr"), "-CA", path("ca.pem"), "-CAkey",
                     path("ca.key"), "-set_serial", "7", "-days", "30", "-outform", "DER", "-out", path("cert.der")});
-        WriteExtractableRsaKey(path("rsa.pem"), "objs", std::string("\x01\x02", 2), "klucz");
+        WriteExtractableKey(path("rsa.pem"), "objs", std::string("\x01\x02", 2), "klucz");
         hsm->writeCertificate("objs", kPin, path("cert.der"), "0102", "cert");
         hsm->writeCertificate("objs", kPin, path("ca.der"), "0c0a", "ca");
+        // A P-256 key with its public key, and the public key of another RSA key.
+        runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out",
+                    path("ec.pem")});
+        WriteExtractableKey(path("ec.pem"), "objs", "\x0e\x0c", "klucz ec");
+        runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out",
+                    path("rsa2.pem")});
+        runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:1024",
+                    "-out", path("dsa.params")});
+        runChecked({"openssl", "genpkey", "-paramfile", path("dsa.params"), "-out", path("dsa.pem")});
+        WriteExtractableKey(path("dsa.pem"), "objs", "\x0d\x5a", "klucz dsa");
+        // And a public key on a curve SSH has no name for.
+        runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP256r1",
+                    "-out", path("bp.pem")});
+        for (const char *name : {"ec", "rsa2", "bp"}) {
+            const std::string base(name);
+            runChecked({"openssl", "pkey", "-in", path(base + ".pem"), "-pubout", "-outform", "DER", "-out",
+                        path(base + ".pub.der")});
+            const auto written = tool({"--write-object", path(base + ".pub.der"), "--type", "pubkey", "--id",
+                                       base == "ec" ? "0e0c" : base == "bp" ? "0b0c" : "0b0b", "--label",
+                                       "publiczny " + base});
+            if (written.exitCode != 0) throw std::runtime_error("public key not written: " + written.err);
+        }
     }
     orvalis::test::CommandResult tool(std::vector<std::string> args) {
         args.insert(args.begin(), {"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "--token-label",
@@ -404,16 +445,345 @@ TEST_F(ObjectCommands, ExportedFilesOpenInOpenssl) {
             EXPECT_NE(runCommand(wrong).exitCode, 0);
         }
     }
-    // An unsupported type keeps to its message.
-    ui.messages.clear();
-    ui.exportDialog = [&](ExportRequest &r) {
-        r.path = QString::fromStdString(card().path("putty.ppk"));
-        r.filterIndex = 7;
-        r.states.assign(r.options.size(), 0);
-        return IDOK;
+}
+
+// ------------------------------------------------- export formats read back
+
+std::string FileText(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool HaveTool(const std::string &name) {
+    return runCommand({"sh", "-c", "command -v " + name + " >/dev/null"}).exitCode == 0;
+}
+
+// The DER of every certificate of a PEM file, in file order.
+std::string CertificatesDer(const std::string &pemFile) {
+    std::unique_ptr<BIO, int (*)(BIO *)> bio(BIO_new_file(pemFile.c_str(), "r"), BIO_free);
+    std::string out;
+    while (bio) {
+        X509 *certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
+        if (certificate == nullptr) break;
+        unsigned char *der = nullptr;
+        const int length = i2d_X509(certificate, &der);
+        if (length > 0) out.append(reinterpret_cast<char *>(der), static_cast<std::size_t>(length));
+        OPENSSL_free(der);
+        X509_free(certificate);
+    }
+    ERR_clear_error();
+    return out;
+}
+
+// The first `count` blank-separated fields of the first line.
+std::string Fields(const std::string &text, int count) {
+    std::string out;
+    std::size_t at = 0;
+    for (int i = 0; i < count && at < text.size(); ++i) {
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        out += (i ? " " : "") + text.substr(at, end - at);
+        if (end >= text.size() || text[end] == '\n') break;
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string Decimal(EVP_PKEY *key, const char *name) {
+    BIGNUM *bn = nullptr;
+    if (!EVP_PKEY_get_bn_param(key, name, &bn)) throw std::runtime_error(name);
+    char *text = BN_bn2dec(bn);
+    std::string out(text);
+    OPENSSL_free(text);
+    BN_free(bn);
+    return out;
+}
+
+// How an exported file is read back, and the value compared.
+enum class Reader {
+    kTraditional,  // openssl rsa|ec -inform DER|PEM: SubjectPublicKeyInfo
+    kMsBlob,       // openssl rsa -inform MSBLOB
+    kPvk,          // openssl rsa -inform PVK (legacy provider for RC4)
+    kPublicKey,    // openssl pkey -pubin
+    kOpenSsh,      // ssh-keygen -y (and -l): the OpenSSH public line
+    kRfc4716,      // ssh-keygen -i
+    kPutty,        // puttygen -O public-openssh, and -O text for the private part
+    kSsh1,         // the same: "bits e n"
+    kPkcs7,        // openssl pkcs7 -print_certs: the certificates' DER
+    kNetscape,     // openssl nseq
+    kPkcs7AndKey,  // both of openssl pkcs7 -print_certs and openssl pkey
+};
+
+// Every file type the export dialog offers, for each kind of object, read
+// back by another program: the same key (its SubjectPublicKeyInfo, OpenSSH
+// public line or SSH-1 numbers) or the same certificates (DER, in order).
+// Keys the format cannot carry, and passwords it cannot use, are refused.
+TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
+    const std::string dir = card().path("");
+    struct Expected {
+        std::string spki, ssh, ssh1;
     };
-    EXPECT_EQ(ExportKeyOrCertificate(token, key, ui), 0);
-    EXPECT_EQ(ui.messages.at(0), U("Wybrany format pliku nie jest obsługiwany przez ten program."));
+    std::map<std::string, Expected> keys;
+    for (const char *name : {"rsa", "ec", "rsa2", "dsa"}) {
+        const std::string pem = card().path(std::string(name) + ".pem");
+        ::chmod(pem.c_str(), 0600);
+        Expected &e = keys[name];
+        e.spki = runChecked({"openssl", "pkey", "-in", pem, "-pubout", "-outform", "DER"});
+        if (HaveTool("ssh-keygen") && std::string(name) != "dsa") e.ssh = Fields(runChecked({"ssh-keygen", "-y", "-f", pem}), 2);
+        std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(pem.c_str(), "r"), std::fclose);
+        std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key(
+            PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+        ASSERT_TRUE(key);
+        if (EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_RSA)
+            e.ssh1 = std::to_string(EVP_PKEY_get_bits(key.get())) + " " +
+                     Decimal(key.get(), OSSL_PKEY_PARAM_RSA_E) + " " + Decimal(key.get(), OSSL_PKEY_PARAM_RSA_N);
+    }
+    const std::string leaf = FileText(card().path("cert.der")), chain = leaf + FileText(card().path("ca.der"));
+    const char *onlyRsa = "Wybrany format pliku obsługuje tylko klucze RSA.";
+    const char *noPassword =
+        "Format PRIVATEKEYBLOB nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK.";
+    const char *noSshCurve =
+        "Krzywa eliptyczna klucza nie ma nazwy w formatach SSH (obsługiwane są krzywe P-256, P-384 i P-521).";
+    struct Row {
+        const char *name;
+        const char *node;  // label of the exported object
+        std::uint32_t format;
+        const char *password;
+        bool publicOnly;
+        bool issuers;
+        bool withKey;  // "Eksportuj także klucz prywatny" of a certificate
+        Reader reader;
+        const char *key;          // the key expected, or null
+        const char *refusal;      // the message of a refused export, or null
+    };
+    const Row rows[] = {
+        // Certificates and chains.
+        {"pkcs7 der", "cert", 0x100, nullptr, false, false, false, Reader::kPkcs7, nullptr, nullptr},
+        {"pkcs7 der chain", "cert", 0x100, nullptr, false, true, false, Reader::kPkcs7, nullptr, nullptr},
+        {"pkcs7 pem chain", "cert", 0x80000100u, nullptr, false, true, false, Reader::kPkcs7, nullptr, nullptr},
+        {"pkcs7 pem and key", "cert", 0x80000100u, "tajne1", false, true, true, Reader::kPkcs7AndKey, "rsa", nullptr},
+        {"netscape der chain", "cert", 0x200, nullptr, false, true, false, Reader::kNetscape, nullptr, nullptr},
+        {"netscape pem", "cert", 0x80000200u, nullptr, false, false, false, Reader::kNetscape, nullptr, nullptr},
+        // Public keys.
+        {"public rsa ssh2", "publiczny rsa2", 0x80008000u, nullptr, false, false, false, Reader::kRfc4716, "rsa2",
+         nullptr},
+        {"public ec ssh2", "publiczny ec", 0x80008000u, nullptr, false, false, false, Reader::kRfc4716, "ec",
+         nullptr},
+        {"public ec der", "publiczny ec", 0x8, nullptr, false, false, false, Reader::kPublicKey, "ec", nullptr},
+        // Private keys of a key file, RSA and EC.
+        {"rsa pkcs1 der", "klucz", 0x10, nullptr, false, false, false, Reader::kTraditional, "rsa", nullptr},
+        {"rsa pkcs1 pem", "klucz", 0x80000010u, nullptr, false, false, false, Reader::kTraditional, "rsa", nullptr},
+        {"ec sec1 der", "klucz ec", 0x10, nullptr, false, false, false, Reader::kTraditional, "ec", nullptr},
+        {"ec sec1 pem", "klucz ec", 0x80000010u, nullptr, false, false, false, Reader::kTraditional, "ec", nullptr},
+        {"dsa der", "klucz dsa", 0x10, nullptr, false, false, false, Reader::kTraditional, "dsa", nullptr},
+        {"dsa pem", "klucz dsa", 0x80000010u, nullptr, false, false, false, Reader::kTraditional, "dsa", nullptr},
+        {"rsa privatekeyblob", "klucz", 0x40000, nullptr, false, false, false, Reader::kMsBlob, "rsa", nullptr},
+        {"rsa pvk", "klucz", 0x80000, nullptr, false, false, false, Reader::kPvk, "rsa", nullptr},
+        {"rsa pvk password", "klucz", 0x80000, "tajne1", false, false, false, Reader::kPvk, "rsa", nullptr},
+        {"rsa ssh2", "klucz", 0x80008000u, nullptr, false, false, false, Reader::kOpenSsh, "rsa", nullptr},
+        {"rsa ssh2 passphrase", "klucz", 0x80008000u, "tajne1", false, false, false, Reader::kOpenSsh, "rsa",
+         nullptr},
+        {"ec ssh2 passphrase", "klucz ec", 0x80008000u, "tajne1", false, false, false, Reader::kOpenSsh, "ec",
+         nullptr},
+        {"ec ssh2", "klucz ec", 0x80008000u, nullptr, false, false, false, Reader::kOpenSsh, "ec", nullptr},
+        {"ec ssh2 public only", "klucz ec", 0x80008000u, nullptr, true, false, false, Reader::kRfc4716, "ec",
+         nullptr},
+        {"rsa putty", "klucz", 0x10000, nullptr, false, false, false, Reader::kPutty, "rsa", nullptr},
+        {"rsa putty passphrase", "klucz", 0x10000, "tajne1", false, false, false, Reader::kPutty, "rsa", nullptr},
+        {"ec putty passphrase", "klucz ec", 0x10000, "tajne1", false, false, false, Reader::kPutty, "ec", nullptr},
+        {"rsa ssh1", "klucz", 0x4000, nullptr, false, false, false, Reader::kSsh1, "rsa", nullptr},
+        {"rsa ssh1 passphrase", "klucz", 0x4000, "tajne1", false, false, false, Reader::kSsh1, "rsa", nullptr},
+        {"rsa ssh1 public only", "klucz", 0x4000, nullptr, true, false, false, Reader::kSsh1, "rsa", nullptr},
+        {"ec pkcs1 public only", "klucz ec", 0x10, nullptr, true, false, false, Reader::kPublicKey, "ec", nullptr},
+        // What a format cannot carry.
+        {"ec ssh1", "klucz ec", 0x4000, nullptr, false, false, false, Reader::kSsh1, nullptr, onlyRsa},
+        {"ec ssh1 public only", "klucz ec", 0x4000, nullptr, true, false, false, Reader::kSsh1, nullptr, onlyRsa},
+        {"dsa ssh2", "klucz dsa", 0x80008000u, nullptr, false, false, false, Reader::kOpenSsh, nullptr,
+         "Wybrany format pliku obsługuje tylko klucze RSA i EC."},
+        {"dsa putty", "klucz dsa", 0x10000, nullptr, false, false, false, Reader::kPutty, nullptr,
+         "Wybrany format pliku obsługuje tylko klucze RSA i EC."},
+        {"ec privatekeyblob", "klucz ec", 0x40000, nullptr, false, false, false, Reader::kMsBlob, nullptr, onlyRsa},
+        {"ec pvk", "klucz ec", 0x80000, "tajne1", false, false, false, Reader::kPvk, nullptr, onlyRsa},
+        {"brainpool ssh2", "publiczny bp", 0x80008000u, nullptr, false, false, false, Reader::kRfc4716, nullptr,
+         noSshCurve},
+        {"privatekeyblob password", "klucz", 0x40000, "tajne1", false, false, false, Reader::kMsBlob, nullptr,
+         noPassword},
+    };
+    const auto nodeLabelled = [&](const char *label) -> CardObjectInfo * {
+        if (auto *k = Labelled(token->privateKeys, label)) return k;
+        if (auto *k = Labelled(token->publicKeys, label)) return k;
+        return Labelled(token->certificates, label);
+    };
+    int skipped = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool ssh = row.reader == Reader::kOpenSsh || row.reader == Reader::kRfc4716;
+        const bool putty = row.reader == Reader::kPutty || row.reader == Reader::kSsh1;
+        if (row.refusal == nullptr && ((ssh && !HaveTool("ssh-keygen")) || (putty && !HaveTool("puttygen")))) {
+            std::printf("[ SKIPPED  ] %s: the reader is not installed\n", row.name);
+            ++skipped;
+            continue;
+        }
+        CardObjectInfo *node = nodeLabelled(row.node);
+        ASSERT_NE(node, nullptr) << row.node;
+        const std::string out = card().path(std::string("export ") + row.name);
+        std::remove(out.c_str());
+        bool offered = false;
+        ui.messages.clear();
+        ui.exportDialog = [&](ExportRequest &r) {
+            r.path = QString::fromStdString(out);
+            r.states.assign(r.options.size(), 0);
+            for (int i = 0; r.formats->FormatAt(i) != static_cast<std::uint32_t>(-1); ++i)
+                if (r.formats->FormatAt(i) == row.format) {
+                    r.filterIndex = i + 1;
+                    offered = true;
+                }
+            r.formats->ClearPassword();
+            if (row.password != nullptr) {
+                CString password = U(row.password);
+                r.formats->SetPassword(password);
+            }
+            const auto set = [&](int index, bool on) {
+                if (index >= 0) r.states[index] = on ? 1 : 0;
+            };
+            set(r.formats->publicOnlyOption, row.publicOnly);
+            set(r.formats->issuerCertificatesOption, row.issuers);
+            set(r.formats->privateKeyOption, row.withKey);
+            set(r.formats->keyCertificateOption, true);
+            return IDOK;
+        };
+        const int exported = ExportKeyOrCertificate(token, node, ui);
+        ASSERT_TRUE(offered);
+        if (row.refusal != nullptr) {
+            EXPECT_EQ(exported, 0);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0], U(row.refusal));
+            EXPECT_FALSE(std::ifstream(out).good());
+            continue;
+        }
+        ASSERT_EQ(exported, 1) << (ui.messages.empty() ? "" : ui.messages.back().toStdString());
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        const bool secret = (row.key != nullptr && row.node[0] == 'k' && !row.publicOnly) || row.withKey;
+        EXPECT_EQ(st.st_mode & 0777, secret ? 0600u : 0644u);
+
+        const std::string text = (row.format & 0x80000000u) != 0 ? "PEM" : "DER";
+        const std::string read = out + ".read";
+        const std::string pass = row.password != nullptr ? std::string("pass:") + row.password : "";
+        const std::string passFile = out + ".pass";
+        if (row.password != nullptr) std::ofstream(passFile) << row.password << "\n";
+        std::vector<std::string> args;  // the reader; its output in `read`
+        std::string got;
+        const auto readWith = [&](std::vector<std::string> argv) {
+            const auto r = runCommand(argv);
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+            args = std::move(argv);
+            return r;
+        };
+        // openssl's command for the key: rsa, ec or dsa.
+        const std::string algorithm = row.key == nullptr || std::string(row.key).rfind("rsa", 0) == 0 ? "rsa" : row.key;
+        switch (row.reader) {
+        case Reader::kTraditional:
+            readWith({"openssl", algorithm, "-inform", text, "-in", out, "-pubout", "-outform", "DER", "-out", read});
+            got = FileText(read);
+            break;
+        case Reader::kMsBlob:
+            readWith({"openssl", "rsa", "-inform", "MSBLOB", "-in", out, "-pubout", "-outform", "DER", "-out", read});
+            got = FileText(read);
+            break;
+        case Reader::kPvk: {
+            std::vector<std::string> argv{"openssl", "rsa", "-inform", "PVK", "-in", out, "-pubout", "-outform",
+                                          "DER", "-out", read, "-provider", "legacy", "-provider", "default"};
+            argv.insert(argv.end(), {"-passin", pass.empty() ? "pass:" : pass});
+            readWith(argv);
+            got = FileText(read);
+            break;
+        }
+        case Reader::kPublicKey:
+            readWith({"openssl", "pkey", "-pubin", "-inform", text, "-in", out, "-pubout", "-outform", "DER", "-out",
+                      read});
+            got = FileText(read);
+            break;
+        case Reader::kOpenSsh:
+            got = Fields(
+                readWith({"ssh-keygen", "-y", "-P", row.password != nullptr ? row.password : "", "-f", out}).out, 2);
+            EXPECT_EQ(runCommand({"ssh-keygen", "-l", "-f", out}).exitCode, 0);
+            break;
+        case Reader::kRfc4716:
+            got = Fields(readWith({"ssh-keygen", "-i", "-f", out}).out, 2);
+            break;
+        case Reader::kPutty:
+        case Reader::kSsh1: {
+            std::vector<std::string> argv{"puttygen", out, "-O", "public-openssh", "-o", read};
+            if (row.password != nullptr) argv.insert(argv.end(), {"--old-passphrase", passFile});
+            readWith(argv);
+            got = Fields(FileText(read), row.reader == Reader::kSsh1 ? 3 : 2);
+            if (!row.publicOnly) {
+                // The private part opens (and its MAC holds) too.
+                argv[3] = "text";
+                readWith(argv);
+            }
+            break;
+        }
+        case Reader::kPkcs7:
+        case Reader::kPkcs7AndKey:
+            readWith({"openssl", "pkcs7", "-inform", text, "-in", out, "-print_certs", "-out", read});
+            got = CertificatesDer(read);
+            if (row.reader == Reader::kPkcs7AndKey) {
+                readWith({"openssl", "pkey", "-in", out, "-passin", pass, "-pubout", "-outform", "DER", "-out",
+                          read + ".key"});
+                got += FileText(read + ".key");
+            }
+            break;
+        case Reader::kNetscape: {
+            // openssl nseq reads the PEM form only: the binary one is wrapped first.
+            std::string pem = out;
+            if (text == "DER") {
+                pem = out + ".pem";
+                const std::string der = FileText(out);
+                std::string body(4 * ((der.size() + 2) / 3) + 1, '\0');
+                EVP_EncodeBlock(reinterpret_cast<unsigned char *>(body.data()),
+                                reinterpret_cast<const unsigned char *>(der.data()), static_cast<int>(der.size()));
+                body.resize(std::strlen(body.c_str()));
+                std::ofstream file(pem);
+                file << "-----BEGIN CERTIFICATE-----\n";
+                for (std::size_t i = 0; i < body.size(); i += 64) file << body.substr(i, 64) << "\n";
+                file << "-----END CERTIFICATE-----\n";
+            }
+            readWith({"openssl", "nseq", "-in", pem, "-out", read});
+            got = CertificatesDer(read);
+            break;
+        }
+        }
+        std::string expected;
+        if (row.reader == Reader::kPkcs7 || row.reader == Reader::kPkcs7AndKey || row.reader == Reader::kNetscape)
+            expected = row.issuers ? chain : leaf;
+        if (row.key != nullptr) {
+            const Expected &e = keys.at(row.key);
+            switch (row.reader) {
+            case Reader::kOpenSsh:
+            case Reader::kRfc4716:
+            case Reader::kPutty:
+                expected += e.ssh;
+                break;
+            case Reader::kSsh1:
+                expected += e.ssh1;
+                break;
+            default:
+                expected += e.spki;
+            }
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(got, expected);
+        // A protected file does not open with another password.
+        if (row.password != nullptr && !row.publicOnly) {
+            std::vector<std::string> wrong = args;
+            for (std::string &arg : wrong)
+                if (arg == pass || arg == row.password) arg = arg == pass ? "pass:zle" : "zle";
+            if (putty) std::ofstream(passFile) << "zle\n";
+            EXPECT_NE(runCommand(wrong).exitCode, 0);
+        }
+    }
+    if (skipped > 0) std::printf("%d rows skipped: their readers are missing\n", skipped);
 }
 
 // A private data object saved in each of the three file types: the value
