@@ -29,7 +29,9 @@ std::vector<std::string> signerArguments(const std::string &program, const char 
                                          const std::vector<std::string> &paths);
 
 // Starts argv[0] with the argument vector and this process's environment,
-// without waiting for it; false when it cannot be started.
+// without waiting for it and without leaving a child of this process; the
+// program gets standard input, output and error and no other descriptor.
+// False when it cannot be started.
 bool startProgram(const std::vector<std::string> &argv);
 
 }  // namespace orvalis::launcher

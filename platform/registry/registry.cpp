@@ -21,8 +21,9 @@ const char *hiveTitle(RegistryHive h) {
                                            : "Orvalis registry hive HKEY_CURRENT_USER";
 }
 
-// Files of the machine hive are readable by every user.
-mode_t hiveMode(RegistryHive h) { return h == RegistryHive::LocalMachine ? 0644 : 0600; }
+// Both hives may hold secrets (the machine's StoredPasswordKey and
+// TsaSecret among them): only their owner reads them, whatever the umask.
+mode_t hiveMode(RegistryHive) { return 0600; }
 mode_t folderMode(RegistryHive h) { return h == RegistryHive::LocalMachine && !std::getenv("ORVALIS_REGISTRY_ROOT") ? 0755 : 0700; }
 
 // The names of a key path, empty names dropped.

@@ -291,6 +291,28 @@ TEST_F(RegistryTest, HiveFilesWithoutARootFollowTheSystemAndUserFolders) {
     EXPECT_EQ(registryHiveFile(kUser), "/r/user.registry");
 }
 
+// Both hives can hold secrets: each written file is its owner's alone,
+// under any umask, also where the file had been readable by others.
+TEST_F(RegistryTest, HiveFilesAreReadableByTheirOwnerOnly) {
+    const mode_t saved = ::umask(0);
+    const auto store = [](RegistryHive hive, const char *name) {
+        RegistryKey key;
+        ASSERT_EQ(RegistryKey::create(hive, "Software\\Quenzel\\ORVALIS\\3.9", key), 0);
+        ASSERT_EQ(key.setValue(name, registryBinary("tajne", 5)), 0);
+    };
+    store(kMachine, "StoredPasswordKey");
+    ASSERT_EQ(::chmod(root.file("machine.registry").c_str(), 0644), 0);
+    store(kMachine, "TsaSecret");
+    store(kUser, "TsaSecret");
+    ::umask(saved);
+    for (const char *file : {"machine.registry", "user.registry"}) {
+        SCOPED_TRACE(file);
+        struct stat st;
+        ASSERT_EQ(::stat(root.file(file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
 // The user hive's folders are made when the first change is stored.
 TEST_F(RegistryTest, MissingFoldersAreMadeOnTheFirstChange) {
     ::setenv("ORVALIS_REGISTRY_ROOT", root.file("a/b").c_str(), 1);

@@ -1,11 +1,14 @@
 #include "src/base/filereplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -45,8 +48,44 @@ std::string replacedByTemporary(const std::string &name) {
     return name.substr(0, mark);
 }
 
+namespace {
+
+// The process id in a temporary name of `name`'s, 0 when it has none.
+pid_t writerOf(const std::string &name) {
+    const std::string original = replacedByTemporary(name);
+    if (original.empty()) return 0;
+    const std::size_t start = original.size() + sizeof kTemporaryMark - 1;
+    const std::string digits = name.substr(start, name.find('.', start) - start);
+    if (digits.size() > 9) return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty()) return;
+    DIR *listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    const std::string prefix = folder == "/" ? "/" : folder + "/";
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (replacedByTemporary(name) != base) continue;
+        const pid_t writer = writerOf(name);
+        // A writer that still runs (or that this process may be) keeps its file.
+        if (writer <= 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        const std::string temporary = prefix + name;
+        if (::lstat(temporary.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(temporary.c_str());
+    }
+    ::closedir(listing);
+}
+
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
                                       mode_t newFileMode) {
+    removeStaleTemporaries(path);
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return FileReplaceResult::NotOpened;

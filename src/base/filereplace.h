@@ -16,7 +16,7 @@ std::string temporaryNameBeside(const std::string &path);
 
 enum class FileReplaceResult { Done, NotOpened, NotWritten };
 
-// A new file gets `newFileMode`.
+// A new file gets `newFileMode`. Stale temporary files of `path` go first.
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
                                       mode_t newFileMode);
 // Moves `source` over `target` in one step: a rename, or across file systems
@@ -27,3 +27,6 @@ bool moveFileReplacing(const std::string &source, const std::string &target);
 // beside a file (what a process that died while writing leaves behind), the
 // name of that file; else empty.
 std::string replacedByTemporary(const std::string &name);
+// Removes the temporary files of replaceFileContents beside `path` whose
+// writing process has ended (they may hold copies of secrets).
+void removeStaleTemporaries(const std::string &path);

@@ -165,6 +165,7 @@ int KeyManager::loadKey(const std::string &pin) {
                 logInfo("KeyManager::loadKey. parameter ATTR_PKCS12_FILE not defined");
                 return 6;
             }
+            removeStaleTemporaries(path);
             if (const int read = readWholeFile(path, bytes)) {
                 if (read == 6) logInfo("KeyManager::loadKey. Could not open file " + path);
                 return read;

@@ -125,6 +125,16 @@ void alertOf(TLSSession session, int &level, int &description) {
     if (!session || tlsGetAlert(session, &level, &description) != 0) level = description = 0;
 }
 
+// The factory's cache entry of one peer: host, port and server name.
+std::string resumptionKey(const std::string &host, int port, const std::string &serverName) {
+    std::string key = host;
+    key += '\0';
+    key += std::to_string(port);
+    key += '\0';
+    key += serverName;
+    return key;
+}
+
 }  // namespace
 
 void throwTlsError(const std::string &context, int status, TLSSession session) {
@@ -193,7 +203,8 @@ void Tls_Socket::connect(const char *host, int port, const char *serverName) {
     if (!host) throw abs_socket_exception("Abs_Socket::connect: błędny argument");
     const int named = tlsSetServerNameIndication(session_, serverName ? serverName : host);
     if (named != 0) throwTlsError("tlsSetServerNameIndication.", named, session_);
-    if (!factory_.noResumption_) factory_.loadResumeParams(session_, host);
+    resumeKey_ = resumptionKey(host, port, serverName ? serverName : host);
+    if (!factory_.noResumption_) factory_.loadResumeParams(session_, resumeKey_);
     if (!proxyMode_) Abs_Socket::connect(host, port, nullptr);
     proxyMode_ = 0;
     pending_.clear();
@@ -289,7 +300,7 @@ void Tls_Socket::doClientHandshake() {
         switch (step.status) {
         case 0:
         case 1: break;
-        case 10: factory_.storeResumeParams(session_); break;
+        case 10: factory_.storeResumeParams(*this); break;
         case 3:
             handshakeAlert("doClientHandshake", "klienta");
             throwTlsError("handshake.", 3, session_);
@@ -300,7 +311,7 @@ void Tls_Socket::doClientHandshake() {
         }
         if (step.handshake == 1 || step.handshake == 2) {
             pending_ += step.application;
-            factory_.storeResumeParams(session_);
+            factory_.storeResumeParams(*this);
             return;
         }
     }
@@ -368,7 +379,7 @@ int Tls_Socket::recv(void *buffer, int capacity) {
         case 1:
         case 10:
             if (step.handshake == 0) needHandshake_ = 1;
-            if (step.status == 10) factory_.storeResumeParams(session_);
+            if (step.status == 10) factory_.storeResumeParams(*this);
             if (step.application.empty()) continue;
             pending_ = std::move(step.application);
             return handOut(buffer, capacity);
@@ -400,7 +411,7 @@ int Tls_Socket::recv(void *buffer, int capacity) {
             closed_ = 1;
             // Tickets that came with the close are reported by the alert's
             // status alone; a session that has none left keeps what it stored.
-            factory_.storeResumeParams(session_, false);
+            factory_.storeResumeParams(*this, false);
             pending_ = std::move(step.application);
             return handOut(buffer, capacity);
         }
@@ -489,28 +500,27 @@ void Tls_Socket_Factory::createSession(Tls_Socket &socket) {
     }
 }
 
-void Tls_Socket_Factory::storeResumeParams(TLSSession session, bool forgetWhenNone) {
+void Tls_Socket_Factory::storeResumeParams(const Tls_Socket &socket, bool forgetWhenNone) {
+    // Only a client that connected has a peer to resume with.
+    if (socket.resumeKey_.empty()) return;
     std::lock_guard<Abs_Mutex> lock(resumptionLock_);
-    char *name = nullptr;
-    const int named = tlsGetServerNameIndication(session, &name);
-    if (named != 0) throwTlsError("tlsGetServerNameIndication.", named, session);
-    const std::string serverName = name;
-    tlsFreeBuffer(name, static_cast<int>(serverName.size()) + 1);
+    const TLSSession session = socket.session_;
+    const std::string &key = socket.resumeKey_;
     std::uint8_t *parameters = nullptr;
     int length = 0;
     const int status = tlsGetResumeParams(session, &parameters, &length);
     if (status == 6) {
-        if (forgetWhenNone) resumption_.erase(serverName);
+        if (forgetWhenNone) resumption_.erase(key);
         return;
     }
     if (status != 0) throwTlsError("tlsGetResumeParams.", status, session);
-    resumption_[serverName].assign(parameters, parameters + length);
+    resumption_[key].assign(parameters, parameters + length);
     tlsFreeBuffer(parameters, length);
 }
 
-void Tls_Socket_Factory::loadResumeParams(TLSSession session, const std::string &host) {
+void Tls_Socket_Factory::loadResumeParams(TLSSession session, const std::string &key) {
     std::lock_guard<Abs_Mutex> lock(resumptionLock_);
-    const auto entry = resumption_.find(host);
+    const auto entry = resumption_.find(key);
     if (entry == resumption_.end()) return;
     const int status = tlsSetResumeParams(session, entry->second.data(), static_cast<int>(entry->second.size()));
     if (status != 0 && status != 6) throwTlsError("tlsSetResumeParams.", status, session);

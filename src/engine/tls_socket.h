@@ -3,7 +3,7 @@
 // A TCP socket that speaks TLS to callers of the plain socket interface,
 // over a session of the flat TLS functions. The factory holds one client or
 // server configuration and the resumption parameters its client sockets
-// share by server name. Before TLS (the tunnel phase after connectProxy)
+// share by host, port and server name. Before TLS (the tunnel phase after connectProxy)
 // the socket passes plain bytes; the handshake runs on the first send or
 // receive after connect. Failures are exceptions (abs_tls_exception for TLS
 // statuses and alerts).
@@ -96,6 +96,8 @@ private:
     std::uint8_t proxyMode_ = 0;
     int side_ = TLS_SIDE_CLIENT;
     std::vector<std::uint8_t> readBuffer_;
+    // Set by connect: the factory's cache entry of this peer.
+    std::string resumeKey_;
 };
 
 class Tls_Socket_Factory : public Abs_Socket_Factory {
@@ -130,10 +132,11 @@ private:
     friend class Tls_Socket;
 
     void createSession(Tls_Socket &socket);
-    // The session's resumption parameters under its server name; when it has
-    // none, the name's entry is dropped with `forgetWhenNone`, else kept.
-    void storeResumeParams(TLSSession session, bool forgetWhenNone = true);
-    void loadResumeParams(TLSSession session, const std::string &host);
+    // The socket session's resumption parameters under the socket's cache
+    // key; when it has none, the entry is dropped with `forgetWhenNone`,
+    // else kept.
+    void storeResumeParams(const Tls_Socket &socket, bool forgetWhenNone = true);
+    void loadResumeParams(TLSSession session, const std::string &key);
     void setOption(int option, int value, int length, const char *context);
 
     ORVctx *context_;

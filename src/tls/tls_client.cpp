@@ -213,7 +213,18 @@ int TLSClientConnection::sendClientHello(ByteVector &out) {
         tlsLog(kLogDebug, "[Klient] wysyłanie clientHello do '" + serverName + "'. Włączone wersje TLS: " +
                               (v10 ? "1.0 " : "") + (v11 ? "1.1 " : "") + (v12 ? "1.2 " : "") + (v13 ? "1.3 " : ""));
     if (!v10 && !v11 && !v12 && !v13) return fail(70);
-    if (!resumption) {
+    // A stored session is offered beside everything a new session would
+    // offer, so that a server that does not resume it makes a new one.
+    if (resumption) {
+        resumedVersion = securityParams.session.version;
+        resumedSuite = securityParams.session.cipherSuiteId;
+        const bool versionOffered = (resumedVersion == TLS_VERSION_34 && v13) ||
+                                    (resumedVersion == TLS_VERSION_33 && v12) ||
+                                    (resumedVersion == TLS_VERSION_32 && v11) ||
+                                    (resumedVersion == TLS_VERSION_31 && v10);
+        if (!versionOffered || !inList(cipherSuites, resumedSuite)) dropResumption();
+    }
+    {
         std::uint16_t &version = securityParams.session.version;
         if (v13) {
             version = TLS_VERSION_34;
@@ -231,6 +242,7 @@ int TLSClientConnection::sendClientHello(ByteVector &out) {
     }
     if (cipherSuites.empty()) tlsLog(kLogDebug, "[Klient] brak skonfigurowanych szyfrów");
     const bool tls13 = getVersion() == TLS_VERSION_34;
+    const bool resuming13 = resumption && resumedVersion == TLS_VERSION_34;
 
     ClientHelloMsg hello(context, static_cast<std::uint32_t>(getOption(7)));
     hello.legacyVersion = tls13 ? TLS_VERSION_33 : getVersion();
@@ -242,7 +254,10 @@ int TLSClientConnection::sendClientHello(ByteVector &out) {
     hello.random.write(securityParams.clientRandom, 32);
     if (resumption) {
         tlsLog(kLogDebug, "[Klient] próba wznowienia sesji TLS");
-        hello.addCipherSuite(static_cast<std::uint16_t>(securityParams.session.cipherSuiteId));
+        // The session's suite first, then the others as a new session offers them.
+        hello.addCipherSuite(static_cast<std::uint16_t>(resumedSuite));
+        for (std::uint32_t code : cipherSuites)
+            if (code != resumedSuite) hello.addCipherSuite(static_cast<std::uint16_t>(code));
         hello.setSessionId(sessionId);
     } else {
         tlsLog(kLogDebug, "[Klient] tworzenie nowej sesji");
@@ -254,7 +269,7 @@ int TLSClientConnection::sendClientHello(ByteVector &out) {
         }
     }
 
-    if (tls13 && !resumption) {
+    if (tls13 && !resuming13) {
         if (cipherSuites.empty() || !findTlsCipherSuite(TLS_VERSION_34, static_cast<std::uint16_t>(cipherSuites[0]))) {
             tlsLog(kLogDebug, "[Klient] brak skonfigurowanych szyfrów TLS 1.3");
             return fail(80);
@@ -274,7 +289,7 @@ int TLSClientConnection::sendClientHello(ByteVector &out) {
         if (result != TLS_OK) return result;
         values.keyShare.setDomain(securityParams.session.keyShareGroup);
         if (pendingRead->generateExchangeKey(&values.keyShare) != IO_OK) return fail(80);
-        if (resumption) {
+        if (resuming13) {
             tlsLog(kLogDebug, "[Klient] próba wznowienia sesji po TLS 1.3");
             values.tickets = &securityParams.session.tickets;
             values.binderLength = static_cast<std::size_t>(tlsDigestLength(hashIdentifier));
@@ -284,12 +299,18 @@ int TLSClientConnection::sendClientHello(ByteVector &out) {
     setClientHelloExtensions(hello.extensions, values);
     hello.extensionsPresent = true;
     hello.updateLength();
-    if (tls13 && resumption) {
+    if (resuming13) {
         const int result = setBinders(hello);
         if (result != TLS_OK) return result;
     }
     if (tls13) firstClientHello = std::make_unique<ClientHelloMsg>(hello);
     return createRecord(hello, out);
+}
+
+void TLSClientConnection::dropResumption() {
+    resumption = false;
+    std::lock_guard<std::mutex> guard(securityParams.session.lock);
+    securityParams.session.tickets.clear();
 }
 
 int TLSClientConnection::setBinders(ClientHelloMsg &hello) {
@@ -354,7 +375,19 @@ int TLSClientConnection::processServerHello(ServerHelloMsg &message, ByteVector 
             pendingWrite.reset();
         }
     }
+    // A session of another version is not resumed by this server.
+    if (resumption && getVersion() != resumedVersion) {
+        dropResumption();
+        if (!(context && context->runsModuleBuild())) tlsLog(kLogDebug, "Serwer odrzucił propozycję wznowienia sesji");
+    }
     const bool tls13 = getVersion() == TLS_VERSION_34;
+    std::uint16_t selectedIdentity = 0;
+    if (tls13 && resumption && !message.isHelloRetryRequest() &&
+        !message.extensions.getSelectedIdentity(selectedIdentity)) {
+        tlsLog(kLogDebug, "[Klient] serwer odmówił wznowienia sesji (TLS 1.3)");
+        dropResumption();
+        newResumptionParameters = true;
+    }
     if (!tls13) {
         ByteVector info;
         const bool present = message.extensions.getRenegotiationInfo(info);
@@ -405,9 +438,11 @@ int TLSClientConnection::processServerHello(ServerHelloMsg &message, ByteVector 
             const int result = updateCipherSuites();
             if (result != TLS_OK) return result;
         }
-    } else if (suite != securityParams.session.cipherSuiteId) {
+    } else if (suite != resumedSuite) {
         tlsLog(kLogDebug, "Różne zestawy szyfrów klienta i serwera!");
         return fail(40);
+    } else {
+        securityParams.session.cipherSuiteId = suite;
     }
     message.random.write(securityParams.serverRandom, 32);
 
@@ -457,24 +492,16 @@ int TLSClientConnection::processServerHello(ServerHelloMsg &message, ByteVector 
     const TLSSecretBytes *psk = nullptr;
     TLSSecretBytes chosen;
     if (resumption) {
-        std::uint16_t index = 0;
         auto &tickets = securityParams.session.tickets;
-        if (message.extensions.getSelectedIdentity(index)) {
-            if (index >= tickets.size()) {
-                tlsLog(kLogDebug, "[Klient] serwer wysłał nieprawidłowy identyfikator biletu sesji (TLS 1.3)");
-                return fail(47);
-            }
-            tlsLog(kLogDebug, "[Klient] serwer zgodził się na wznowienie sesji (TLS 1.3)");
-            auto it = std::next(tickets.begin(), index);
-            chosen = it->resumptionPsk;
-            tickets.erase(it);
-            psk = &chosen;
-        } else {
-            tlsLog(kLogDebug, "[Klient] serwer odmówił wznowienia sesji (TLS 1.3)");
-            resumption = false;
-            tickets.clear();
-            newResumptionParameters = true;
+        if (selectedIdentity >= tickets.size()) {
+            tlsLog(kLogDebug, "[Klient] serwer wysłał nieprawidłowy identyfikator biletu sesji (TLS 1.3)");
+            return fail(47);
         }
+        tlsLog(kLogDebug, "[Klient] serwer zgodził się na wznowienie sesji (TLS 1.3)");
+        auto it = std::next(tickets.begin(), selectedIdentity);
+        chosen = it->resumptionPsk;
+        tickets.erase(it);
+        psk = &chosen;
     }
     securityParams.computeEarlySecret(hashIdentifier, psk);
     securityParams.computeHandshakeKeys(*pendingWrite, *pendingRead, shared.data(), shared.size());

@@ -51,6 +51,8 @@ private:
     int processTicket(HandshakeMsg &message);
     int processFlightMessage(HandshakeMsg &message, ByteVector &out);
     int processCertificateRequest(HandshakeMsg &message);
+    // The stored session is not offered or not taken: no resumption, no tickets.
+    void dropResumption();
     // The PSK binders of `hello` over the transcript so far (TLS 1.3 resumption).
     int setBinders(ClientHelloMsg &hello);
     // Alert 80; result 9 for a generator without seed (`generatorResult` 1), else 3.
@@ -66,6 +68,9 @@ private:
     bool userPathBuilt = false;
     bool sendCertificateVerify = false;
     SignatureAndHashAlgorithm certificateVerifyScheme;
+    // Version and suite of the stored session a hello offers.
+    std::uint16_t resumedVersion = 0;
+    std::uint32_t resumedSuite = 0;
 };
 
 }  // namespace TLSAPI

@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "registry/registry.h"
 #include "shellext/shellhostobjects.h"
@@ -54,7 +58,10 @@ protected:
         ASSERT_TRUE(module_.load(TESSIX_MODULE, error)) << error;
         ASSERT_EQ(module_.setHostCallbacks(&callbacks_), op::S_OK);
     }
-    void TearDown() override { module_.setHostCallbacks(nullptr); }
+    void TearDown() override {
+        module_.setHostCallbacks(nullptr);
+        if (finished_ >= 0) ::close(finished_);
+    }
 
     // A new handler through the class factory.
     void createHandler(Handler &handler) {
@@ -80,6 +87,18 @@ protected:
         std::filesystem::create_directory(installFolder());
         std::filesystem::create_symlink(TESSIX_STUB_SIGNER, installFolder() / "orvalis_signer");
         setInstallFolder(installFolder().string() + instDirSuffix);
+        watchSigner(installFolder());
+    }
+    // The FIFO "finished" in `folder`, where the stand-in started from there
+    // tells that it has written its records.
+    void watchSigner(const std::filesystem::path &folder) {
+        watched_ = folder / "finished";
+        if (!std::filesystem::exists(watched_)) {
+            ASSERT_EQ(::mkfifo(watched_.c_str(), 0600), 0);
+        }
+        if (finished_ >= 0) ::close(finished_);
+        finished_ = ::open(watched_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(finished_, 0);
     }
     void setInstallFolder(const std::string &folder) { setInstallValue(op::registryString(folder)); }
     void setInstallValue(const op::RegistryValue &value) {
@@ -100,11 +119,26 @@ protected:
         return arguments;
     }
 
-    // The exit code of the one child started, once it has ended.
-    static int waitForChild() {
-        int status = 0;
-        if (waitpid(-1, &status, 0) < 0) return -1000 - errno;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // True once the stand-in has written its records and closed the FIFO
+    // (false when none did within a minute); the FIFO is then opened anew
+    // for the next start.
+    bool waitForSigner() {
+        bool written = false;
+        for (;;) {
+            pollfd ready{finished_, POLLIN, 0};
+            if (::poll(&ready, 1, 60000) != 1) break;
+            char byte = 0;
+            const ssize_t got = ::read(finished_, &byte, 1);
+            if (got == 1) written = true;
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
+        }
+        watchSigner(watched_.parent_path());
+        return written;
+    }
+    // The descriptors the stand-in had open.
+    std::string recordedDescriptors() const {
+        std::ifstream in(installFolder() / "descriptors.rec", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // True when no child was started (or all were reaped).
     static bool noChild() {
@@ -118,6 +152,9 @@ protected:
     std::string traces_;
 
 private:
+    std::filesystem::path watched_;
+    int finished_ = -1;
+
     static int recordBox(void *context, op::HWND owner, const char *text, const char *caption, op::UINT type) {
         static_cast<LauncherTest *>(context)->boxes_.push_back({text, caption, type, owner != nullptr});
         return op::IDOK;

@@ -57,7 +57,7 @@ TEST_F(LauncherSignerTest, CommandsStartSignerWithTheirSwitch) {
         SCOPED_TRACE(std::to_string(c.offset) + " " + (c.signerSwitch ? c.signerSwitch : "(sign)"));
         std::filesystem::remove(installFolder() / "arguments.rec");
         ASSERT_NO_FATAL_FAILURE(invoke(*c.paths, c.offset));
-        ASSERT_EQ(waitForChild(), 0);
+        ASSERT_TRUE(waitForSigner());
         std::vector<std::string> expected{program()};
         if (c.signerSwitch) expected.push_back(c.signerSwitch);
         expected.insert(expected.end(), c.paths->begin(), c.paths->end());
@@ -80,7 +80,7 @@ TEST_F(LauncherSignerTest, PathsArriveWhole) {
     };
     ASSERT_GT(paths.back().size(), 300u);
     ASSERT_NO_FATAL_FAILURE(invoke(paths, 1));
-    ASSERT_EQ(waitForChild(), 0);
+    ASSERT_TRUE(waitForSigner());
     std::vector<std::string> expected{program(), "-d"};
     expected.insert(expected.end(), paths.begin(), paths.end());
     EXPECT_EQ(recordedArguments(), expected);
@@ -89,8 +89,27 @@ TEST_F(LauncherSignerTest, PathsArriveWhole) {
 TEST_F(LauncherSignerTest, InstallFolderEndingInSeparatorGetsNoSecond) {
     installSigner("/");
     ASSERT_NO_FATAL_FAILURE(invoke({make("a.txt")}, 0));
-    ASSERT_EQ(waitForChild(), 0);
+    ASSERT_TRUE(waitForSigner());
     EXPECT_EQ(recordedArguments(), (std::vector<std::string>{program(), (files_.path() / "a.txt").string()}));
+}
+
+// The host keeps no child, neither while the signer runs nor after it, and
+// the signer gets standard input, output and error, none of the host's other
+// descriptors (here one opened without close-on-exec).
+TEST_F(LauncherSignerTest, SignerGetsOnlyStandardDescriptorsAndLeavesNoChild) {
+    installSigner();
+    const int hostDescriptor = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(hostDescriptor, 3);
+    std::string standard;
+    for (int fd = 0; fd < 3; ++fd)
+        if (::fcntl(fd, F_GETFD) >= 0) standard += std::to_string(fd) + "\n";
+    ASSERT_NO_FATAL_FAILURE(invoke({make("a.pdf")}, 0));
+    EXPECT_TRUE(noChild());
+    ASSERT_TRUE(waitForSigner());
+    ::close(hostDescriptor);
+    EXPECT_EQ(recordedDescriptors(), standard);
+    EXPECT_TRUE(noChild());
+    EXPECT_TRUE(boxes_.empty());
 }
 
 // Without a usable InstDir or program: the warning, and no process.
@@ -127,9 +146,10 @@ TEST_F(LauncherSignerTest, UnusableInstallFolderWarnsAndStartsNothing) {
     std::filesystem::create_directories(folder);
     std::filesystem::create_symlink(TESSIX_STUB_SIGNER, folder + "/orvalis_signer");
     setInstallFolder(folder);
+    ASSERT_NO_FATAL_FAILURE(watchSigner(folder));
     boxes_.clear();
     ASSERT_NO_FATAL_FAILURE(invoke({pdf}, 0));
-    ASSERT_EQ(waitForChild(), 0);
+    ASSERT_TRUE(waitForSigner());
     EXPECT_TRUE(boxes_.empty());
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -501,6 +502,21 @@ TEST_F(KeyStore, FailedRewriteKeepsTheFile) {
         EXPECT_EQ(entry.path().filename().string().find("keep.p12.tmp"), std::string::npos) << entry.path();
     KeyFileContext again(file);
     EXPECT_EQ(again.keys().loadKey(kPin), EKM_OK);
+}
+
+// A copy a killed rewrite left beside the key file goes when the file is
+// next opened.
+TEST_F(KeyStore, OpeningTheKeyFileRemovesAStaleCopy) {
+    const fs::path file = exported("stale", ecSign->key, ecSign->cert.certPem);
+    const pid_t writer = ::fork();
+    if (writer == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    const fs::path copy = file.string() + ".tmp" + std::to_string(writer) + ".0";
+    fs::copy_file(file, copy);
+    KeyFileContext c(file);
+    ASSERT_EQ(c.keys().loadKey(kPin), EKM_OK);
+    EXPECT_FALSE(fs::exists(copy));
 }
 
 TEST_F(KeyStore, InMemoryKeyFileAndIgnoredItems) {

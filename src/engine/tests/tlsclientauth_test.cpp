@@ -214,31 +214,29 @@ TEST(TlsClientAuthentication, ACertificateWithoutAPathGoesAloneInTheModuleBuild)
 }
 
 // s_server on TLS 1.2 as a second connection to it resumes the first
-// one's session, then another on the same host that caches no session: the
-// client offers it the stored session and the server answers with a new
-// one, a full handshake in both builds. Only the application's build logs
-// the offers and the refusal.
+// one's session, then a new s_server at the same address, which does not
+// have the session: the client offers it the stored session and the server
+// answers with a new one, a full handshake in both builds. Only the
+// application's build logs the offers and the refusal.
 TEST(TlsSessionResumption, TheOfferAndItsRefusalAreLoggedByTheApplicationBuildOnly) {
     ORV_IN_EACH_BUILD();
-    const auto start = [](bool cache, int &port) {
-        return PeerProcess::onFreePort(
-            [&](int p) {
-                std::vector<std::string> argv{"openssl", "s_server", "-www", "-tls1_2", "-accept",
-                                              "127.0.0.1:" + std::to_string(p), "-cert",
-                                              TestPki::get().rsaServer.certPem.string(), "-key",
-                                              TestPki::get().rsaServer.keyPem.string()};
-                if (!cache) argv.push_back("-no_cache");
-                return argv;
-            },
-            port);
+    const auto argvFor = [](int p) {
+        return std::vector<std::string>{"openssl", "s_server", "-www", "-tls1_2", "-accept",
+                                        "127.0.0.1:" + std::to_string(p), "-cert",
+                                        TestPki::get().rsaServer.certPem.string(), "-key",
+                                        TestPki::get().rsaServer.keyPem.string()};
     };
-    int remembering = 0, forgetting = 0;
-    const auto cached = start(true, remembering), uncached = start(false, forgetting);
+    int port = 0;
+    auto server = PeerProcess::onFreePort(argvFor, port);
     const UserKey key{"rsa", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}, "rsa"};
     KeyFileEngine engine(key);
     ORVctx *ctx = engine.engine.get();
     netmgrtest::LogCapture log;
-    for (const int port : {remembering, remembering, forgetting}) {
+    for (int connection = 0; connection < 3; ++connection) {
+        if (connection == 2) {
+            server->stop();
+            server = std::make_unique<PeerProcess>(argvFor(port), port);
+        }
         std::vector<std::uint8_t> body;
         ASSERT_EQ(ctx->netManager.httpGet("https://localhost:" + std::to_string(port) + "/", body), 0)
             << engine.report();

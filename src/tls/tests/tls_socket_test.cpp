@@ -258,6 +258,115 @@ TEST(TlsSocket, ResumesThroughTheFactoryCache) {
     }
 }
 
+namespace {
+
+// One request on a new socket of `factory` for https://localhost:`port`/,
+// everything the server sends until it ends the session. With `tunnelPort`
+// the bytes go to that port of 127.0.0.1 instead, as through a proxy, while
+// the factory still takes the session for localhost:`port`.
+std::string talk(Tls_Socket_Factory &factory, int port, const std::string &request, int tunnelPort = 0) {
+    std::unique_ptr<Abs_Socket> socket(factory.create());
+    socket->ioTimeout = 10000;
+    if (tunnelPort) socket->connectProxy("127.0.0.1", tunnelPort);
+    socket->connect("localhost", port, nullptr);
+    socket->send(request.data(), static_cast<int>(request.size()));
+    std::string answer;
+    char buffer[4096];
+    for (int n; (n = socket->recv(buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    return answer;
+}
+
+std::string statusPage(Tls_Socket_Factory &factory, int port, int tunnelPort = 0) {
+    try {
+        return talk(factory, port, "GET / HTTP/1.0\r\n\r\n", tunnelPort);
+    } catch (const std::exception &e) {
+        return std::string("failed: ") + e.what();
+    }
+}
+
+// Our server on 127.0.0.1 for `connections` connections, each answering
+// its first bytes with the same bytes and closing.
+class EchoServer {
+public:
+    EchoServer(bool tls12, bool tls13, int connections)
+        : factory_(engine_.get(), TLS_SIDE_SERVER, nullptr, 0, false) {
+        const OpensslCert &cert = TestPki::get().ecServer;
+        factory_.setVersions(false, false, tls12, tls13);
+        factory_.configuration()->setKeyServices(
+            std::make_shared<tls_test::UserKeyServices>(cert.keyPem, cert.der, TestPki::get().ca.certPem));
+        thread_ = std::thread([this, connections] {
+            for (int i = 0; i < connections; ++i) {
+                const int accepted = listener_.accept();
+                if (accepted < 0) return;
+                try {
+                    std::unique_ptr<Abs_Socket> socket(factory_.fromHandle(accepted));
+                    socket->ioTimeout = 10000;
+                    char buffer[256];
+                    const int n = socket->recv(buffer, sizeof buffer);
+                    if (n > 0) socket->send(buffer, n);
+                } catch (const std::exception &) {
+                }
+            }
+        });
+    }
+    ~EchoServer() { thread_.join(); }
+    int port() const { return listener_.port; }
+
+private:
+    tls_test::EngineContext engine_;
+    Tls_Socket_Factory factory_;
+    tls_test::Listener listener_;
+    std::thread thread_;
+};
+
+std::string echo(Tls_Socket_Factory &factory, int port, int tunnelPort = 0) {
+    try {
+        return talk(factory, port, "ping\n", tunnelPort);
+    } catch (const std::exception &e) {
+        return std::string("failed: ") + e.what();
+    }
+}
+
+}  // namespace
+
+// Two servers of one host: each port keeps its own session, so that neither
+// is offered the other's.
+TEST(TlsSocket, KeepsASessionPerHostPortAndName) {
+    OpensslServer tls12(TestPki::get().ecServer, {"-www", "-tls1_2"});
+    OpensslServer tls13(TestPki::get().ecServer, {"-www", "-tls1_3"});
+    ClientFactory client;
+    EXPECT_NE(statusPage(client.factory, tls12.port()).find("New, TLSv1.2"), std::string::npos);
+    EXPECT_NE(statusPage(client.factory, tls13.port()).find("New, TLSv1.3"), std::string::npos);
+    EXPECT_NE(statusPage(client.factory, tls12.port()).find("Reused, TLSv1.2"), std::string::npos);
+    EXPECT_NE(statusPage(client.factory, tls13.port()).find("Reused, TLSv1.3"), std::string::npos);
+}
+
+// A stored session offered to a server that does not have it, of the other
+// version: the hello still offers every version and suite, and the server
+// makes a new session. openssl's servers and ours.
+TEST(TlsSocket, AServerThatDoesNotResumeMakesANewSession) {
+    struct Row {
+        const char *stored, *other, *expected;
+    } rows[] = {{"-tls1_2", "-tls1_3", "New, TLSv1.3"}, {"-tls1_3", "-tls1_2", "New, TLSv1.2"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.stored);
+        OpensslServer stored(TestPki::get().ecServer, {"-www", row.stored});
+        OpensslServer other(TestPki::get().ecServer, {"-www", row.other});
+        ClientFactory client;
+        EXPECT_NE(statusPage(client.factory, stored.port()).find("New, "), std::string::npos);
+        const std::string page = statusPage(client.factory, stored.port(), other.port());
+        EXPECT_NE(page.find(row.expected), std::string::npos) << page;
+    }
+    for (const bool storedIs13 : {false, true}) {
+        SCOPED_TRACE(storedIs13 ? "ours, TLS 1.3 stored" : "ours, TLS 1.2 stored");
+        EchoServer stored(!storedIs13, storedIs13, 1);
+        EchoServer other(storedIs13, !storedIs13, 1);
+        ClientFactory client;
+        EXPECT_EQ(echo(client.factory, stored.port()), "ping\n");
+        EXPECT_EQ(echo(client.factory, stored.port(), other.port()), "ping\n");
+    }
+}
+
 // Reads hand out what arrived in pieces of the caller's size, and after the
 // peer's close_notify 0 for good.
 TEST(TlsSocket, ReadsInPiecesAndAfterTheClose) {
