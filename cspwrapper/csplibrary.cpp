@@ -183,6 +183,14 @@ std::string loadedCspLibraryPath() {
 
 namespace {
 bool loadForCall();
+
+// The folder of the default log file (~/log), made 0700 when it is missing;
+// a folder that "LogFileName" names is never made.
+void makeDefaultLogFolder(const std::string &pathname) {
+    const std::string folder = directoryOf(pathname);
+    if (folder.empty()) return;
+    if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
+}
 }  // namespace
 
 std::string cspLibraryDisplayName() {
@@ -210,6 +218,7 @@ bool loadForCall() {
     const std::string pathname = theWrapperSettings.getLogPathname();
     const std::int32_t level = theWrapperSettings.getLogLevel();
     if (pathname != oldPathname || (oldLevel == 0 && level != 0)) {
+        if (level != 0 && theWrapperSettings.isDefaultLogFileName()) makeDefaultLogFolder(pathname);
         WrapperLog::open(pathname.c_str(), level);
         writeLogHeader();
     } else {

@@ -169,8 +169,7 @@ std::string blobHeaderText(const BYTE *blob, long length, const char *format) {
 
 void blobDump(const char *function, const BYTE *blob, const DWORD *length, bool publicKeyBlob) {
     if (!WrapperLog::isEnabled(LOG_DEBUG)) return;
-    const bool headerSaysPublic = blob && length && *length >= 8 && blob[0] == kPublicKeyBlob;
-    if (publicKeyBlob && headerSaysPublic)
+    if (publicKeyBlob && length && isPublicKeyBlob(blob, *length))
         WrapperLog::dataAt(LOG_DEBUG, function, "pbData", blob, length);
     else
         WrapperLog::lengthOnly(LOG_DEBUG, function, "pbData", lengthOf(length));

@@ -123,6 +123,20 @@ bool isTerminatedWithin(const void *buffer, std::size_t n) {
     return buffer && n > 0 && std::memchr(buffer, 0, n) != nullptr;
 }
 
+bool isPublicKeyBlob(const std::uint8_t *blob, std::size_t length) {
+    constexpr std::size_t kHeader = 8, kRsaPubKey = 12;
+    constexpr std::uint8_t kPublicKeyBlobType = 6;
+    constexpr std::uint32_t kRsa1 = 0x31415352;  // "RSA1"
+    if (!blob || length < kHeader + kRsaPubKey || blob[0] != kPublicKeyBlobType) return false;
+    auto le32 = [&](std::size_t at) {
+        return std::uint32_t(blob[at]) | std::uint32_t(blob[at + 1]) << 8 | std::uint32_t(blob[at + 2]) << 16 |
+               std::uint32_t(blob[at + 3]) << 24;
+    };
+    const std::uint32_t bits = le32(kHeader + 4);
+    if (le32(kHeader) != kRsa1 || bits == 0) return false;
+    return (std::uint64_t(bits) + 7) / 8 == length - kHeader - kRsaPubKey;
+}
+
 bool isPinProvParam(std::uint32_t param) {
     return param == kPpAdminPin || param == kPpKeyExchangePin || param == kPpSignaturePin;
 }

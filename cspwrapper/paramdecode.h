@@ -14,6 +14,11 @@ namespace cspwrapper {
 // True when a NUL lies within the first n bytes.
 bool isTerminatedWithin(const void *buffer, std::size_t n);
 
+// Whether the bytes are exactly one RSA public key blob: BLOBHEADER of a
+// PUBLICKEYBLOB, RSAPUBKEY "RSA1" and a modulus of its bit length, nothing
+// after it. Only such a blob is dumped; any other key blob may hold secrets.
+bool isPublicKeyBlob(const std::uint8_t *blob, std::size_t length);
+
 // Whether a provider parameter carries a PIN (read or written).
 bool isPinProvParam(std::uint32_t param);
 

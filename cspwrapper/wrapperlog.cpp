@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -94,9 +95,13 @@ std::string mutexNameOf(const std::string &pathname) {
     return name;
 }
 
+// Creates the file 0600; a regular file that exists with other bits is made
+// 0600 as well (the log holds the calls' parameters).
 bool touchFile(const char *pathname) {
     const int fd = ::open(pathname, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
     ::close(fd);
     return true;
 }

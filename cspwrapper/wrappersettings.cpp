@@ -42,6 +42,10 @@ std::string WrapperSettings::getLogPathname() const {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     return logPathname;
 }
+bool WrapperSettings::isDefaultLogFileName() const {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    return defaultLogFileName;
+}
 std::int32_t WrapperSettings::getLogLevel() const {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     return logLevel;
@@ -60,6 +64,7 @@ void WrapperSettings::reset() {
     cspLibrary.clear();
     logFileName.clear();
     logPathname.clear();
+    defaultLogFileName = false;
     logLevel = 0;
     logUnsafeParameters = true;
     loaded = false;
@@ -421,7 +426,8 @@ void readWrapperSettings() {
         if (library.empty()) library = kBareCspLibraryName;
     }
     std::string logTemplate;
-    if (!regReadString(root, "LogFileName", logTemplate)) logTemplate = kDefaultLogFileName;
+    const bool defaultTemplate = !regReadString(root, "LogFileName", logTemplate);
+    if (defaultTemplate) logTemplate = kDefaultLogFileName;
     std::uint32_t level = 0;
     if (!regReadInt(root, "LogLevel", level)) level = 0;
     bool unsafe = false;
@@ -434,6 +440,7 @@ void readWrapperSettings() {
         s.logFileName = logTemplate;
         s.logPathname = expandLogFileName(logTemplate);
     }
+    s.defaultLogFileName = defaultTemplate;
     s.logLevel = static_cast<std::int32_t>(level);
     if (haveUnsafe) s.logUnsafeParameters = unsafe;
     s.loaded = true;

@@ -20,6 +20,8 @@ public:
     std::string getCspLibrary() const;
     std::string getLogFileName() const;
     std::string getLogPathname() const;
+    // Whether the log file name is the default one ("LogFileName" missing).
+    bool isDefaultLogFileName() const;
     std::int32_t getLogLevel() const;
     bool getLogUnsafeParameters() const;
     bool isLoaded() const;
@@ -38,6 +40,7 @@ private:
     std::string cspLibrary;
     std::string logFileName;
     std::string logPathname;
+    bool defaultLogFileName = false;
     std::int32_t logLevel = 0;
     bool logUnsafeParameters = true;
     bool loaded = false;

@@ -629,6 +629,7 @@ int PKCS11Device::writeCspContainerList(std::uint32_t i, CspContainerInfoList &s
     SlotRecord &r = *slots[i];
     r.containersState = 0;
     CSPDataObj_v11 records;
+    bool defaultWritten = false;
     for (const auto &c : source) {
         if (!(c->getOrigin() & (kOriginDataObject | kOriginNew))) continue;
         CSPContainerObj_v11 *record = records.AddContainer();
@@ -637,6 +638,11 @@ int PKCS11Device::writeCspContainerList(std::uint32_t i, CspContainerInfoList &s
             return kP11NoMemory;
         }
         if (c->containerToRecord(*record)) {
+            // The card's default container stays flagged as it (the first one only).
+            if (c->isDefault() && !defaultWritten) {
+                record->SetDefault(true);
+                defaultWritten = true;
+            }
             traceContainerRecord(kLogDebug, kWriteList, *record, "CSP Container added to CSP 1.1 data object");
             c->setOrigin(kOriginDataObject, true);
         } else {

@@ -141,16 +141,30 @@ bool CSPcontext::collectContainerNames() {
     std::string reader, name;
     splitContainerName(containerName, reader, name);
     const int wanted = slot();
+    // The context's own card; without one, every token in the readers named
+    // (all readers for none) that holds containers, in slot order, a name
+    // once. The first token read stands for the context unless one with
+    // containers does.
+    bool first = true;
+    int firstRead = -1;
     visitCardLists(reader, [&](std::uint32_t i, const std::string &, CspContainerInfoList &list) {
         if (wanted >= 0 && static_cast<int>(i) != wanted) return false;
-        containerNames.clear();
+        if (first) {
+            containerNames.clear();
+            enumerationSlot = -1;
+            firstRead = static_cast<int>(i);
+            first = false;
+        }
         for (const auto &c : list) {
             const char *text = c->getName();
-            if (text != nullptr && *text != 0) containerNames.emplace_back(text);
+            if (text == nullptr || *text == 0) continue;
+            if (std::find(containerNames.begin(), containerNames.end(), text) != containerNames.end()) continue;
+            containerNames.emplace_back(text);
+            if (enumerationSlot < 0) enumerationSlot = static_cast<int>(i);
         }
-        enumerationSlot = static_cast<int>(i);
-        return true;
+        return wanted >= 0;
     });
+    if (!first && enumerationSlot < 0) enumerationSlot = firstRead;
     containerCursor = 0;
     return true;
 }

@@ -49,6 +49,22 @@ CspContainerInfo *namedContainer(const CspContainerInfoList &list, const std::st
     return nullptr;
 }
 
+// The card's default container before a change of its list stays the
+// default in `copy`, the list to be written: it alone carries the default
+// flag, and when it is known only from the token's objects and another
+// container is being saved, it is registered too (the registered containers
+// would come before it otherwise).
+void keepCardDefault(CspContainerInfoList &before, CspContainerInfoList &copy, std::uint32_t i,
+                     const CspContainerInfo *saved) {
+    CspContainerInfo *was = before.findDefaultContainer(nullptr, static_cast<int>(i));
+    const char *name = was != nullptr ? was->getName() : nullptr;
+    CspContainerInfo *kept = name != nullptr ? namedContainer(copy, name) : nullptr;
+    for (const auto &c : copy) c->setDefault(c.get() == kept);
+    if (kept != nullptr && saved != nullptr && kept != saved &&
+        !(kept->getOrigin() & (kOriginDataObject | kOriginNew)))
+        kept->setOrigin(kOriginDataObject, true);
+}
+
 // A slot whose card answers: token present, a session, readable token
 // information of a token the module knows.
 bool cardAnswers(PKCS11Device &device, std::uint32_t i) {
@@ -356,6 +372,7 @@ bool CSPcontext::saveContainer(bool) {
     *target = container;
     // A container known only from the token's objects is registered now.
     if (!(target->getOrigin() & (kOriginDataObject | kOriginNew))) target->setOrigin(kOriginDataObject, true);
+    keepCardDefault(*list, copy, i, target);
     if (const int r = device.writeCspContainerList(i, copy); r != kP11Ok) {
         // The slot keeps the list the card holds; the cached data object is
         // read from the card again.
@@ -394,9 +411,16 @@ bool CSPcontext::deleteContainer() {
     const CspContainerInfo *defaultOne = list->findDefaultContainer(nullptr, static_cast<int>(i));
     const bool isDefault = defaultOne != nullptr && defaultOne == namedContainer(*list, name);
 
-    // The card objects of the container's keys, certificates first.
+    // The card objects of the container's keys, certificates first. A
+    // container without a key entry (known from the token's objects, or
+    // registered by its name only) takes its keys from the token first.
     CK_OBJECT_HANDLE ignored = 0;
-    if (!container.hasFirstEntry() && !container.hasSecondEntry()) {
+    auto isKey = [](const CspKeyEntry &e, bool present) {
+        const std::uint32_t kind = e.getKind();
+        return present && (kind == kEntrySignature || kind == kEntryExchange || kind == kEntryBoth);
+    };
+    if (!isKey(container.firstEntry, container.hasFirstEntry()) &&
+        !isKey(container.secondEntry, container.hasSecondEntry())) {
         const DWORD kept = getCspLastError();
         getContainerKey(ignored, AT_SIGNATURE, nullptr);
         getContainerKey(ignored, AT_KEYEXCHANGE, nullptr);
@@ -425,7 +449,12 @@ bool CSPcontext::deleteContainer() {
         add(entry->getPublicKeyHandle(), "public key", false);
     }
     if (isDefault && !doomed.empty()) {
-        if (isSilent() || !confirmed(kDefaultQuestion)) {
+        // A silent context cannot ask.
+        if (isSilent()) {
+            failWith(fn, NTE_SILENT_CONTEXT, "keys of the default container " + name + " kept, nobody to ask");
+            return false;
+        }
+        if (!confirmed(kDefaultQuestion)) {
             failWith(fn, SCARD_W_CANCELLED_BY_USER, "keys of the default container " + name + " kept");
             return false;
         }
@@ -448,6 +477,7 @@ bool CSPcontext::deleteContainer() {
             return false;
         }
         copy.remove(namedContainer(copy, name));
+        keepCardDefault(*list, copy, i, nullptr);
         if (const int r = device.writeCspContainerList(i, copy); r != kP11Ok) {
             if (SlotRecord *slotRecord = device.getSlotRecord(i)) slotRecord->dataObjectRead = 0;
             device.loadContainerList(i);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -417,6 +418,116 @@ TEST_F(WrapperForwardTest, ALogInAMissingFolderStaysOffUntilItsNameChanges) {
     const std::string text = readText(folder + "/b.log");
     EXPECT_NE(text.find("Log start: "), std::string::npos);
     EXPECT_NE(text.find("[FUNC START] CPReleaseContext(): "), std::string::npos);
+}
+
+// Only a blob that is exactly an RSA public key is dumped; a first byte that
+// says PUBLICKEYBLOB proves nothing about the rest.
+TEST_F(WrapperForwardTest, OnlyWholePublicKeyBlobsAreDumped) {
+    setting("LogLevel", registryDword(5));
+    HCRYPTPROV prov = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&prov, "signer", w::kWrapperProviderName, PROV_RSA_FULL, 0));
+    HCRYPTKEY userKey = 0;
+    ASSERT_TRUE(CryptGetUserKey(prov, AT_SIGNATURE, &userKey));
+    std::vector<BYTE> publicBlob(2048);
+    DWORD length = static_cast<DWORD>(publicBlob.size());
+    ASSERT_TRUE(CryptExportKey(userKey, 0, PUBLICKEYBLOB, 0, publicBlob.data(), &length));
+    publicBlob.resize(length);
+    EXPECT_NE(log().find("[DEBUG   ] CPExportKey(): pbData (len: " + std::to_string(length) + "): " +
+                         hexOf(publicBlob.data(), publicBlob.size())),
+              std::string::npos);
+
+    // Secret bytes behind a header whose first byte is PUBLICKEYBLOB.
+    std::vector<BYTE> secret(288);
+    for (std::size_t i = 0; i < secret.size(); ++i) secret[i] = static_cast<BYTE>(0x80 + i * 7);
+    auto blob = [&](BYTE type, ALG_ID alg, const std::vector<BYTE> &body) {
+        std::vector<BYTE> out(sizeof(BLOBHEADER));
+        const BLOBHEADER header{type, CUR_BLOB_VERSION, 0, alg};
+        std::memcpy(out.data(), &header, sizeof header);
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    };
+    auto rsaBody = [&](DWORD magic, DWORD bits, std::size_t secretBytes) {
+        std::vector<BYTE> body(sizeof(RSAPUBKEY));
+        const RSAPUBKEY rsa{magic, bits, 65537};
+        std::memcpy(body.data(), &rsa, sizeof rsa);
+        body.insert(body.end(), secret.begin(), secret.begin() + static_cast<std::ptrdiff_t>(secretBytes));
+        return body;
+    };
+    std::vector<BYTE> aes = {32, 0, 0, 0};
+    aes.insert(aes.end(), secret.begin(), secret.begin() + 32);
+    std::vector<BYTE> longer = publicBlob;
+    longer.push_back(0x77);
+    const struct {
+        const char *what;
+        std::vector<BYTE> bytes;
+        std::size_t secretBytes;  // the secret's bytes that must not show
+    } refused[] = {
+        {"AES-256 key", blob(PUBLICKEYBLOB, CALG_AES_256, aes), 32},
+        {"RSA2 private key", blob(PUBLICKEYBLOB, CALG_RSA_KEYX, rsaBody(0x32415352, 512, 288)), 288},
+        {"RSA1 with a private key's length", blob(PUBLICKEYBLOB, CALG_RSA_KEYX, rsaBody(RSA1_MAGIC, 512, 288)), 288},
+        {"public key with a byte more", longer, 0},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        const std::size_t before = log().size();
+        HCRYPTKEY key = 0;
+        CryptImportKey(prov, r.bytes.data(), static_cast<DWORD>(r.bytes.size()), 0, 0, &key);
+        if (key != 0) CryptDestroyKey(key);
+        const std::string text = log().substr(before);
+        EXPECT_NE(text.find("[DEBUG   ] CPImportKey(): pbData (len: " + std::to_string(r.bytes.size()) + "): <not logged>"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(hexOf(r.bytes.data() + 8, 16)), std::string::npos) << text;
+        if (r.secretBytes > 0) {
+            EXPECT_EQ(text.find(hexOf(secret.data(), 8)), std::string::npos) << text;
+        }
+    }
+    // The public key itself is dumped on import as well.
+    const std::size_t before = log().size();
+    HCRYPTKEY imported = 0;
+    ASSERT_TRUE(CryptImportKey(prov, publicBlob.data(), static_cast<DWORD>(publicBlob.size()), 0, 0, &imported));
+    EXPECT_NE(log().substr(before).find("[DEBUG   ] CPImportKey(): pbData (len: " + std::to_string(publicBlob.size()) + "): " +
+                         hexOf(publicBlob.data(), publicBlob.size())),
+              std::string::npos);
+    EXPECT_TRUE(CryptDestroyKey(imported));
+    EXPECT_TRUE(CryptDestroyKey(userKey));
+    EXPECT_TRUE(CryptReleaseContext(prov, 0));
+}
+
+// Without "LogFileName" the default folder ~/log is made (0700) and the log
+// written there; an existing log file is made 0600.
+TEST_F(WrapperForwardTest, TheDefaultLogFolderIsMadeAndTheFileIs0600) {
+    const std::string home = setup.folder() + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    const char *oldHome = getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    {
+        RegistryKey key;
+        ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, w::kWrapperSettingsKey, key), 0);
+        ASSERT_EQ(key.deleteValue("LogFileName"), 0);
+    }
+    setting("LogLevel", registryDword(4));
+    HCRYPTPROV prov = 0;
+    const bool acquired =
+        CryptAcquireContextA(&prov, nullptr, w::kWrapperProviderName, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT);
+    if (acquired) CryptReleaseContext(prov, 0);
+    if (oldHome) {
+        setenv("HOME", savedHome.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    ASSERT_TRUE(acquired);
+    struct stat st {};
+    ASSERT_EQ(stat((home + "/log").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(home + "/log")) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(readText(files[0]).find("[FUNC START] CPReleaseContext(): "), std::string::npos);
+    ASSERT_EQ(stat(files[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace

@@ -207,6 +207,14 @@ TEST_F(WrapperLogTest, FileModeAndAMissingFolder) {
     struct stat st {};
     ASSERT_EQ(stat(path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A file that was there with a wider mode is made 0600 when opened.
+    const std::string wide = registry.dir().file("wide.log").string();
+    std::ofstream(wide) << "old\n";
+    ASSERT_EQ(chmod(wide.c_str(), 0644), 0);
+    ASSERT_TRUE(WrapperLog::open(wide.c_str(), 5));
+    ASSERT_EQ(stat(wide.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readText(wide), "old\n");
     const std::string inMissing = registry.dir().file("missing/x.log").string();
     EXPECT_FALSE(WrapperLog::open(inMissing.c_str(), 5));
     EXPECT_EQ(WrapperLog::level(), 0);

@@ -24,8 +24,9 @@ using namespace orvalis::platform;
 using Names = std::set<std::string>;
 
 // "keyset": key S with its certificate (ID 5a) and key X with its
-// certificate (ID 5b); "pool": key P (ID 5c). Both are made once, beside
-// the tokens of the device tests.
+// certificate (ID 5b); "pool": key P (ID 5c); "tool": the private key and
+// certificate of S written by pkcs11-tool (ID 5d, no public-key object).
+// All are made once, beside the tokens of the device tests.
 struct KeysetTokens {
     KeysetTokens() {
         if (!csptest::tokens().why.empty()) return;
@@ -33,6 +34,11 @@ struct KeysetTokens {
         const orvalis::test::SoftHsm hsm(t.dir.path());
         hsm.initToken("keyset", csptest::kPin);
         hsm.initToken("pool", csptest::kPin);
+        hsm.initToken("tool", csptest::kPin);
+        orvalis::test::runChecked({"pkcs11-tool", "--module", csptest::kSoftHsm, "--token-label", "tool", "--login",
+                                   "--pin", csptest::kPin, "--write-object", t.file("S.p8"), "--type", "privkey",
+                                   "--id", "5d", "--label", "keyT"});
+        hsm.writeCertificate("tool", csptest::kPin, t.path("S.der"), "5d", "certT");
         hsm.importKey("keyset", csptest::kPin, t.path("S.p8"), "5a", "keyS");
         hsm.writeCertificate("keyset", csptest::kPin, t.path("S.der"), "5a", "certS");
         hsm.importKey("keyset", csptest::kPin, t.path("X.p8"), "5b", "keyX");
@@ -92,6 +98,22 @@ inline std::multiset<std::string> objectIds(const std::string &token, const char
     for (auto it = std::sregex_iterator(out.begin(), out.end(), id); it != std::sregex_iterator(); ++it)
         ids.insert((*it)[1]);
     return ids;
+}
+
+// The token as it was made: without a CSP data object.
+inline void removeDataObject(const std::string &token) {
+    csp::PKCS11Device device;
+    const int i = openToken(device, token);
+    if (i < 0) return;
+    const auto slot = static_cast<std::uint32_t>(i);
+    device.ensureSession(slot, true);
+    ASSERT_EQ(device.login(slot, reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()), csptest::kPin.size(),
+                           false),
+              csp::kP11Ok);
+    CK_OBJECT_HANDLE data = 0;
+    if (device.findCspDataObject(slot, data) == csp::kP11Ok) {
+        EXPECT_EQ(device.destroyObject(slot, data), csp::kP11Ok);
+    }
 }
 
 class KeysetTest : public csptest::CspEntryTest {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <thread>
@@ -55,8 +56,9 @@ TEST_F(KeysetTest, NewAndDeletedKeySetsStepByStep) {
         // context, and no dialog without a display.
         {CRYPT_NEWKEYSET | CRYPT_SILENT, "x", NTE_SILENT_CONTEXT, pB, true, "several cards"},
         {CRYPT_NEWKEYSET, "x", NTE_FAIL, pB, true, "card selection dialogbox failed"},
-        // The last registered container takes the data object with it.
-        {CRYPT_DELETEKEYSET | CRYPT_SILENT, b, 0, p, false, nullptr},
+        // The card's default container, registered when the first new one
+        // came, keeps the data object.
+        {CRYPT_DELETEKEYSET | CRYPT_SILENT, b, 0, p, true, nullptr},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(csp::acquireFlagsText(s.flags) + " " + s.container);
@@ -88,6 +90,7 @@ TEST_F(KeysetTest, NewAndDeletedKeySetsStepByStep) {
             ++objects;
         EXPECT_EQ(objects, s.dataObject ? 1u : 0u) << data;
     }
+    removeDataObject("pool");
 }
 
 TEST_F(KeysetTest, EmptyNameGetsARandomName) {
@@ -111,6 +114,7 @@ TEST_F(KeysetTest, EmptyNameGetsARandomName) {
         EXPECT_TRUE(acquire(&prov, inReader("pool", name).c_str(), CRYPT_DELETEKEYSET | CRYPT_SILENT, nullptr));
     }
     for (const std::string &name : made) EXPECT_EQ(onCard("pool").count(name), 0u);
+    removeDataObject("pool");
 }
 
 TEST_F(KeysetTest, DeletionTakesKeysAndCertificatesButAsksForTheDefaultContainer) {
@@ -132,11 +136,13 @@ TEST_F(KeysetTest, DeletionTakesKeysAndCertificatesButAsksForTheDefaultContainer
     EXPECT_EQ(objectIds("keyset", "cert"), left);
     EXPECT_EQ(cardList("keyset"), std::vector<std::string>{names[0]});
 
-    // The default container: no one answers yes, silent or without a display.
-    for (const DWORD flags : {CRYPT_DELETEKEYSET | CRYPT_SILENT, CRYPT_DELETEKEYSET}) {
+    // The default container: a silent context may not ask, and without a
+    // display no one answers yes.
+    for (const auto &[flags, error] : {std::pair<DWORD, DWORD>{CRYPT_DELETEKEYSET | CRYPT_SILENT, NTE_SILENT_CONTEXT},
+                                       std::pair<DWORD, DWORD>{CRYPT_DELETEKEYSET, SCARD_W_CANCELLED_BY_USER}}) {
         std::filesystem::remove(trace());
         EXPECT_FALSE(acquire(&prov, names[0].c_str(), flags, nullptr));
-        EXPECT_EQ(GetLastError(), SCARD_W_CANCELLED_BY_USER) << std::hex << GetLastError();
+        EXPECT_EQ(GetLastError(), error) << std::hex << GetLastError();
         EXPECT_NE(traceText().find("keys of the default container " + names[0] + " kept"), std::string::npos)
             << traceText();
         EXPECT_EQ(prov, 0u);
@@ -149,6 +155,7 @@ TEST_F(KeysetTest, DeletionTakesKeysAndCertificatesButAsksForTheDefaultContainer
 // A container known only from the token's objects joins the card's list
 // when it is saved.
 TEST_F(KeysetTest, SavedTokenContainerIsRegistered) {
+    removeDataObject("pool");
     const std::string name = cardList("pool").at(0);
     csp::refreshLogSettings();
     csp::CSPcontext context(CRYPT_SILENT, name.c_str());
@@ -159,26 +166,115 @@ TEST_F(KeysetTest, SavedTokenContainerIsRegistered) {
     ASSERT_TRUE(context.saveContainer(false)) << std::hex << GetLastError();
     context.logOut();
 
-    csp::PKCS11Device device;
-    const int i = openToken(device, "pool");
-    ASSERT_GE(i, 0);
-    const auto slot = static_cast<std::uint32_t>(i);
-    device.ensureSession(slot, true);
-    CSPDataObj_v11 records;
-    ASSERT_EQ(device.readKalvexCspDataObject_v11(slot, &records), csp::kP11Ok);
-    ASSERT_EQ(records.GetContainerCount(), 1);
-    csp::CspContainerInfoList list;
-    ASSERT_EQ(device.readCspContainerList(slot, list), csp::kP11Ok);
-    ASSERT_EQ(list.size(), 1u);  // the registered record and the key are one container
-    EXPECT_STREQ(list.last()->getName(), name.c_str());
-    EXPECT_NE(list.last()->getOrigin() & csp::kOriginDataObject, 0u);
-    // The token as it was: no data object.
-    ASSERT_EQ(device.login(slot, reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()), csptest::kPin.size(),
-                           false),
-              csp::kP11Ok);
-    CK_OBJECT_HANDLE data = 0;
-    ASSERT_EQ(device.findCspDataObject(slot, data), csp::kP11Ok);
-    EXPECT_EQ(device.destroyObject(slot, data), csp::kP11Ok);
+    {
+        csp::PKCS11Device device;
+        const int i = openToken(device, "pool");
+        ASSERT_GE(i, 0);
+        const auto slot = static_cast<std::uint32_t>(i);
+        device.ensureSession(slot, true);
+        CSPDataObj_v11 records;
+        ASSERT_EQ(device.readKalvexCspDataObject_v11(slot, &records), csp::kP11Ok);
+        ASSERT_EQ(records.GetContainerCount(), 1);
+        csp::CspContainerInfoList list;
+        ASSERT_EQ(device.readCspContainerList(slot, list), csp::kP11Ok);
+        ASSERT_EQ(list.size(), 1u);  // the registered record and the key are one container
+        EXPECT_STREQ(list.last()->getName(), name.c_str());
+        EXPECT_NE(list.last()->getOrigin() & csp::kOriginDataObject, 0u);
+    }
+    removeDataObject("pool");
+}
+
+// A card whose key and certificate pkcs11-tool wrote: its default container
+// (the certificate's) stays the default after a new container got a key,
+// the new one goes silently, and the default one is not deleted silently.
+TEST_F(KeysetTest, ANewContainerLeavesTheCardsDefaultWhereItWas) {
+    cachePin("tool");
+    const auto before = cardList("tool");
+    ASSERT_EQ(before.size(), 1u);
+    const std::string theDefault = before[0];
+    const auto keys = objectIds("tool", "privkey"), certificates = objectIds("tool", "cert");
+    auto genKey = entry<CPGenKeyFn>("CPGenKey");
+    auto destroyKey = entry<CPDestroyKeyFn>("CPDestroyKey");
+    HCRYPTPROV prov = 0;
+    ASSERT_TRUE(acquire(&prov, inReader("tool", "nowy").c_str(), CRYPT_NEWKEYSET | CRYPT_SILENT, nullptr))
+        << std::hex << GetLastError() << traceText();
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(genKey(prov, AT_KEYEXCHANGE, 1024u << 16, &key)) << std::hex << GetLastError() << traceText();
+    EXPECT_TRUE(destroyKey(prov, key));
+    EXPECT_TRUE(release(prov, 0));
+    EXPECT_EQ(objectIds("tool", "privkey").size(), keys.size() + 1);
+
+    // The reader's default container, for the provider and as the card's list reads.
+    ASSERT_TRUE(acquire(&prov, inReader("tool", "").c_str(), CRYPT_SILENT, nullptr)) << std::hex << GetLastError();
+    EXPECT_EQ(containerOf(prov), theDefault);
+    EXPECT_TRUE(release(prov, 0));
+    {
+        csp::PKCS11Device device;
+        const int i = openToken(device, "tool");
+        ASSERT_GE(i, 0);
+        device.ensureSession(static_cast<std::uint32_t>(i), true);
+        csp::CspContainerInfoList list;
+        ASSERT_EQ(device.readCspContainerList(static_cast<std::uint32_t>(i), list), csp::kP11Ok);
+        const csp::CspContainerInfo *found = list.findDefaultContainer(nullptr, -1);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(const_cast<csp::CspContainerInfo *>(found)->getName(), theDefault);
+    }
+
+    // The new container needs no question: a silent context deletes it.
+    prov = 77;
+    ASSERT_TRUE(acquire(&prov, inReader("tool", "nowy").c_str(), CRYPT_DELETEKEYSET | CRYPT_SILENT, nullptr))
+        << std::hex << GetLastError() << traceText();
+    EXPECT_EQ(prov, 0u);
+    EXPECT_EQ(objectIds("tool", "privkey"), keys);
+    EXPECT_EQ(cardList("tool"), before);
+    // The default one would need a yes.
+    std::filesystem::remove(trace());
+    EXPECT_FALSE(acquire(&prov, inReader("tool", "").c_str(), CRYPT_DELETEKEYSET | CRYPT_SILENT, nullptr));
+    EXPECT_EQ(GetLastError(), NTE_SILENT_CONTEXT) << std::hex << GetLastError() << traceText();
+    EXPECT_EQ(objectIds("tool", "privkey"), keys);
+    EXPECT_EQ(objectIds("tool", "cert"), certificates);
+    removeDataObject("tool");
+}
+
+// The card's default flag on a record that is not the first (as the card
+// manager writes it) stays on that record when the provider writes the list.
+TEST_F(KeysetTest, AFlaggedDefaultKeepsItsFlagWhenTheListIsWritten) {
+    cachePin("pool");
+    {
+        csp::PKCS11Device device;
+        const int i = openToken(device, "pool");
+        ASSERT_GE(i, 0);
+        const auto slot = static_cast<std::uint32_t>(i);
+        device.ensureSession(slot, true);
+        ASSERT_EQ(device.login(slot, reinterpret_cast<const std::uint8_t *>(csptest::kPin.data()),
+                               csptest::kPin.size(), false),
+                  csp::kP11Ok);
+        CSPDataObj_v11 records;
+        for (const char *name : {"pierwszy", "domyslny"}) {
+            CSPContainerObj_v11 *record = records.AddContainer();
+            ASSERT_NE(record, nullptr);
+            ASSERT_TRUE(record->SetNameBytes(reinterpret_cast<const std::uint8_t *>(name), std::strlen(name)));
+            record->SetDefault(std::string(name) == "domyslny");
+        }
+        ASSERT_EQ(device.writeKalvexCspDataObject_v11(slot, records), csp::kP11Ok) << std::hex << device.getLastRv();
+    }
+    HCRYPTPROV prov = 0;
+    ASSERT_TRUE(acquire(&prov, inReader("pool", "").c_str(), CRYPT_SILENT, nullptr)) << std::hex << GetLastError();
+    EXPECT_EQ(containerOf(prov), "domyslny");
+    EXPECT_TRUE(release(prov, 0));
+    ASSERT_TRUE(acquire(&prov, inReader("pool", "trzeci").c_str(), CRYPT_NEWKEYSET | CRYPT_SILENT, nullptr))
+        << std::hex << GetLastError() << traceText();
+    EXPECT_TRUE(release(prov, 0));
+    ASSERT_TRUE(acquire(&prov, inReader("pool", "").c_str(), CRYPT_SILENT, nullptr)) << std::hex << GetLastError();
+    EXPECT_EQ(containerOf(prov), "domyslny");
+    EXPECT_TRUE(release(prov, 0));
+    // Deleting another container keeps it as well.
+    ASSERT_TRUE(acquire(&prov, inReader("pool", "pierwszy").c_str(), CRYPT_DELETEKEYSET | CRYPT_SILENT, nullptr))
+        << std::hex << GetLastError() << traceText();
+    ASSERT_TRUE(acquire(&prov, inReader("pool", "").c_str(), CRYPT_SILENT, nullptr)) << std::hex << GetLastError();
+    EXPECT_EQ(containerOf(prov), "domyslny");
+    EXPECT_TRUE(release(prov, 0));
+    removeDataObject("pool");
 }
 
 using KeysetShimTest = ShimModuleTest<KeysetTest>;

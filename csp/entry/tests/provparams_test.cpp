@@ -1,5 +1,6 @@
 // Provider parameters and random numbers of quenzelcsp-x64 over softhsm2.
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -241,6 +242,52 @@ TEST_F(ProvParamTest, ContainersReaderAndCardGuid) {
     for (char &c : serialHex) c = static_cast<char>(std::tolower(c));
     while (serialHex.size() < 16) serialHex = "0" + serialHex;
     EXPECT_EQ(hexOf(guid.data() + 8, 8), serialHex.substr(serialHex.size() - 16));
+}
+
+// A verify context without a reader enumerates the containers of every token
+// that holds any, in slot order: a first token without containers does not
+// end the enumeration.
+TEST_F(ProvParamTest, VerifyContextEnumeratesEveryTokenWithContainers) {
+    // Read before the provider loads the module (see tokenFacts).
+    std::vector<std::string> expected;
+    std::vector<std::string> holding;  // readers whose token holds containers
+    {
+        csp::PKCS11Device device;
+        ASSERT_EQ(device.loadLibrary(csptest::wide(csptest::kSoftHsm)), csp::kP11Ok);
+        ASSERT_EQ(device.initSlots(), csp::kP11Ok);
+        for (std::uint32_t i = 0; i < device.getSlotCount(); ++i) {
+            CK_TOKEN_INFO info{};
+            if (device.getTokenInfo(i, &info, false) != csp::kP11Ok || device.ensureSession(i, true) == 0) continue;
+            csp::CspContainerInfoList list;
+            if (device.readCspContainerList(i, list) != csp::kP11Ok) continue;
+            bool any = false;
+            for (const auto &c : list) {
+                const char *name = c->getName();
+                if (name == nullptr || *name == 0) continue;
+                any = true;
+                if (std::find(expected.begin(), expected.end(), name) == expected.end()) expected.emplace_back(name);
+            }
+            std::string reader;
+            device.getSlotDescription(i, reader);
+            if (any) holding.push_back(reader);
+        }
+    }
+    // Among the tokens: empty ones ("blank", "spare") and several with containers.
+    ASSERT_GE(holding.size(), 2u);
+    const HCRYPTPROV prov = open(nullptr, CRYPT_VERIFYCONTEXT);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> names;
+        for (DWORD flags = CRYPT_FIRST;; flags = CRYPT_NEXT) {
+            char buffer[260];
+            DWORD length = sizeof buffer;
+            if (!getParam(prov, PP_ENUMCONTAINERS, reinterpret_cast<BYTE *>(buffer), &length, flags)) break;
+            names.emplace_back(buffer);
+        }
+        EXPECT_EQ(GetLastError(), ERROR_NO_MORE_ITEMS);
+        EXPECT_EQ(names, expected);
+    }
+    // The token of the first name stands for the context.
+    EXPECT_EQ(getString(prov, PP_SMARTCARD_READER), holding.front());
 }
 
 TEST_F(ProvParamTest, SetParameters) {
