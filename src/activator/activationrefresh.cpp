@@ -9,8 +9,7 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("ActivateCardDialog", text); }
-QString title() { return tr(ActivationModel::kProgramTitle); }
+QString title() { return QCoreApplication::translate("ActivateCardDialog", ActivationModel::kProgramTitle); }
 
 bool isIdPrimePath(const QString &path) { return path.contains(QLatin1String("IDPrimePKCS11"), Qt::CaseInsensitive); }
 

@@ -27,7 +27,6 @@
 #include "src/recert/windows/recertificationtimedialog.h"
 #include "src/recert/windows/recertzveraactivationdialog.h"
 
-using recertflow::tr;
 
 namespace {
 
@@ -43,9 +42,10 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-const char kSignWithOldText[] =
+const char kSignWithOldText[] = QT_TRANSLATE_NOOP(
+    "RecertificationManager",
     "Program podpisze teraz Wniosek o wydanie certyfikatu, używając Twojego dotychczasowego certyfikatu. Wciśnij "
-    "klawisz Dalej.";
+    "klawisz Dalej.");
 
 // "publicKeyId" and "oldToken serial number" of the certificate to renew.
 void logOldCertificate(RecertificationManager &m)
@@ -66,7 +66,7 @@ bool oldCertificateFound(RecertificationManager &m, std::string *keyId, bool che
     if (!m.showInsertCard(false))
         cancelRecertify();
     if (!m.findAndCheckCertificate(keyId, checkCard, beginning)) {
-        OrvalisMessageBox box(QMessageBox::Critical, m.m_title, tr("Anulowano operację"), QMessageBox::NoButton,
+        OrvalisMessageBox box(QMessageBox::Critical, m.m_title, QCoreApplication::translate("RecertificationManager", "Anulowano operację"), QMessageBox::NoButton,
                               nullptr, kBoxFlags, QMessageBox::NoButton);
         box.exec();
         recertlog::warning(kCancelLine);
@@ -102,13 +102,13 @@ bool installWaitingCertificate(RecertificationManager &m, const TokenDescription
     if (!notYetValid) {
         if (m.installCertificateOnToken(certificate, keyId, token))
             recertflow::information(m.m_title,
-                                    tr("Procedura odnowienia certyfikatu zakończyła się sukcesem.") +
-                                        tr("Certyfikat został nagrany. "),
+                                    QCoreApplication::translate("RecertificationManager", "Procedura odnowienia certyfikatu zakończyła się sukcesem.") +
+                                        QCoreApplication::translate("RecertificationManager", "Certyfikat został nagrany. "),
                                     Next, Done, m.m_mainWindow, false);
         else
             recertflow::information(m.m_title,
-                                    tr("Wystąpił błąd instalacji certyfikatu na karcie.") +
-                                        tr("Certyfikat nie został nagrany. "),
+                                    QCoreApplication::translate("RecertificationManager", "Wystąpił błąd instalacji certyfikatu na karcie.") +
+                                        QCoreApplication::translate("RecertificationManager", "Certyfikat nie został nagrany. "),
                                     Next, Warning, m.m_mainWindow, false);
         recertlog::info(kEndLine);
     }
@@ -139,8 +139,8 @@ void RecertificationManager::recertify()
 
     // 3. A foreign-CA session may come back with its signed application.
     if (m_isRecertForeignCa) {
-        OrvalisMessageBox question(QMessageBox::Question, tr("Błąd"),
-                                   tr("Czy kontynuujesz rozpoczęty wcześniej proces przeniesienia certyfikatu i masz już "
+        OrvalisMessageBox question(QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+                                   QCoreApplication::translate("RecertificationManager", "Czy kontynuujesz rozpoczęty wcześniej proces przeniesienia certyfikatu i masz już "
                                       "podpisany wniosek o wydanie nowego certyfikatu?"),
                                    QMessageBox::Yes | QMessageBox::No, m_mainWindow, kBoxFlags, QMessageBox::No);
         if (question.exec() == QMessageBox::Yes) {
@@ -225,7 +225,7 @@ void RecertificationManager::recertify()
                     showLibraryInstallHint(library, loaded);
                 }
                 if (recertflow::information(m_title,
-                                            tr("Nie znaleziono karty przygotowanej do nagrania nowego certyfikatu. "
+                                            QCoreApplication::translate("RecertificationManager", "Nie znaleziono karty przygotowanej do nagrania nowego certyfikatu. "
                                                "Włóż odpowiednią kartę!"),
                                             Ok, Warning, m_mainWindow, true) == QDialog::Accepted)
                     continue;
@@ -300,7 +300,7 @@ void RecertificationManager::recertify()
         loginToCard(1);
         {
             InformationDialog sign(m_title,
-                                   tr("Program podpisze teraz Wniosek o wydanie certyfikatu, używając kluczy z nowej "
+                                   QCoreApplication::translate("RecertificationManager", "Program podpisze teraz Wniosek o wydanie certyfikatu, używając kluczy z nowej "
                                       "karty. Wciśnij klawisz Dalej."),
                                    Next, SignedDocument, m_mainWindow, false);
             recertflow::runGuarded(sign, [] { recertflow::cancelRun(nullptr, kEndLine); });
@@ -322,25 +322,25 @@ void RecertificationManager::recertify()
             std::string unused = keyData;
             if (!oldCertificateFound(*this, &unused, false, 0))
                 return;
-            InformationDialog sign(m_title, tr(kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
+            InformationDialog sign(m_title, QCoreApplication::translate("RecertificationManager", kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
             recertflow::runGuarded(sign, cancelRecertify);
             signedApplication = signContract(m_recertType == 2 ? newCardSigned : application, 0);
         } else {
             for (;;) {
                 if (recertflow::information(m_title,
-                                            tr("Podpisz teraz zapisany wniosek w oprogramowaniu, którego używałeś "
+                                            QCoreApplication::translate("RecertificationManager", "Podpisz teraz zapisany wniosek w oprogramowaniu, którego używałeś "
                                                "dotychczas."),
                                             Next, SignedDocument, m_mainWindow, false) == QDialog::Accepted)
                     break;
-                OrvalisMessageBox stop(QMessageBox::Question, tr("Błąd"),
-                                       tr("Czy chcesz przerwać recertyfikację?") + QLatin1Char('\n') +
-                                           tr("Możesz wstrzymać bieżący proces i powrócić potem z podpisanym "
+                OrvalisMessageBox stop(QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+                                       QCoreApplication::translate("RecertificationManager", "Czy chcesz przerwać recertyfikację?") + QLatin1Char('\n') +
+                                           QCoreApplication::translate("RecertificationManager", "Możesz wstrzymać bieżący proces i powrócić potem z podpisanym "
                                               "wnioskiem."),
                                        QMessageBox::Yes | QMessageBox::No, nullptr, kBoxFlags, QMessageBox::NoButton);
                 if (stop.exec() == QMessageBox::Yes) {
                     recertlog::warning(kCancelLine);
                     recertlog::info(kEndLine);
-                    throw RecertificationException(tr("Proces został wstrzymany."));
+                    throw RecertificationException(QCoreApplication::translate("RecertificationManager", "Proces został wstrzymany."));
                 }
             }
             QByteArray digest;
@@ -349,7 +349,7 @@ void RecertificationManager::recertify()
         }
     } else if (m_isQualified) {
         // 14. Kinds 0 and 1 sign with the certificate being renewed.
-        InformationDialog sign(m_title, tr(kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
+        InformationDialog sign(m_title, QCoreApplication::translate("RecertificationManager", kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
         recertflow::runGuarded(sign, cancelRecertify);
         signedApplication = signContract(application, 0);
     }
@@ -370,7 +370,7 @@ void RecertificationManager::recertify()
             recertlog::warning(kCancelLine);
             recertlog::info(kEndLine);
             activation.raiseIfCancelled();
-            throw RecertificationException(tr("Anulowano operację."));
+            throw RecertificationException(QCoreApplication::translate("RecertificationManager", "Anulowano operację."));
         }
         m_installCode = activation.installCode();
     }
@@ -387,7 +387,7 @@ void RecertificationManager::recertify()
         if (m_oldCertificateDer.empty()) {
             recertlog::error("RecertificationManager findCertificateForTokenOnServer() throw Exception END");
             throw RecertificationException(
-                tr("Certyfikat ulegający procesowi recertyfikacji ma niepoprawny format."));
+                QCoreApplication::translate("RecertificationManager", "Certyfikat ulegający procesowi recertyfikacji ma niepoprawny format."));
         }
         const QByteArray der(reinterpret_cast<const char *>(m_oldCertificateDer.data()),
                              static_cast<int>(m_oldCertificateDer.size()));
@@ -452,7 +452,7 @@ void RecertificationManager::recertify()
             recertlog::warning(kCancelLine);
             recertlog::info(kEndLine);
             throw RecertificationException(
-                tr("Proces recertyfikacji zakończył się sukcesem, jednak nagranie certyfikatu na kartę zostało "
+                QCoreApplication::translate("RecertificationManager", "Proces recertyfikacji zakończył się sukcesem, jednak nagranie certyfikatu na kartę zostało "
                    "anulowane. Aby nagrać certyfikat pobierz go z serwera."));
         }
     }
@@ -467,13 +467,13 @@ void RecertificationManager::recertify()
     while (!selectToken(m_carrierType != 0)) {
     }
     const QString installed = m_recertType == 1
-                                  ? tr("Nowy certyfikat został poprawnie wystawiony i zainstalowany w chmurze (zVera).")
-                                  : tr("Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie.");
+                                  ? QCoreApplication::translate("RecertificationManager", "Nowy certyfikat został poprawnie wystawiony i zainstalowany w chmurze (zVera).")
+                                  : QCoreApplication::translate("RecertificationManager", "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie.");
     if (m_certificateBeginning == 0) {
         if (m_carrierType == 0) {
             SignedCertificate oldCertificate;
             if (!recertflow::decodeCertificate(m_oldCertificateDer, oldCertificate))
-                throw RecertificationException(tr("Błędny format certyfikatu na karcie."));
+                throw RecertificationException(QCoreApplication::translate("RecertificationManager", "Błędny format certyfikatu na karcie."));
             recertlog::info("RecertificationManager installCertToCard(). BEGIN");
             loginToCard(0);
             replaceCertificate(oldCertificate, newCertificate);
@@ -487,7 +487,7 @@ void RecertificationManager::recertify()
     } else if (m_carrierType == 1) {
         saveCertToCard(newCertificate, 1);
         recertflow::information(m_title,
-                                tr("Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie."),
+                                QCoreApplication::translate("RecertificationManager", "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie."),
                                 Finish, Certificate, m_mainWindow, false);
     } else {
         RecertificationSaveCertificateDialog save(m_newCertificateDer, m_mainWindow);
