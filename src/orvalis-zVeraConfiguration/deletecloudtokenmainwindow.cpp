@@ -46,6 +46,9 @@
 namespace {
 
 constexpr const char *kContext = "DeleteCloudTokenMainWindow";
+// The reader header's caption of a remote carrier, which setReaderHeader
+// translates in this window's context.
+[[maybe_unused]] constexpr const char *kCarrierCaption = QT_TRANSLATE_NOOP("DeleteCloudTokenMainWindow", "Nośnik klucza");
 constexpr const char *kProgramTitle = QT_TRANSLATE_NOOP("QObject", "Orvalis Konfiguracja zVera / kLoma");
 constexpr int kRefreshMs = 30000;
 

@@ -1,5 +1,6 @@
 // The renewal connector's operations, one service call each.
 
+#include <QCoreApplication>
 #include <QByteArray>
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // old certificate or with the new card's key under a temporary certificate,
 // and the signed application read back and checked.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 
