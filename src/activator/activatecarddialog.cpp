@@ -132,7 +132,8 @@ void ActivateCardDialog::retranslate() {
     // The form's texts reset what the card and the entries have shown since
     // (the banner keeps the form's text).
     if (pinStatusShown_ >= 0) ui->pinStatusLabelValue->setText(ActivationModel::pinStatusText(pinStatusShown_));
-    if (certificateRead_ >= 0) ui->crtStatusLabelValue->setText(certificateRead_ ? tr("odczytany") : tr("nieodczytany"));
+    if (certificateRead_ >= 0)
+        ui->crtStatusLabelValue->setText(certificateRead_ ? tr("odczytany") : tr("nieodczytany"));
     ui->detailsButton->setToolTip(ui->detailsInfoWidget->isHidden() ? tr("Pokaż informacje o karcie ...")
                                                                     : tr("Ukryj informacje o karcie ..."));
     if (invalidPair_ >= 0) ui->invalidCharsLabel->setText(invalidCharsText(invalidPair_));

@@ -48,7 +48,8 @@ void ActivationCodeDialog::setInstallCertificate() {
 
 void ActivationCodeDialog::retranslateMode() {
     if (filePreset_)
-        ui->labelActivationCodeInfo->setText(tr("Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego."));
+        ui->labelActivationCodeInfo->setText(
+            tr("Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego."));
     if (!installCertificate_) return;
     ui->labelTitle->setText(tr("Import certyfikatu"));
     ui->labelActivationCodeInfo->setText(tr("Podaj kod aktywacyjny, z którego zostanie zaimportowany certyfikat."));

@@ -173,9 +173,7 @@ void IdPrimeChangePinDialog::applyMode() {
 
 void IdPrimeChangePinDialog::updateLengthInfo() {
     const bool advanced = ui->advancedOptionsCheckBox->isChecked();
-    const auto text = [this](IdPrimeLimits l) {
-        return tr("od %1 do %2 znaków").arg(l.minimum).arg(l.maximum);
-    };
+    const auto text = [this](IdPrimeLimits l) { return tr("od %1 do %2 znaków").arg(l.minimum).arg(l.maximum); };
     ui->pin1LengthInfo->setText(text(idPrimeLimits(1, advanced)));
     ui->pin3LengthInfo->setText(text(idPrimeLimits(3, advanced)));
     ui->pin4LengthInfo->setText(text(idPrimeLimits(4, advanced)));

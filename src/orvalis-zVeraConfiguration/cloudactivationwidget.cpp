@@ -95,18 +95,27 @@ QString CloudActivationWidget::computerName() {
 void CloudActivationWidget::retranslate() {
     setWindowTitle(QCoreApplication::translate("CloudActivationWidgetClass", "Dalmoro - Aktywacja nowego urządzenia"));
     form->titleLabel->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Aktywacja nowego urządzenia"));
-    form->subtitleLabel->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Wprowadź dane konfiguracyjne, aby aktywować podpis/pieczęć."));
-    form->infoLabel->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Do odczytania danych niezbędnych do aktywacji nowego urządzenia wymagany jest "
-                                      "dostęp do aplikacji mobilnej zVera lub kLoma."));
+    form->subtitleLabel->setText(QCoreApplication::translate(
+        "CloudActivationWidgetClass", "Wprowadź dane konfiguracyjne, aby aktywować podpis/pieczęć."));
+    form->infoLabel->setText(
+        QCoreApplication::translate("CloudActivationWidgetClass",
+                                    "Do odczytania danych niezbędnych do aktywacji nowego urządzenia wymagany jest "
+                                    "dostęp do aplikacji mobilnej zVera lub kLoma."));
     form->fieldLabel->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Przyjazna nazwa komputera "));
-    form->friendlyComputerNameLineEdit->setPlaceholderText(QCoreApplication::translate("CloudActivationWidgetClass", "np. Laptop-Jan-Kowalski"));
-    form->hintLabel->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Nazwa identyfikująca to urządzenie na liście aktywnych urządzeń"));
-    form->fieldLabel_2->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Identyfikator klucza zVera/kLoma "));
-    form->zVeraKeyIdLineEdit->setPlaceholderText(QCoreApplication::translate("CloudActivationWidgetClass", "np. 78A3F2D1..."));
-    form->hintLabel_2->setText(
-        QCoreApplication::translate("CloudActivationWidgetClass", "Unikalny identyfikator klucza przypisany do certyfikatu (odczytany z aplikacji mobilnej)"));
+    form->friendlyComputerNameLineEdit->setPlaceholderText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "np. Laptop-Jan-Kowalski"));
+    form->hintLabel->setText(QCoreApplication::translate(
+        "CloudActivationWidgetClass", "Nazwa identyfikująca to urządzenie na liście aktywnych urządzeń"));
+    form->fieldLabel_2->setText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "Identyfikator klucza zVera/kLoma "));
+    form->zVeraKeyIdLineEdit->setPlaceholderText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "np. 78A3F2D1..."));
+    form->hintLabel_2->setText(QCoreApplication::translate(
+        "CloudActivationWidgetClass",
+        "Unikalny identyfikator klucza przypisany do certyfikatu (odczytany z aplikacji mobilnej)"));
     form->fieldLabel_3->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Opis"));
-    form->descriptionTextEdit->setPlaceholderText(QCoreApplication::translate("CloudActivationWidgetClass", "np. Komputer służbowy - dział IT"));
+    form->descriptionTextEdit->setPlaceholderText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "np. Komputer służbowy - dział IT"));
     form->hintLabel_3->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Opcjonalny opis urządzenia"));
     form->activateButton->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Aktywuj"));
 }

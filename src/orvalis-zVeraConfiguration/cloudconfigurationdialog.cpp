@@ -62,7 +62,8 @@ struct TileText {
 };
 constexpr TileText kActivateTile{
     QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Aktywacja podpisu / pieczęci zdalnej"),
-    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Skonfiguruj i aktywuj nośnik zdalny dla wybranego certyfikatu.")};
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass",
+                      "Skonfiguruj i aktywuj nośnik zdalny dla wybranego certyfikatu.")};
 constexpr TileText kInstallTile{
     QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Instalacja certyfikatu"),
     QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Zainstaluj certyfikat kwalifikowany na zdalnym nośniku.")};
@@ -348,8 +349,8 @@ void CloudConfigurationDialog::setLanguage(const QString &language) {
 }
 
 void CloudConfigurationDialog::showBox(int icon, const QString &text) {
-    OrvalisMessageBox box(static_cast<QMessageBox::Icon>(icon), QCoreApplication::translate("QObject", kProgramTitle), text,
-                          QMessageBox::Ok, nullptr, Qt::Dialog, QMessageBox::NoButton);
+    OrvalisMessageBox box(static_cast<QMessageBox::Icon>(icon), QCoreApplication::translate("QObject", kProgramTitle),
+                          text, QMessageBox::Ok, nullptr, Qt::Dialog, QMessageBox::NoButton);
     box.exec();
 }
 
@@ -380,9 +381,9 @@ void CloudConfigurationDialog::chooseConfigurationPathAtStart() {
     }
     if (!opened) {
         showBox(QMessageBox::Information, tr("Proszę wskazać plik z konfiguracją"));
-        const QString chosen = QFileDialog::getOpenFileName(this, tr("Wybierz plik z konfiguracją"),
-                                                            QStringLiteral("/home/"), QStringLiteral("ini (*.ini)"),
-                                                            nullptr, OVGuiUtils::fileDialogOptions());
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, tr("Wybierz plik z konfiguracją"), QStringLiteral("/home/"),
+                                         QStringLiteral("ini (*.ini)"), nullptr, OVGuiUtils::fileDialogOptions());
         configurationPath = chosen.toLocal8Bit().toStdString();
     }
     if (!writeCloudIniName(true)) {

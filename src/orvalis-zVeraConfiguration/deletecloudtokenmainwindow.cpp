@@ -48,10 +48,10 @@ namespace {
 constexpr const char *kContext = "DeleteCloudTokenMainWindow";
 // The reader header's caption of a remote carrier, which setReaderHeader
 // translates in this window's context.
-[[maybe_unused]] constexpr const char *kCarrierCaption = QT_TRANSLATE_NOOP("DeleteCloudTokenMainWindow", "Nośnik klucza");
+[[maybe_unused]] constexpr const char *kCarrierCaption =
+    QT_TRANSLATE_NOOP("DeleteCloudTokenMainWindow", "Nośnik klucza");
 constexpr const char *kProgramTitle = QT_TRANSLATE_NOOP("QObject", "Orvalis Konfiguracja zVera / kLoma");
 constexpr int kRefreshMs = 30000;
-
 
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &message) {
     QMessageBox box(icon, title, message, QMessageBox::Ok);
@@ -286,7 +286,8 @@ void Ui_DeleteCloudTokenMainWindow::retranslateUi(QMainWindow *window) {
     window->setWindowTitle(QString());
     actionPKCS_11->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "PKCS#11"));
     label_6->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Certyfikat"));
-    certificateRegisteredTextLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Certyfikat jest zarejestrowany w systemie."));
+    certificateRegisteredTextLabel->setText(
+        QCoreApplication::translate("DeleteCloudTokenMainWindow", "Certyfikat jest zarejestrowany w systemie."));
     label_4->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Token"));
     tokenNameLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Nazwa:"));
     manufacturerNameLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Producent:"));
@@ -574,14 +575,15 @@ void DeleteCloudTokenMainWindow::zVeraDeleteTokenView() {
             }
             if (keyId) orvDeleteBuffer(keyId, length);
             if (isDefault) {
-                const QString question =
-                    tr("Wybrany token zawiera certyfikat, który jest ustawiony jako domyślny.") + QLatin1Char(' ') +
-                    tr("Czy na pewno chcesz usunąć wybrany token?") + QLatin1Char(' ') +
-                    tr("Spowoduje to zresetowanie ustawień domyślnego certyfikatu.");
+                const QString question = tr("Wybrany token zawiera certyfikat, który jest ustawiony jako domyślny.") +
+                                         QLatin1Char(' ') + tr("Czy na pewno chcesz usunąć wybrany token?") +
+                                         QLatin1Char(' ') +
+                                         tr("Spowoduje to zresetowanie ustawień domyślnego certyfikatu.");
                 // A No leaves everything as it was: the file is not touched.
                 if (!askYesNo(windowTitle(), question)) return;
                 if (guiCtx().resetDefaultCertificate() != 0)
-                    showBox(QMessageBox::Critical, programTitle, tr("Błąd podczas resetowania domyślnego certyfikatu."));
+                    showBox(QMessageBox::Critical, programTitle,
+                            tr("Błąd podczas resetowania domyślnego certyfikatu."));
                 else
                     defaultReset = true;
             }
@@ -600,6 +602,6 @@ void DeleteCloudTokenMainWindow::zVeraDeleteTokenView() {
     updateView(false);
     showBox(QMessageBox::Information, programTitle,
             defaultReset ? tr("Certyfikat został usunięty oraz zresetowano ustawienia domyślnego certyfikatu. "
-                                "Proszę ponownie uruchomić program Orvalis Signature, aby zmiany zostały zastosowane.")
+                              "Proszę ponownie uruchomić program Orvalis Signature, aby zmiany zostały zastosowane.")
                          : tr("Certyfikat został usunięty."));
 }

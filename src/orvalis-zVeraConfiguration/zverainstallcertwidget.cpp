@@ -20,7 +20,6 @@
 
 namespace {
 
-
 QString message(int number) { return QString::fromStdString(cloudMessageText(static_cast<std::uint8_t>(number))); }
 
 void showBox(QMessageBox::Icon icon, const QString &text) {
@@ -61,14 +60,21 @@ ZVeraInstallCertWidget::ZVeraInstallCertWidget(QWidget *parent, CloudManager *cl
 ZVeraInstallCertWidget::~ZVeraInstallCertWidget() { delete form; }
 
 void ZVeraInstallCertWidget::retranslate() {
-    setWindowTitle(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Dalmoro - Instalacja odnowionego certyfikatu na innym komputerze"));
-    form->titleLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Instalacja odnowionego certyfikatu na innym komputerze"));
-    form->subtitleLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Podaj identyfikator klucza, aby zainstalować certyfikat na tym urządzeniu."));
-    form->infoLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Identyfikator klucza znajdziesz w potwierdzeniu odnowienia certyfikatu "
-                                      "przesłanym na Twój adres e-mail."));
+    setWindowTitle(QCoreApplication::translate("ZVeraInstallCertWidgetClass",
+                                               "Dalmoro - Instalacja odnowionego certyfikatu na innym komputerze"));
+    form->titleLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass",
+                                                          "Instalacja odnowionego certyfikatu na innym komputerze"));
+    form->subtitleLabel->setText(QCoreApplication::translate(
+        "ZVeraInstallCertWidgetClass", "Podaj identyfikator klucza, aby zainstalować certyfikat na tym urządzeniu."));
+    form->infoLabel->setText(
+        QCoreApplication::translate("ZVeraInstallCertWidgetClass",
+                                    "Identyfikator klucza znajdziesz w potwierdzeniu odnowienia certyfikatu "
+                                    "przesłanym na Twój adres e-mail."));
     form->fieldLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Identyfikator klucza"));
-    form->zVeraKeyIdLineEdit->setPlaceholderText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "np. 78A3F2D1..."));
-    form->hintLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Unikalny identyfikator klucza przypisany do odnowionego certyfikatu"));
+    form->zVeraKeyIdLineEdit->setPlaceholderText(
+        QCoreApplication::translate("ZVeraInstallCertWidgetClass", "np. 78A3F2D1..."));
+    form->hintLabel->setText(QCoreApplication::translate(
+        "ZVeraInstallCertWidgetClass", "Unikalny identyfikator klucza przypisany do odnowionego certyfikatu"));
     form->installButton->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Zainstaluj certyfikat"));
 }
 

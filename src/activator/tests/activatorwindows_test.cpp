@@ -465,7 +465,8 @@ TEST_F(ActivatorIdPrimeDialog, ModesAndTheThreeChanges) {
     pin1->setText("777777");
     {
         MarkedLanguage marked;
-        EXPECT_EQ(unmarkedTexts(dialog, {"Jan Kowalski", "Jan Kowalski (Digital Signature)", "ID-5", "Czytnik 0", "Czytnik 1", "ID Prime"}),
+        EXPECT_EQ(unmarkedTexts(dialog, {"Jan Kowalski", "Jan Kowalski (Digital Signature)", "ID-5", "Czytnik 0",
+                                         "Czytnik 1", "ID Prime"}),
                   "");
         EXPECT_EQ(child<QLabel>(dialog, "pin1Label")->text(), u("[[Kod PIN do karty:]]"));
         EXPECT_EQ(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Close)->text(),

@@ -17,10 +17,10 @@ constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogH
 const char kProgramTitle[] = QT_TRANSLATE_NOOP("RecertificationManager", "Orvalis Odnowienie certyfikatu");
 }  // namespace
 
-
 bool askCancel()
 {
-    OrvalisMessageBox box(QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"), QCoreApplication::translate("RecertificationManager", "Czy chcesz anulować recertyfikację?"),
+    OrvalisMessageBox box(QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+                          QCoreApplication::translate("RecertificationManager", "Czy chcesz anulować recertyfikację?"),
                           QMessageBox::Yes | QMessageBox::No, nullptr, kBoxFlags, QMessageBox::NoButton);
     return box.exec() == QMessageBox::Yes;
 }
@@ -46,7 +46,8 @@ void takeIssuedCertificate(const std::string &answer, std::vector<unsigned char>
     der = issuedCertificateBytes(answer);
     if (!decodeCertificate(der, certificate)) {
         recertlog::info(endLine);
-        throw RecertificationException(QCoreApplication::translate("RecertificationManager", "Otrzymano błędny format odpowiedzi od serwera."));
+        throw RecertificationException(
+            QCoreApplication::translate("RecertificationManager", "Otrzymano błędny format odpowiedzi od serwera."));
     }
 }
 
@@ -76,15 +77,23 @@ int information(const QString &title, const QString &text, int button, int pictu
 void showVerificationInProgress(bool remoteCarrier)
 {
     const QString text =
-        QCoreApplication::translate("RecertificationManager", "Wniosek jest w trakcie weryfikacji. Zostaniesz powiadomiony mailem, gdy weryfikacja się zakończy i zostanie "
-           "wystawiony certyfikat") +
+        QCoreApplication::translate("RecertificationManager",
+                                    "Wniosek jest w trakcie weryfikacji. Zostaniesz powiadomiony mailem, gdy "
+                                    "weryfikacja się zakończy i zostanie "
+                                    "wystawiony certyfikat") +
         QStringLiteral(". ") +
-        (remoteCarrier ? QCoreApplication::translate("RecertificationManager", "Uruchom wtedy program Orvalis Konfiguracja zVera / kLoma i skonfiguruj swój podpis")
-                       : QCoreApplication::translate("RecertificationManager", "Uruchom wtedy ponownie program Orvalis Odnowienie certyfikatu i pobierz swój certyfikat z "
-                            "serwera")) +
+        (remoteCarrier
+             ? QCoreApplication::translate(
+                   "RecertificationManager",
+                   "Uruchom wtedy program Orvalis Konfiguracja zVera / kLoma i skonfiguruj swój podpis")
+             : QCoreApplication::translate(
+                   "RecertificationManager",
+                   "Uruchom wtedy ponownie program Orvalis Odnowienie certyfikatu i pobierz swój certyfikat z "
+                   "serwera")) +
         QStringLiteral(".");
-    OrvalisMessageBox box(QMessageBox::Information, QCoreApplication::translate("RecertificationManager", kProgramTitle), text, QMessageBox::NoButton, nullptr, kBoxFlags,
-                          QMessageBox::NoButton);
+    OrvalisMessageBox box(QMessageBox::Information,
+                          QCoreApplication::translate("RecertificationManager", kProgramTitle), text,
+                          QMessageBox::NoButton, nullptr, kBoxFlags, QMessageBox::NoButton);
     box.exec();
 }
 
@@ -92,9 +101,12 @@ void showRemoteCertificateIssued(const QString &title, QWidget *parent)
 {
     InformationDialog dialog(
         title, QCoreApplication::translate("RecertificationManager", "Nowy certyfikat zVera został wystawiony."),
-        QCoreApplication::translate("RecertificationManager", "Teraz możesz skonfigurować program Orvalis do używania Twojego nowego certyfikatu. Za chwilę zostanie "
-           "uruchomiony w tym celu program Orvalis Konfiguracja zVera / kLoma, \u00a0wybierz polecenie\u00a0Aktywacja i "
-           "postępuj zgodnie z instrukcją wyświetlaną przez program."),
+        QCoreApplication::translate(
+            "RecertificationManager",
+            "Teraz możesz skonfigurować program Orvalis do używania Twojego nowego certyfikatu. Za chwilę zostanie "
+            "uruchomiony w tym celu program Orvalis Konfiguracja zVera / kLoma, \u00a0wybierz polecenie\u00a0Aktywacja "
+            "i "
+            "postępuj zgodnie z instrukcją wyświetlaną przez program."),
         Finish, RemoteSignatureLogo, parent, false);
     dialog.exec();
 }

@@ -194,8 +194,7 @@ void MailDialog::on_nextButton_clicked() {
     }
     case MailDialogModel::Next::BadPhone: {
         phone->clear();
-        showRecertBox(QMessageBox::Warning, recertProgramTitle(),
-                      tr("Błędny lub pusty numer telefonu!"), nullptr);
+        showRecertBox(QMessageBox::Warning, recertProgramTitle(), tr("Błędny lub pusty numer telefonu!"), nullptr);
         return;
     }
     case MailDialogModel::Next::Accept: accept(); return;

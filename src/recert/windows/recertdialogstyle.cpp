@@ -67,9 +67,8 @@ bool openWithSystemViewer(const QString &path) {
 
 int showRecertBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
                   QMessageBox::StandardButtons buttons) {
-    OrvalisMessageBox box(icon,
-                          title.isEmpty() ? recertProgramTitle() : title,
-                          text, buttons, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
+    OrvalisMessageBox box(icon, title.isEmpty() ? recertProgramTitle() : title, text, buttons, parent,
+                          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
     return box.exec();
 }
 

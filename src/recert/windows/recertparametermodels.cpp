@@ -19,7 +19,8 @@ QString RecertificationParametersModel::monthsUnit(int months) {
 QString RecertificationParametersModel::validityText(int validPeriod, bool plusRemainingDays, int additionalDays) {
     QString text = QString::number(validPeriod) + monthsUnit(validPeriod);
     if (plusRemainingDays)
-        text += QStringLiteral(" + ") + tr("pozostający okres ważności\nbieżącego certyfikatu (max %1 dni)").arg(additionalDays);
+        text += QStringLiteral(" + ") +
+                tr("pozostający okres ważności\nbieżącego certyfikatu (max %1 dni)").arg(additionalDays);
     return text;
 }
 

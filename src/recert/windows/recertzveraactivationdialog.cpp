@@ -109,8 +109,7 @@ void RecertZVeraActivationDialog::on_nextButton_clicked() {
     const QString code = findChild<QLineEdit *>(QStringLiteral("installCodeLineEdit"))->text();
     if (code.isEmpty()) return;
     if (!installCodeValid(code)) {
-        showRecertBox(QMessageBox::Warning, recertProgramTitle(), tr("Błędny kod instalacji zVera."),
-                      nullptr);
+        showRecertBox(QMessageBox::Warning, recertProgramTitle(), tr("Błędny kod instalacji zVera."), nullptr);
         return;
     }
     installCode_ = code;
