@@ -104,9 +104,8 @@ void showRemoteCertificateIssued(const QString &title, QWidget *parent)
         QCoreApplication::translate(
             "RecertificationManager",
             "Teraz możesz skonfigurować program Orvalis do używania Twojego nowego certyfikatu. Za chwilę zostanie "
-            "uruchomiony w tym celu program Orvalis Konfiguracja zVera / kLoma, \u00a0wybierz polecenie\u00a0Aktywacja "
-            "i "
-            "postępuj zgodnie z instrukcją wyświetlaną przez program."),
+            "uruchomiony w tym celu program Orvalis Konfiguracja zVera / kLoma, \u00a0wybierz polecenie\u00a0"
+            "Aktywacja i postępuj zgodnie z instrukcją wyświetlaną przez program."),
         Finish, RemoteSignatureLogo, parent, false);
     dialog.exec();
 }
