@@ -129,6 +129,14 @@ void ActivateCardDialog::setLanguage(const QString &code) {
 void ActivateCardDialog::retranslate() {
     ui->retranslateUi(this);
     setWindowTitle(activatorboxes::programTitle());
+    // The form's texts reset what the card and the entries have shown since
+    // (the banner keeps the form's text).
+    if (pinStatusShown_ >= 0) ui->pinStatusLabelValue->setText(ActivationModel::pinStatusText(pinStatusShown_));
+    if (certificateRead_ >= 0)
+        ui->crtStatusLabelValue->setText(certificateRead_ ? tr("odczytany") : tr("nieodczytany"));
+    ui->detailsButton->setToolTip(ui->detailsInfoWidget->isHidden() ? tr("Pokaż informacje o karcie ...")
+                                                                    : tr("Ukryj informacje o karcie ..."));
+    if (invalidPair_ >= 0) ui->invalidCharsLabel->setText(invalidCharsText(invalidPair_));
     if (!model_.record.certificates.isEmpty()) {
         showCertificate(model_.record.certificates.first().data());
         model_.record.certificatesShown = true;
@@ -186,6 +194,8 @@ void ActivateCardDialog::clearLoadedData() {
         label->clear();
     ui->crtStatusLabelValue->setText(tr("nieodczytany"));
     ui->pinStatusLabelValue->setText(tr("nieznany"));
+    certificateRead_ = 0;
+    pinStatusShown_ = -1;
 }
 
 void ActivateCardDialog::resetView() {
@@ -194,6 +204,8 @@ void ActivateCardDialog::resetView() {
         label->clear();
     ui->crtStatusLabelValue->setText(tr("nieodczytany"));
     ui->pinStatusLabelValue->setText(tr("nieznany"));
+    certificateRead_ = 0;
+    pinStatusShown_ = -1;
     ui->certificateTreeWidget->setCertificate(nullptr);
     ui->certificateTreeWidget->initLayout();
     model_.record.certificatesShown = false;
@@ -212,9 +224,8 @@ void ActivateCardDialog::liveCheck(int pair, QLineEdit *edited) {
     (pair == 0 ? pinValid_ : pair == 1 ? pin2Valid_ : pukValid_) = valid;
     ui->invalidCharsLabel->hide();
     if (hasInvalidCharacters(main->text())) {
-        ui->invalidCharsLabel->setText(pair == 0   ? tr("Kod PIN zawiera nieprawidłowe znaki.")
-                                       : pair == 1 ? tr("Kod PIN2 zawiera nieprawidłowe znaki.")
-                                                   : tr("Kod PUK zawiera nieprawidłowe znaki."));
+        invalidPair_ = pair;
+        ui->invalidCharsLabel->setText(invalidCharsText(pair));
         ui->invalidCharsLabel->show();
     }
     status->setPixmap(valid ? valid_ : notValid_);
@@ -224,6 +235,12 @@ void ActivateCardDialog::liveCheck(int pair, QLineEdit *edited) {
         ui->btnActivate->setFocus();
     else
         edited->setFocus();
+}
+
+QString ActivateCardDialog::invalidCharsText(int pair) {
+    return pair == 0   ? tr("Kod PIN zawiera nieprawidłowe znaki.")
+           : pair == 1 ? tr("Kod PIN2 zawiera nieprawidłowe znaki.")
+                       : tr("Kod PUK zawiera nieprawidłowe znaki.");
 }
 
 void ActivateCardDialog::checkPin() { liveCheck(0, ui->pinLineEdit); }
@@ -278,6 +295,7 @@ bool ActivateCardDialog::refreshView() {
     bool activateNow = false;
     if (!model_.refreshView(activateNow)) return false;
     updateLengthHints();
+    pinStatusShown_ = model_.pinStatus;
     ui->pinStatusLabelValue->setText(ActivationModel::pinStatusText(model_.pinStatus));
     enableInput(model_.inputAllowed);
     ui->userInputWidget->setVisible(model_.kalvex);
@@ -407,7 +425,9 @@ void ActivateCardDialog::missingIdPrimeLibrary() {
 void ActivateCardDialog::showCertificate(SignedCertificate *certificate) {
     ui->certificateTreeWidget->clear();
     ui->certificateTreeWidget->setCertificate(certificate);
-    if (certificate) ui->crtStatusLabelValue->setText(tr("odczytany"));
+    if (!certificate) return;
+    certificateRead_ = 1;
+    ui->crtStatusLabelValue->setText(tr("odczytany"));
 }
 
 void ActivateCardDialog::rejectWindow() { reject(); }

@@ -111,6 +111,7 @@ private:
     void showTokenDetails();
     void wipeEntries(std::initializer_list<QLineEdit *> entries);
     void retranslate();
+    static QString invalidCharsText(int pair);
 
     std::unique_ptr<Ui::ActivateCardDialog> ui;
     ActivationModel model_{*this};
@@ -118,5 +119,11 @@ private:
     QPixmap valid_, notValid_;
     bool pinValid_ = false, pin2Valid_ = true, pukValid_ = false;
     bool started_ = false;
+    // What the language change sets again: the PIN state shown (-1: the
+    // form's), the certificate read (-1: the form's, 0 no, 1 yes) and the
+    // pair whose invalid characters are told (-1: none).
+    int pinStatusShown_ = -1;
+    int certificateRead_ = -1;
+    int invalidPair_ = -1;
     std::unique_ptr<QStandardItemModel> languages_;
 };

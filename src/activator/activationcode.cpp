@@ -21,8 +21,6 @@ namespace {
 constexpr int kBlock = 16;
 constexpr const char *kEngineKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9";
 
-QString tr(const char *text) { return QCoreApplication::translate("ActivateCardDialog", text); }
-
 // Bytes wiped when released.
 class WipedBytes {
 public:
@@ -101,16 +99,23 @@ ActivationRecord::~ActivationRecord() { wipeSecrets(); }
 QString activationCodeMessage(ActivationCodeError error) {
     switch (error) {
     case ActivationCodeError::FieldCount:
-        return tr("Nieprawidłowy format pliku z kodem aktywacyjnym (błędna liczba tokenów)");
-    case ActivationCodeError::EmptyIv: return tr("Nieprawidłowy format pliku z kodem aktywacyjnym (pusty iv)");
+        return QCoreApplication::translate("ActivateCardDialog",
+                                           "Nieprawidłowy format pliku z kodem aktywacyjnym (błędna liczba tokenów)");
+    case ActivationCodeError::EmptyIv:
+        return QCoreApplication::translate("ActivateCardDialog",
+                                           "Nieprawidłowy format pliku z kodem aktywacyjnym (pusty iv)");
     case ActivationCodeError::EmptyCertificate:
-        return tr("Nieprawidłowy format pliku z kodem aktywacyjnym (pusty certyfikat)");
+        return QCoreApplication::translate("ActivateCardDialog",
+                                           "Nieprawidłowy format pliku z kodem aktywacyjnym (pusty certyfikat)");
     case ActivationCodeError::Decryption:
-        return tr("Nieprawidłowy format pliku z kodem aktywacyjnym (błąd deszyfrowania)");
+        return QCoreApplication::translate("ActivateCardDialog",
+                                           "Nieprawidłowy format pliku z kodem aktywacyjnym (błąd deszyfrowania)");
     case ActivationCodeError::PinLength:
-        return tr("Nieprawidłowy format pliku z kodem aktywacyjnym (błędna długość PIN'u)");
+        return QCoreApplication::translate("ActivateCardDialog",
+                                           "Nieprawidłowy format pliku z kodem aktywacyjnym (błędna długość PIN'u)");
     case ActivationCodeError::PinDecryption:
-        return tr("Nieprawidłowy format pliku z kodem aktywacyjnym (nie można odszyfrować PIN'u)");
+        return QCoreApplication::translate(
+            "ActivateCardDialog", "Nieprawidłowy format pliku z kodem aktywacyjnym (nie można odszyfrować PIN'u)");
     case ActivationCodeError::None:
     case ActivationCodeError::NotACode: break;
     }

@@ -35,15 +35,34 @@ void ActivationCodeDialog::presetFile(const QString &path) {
     ui->textEditActivationFile->setPlainText(path);
     ui->textEditActivationCode->hide();
     ui->labelTitleActivationCode->hide();
-    ui->labelActivationCodeInfo->setText(tr("Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego."));
+    filePreset_ = true;
+    retranslateMode();
     resize(width(), sizeHint().height());
     setFixedHeight(sizeHint().height());
 }
 
 void ActivationCodeDialog::setInstallCertificate() {
+    installCertificate_ = true;
+    retranslateMode();
+}
+
+void ActivationCodeDialog::retranslateMode() {
+    if (filePreset_)
+        ui->labelActivationCodeInfo->setText(
+            tr("Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego."));
+    if (!installCertificate_) return;
     ui->labelTitle->setText(tr("Import certyfikatu"));
     ui->labelActivationCodeInfo->setText(tr("Podaj kod aktywacyjny, z którego zostanie zaimportowany certyfikat."));
     ui->buttonContinue->setText(tr("Importuj certyfikat"));
+}
+
+void ActivationCodeDialog::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setWindowTitle(activatorboxes::programTitle());
+        retranslateMode();
+    }
+    QDialog::changeEvent(event);
 }
 
 bool ActivationCodeDialog::readActivationCodeFile() {

@@ -37,7 +37,15 @@ private slots:
     void on_buttonContinue_clicked();
     void on_buttonCancel_clicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The texts of the preset file and of the certificate import.
+    void retranslateMode();
+
+    bool filePreset_ = false;
+    bool installCertificate_ = false;
     std::unique_ptr<Ui::ActivationCodeDialog> ui;
     QString activationCode_;
 };

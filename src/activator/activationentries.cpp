@@ -8,7 +8,6 @@ namespace activationentries {
 
 namespace {
 
-QString trWindow(const char *text) { return QCoreApplication::translate("ActivateCardDialog", text); }
 QString trPin(const char *text) { return QCoreApplication::translate("IdPrimeChangePinDialog", text); }
 
 bool within(const QString &text, IdPrimeLimits limits) {
@@ -34,22 +33,23 @@ ActivateCheck checkActivateEntries(const QString &pin, const QString &pinConfirm
     ActivateCheck check;
     const QString p = pin.left(pinMax), p2 = pin2.left(pinMax), u = puk.left(pukMax);
     if (hasInvalidCharacters(p)) {
-        check.warning = trWindow("Kod PIN zawiera nieprawidłowe znaki.");
+        check.warning = QCoreApplication::translate("ActivateCardDialog", "Kod PIN zawiera nieprawidłowe znaki.");
         check.clearPin = true;
     } else if (pin2Shown && hasInvalidCharacters(p2)) {
-        check.warning = trWindow("Kod PIN2 zawiera nieprawidłowe znaki.");
+        check.warning = QCoreApplication::translate("ActivateCardDialog", "Kod PIN2 zawiera nieprawidłowe znaki.");
         check.clearPin2 = true;
     } else if (hasInvalidCharacters(u)) {
-        check.warning = trWindow("Kod PUK zawiera nieprawidłowe znaki.");
+        check.warning = QCoreApplication::translate("ActivateCardDialog", "Kod PUK zawiera nieprawidłowe znaki.");
         check.clearPuk = true;
     } else if (u.isEmpty() || pukConfirm.left(pukMax).isEmpty() || p.isEmpty() ||
                pinConfirm.left(pinMax).isEmpty() ||
                (pin2Shown && (p2.isEmpty() || pin2Confirm.left(pinMax).isEmpty()))) {
-        check.warning = trWindow("Nie wszystkie wymagane pola zostały uzupełnione.");
+        check.warning =
+            QCoreApplication::translate("ActivateCardDialog", "Nie wszystkie wymagane pola zostały uzupełnione.");
         check.clearPin = check.clearPin2 = check.clearPuk = true;
     } else if (u != pukConfirm.left(pukMax) || p != pinConfirm.left(pinMax) ||
                (pin2Shown && p2 != pin2Confirm.left(pinMax))) {
-        check.warning = trWindow("Niepoprawnie powtórzony kod.");
+        check.warning = QCoreApplication::translate("ActivateCardDialog", "Niepoprawnie powtórzony kod.");
         check.clearPin = check.clearPuk = true;
     }
     return check;
@@ -93,9 +93,12 @@ bool idPrimeOkEnabled(const IdPrimeEntries &entries, bool advanced) {
 
 QString idPrimeInvalidCharsText(const IdPrimeEntries &entries) {
     QString text;
-    if (hasInvalidCharacters(entries.pin1)) text = trPin("Kod PIN zawiera nieprawidłowe znaki.");
-    if (hasInvalidCharacters(entries.pin3)) text = trPin("Kod PIN do podpisu zawiera nieprawidłowe znaki.");
-    if (hasInvalidCharacters(entries.pin4)) text = trPin("Kod PUK do podpisu zawiera nieprawidłowe znaki.");
+    if (hasInvalidCharacters(entries.pin1))
+        text = QCoreApplication::translate("IdPrimeChangePinDialog", "Kod PIN zawiera nieprawidłowe znaki.");
+    if (hasInvalidCharacters(entries.pin3))
+        text = QCoreApplication::translate("IdPrimeChangePinDialog", "Kod PIN do podpisu zawiera nieprawidłowe znaki.");
+    if (hasInvalidCharacters(entries.pin4))
+        text = QCoreApplication::translate("IdPrimeChangePinDialog", "Kod PUK do podpisu zawiera nieprawidłowe znaki.");
     return text;
 }
 
@@ -108,24 +111,43 @@ IdPrimeCheck validateIdPrimeEntries(const IdPrimeEntries &e, bool advanced, cons
         check.clearAll = all;
         return check;
     };
-    if (hasInvalidCharacters(e.pin1)) return fail("Kod PIN zawiera nieprawidłowe znaki.", 1, false);
-    if (advanced && hasInvalidCharacters(e.pin3)) return fail("Kod PIN do podpisu zawiera nieprawidłowe znaki.", 3, false);
-    if (hasInvalidCharacters(e.pin4)) return fail("Kod PUK do podpisu zawiera nieprawidłowe znaki.", 4, false);
+    if (hasInvalidCharacters(e.pin1))
+        return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Kod PIN zawiera nieprawidłowe znaki."), 1, false);
+    if (advanced && hasInvalidCharacters(e.pin3))
+        return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Kod PIN do podpisu zawiera nieprawidłowe znaki."), 3,
+                    false);
+    if (hasInvalidCharacters(e.pin4))
+        return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Kod PUK do podpisu zawiera nieprawidłowe znaki."), 4,
+                    false);
     const bool anyEmpty = e.pin1.isEmpty() || e.pin1Confirm.isEmpty() || e.pin4.isEmpty() || e.pin4Confirm.isEmpty() ||
                           (advanced && (e.pin3.isEmpty() || e.pin3Confirm.isEmpty()));
-    if (anyEmpty) return fail("Nie wszystkie wymagane pola zostały uzupełnione.", 0, true);
+    if (anyEmpty)
+        return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Nie wszystkie wymagane pola zostały uzupełnione."), 0,
+                    true);
     if (advanced) {
-        if (e.pin1 != e.pin1Confirm) return fail("Niepoprawnie powtórzony kod PIN do karty.", 0, true);
-        if (e.pin3 != e.pin3Confirm) return fail("Niepoprawnie powtórzony kod PIN do podpisu.", 0, true);
-        if (e.pin4 != e.pin4Confirm) return fail("Niepoprawnie powtórzony kod PUK.", 0, true);
-        if (e.pin1 == currentUser) return fail("Proszę podać inny kod PIN do karty.", 0, true);
-        if (e.pin3 == currentSignature) return fail("Proszę podać inny kod PIN do podpisu.", 0, true);
-        if (e.pin4 == currentPuk) return fail("Proszę podać inny kod PUK.", 0, true);
+        if (e.pin1 != e.pin1Confirm)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Niepoprawnie powtórzony kod PIN do karty."), 0,
+                        true);
+        if (e.pin3 != e.pin3Confirm)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Niepoprawnie powtórzony kod PIN do podpisu."), 0,
+                        true);
+        if (e.pin4 != e.pin4Confirm)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Niepoprawnie powtórzony kod PUK."), 0, true);
+        if (e.pin1 == currentUser)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Proszę podać inny kod PIN do karty."), 0, true);
+        if (e.pin3 == currentSignature)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Proszę podać inny kod PIN do podpisu."), 0, true);
+        if (e.pin4 == currentPuk)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Proszę podać inny kod PUK."), 0, true);
     } else {
-        if (e.pin1 != e.pin1Confirm) return fail("Niepoprawnie powtórzony kod PIN.", 0, true);
-        if (e.pin4 != e.pin4Confirm) return fail("Niepoprawnie powtórzony kod PUK.", 0, true);
-        if (e.pin1 == currentUser || e.pin1 == currentSignature) return fail("Proszę podać inny kod PIN.", 0, true);
-        if (e.pin4 == currentPuk) return fail("Proszę podać inny kod PUK.", 0, true);
+        if (e.pin1 != e.pin1Confirm)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Niepoprawnie powtórzony kod PIN."), 0, true);
+        if (e.pin4 != e.pin4Confirm)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Niepoprawnie powtórzony kod PUK."), 0, true);
+        if (e.pin1 == currentUser || e.pin1 == currentSignature)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Proszę podać inny kod PIN."), 0, true);
+        if (e.pin4 == currentPuk)
+            return fail(QT_TRANSLATE_NOOP("IdPrimeChangePinDialog", "Proszę podać inny kod PUK."), 0, true);
     }
     return check;
 }

@@ -6,6 +6,7 @@
 // certificate installation. Everything the user sees or answers goes
 // through ActivationPrompts, which the window implements.
 
+#include <QCoreApplication>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -49,8 +50,9 @@ public:
 };
 
 class ActivationModel {
+    Q_DECLARE_TR_FUNCTIONS(ActivationModel)
 public:
-    static constexpr const char *kProgramTitle = "Orvalis Aktywacja Kart";
+    static constexpr const char *kProgramTitle = QT_TRANSLATE_NOOP("ActivateCardDialog", "Orvalis Aktywacja Kart");
 
     explicit ActivationModel(ActivationPrompts &prompts) : ui_(prompts) {}
     ~ActivationModel();

@@ -9,8 +9,7 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("ActivateCardDialog", text); }
-QString title() { return tr(ActivationModel::kProgramTitle); }
+QString title() { return QCoreApplication::translate("ActivateCardDialog", ActivationModel::kProgramTitle); }
 
 bool isIdPrimePath(const QString &path) { return path.contains(QLatin1String("IDPrimePKCS11"), Qt::CaseInsensitive); }
 
@@ -29,8 +28,7 @@ QString ActivationModel::pinStatusText(int status) {
 }
 
 QString ActivationModel::lengthHint(int minimum, int maximum) {
-    return tr("od") + QLatin1Char(' ') + QString::number(minimum) + QLatin1Char(' ') + tr("do") + QLatin1Char(' ') +
-           QString::number(maximum) + QLatin1Char(' ') + tr("znaków");
+    return tr("od %1 do %2 znaków").arg(minimum).arg(maximum);
 }
 
 bool ActivationModel::parseActivationCode(const QString &text, bool &severalCertificates, bool codesOnly) {

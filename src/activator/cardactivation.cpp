@@ -19,8 +19,7 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("ActivateCardDialog", text); }
-QString title() { return tr(ActivationModel::kProgramTitle); }
+QString title() { return QCoreApplication::translate("ActivateCardDialog", ActivationModel::kProgramTitle); }
 
 // Wipes the listed strings when the scope ends, however it ends.
 class WipeOnExit {

@@ -133,7 +133,7 @@ bool IdPrimeChangePinDialog::loadAndScan() {
     }
 }
 
-void IdPrimeChangePinDialog::applyMode() {
+void IdPrimeChangePinDialog::applyModeTexts() {
     const bool advanced = ui->advancedOptionsCheckBox->isChecked();
     ui->pin1Label->setText(advanced ? tr("Kod PIN do karty:") : tr("Kod PIN:"));
     ui->newPin1Label->setText(advanced ? tr("Kod PIN do karty:") : tr("Kod PIN:"));
@@ -143,6 +143,11 @@ void IdPrimeChangePinDialog::applyMode() {
     ui->newPin4Label->setText(advanced ? tr("Kod PUK do podpisu:") : tr("Kod PUK:"));
     ui->newPin4ConfirmLabel->setText(advanced ? tr("Powtórzenie PUK-u do podpisu:") : tr("Powtórzenie PUK-u:"));
     ui->pin4LengthLabel->setText(advanced ? tr("Długość PUK-u do podpisu:") : tr("Długość PUK-u:"));
+}
+
+void IdPrimeChangePinDialog::applyMode() {
+    const bool advanced = ui->advancedOptionsCheckBox->isChecked();
+    applyModeTexts();
     ui->pin3LayoutWidget->setVisible(advanced);
     ui->advancedUserLabel->setVisible(advanced);
     const auto move = [](QLineEdit *from, QLineEdit *to) {
@@ -168,10 +173,7 @@ void IdPrimeChangePinDialog::applyMode() {
 
 void IdPrimeChangePinDialog::updateLengthInfo() {
     const bool advanced = ui->advancedOptionsCheckBox->isChecked();
-    const auto text = [this](IdPrimeLimits l) {
-        return tr("od") + QLatin1Char(' ') + QString::number(l.minimum) + QLatin1Char(' ') + tr("do") +
-               QLatin1Char(' ') + QString::number(l.maximum) + QLatin1Char(' ') + tr("znaków");
-    };
+    const auto text = [this](IdPrimeLimits l) { return tr("od %1 do %2 znaków").arg(l.minimum).arg(l.maximum); };
     ui->pin1LengthInfo->setText(text(idPrimeLimits(1, advanced)));
     ui->pin3LengthInfo->setText(text(idPrimeLimits(3, advanced)));
     ui->pin4LengthInfo->setText(text(idPrimeLimits(4, advanced)));
@@ -329,8 +331,18 @@ void IdPrimeChangePinDialog::showEvent(QShowEvent *event) {
 
 void IdPrimeChangePinDialog::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) {
+        // The texts only: the mode's switch would move the typed codes.
         ui->retranslateUi(this);
-        applyMode();
+        applyModeTexts();
+        updateLengthInfo();
+        checkPin();
     }
     QDialog::changeEvent(event);
+}
+
+bool IdPrimeChangePinDialog::event(QEvent *event) {
+    const bool handled = QDialog::event(event);
+    // After the children: the button box sets its standard texts again.
+    if (event->type() == QEvent::LanguageChange) ui->buttonBox->button(QDialogButtonBox::Close)->setText(tr("Anuluj"));
+    return handled;
 }

@@ -57,8 +57,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // The labels of the simple or the advanced mode.
+    void applyModeTexts();
     void applyMode();
     void updateLengthInfo();
     bool validate();

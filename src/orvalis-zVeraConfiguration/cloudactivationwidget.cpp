@@ -25,11 +25,9 @@
 
 namespace {
 
-constexpr const char *kContext = "CloudActivationWidgetClass";
 constexpr auto kPollInterval = std::chrono::seconds(1);
 constexpr auto kPollSlice = std::chrono::milliseconds(50);
 
-QString formText(const char *text) { return QCoreApplication::translate(kContext, text); }
 QString message(int number) { return QString::fromStdString(cloudMessageText(static_cast<std::uint8_t>(number))); }
 
 void showBox(QMessageBox::Icon icon, const QString &text) {
@@ -95,22 +93,36 @@ QString CloudActivationWidget::computerName() {
 }
 
 void CloudActivationWidget::retranslate() {
-    setWindowTitle(formText("Dalmoro - Aktywacja nowego urządzenia"));
-    form->titleLabel->setText(formText("Aktywacja nowego urządzenia"));
-    form->subtitleLabel->setText(formText("Wprowadź dane konfiguracyjne, aby aktywować podpis/pieczęć."));
-    form->infoLabel->setText(formText("Do odczytania danych niezbędnych do aktywacji nowego urządzenia wymagany jest "
-                                      "dostęp do aplikacji mobilnej zVera lub kLoma."));
-    form->fieldLabel->setText(formText("Przyjazna nazwa komputera "));
-    form->friendlyComputerNameLineEdit->setPlaceholderText(formText("np. Laptop-Jan-Kowalski"));
-    form->hintLabel->setText(formText("Nazwa identyfikująca to urządzenie na liście aktywnych urządzeń"));
-    form->fieldLabel_2->setText(formText("Identyfikator klucza zVera/kLoma "));
-    form->zVeraKeyIdLineEdit->setPlaceholderText(formText("np. 78A3F2D1..."));
-    form->hintLabel_2->setText(
-        formText("Unikalny identyfikator klucza przypisany do certyfikatu (odczytany z aplikacji mobilnej)"));
-    form->fieldLabel_3->setText(formText("Opis"));
-    form->descriptionTextEdit->setPlaceholderText(formText("np. Komputer służbowy - dział IT"));
-    form->hintLabel_3->setText(formText("Opcjonalny opis urządzenia"));
-    form->activateButton->setText(formText("Aktywuj"));
+    setWindowTitle(QCoreApplication::translate("CloudActivationWidgetClass", "Dalmoro - Aktywacja nowego urządzenia"));
+    form->titleLabel->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Aktywacja nowego urządzenia"));
+    form->subtitleLabel->setText(QCoreApplication::translate(
+        "CloudActivationWidgetClass", "Wprowadź dane konfiguracyjne, aby aktywować podpis/pieczęć."));
+    form->infoLabel->setText(
+        QCoreApplication::translate("CloudActivationWidgetClass",
+                                    "Do odczytania danych niezbędnych do aktywacji nowego urządzenia wymagany jest "
+                                    "dostęp do aplikacji mobilnej zVera lub kLoma."));
+    form->fieldLabel->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Przyjazna nazwa komputera "));
+    form->friendlyComputerNameLineEdit->setPlaceholderText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "np. Laptop-Jan-Kowalski"));
+    form->hintLabel->setText(QCoreApplication::translate(
+        "CloudActivationWidgetClass", "Nazwa identyfikująca to urządzenie na liście aktywnych urządzeń"));
+    form->fieldLabel_2->setText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "Identyfikator klucza zVera/kLoma "));
+    form->zVeraKeyIdLineEdit->setPlaceholderText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "np. 78A3F2D1..."));
+    form->hintLabel_2->setText(QCoreApplication::translate(
+        "CloudActivationWidgetClass",
+        "Unikalny identyfikator klucza przypisany do certyfikatu (odczytany z aplikacji mobilnej)"));
+    form->fieldLabel_3->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Opis"));
+    form->descriptionTextEdit->setPlaceholderText(
+        QCoreApplication::translate("CloudActivationWidgetClass", "np. Komputer służbowy - dział IT"));
+    form->hintLabel_3->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Opcjonalny opis urządzenia"));
+    form->activateButton->setText(QCoreApplication::translate("CloudActivationWidgetClass", "Aktywuj"));
+}
+
+void CloudActivationWidget::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
 }
 
 void CloudActivationWidget::setActivateButtonVisible(bool visible) { form->activateButton->setVisible(visible); }

@@ -46,26 +46,34 @@ using orvalis::platform::RegistryHive;
 using orvalis::platform::RegistryKey;
 
 constexpr const char *kFormContext = "CloudConfigurationDialogClass";
-constexpr const char *kProgramTitle = "Orvalis Konfiguracja zVera / kLoma";
-constexpr const char *kWindowTitle = "Dalmoro - Konfiguracja podpisu kwalifikowanego";
+constexpr const char *kProgramTitle = QT_TRANSLATE_NOOP("QObject", "Orvalis Konfiguracja zVera / kLoma");
+constexpr const char *kWindowTitle =
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Dalmoro - Konfiguracja podpisu kwalifikowanego");
 constexpr const char *kConfigurationFileName = "quenzelCloud.ini";
 constexpr const char *kConfigurationFolder = "orvalis_signer";
 constexpr const char *kRecertProgram = "orvalis_recert";
 constexpr std::size_t kInstDirBytes = 256;
 
 QString formText(const char *text) { return QCoreApplication::translate(kFormContext, text); }
-QString windowText(const char *text) { return QCoreApplication::translate("CloudConfigurationDialog", text); }
 
 struct TileText {
     const char *title;
     const char *description;
 };
-constexpr TileText kActivateTile{"Aktywacja podpisu / pieczęci zdalnej",
-                                 "Skonfiguruj i aktywuj nośnik zdalny dla wybranego certyfikatu."};
-constexpr TileText kInstallTile{"Instalacja certyfikatu", "Zainstaluj certyfikat kwalifikowany na zdalnym nośniku."};
-constexpr TileText kDeleteTile{"Usuwanie konfiguracji", "Usuń istniejącą konfigurację nośnika i danych podpisujących."};
-constexpr TileText kRecertTile{"Odnowienie certyfikatu",
-                               "Przedłuż ważność certyfikatu kwalifikowanego osoby fizycznej przed jego wygaśnięciem."};
+constexpr TileText kActivateTile{
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Aktywacja podpisu / pieczęci zdalnej"),
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass",
+                      "Skonfiguruj i aktywuj nośnik zdalny dla wybranego certyfikatu.")};
+constexpr TileText kInstallTile{
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Instalacja certyfikatu"),
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Zainstaluj certyfikat kwalifikowany na zdalnym nośniku.")};
+constexpr TileText kDeleteTile{
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Usuwanie konfiguracji"),
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Usuń istniejącą konfigurację nośnika i danych podpisujących.")};
+constexpr TileText kRecertTile{
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass", "Odnowienie certyfikatu"),
+    QT_TRANSLATE_NOOP("CloudConfigurationDialogClass",
+                      "Przedłuż ważność certyfikatu kwalifikowanego osoby fizycznej przed jego wygaśnięciem.")};
 
 const char *const kStyle = R"(
 QMainWindow, QDialog { background-color: #f4f6f9; font-family: "Segoe UI", Arial, sans-serif; font-size: 13px; }
@@ -113,7 +121,6 @@ CloudConfigurationDialog::CloudConfigurationDialog(QWidget *parent, const std::s
     form.installCertButton->setIcon(QIcon(QStringLiteral(":/images/images/ic_install.svg")));
     form.deleteTokenButton->setIcon(QIcon(QStringLiteral(":/images/images/ic_remove.svg")));
     form.recertButton->setIcon(QIcon(QStringLiteral(":/images/images/ic_renew.svg")));
-    form.titleLabel->setText(formText(kWindowTitle));
     connect(form.activateButton, &MenuButton::clicked, this, &CloudConfigurationDialog::on_activateButton_clicked);
     connect(form.installCertButton, &MenuButton::clicked, this, &CloudConfigurationDialog::installCertBtn_clicked);
     connect(form.deleteTokenButton, &MenuButton::clicked, this, &CloudConfigurationDialog::deleteTokenBtn_clicked);
@@ -136,7 +143,6 @@ CloudConfigurationDialog::CloudConfigurationDialog(QWidget *parent, const std::s
     form.backButton->hide();
     setLanguage(code.isEmpty() ? QString::fromStdString(systemLanguageCode()) : code);
     chooseConfigurationPathAtStart();
-    form.footerLabel->setText(QStringLiteral("Wersja %1 © %2").arg(QLatin1String(kZVeraVersion), QLatin1String(kZVeraYear)));
 }
 
 CloudConfigurationDialog::~CloudConfigurationDialog() {
@@ -288,8 +294,18 @@ void CloudConfigurationDialog::buildForm() {
 
 void CloudConfigurationDialog::retranslateForm() {
     setWindowTitle(formText(kWindowTitle));
-    form.backButton->setText(formText(" Cofnij"));
+    form.backButton->setText(QCoreApplication::translate("CloudConfigurationDialogClass", " Cofnij"));
     form.titleLabel->setText(formText(kWindowTitle));
+    form.activateButton->setText(formText(kActivateTile.title), formText(kActivateTile.description));
+    form.installCertButton->setText(formText(kInstallTile.title), formText(kInstallTile.description));
+    form.deleteTokenButton->setText(formText(kDeleteTile.title), formText(kDeleteTile.description));
+    form.recertButton->setText(formText(kRecertTile.title), formText(kRecertTile.description));
+    form.footerLabel->setText(tr("Wersja %1 © %2").arg(QLatin1String(kZVeraVersion), QLatin1String(kZVeraYear)));
+}
+
+void CloudConfigurationDialog::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) retranslateForm();
+    QMainWindow::changeEvent(event);
 }
 
 void CloudConfigurationDialog::buildLanguageMenu(const QString &language) {
@@ -326,20 +342,15 @@ void CloudConfigurationDialog::setLanguage(const QString &language) {
     if (guiCtx().guiConfig) guiCtx().guiConfig->writeLanguage(code);
     if (activationPage) activationPage->retranslate();
     if (installPage) installPage->retranslate();
-    form.activateButton->setText(formText(kActivateTile.title), formText(kActivateTile.description));
-    form.installCertButton->setText(formText(kInstallTile.title), formText(kInstallTile.description));
-    form.deleteTokenButton->setText(formText(kDeleteTile.title), formText(kDeleteTile.description));
-    form.recertButton->setText(formText(kRecertTile.title), formText(kRecertTile.description));
     const int index = languageIndexByCode(code.toStdString());
     if (index >= 0)
         form.languageToolButton->setText(
             QLatin1Char(' ') + QString::fromStdString(languageTable()[static_cast<std::size_t>(index)].nativeName));
-    form.titleLabel->setText(formText(kWindowTitle));
 }
 
 void CloudConfigurationDialog::showBox(int icon, const QString &text) {
-    OrvalisMessageBox box(static_cast<QMessageBox::Icon>(icon), QString::fromUtf8(kProgramTitle), text,
-                          QMessageBox::Ok, nullptr, Qt::Dialog, QMessageBox::NoButton);
+    OrvalisMessageBox box(static_cast<QMessageBox::Icon>(icon), QCoreApplication::translate("QObject", kProgramTitle),
+                          text, QMessageBox::Ok, nullptr, Qt::Dialog, QMessageBox::NoButton);
     box.exec();
 }
 
@@ -369,15 +380,15 @@ void CloudConfigurationDialog::chooseConfigurationPathAtStart() {
         if (opened) configurationPath = candidate.toLocal8Bit().toStdString();
     }
     if (!opened) {
-        showBox(QMessageBox::Information, windowText("Proszę wskazać plik z konfiguracją"));
-        const QString chosen = QFileDialog::getOpenFileName(this, windowText("Wybierz plik z konfiguracją"),
-                                                            QStringLiteral("/home/"), QStringLiteral("ini (*.ini)"),
-                                                            nullptr, OVGuiUtils::fileDialogOptions());
+        showBox(QMessageBox::Information, tr("Proszę wskazać plik z konfiguracją"));
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, tr("Wybierz plik z konfiguracją"), QStringLiteral("/home/"),
+                                         QStringLiteral("ini (*.ini)"), nullptr, OVGuiUtils::fileDialogOptions());
         configurationPath = chosen.toLocal8Bit().toStdString();
     }
     if (!writeCloudIniName(true)) {
         showBox(QMessageBox::Critical,
-                windowText("Wystąpił błąd podczas konfiguracji. Nie można ustawić ścieżki do pliku z konfiguracją"));
+                tr("Wystąpił błąd podczas konfiguracji. Nie można ustawić ścieżki do pliku z konfiguracją"));
         return;
     }
     Pkcs11Utils &utilities = Pkcs11Utils::instance();
@@ -391,18 +402,18 @@ bool CloudConfigurationDialog::setCloudIniPath() {
         const QString folder = configurationFolder();
         if (folder.isEmpty()) {
             showBox(QMessageBox::Critical,
-                    windowText("Wystąpił błąd odczytu konfiguracji!!! ") + QString::fromStdString(configurationPath));
+                    tr("Wystąpił błąd odczytu konfiguracji!!! ") + QString::fromStdString(configurationPath));
             return false;
         }
         configurationPath = (folder + QLatin1Char('/') + QLatin1String(kConfigurationFileName)).toLocal8Bit().toStdString();
         if (!cloudManager.loadConfiguration(configurationPath, caCertPath, subCaCertPath, serverCertPath)) {
             showBox(QMessageBox::Critical,
-                    windowText("Wystąpił błąd odczytu konfiguracji!!! ") + QString::fromStdString(configurationPath));
+                    tr("Wystąpił błąd odczytu konfiguracji!!! ") + QString::fromStdString(configurationPath));
             return false;
         }
         if (!writeCloudIniName(false)) {
             showBox(QMessageBox::Critical,
-                    windowText("Wystąpił błąd podczas konfiguracji. Nie można ustawić ścieżki do pliku z konfiguracją"));
+                    tr("Wystąpił błąd podczas konfiguracji. Nie można ustawić ścieżki do pliku z konfiguracją"));
             return false;
         }
         pathChanged = true;
@@ -469,7 +480,7 @@ void CloudConfigurationDialog::recertBtn_clicked() {
     if (!orvalis::platform::readRegistryString(RegistryHive::LocalMachine, kZVeraProgramKey, "InstDir", kInstDirBytes,
                                                folder))
         return;
-    const QString failed = windowText("Wystąpił błąd podczas uruchamiania Orvalis Odnowienie certyfikatu!!!");
+    const QString failed = tr("Wystąpił błąd podczas uruchamiania Orvalis Odnowienie certyfikatu!!!");
     if (folder.empty() || !QFileInfo(QString::fromStdString(folder)).isDir()) {
         showBox(QMessageBox::Critical, failed);
         return;

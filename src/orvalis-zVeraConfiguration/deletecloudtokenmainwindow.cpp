@@ -46,11 +46,12 @@
 namespace {
 
 constexpr const char *kContext = "DeleteCloudTokenMainWindow";
-constexpr const char *kProgramTitle = "Orvalis Konfiguracja zVera / kLoma";
+// The reader header's caption of a remote carrier, which setReaderHeader
+// translates in this window's context.
+[[maybe_unused]] constexpr const char *kCarrierCaption =
+    QT_TRANSLATE_NOOP("DeleteCloudTokenMainWindow", "Nośnik klucza");
+constexpr const char *kProgramTitle = QT_TRANSLATE_NOOP("QObject", "Orvalis Konfiguracja zVera / kLoma");
 constexpr int kRefreshMs = 30000;
-
-QString text(const char *source) { return QCoreApplication::translate(kContext, source); }
-QString objectText(const char *source) { return QCoreApplication::translate("QObject", source); }
 
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &message) {
     QMessageBox box(icon, title, message, QMessageBox::Ok);
@@ -273,6 +274,8 @@ void Ui_DeleteCloudTokenMainWindow::setupUi(QMainWindow *window) {
     toolBar->setMinimumHeight(42);
     window->addToolBar(Qt::TopToolBarArea, toolBar);
 
+    for (QLabel *value : {tokenName, manufacturerName, cardModel, slotDescription, manufacturerID})
+        value->setText(QStringLiteral("TextLabel"));
     retranslateUi(window);
     stackedWidget->setCurrentIndex(0);
     stackedWidget_2->setCurrentIndex(0);
@@ -281,19 +284,18 @@ void Ui_DeleteCloudTokenMainWindow::setupUi(QMainWindow *window) {
 
 void Ui_DeleteCloudTokenMainWindow::retranslateUi(QMainWindow *window) {
     window->setWindowTitle(QString());
-    actionPKCS_11->setText(text("PKCS#11"));
-    label_6->setText(text("Certyfikat"));
-    certificateRegisteredTextLabel->setText(text("Certyfikat jest zarejestrowany w systemie."));
-    label_4->setText(text("Token"));
-    tokenNameLabel->setText(text("Nazwa:"));
-    manufacturerNameLabel->setText(text("Producent:"));
-    cardModelLabel->setText(text("Model:"));
-    readerLabel->setText(text("Czytnik"));
-    slotDescriptionLabel->setText(text("Nazwa:"));
-    manufacturerIDLabel->setText(text("Producent:"));
-    for (QLabel *value : {tokenName, manufacturerName, cardModel, slotDescription, manufacturerID})
-        value->setText(QStringLiteral("TextLabel"));
-    toolBar->setWindowTitle(text("toolBar"));
+    actionPKCS_11->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "PKCS#11"));
+    label_6->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Certyfikat"));
+    certificateRegisteredTextLabel->setText(
+        QCoreApplication::translate("DeleteCloudTokenMainWindow", "Certyfikat jest zarejestrowany w systemie."));
+    label_4->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Token"));
+    tokenNameLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Nazwa:"));
+    manufacturerNameLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Producent:"));
+    cardModelLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Model:"));
+    readerLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Czytnik"));
+    slotDescriptionLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Nazwa:"));
+    manufacturerIDLabel->setText(QCoreApplication::translate("DeleteCloudTokenMainWindow", "Producent:"));
+    toolBar->setWindowTitle(QCoreApplication::translate("DeleteCloudTokenMainWindow", "toolBar"));
 }
 
 DeleteCloudTokenMainWindow::DeleteCloudTokenMainWindow(QWidget *parent, const std::string &configurationPath_)
@@ -338,7 +340,7 @@ DeleteCloudTokenMainWindow::DeleteCloudTokenMainWindow(QWidget *parent, const st
     connect(ui.actionPKCS_11, &QAction::triggered, this, &DeleteCloudTokenMainWindow::showPkcsView);
 
     statusBar()->setSizeGripEnabled(true);
-    statusBar()->showMessage(text("Brak karty"));
+    showStatus(QT_TR_NOOP("Brak karty"));
     showSlotInfo(QSharedPointer<CK_SLOT_INFO>());
 
     refreshLock = std::make_unique<QMutex>();
@@ -406,7 +408,7 @@ void DeleteCloudTokenMainWindow::updateView(bool force) {
             ui.treeView->selectionModel()->select(index, QItemSelectionModel::Select);
             ui.treeView->setCurrentIndex(index);
         } else {
-            statusBar()->showMessage(text("Brak czytnika"));
+            showStatus(QT_TR_NOOP("Brak czytnika"));
             showSlotInfo(QSharedPointer<CK_SLOT_INFO>());
         }
     }
@@ -427,18 +429,19 @@ void DeleteCloudTokenMainWindow::showCertificateInfo(QSharedPointer<SignedCertif
     ui.stackedWidget_2->setCurrentWidget(ui.certificatePage);
 
     std::vector<std::uint8_t> der;
-    QString state = objectText("Błąd sprawdzania certyfikatu w systemie.");
+    const char *state = QT_TRANSLATE_NOOP("QObject", "Błąd sprawdzania certyfikatu w systemie.");
     QString icon = QStringLiteral(":/images/images/warning.png");
     if (certificate->encode(der) > 0 && !der.empty()) {
         const int found = orvalis::platform::WritableCertStore::lookUp("MY", der);
         if (found == 0) {
-            state = objectText("Certyfikat jest zarejestrowany w systemie.");
+            state = QT_TRANSLATE_NOOP("QObject", "Certyfikat jest zarejestrowany w systemie.");
             icon = QStringLiteral(":/images/images/ok-48.png");
         } else if (found == ENOENT) {
-            state = objectText("Certyfikat nie jest zarejestrowany w systemie.");
+            state = QT_TRANSLATE_NOOP("QObject", "Certyfikat nie jest zarejestrowany w systemie.");
         }
     }
-    ui.certificateRegisteredTextLabel->setText(state);
+    certificateState = state;
+    ui.certificateRegisteredTextLabel->setText(QCoreApplication::translate("QObject", state));
     ui.certificateRegisteredIconLabel->setPixmap(QPixmap(icon));
 }
 
@@ -462,6 +465,7 @@ void DeleteCloudTokenMainWindow::showSlotInfo(QSharedPointer<CK_SLOT_INFO> slot)
         const QString description = tokenfields::trimmed(slot->slotDescription, sizeof slot->slotDescription);
         ui.slotDescription->setText(description);
         ui.manufacturerID->setText(tokenfields::trimmed(slot->manufacturerID, sizeof slot->manufacturerID));
+        readerDescription = description;
         if (!description.isEmpty()) setReaderHeader(*ui.readerLabel, *ui.readerGraphicLabel, description, kContext);
     } else {
         ui.slotDescription->clear();
@@ -470,9 +474,27 @@ void DeleteCloudTokenMainWindow::showSlotInfo(QSharedPointer<CK_SLOT_INFO> slot)
     ui.stackedWidget_2->setCurrentWidget(ui.readerPage);
 }
 
+void DeleteCloudTokenMainWindow::showStatus(const char *source) {
+    statusSource = source;
+    statusBar()->showMessage(tr(source));
+}
+
+void DeleteCloudTokenMainWindow::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) {
+        ui.retranslateUi(this);
+        if (parentWidget()) setWindowTitle(parentWidget()->windowTitle());
+        if (certificateState)
+            ui.certificateRegisteredTextLabel->setText(QCoreApplication::translate("QObject", certificateState));
+        if (!readerDescription.isEmpty())
+            setReaderHeader(*ui.readerLabel, *ui.readerGraphicLabel, readerDescription, kContext);
+        if (statusSource && !statusBar()->currentMessage().isEmpty()) statusBar()->showMessage(tr(statusSource));
+    }
+    QMainWindow::changeEvent(event);
+}
+
 void DeleteCloudTokenMainWindow::showPkcsView() {
     ui.stackedWidget->setCurrentWidget(ui.pkcs11ViewPage);
-    statusBar()->showMessage(text("widok pkcs#11"));
+    showStatus(QT_TR_NOOP("widok pkcs#11"));
 }
 
 void DeleteCloudTokenMainWindow::forceRefreshView() { updateView(true); }
@@ -480,9 +502,9 @@ void DeleteCloudTokenMainWindow::forceRefreshView() { updateView(true); }
 void DeleteCloudTokenMainWindow::refreshView() { updateView(false); }
 
 void DeleteCloudTokenMainWindow::zVeraDeleteTokenView() {
-    const QString programTitle = QString::fromUtf8(kProgramTitle);
+    const QString programTitle = QCoreApplication::translate("QObject", kProgramTitle);
     refreshTimer->stop();
-    const bool confirmed = askYesNo(windowTitle(), text("Czy na pewno chcesz usunąć wybrany token?"));
+    const bool confirmed = askYesNo(windowTitle(), tr("Czy na pewno chcesz usunąć wybrany token?"));
     refreshTimer->start();
     if (!confirmed) return;
 
@@ -521,7 +543,7 @@ void DeleteCloudTokenMainWindow::zVeraDeleteTokenView() {
     if (readConfigFile(configurationPath, content) == FileRead::Unreadable) {
         // Written back, an unread file would lose every token.
         showBox(QMessageBox::Critical, programTitle,
-                text("Wystąpił błąd odczytu konfiguracji!!! ") + QString::fromLocal8Bit(configurationPath.c_str()));
+                tr("Wystąpił błąd odczytu konfiguracji!!! ") + QString::fromLocal8Bit(configurationPath.c_str()));
         return;
     }
     const char *header = tokenKind(*token).contains(QLatin1String("kLoma")) ? kKLomaTokenMarker : kZVeraTokenMarker;
@@ -529,7 +551,7 @@ void DeleteCloudTokenMainWindow::zVeraDeleteTokenView() {
         findTokenSection(content, header, cloudMessageText(25), certificateText);
     if (!section) {
         showBox(QMessageBox::Warning, programTitle,
-                text("Nie znaleziono wybranego tokenu w pliku z konfiguracją. Plik nie został zmieniony."));
+                tr("Nie znaleziono wybranego tokenu w pliku z konfiguracją. Plik nie został zmieniony."));
         return;
     }
 
@@ -546,21 +568,22 @@ void DeleteCloudTokenMainWindow::zVeraDeleteTokenView() {
             const int result = orvGetSubjKeyId(certificate, &keyId, &length);
             bool isDefault = false;
             if (result != 0 || !keyId || length <= 0) {
-                showBox(QMessageBox::Critical, programTitle, text("Błąd podczas pobierania ID certyfikatu."));
+                showBox(QMessageBox::Critical, programTitle, tr("Błąd podczas pobierania ID certyfikatu."));
             } else {
                 isDefault = settings->defaultCertificate ==
                             std::string(reinterpret_cast<const char *>(keyId), static_cast<std::size_t>(length));
             }
             if (keyId) orvDeleteBuffer(keyId, length);
             if (isDefault) {
-                const QString question =
-                    text("Wybrany token zawiera certyfikat, który jest ustawiony jako domyślny.") + QLatin1Char(' ') +
-                    text("Czy na pewno chcesz usunąć wybrany token?") + QLatin1Char(' ') +
-                    text("Spowoduje to zresetowanie ustawień domyślnego certyfikatu.");
+                const QString question = tr("Wybrany token zawiera certyfikat, który jest ustawiony jako domyślny.") +
+                                         QLatin1Char(' ') + tr("Czy na pewno chcesz usunąć wybrany token?") +
+                                         QLatin1Char(' ') +
+                                         tr("Spowoduje to zresetowanie ustawień domyślnego certyfikatu.");
                 // A No leaves everything as it was: the file is not touched.
                 if (!askYesNo(windowTitle(), question)) return;
                 if (guiCtx().resetDefaultCertificate() != 0)
-                    showBox(QMessageBox::Critical, programTitle, text("Błąd podczas resetowania domyślnego certyfikatu."));
+                    showBox(QMessageBox::Critical, programTitle,
+                            tr("Błąd podczas resetowania domyślnego certyfikatu."));
                 else
                     defaultReset = true;
             }
@@ -572,13 +595,13 @@ void DeleteCloudTokenMainWindow::zVeraDeleteTokenView() {
     const std::vector<std::uint8_t> bytes(content.begin(), content.end());
     if (replaceFileContents(configurationPath, bytes, 0600) != FileReplaceResult::Done) {
         showBox(QMessageBox::Critical, programTitle,
-                text("Nie można zapisać pliku z konfiguracją: ") + QString::fromLocal8Bit(configurationPath.c_str()));
+                tr("Nie można zapisać pliku z konfiguracją: ") + QString::fromLocal8Bit(configurationPath.c_str()));
         return;
     }
     unsetCursor();
     updateView(false);
     showBox(QMessageBox::Information, programTitle,
-            defaultReset ? text("Certyfikat został usunięty oraz zresetowano ustawienia domyślnego certyfikatu. "
-                                "Proszę ponownie uruchomić program Orvalis Signature, aby zmiany zostały zastosowane.")
-                         : text("Certyfikat został usunięty."));
+            defaultReset ? tr("Certyfikat został usunięty oraz zresetowano ustawienia domyślnego certyfikatu. "
+                              "Proszę ponownie uruchomić program Orvalis Signature, aby zmiany zostały zastosowane.")
+                         : tr("Certyfikat został usunięty."));
 }

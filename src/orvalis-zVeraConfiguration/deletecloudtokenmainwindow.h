@@ -97,8 +97,15 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The status line's text, kept to be shown again in another language.
+    void showStatus(const char *source);
+
+    const char *statusSource = nullptr;
+    const char *certificateState = nullptr;
+    QString readerDescription;
     bool lockHeldForGood = false;
     QPersistentModelIndex selectedIndex;
 };

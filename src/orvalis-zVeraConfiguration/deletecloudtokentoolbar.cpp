@@ -1,7 +1,7 @@
 #include "src/orvalis-zVeraConfiguration/deletecloudtokentoolbar.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QEvent>
 #include <QMainWindow>
 
 DeleteCloudTokenToolBar::DeleteCloudTokenToolBar(QMainWindow *parent) : QToolBar(parent) {
@@ -13,15 +13,24 @@ DeleteCloudTokenToolBar::DeleteCloudTokenToolBar(QMainWindow *parent) : QToolBar
     addSeparator();
     refreshAction = new QAction(QIcon(QStringLiteral(":/images/images/reload-32.png")), QString(), this);
     refreshAction->setObjectName(QStringLiteral("refreshAction"));
-    refreshAction->setToolTip(QCoreApplication::translate("DeleteCloudTokenToolBar", "Odśwież widok"));
     connect(refreshAction, &QAction::triggered, this, &DeleteCloudTokenToolBar::refreshViewSlot);
     addAction(refreshAction);
     addSeparator();
     deleteAction = new QAction(QIcon(QStringLiteral(":/images/images/delete-30.png")), QString(), this);
     deleteAction->setObjectName(QStringLiteral("deleteAction"));
-    deleteAction->setToolTip(QCoreApplication::translate("DeleteCloudTokenToolBar", "Skasuj token"));
     connect(deleteAction, &QAction::triggered, this, &DeleteCloudTokenToolBar::zVeraDeleteTokenSlot);
     addAction(deleteAction);
+    retranslate();
+}
+
+void DeleteCloudTokenToolBar::retranslate() {
+    refreshAction->setToolTip(tr("Odśwież widok"));
+    deleteAction->setToolTip(tr("Skasuj token"));
+}
+
+void DeleteCloudTokenToolBar::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QToolBar::changeEvent(event);
 }
 
 DeleteCloudTokenToolBar::~DeleteCloudTokenToolBar() = default;

@@ -23,4 +23,10 @@ signals:
 public slots:
     void refreshViewSlot();
     void zVeraDeleteTokenSlot();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
 };

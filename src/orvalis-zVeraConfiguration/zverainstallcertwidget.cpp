@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr const char *kContext = "ZVeraInstallCertWidgetClass";
-
-QString formText(const char *text) { return QCoreApplication::translate(kContext, text); }
 QString message(int number) { return QString::fromStdString(cloudMessageText(static_cast<std::uint8_t>(number))); }
 
 void showBox(QMessageBox::Icon icon, const QString &text) {
@@ -63,18 +60,30 @@ ZVeraInstallCertWidget::ZVeraInstallCertWidget(QWidget *parent, CloudManager *cl
 ZVeraInstallCertWidget::~ZVeraInstallCertWidget() { delete form; }
 
 void ZVeraInstallCertWidget::retranslate() {
-    setWindowTitle(formText("Dalmoro - Instalacja odnowionego certyfikatu na innym komputerze"));
-    form->titleLabel->setText(formText("Instalacja odnowionego certyfikatu na innym komputerze"));
-    form->subtitleLabel->setText(formText("Podaj identyfikator klucza, aby zainstalować certyfikat na tym urządzeniu."));
-    form->infoLabel->setText(formText("Identyfikator klucza znajdziesz w potwierdzeniu odnowienia certyfikatu "
-                                      "przesłanym na Twój adres e-mail."));
-    form->fieldLabel->setText(formText("Identyfikator klucza"));
-    form->zVeraKeyIdLineEdit->setPlaceholderText(formText("np. 78A3F2D1..."));
-    form->hintLabel->setText(formText("Unikalny identyfikator klucza przypisany do odnowionego certyfikatu"));
-    form->installButton->setText(formText("Zainstaluj certyfikat"));
+    setWindowTitle(QCoreApplication::translate("ZVeraInstallCertWidgetClass",
+                                               "Dalmoro - Instalacja odnowionego certyfikatu na innym komputerze"));
+    form->titleLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass",
+                                                          "Instalacja odnowionego certyfikatu na innym komputerze"));
+    form->subtitleLabel->setText(QCoreApplication::translate(
+        "ZVeraInstallCertWidgetClass", "Podaj identyfikator klucza, aby zainstalować certyfikat na tym urządzeniu."));
+    form->infoLabel->setText(
+        QCoreApplication::translate("ZVeraInstallCertWidgetClass",
+                                    "Identyfikator klucza znajdziesz w potwierdzeniu odnowienia certyfikatu "
+                                    "przesłanym na Twój adres e-mail."));
+    form->fieldLabel->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Identyfikator klucza"));
+    form->zVeraKeyIdLineEdit->setPlaceholderText(
+        QCoreApplication::translate("ZVeraInstallCertWidgetClass", "np. 78A3F2D1..."));
+    form->hintLabel->setText(QCoreApplication::translate(
+        "ZVeraInstallCertWidgetClass", "Unikalny identyfikator klucza przypisany do odnowionego certyfikatu"));
+    form->installButton->setText(QCoreApplication::translate("ZVeraInstallCertWidgetClass", "Zainstaluj certyfikat"));
 }
 
 void ZVeraInstallCertWidget::clearKeyId() { form->zVeraKeyIdLineEdit->clear(); }
+
+void ZVeraInstallCertWidget::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
 
 void ZVeraInstallCertWidget::setInstallButtonVisible(bool visible) { form->installButton->setVisible(visible); }
 

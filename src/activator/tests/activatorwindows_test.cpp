@@ -34,6 +34,7 @@
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
+#include "testsupport/qt/markedlanguage.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -316,6 +317,51 @@ TEST_F(ActivatorWindow, ClickRefusalsCloseQuestionAndLanguage) {
     EXPECT_EQ(guiCtx().language(), other == 0 ? "pl" : "en");
 }
 
+// The placeholders of the card's details until a token is read: data, not wording.
+const QStringList kDetailPlaceholders{"Token name", "XXXX XXXX XXXX XXXX", "Very long SmartCard Reader name",
+                                      "Card model"};
+
+TEST_F(ActivatorWindow, LanguageChangeReachesEveryTextAndKeepsTheState) {
+    ActivateCardDialog window;
+    window.model().pinMin = 4;
+    window.model().pinMax = 8;
+    window.model().pukMin = 8;
+    window.model().pukMax = 16;
+    QLineEdit *pin = child<QLineEdit>(window, "pinLineEdit");
+    pin->setText("1 34");
+    child<QLineEdit>(window, "pinConfirmLineEdit")->setText("1 34");
+    child<QLabel>(window, "tokenInfo")->setText("Karta Jana");
+    QLabel *warning = child<QLabel>(window, "invalidCharsLabel");
+    {
+        MarkedLanguage marked;
+        EXPECT_EQ(unmarkedTexts(window, kDetailPlaceholders + QStringList{"Karta Jana"}), "");
+        EXPECT_EQ(window.windowTitle(), u("[[Orvalis Aktywacja Kart]]"));
+        EXPECT_EQ(warning->text(), u("[[Kod PIN zawiera nieprawidłowe znaki.]]"));
+        EXPECT_EQ(child<QLabel>(window, "pinLengthLabel")->text(), u("[[od %1 do %2 znaków]]").arg(4).arg(8));
+        EXPECT_EQ(child<QLabel>(window, "pinStatusLabelValue")->text(), u("[[nieznany]]"));
+        // What the window shows of the card and the typed codes stay.
+        EXPECT_EQ(child<QLabel>(window, "tokenInfo")->text(), "Karta Jana");
+        EXPECT_EQ(pin->text(), "1 34");
+    }
+    EXPECT_EQ(warning->text(), u("Kod PIN zawiera nieprawidłowe znaki."));
+    EXPECT_EQ(child<QLabel>(window, "pukLengthLabel")->text(), u("od 8 do 16 znaków"));
+    EXPECT_EQ(child<QPushButton>(window, "btnActivate")->text(), u("Aktywuj"));
+    EXPECT_EQ(window.windowTitle(), u("Orvalis Aktywacja Kart"));
+
+    // The code dialog, in the certificate import's wording with a preset file.
+    ActivationCodeDialog dialog(nullptr);
+    dialog.presetFile("/tmp/kod.cac");
+    dialog.setInstallCertificate();
+    {
+        MarkedLanguage marked;
+        EXPECT_EQ(unmarkedTexts(dialog), "");
+        EXPECT_EQ(child<QLabel>(dialog, "labelTitle")->text(), u("[[Import certyfikatu]]"));
+        EXPECT_EQ(child<QPushButton>(dialog, "buttonContinue")->text(), u("[[Importuj certyfikat]]"));
+    }
+    EXPECT_EQ(child<QLabel>(dialog, "labelActivationCodeInfo")->text(),
+              u("Podaj kod aktywacyjny, z którego zostanie zaimportowany certyfikat."));
+}
+
 // ---- the IDPrime PIN change dialog
 
 class ActivatorIdPrimeDialog : public ::testing::Test {
@@ -412,6 +458,29 @@ TEST_F(ActivatorIdPrimeDialog, ModesAndTheThreeChanges) {
     advanced->click();
     EXPECT_EQ(pin1->text(), "555555");
     EXPECT_TRUE(pin3->text().isEmpty());
+
+    // A language change in the advanced mode sets the texts again and moves
+    // no typed code; "Anuluj" outlives the button box's own texts.
+    advanced->click();
+    pin1->setText("777777");
+    {
+        MarkedLanguage marked;
+        EXPECT_EQ(unmarkedTexts(dialog, {"Jan Kowalski", "Jan Kowalski (Digital Signature)", "ID-5", "Czytnik 0",
+                                         "Czytnik 1", "ID Prime"}),
+                  "");
+        EXPECT_EQ(child<QLabel>(dialog, "pin1Label")->text(), u("[[Kod PIN do karty:]]"));
+        EXPECT_EQ(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Close)->text(),
+                  u("[[Anuluj]]"));
+        EXPECT_EQ(pin1->text(), "777777");
+        EXPECT_EQ(pin3->text(), "555555");
+    }
+    EXPECT_EQ(child<QLabel>(dialog, "pin1Label")->text(), u("Kod PIN do karty:"));
+    EXPECT_EQ(child<QLabel>(dialog, "pin1LengthInfo")->text(), u("od 4 do 16 znaków"));
+    EXPECT_EQ(child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Close)->text(), u("Anuluj"));
+    EXPECT_EQ(child<QLabel>(dialog, "tokenInfoSig")->text(), "Jan Kowalski (Digital Signature)");
+    pin1->clear();
+    advanced->click();
+    EXPECT_EQ(pin1->text(), "555555");
 
     pin4->setText("99999999");
     pin4c->setText("99999999");

@@ -41,6 +41,7 @@
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tokentreeview.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/qt/markedlanguage.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -139,6 +140,28 @@ TEST_F(ZVeraWindows, MainWindowTilesLanguageAndPages) {
         EXPECT_EQ(window.form.contentStackedWidget->currentIndex(), 0);
     }
     EXPECT_EQ(window.activationPage, nullptr);
+}
+
+TEST_F(ZVeraWindows, LanguageChangeReachesEveryTextOfTheWindowAndPages) {
+    const std::filesystem::path ini = work.file("existing.ini");
+    writeFile(ini, "");
+    CloudConfigurationDialog window(nullptr, ini.string(), "", "", "", "pl");
+    CloudManager manager;
+    CloudActivationWidget activation(nullptr, &manager);
+    ZVeraInstallCertWidget installation(nullptr, &manager);
+    {
+        MarkedLanguage marked;
+        // The language's own name is not translated.
+        EXPECT_EQ(unmarkedTexts(window, {u(" Polski")}), "");
+        EXPECT_EQ(window.form.recertButton->title(), u("[[Odnowienie certyfikatu]]"));
+        EXPECT_EQ(window.form.footerLabel->text(), u("[[Wersja 3.9.28.9 © 2026]]"));
+        EXPECT_EQ(unmarkedTexts(activation, {CloudActivationWidget::computerName()}), "");
+        EXPECT_EQ(unmarkedTexts(installation), "");
+    }
+    EXPECT_EQ(window.windowTitle(), u("Dalmoro - Konfiguracja podpisu kwalifikowanego"));
+    EXPECT_EQ(window.form.recertButton->title(), u("Odnowienie certyfikatu"));
+    EXPECT_EQ(activation.form->activateButton->text(), u("Aktywuj"));
+    EXPECT_EQ(installation.form->installButton->text(), u("Zainstaluj certyfikat"));
 }
 
 TEST_F(ZVeraWindows, MainWindowMakesTheDefaultFileAndTellsTheModule) {
@@ -388,6 +411,30 @@ TEST_F(ZVeraRemoval, SecondTokenLeavesFileAndStore) {
     EXPECT_EQ(answerer.boxes[1].text, u("Certyfikat został usunięty."));
     EXPECT_TRUE(store.contains(first.der));
     EXPECT_FALSE(store.contains(second.der));
+}
+
+TEST_F(ZVeraRemoval, LanguageChangeKeepsTheShownStateInTheNewLanguage) {
+    DeleteCloudTokenMainWindow window(nullptr, ini.string());
+    selectRemoteCertificate(window);
+    const QString registered = window.ui.certificateRegisteredTextLabel->text();
+    ASSERT_FALSE(registered.isEmpty());
+    window.statusBar()->showMessage(QString());
+    window.showPkcsView();
+    // The token's and reader's values are the module's data.
+    QStringList values{"TextLabel"};
+    for (QLabel *value : {window.ui.tokenName, window.ui.manufacturerName, window.ui.cardModel,
+                          window.ui.slotDescription, window.ui.manufacturerID})
+        values << value->text();
+    {
+        MarkedLanguage marked;
+        EXPECT_EQ(unmarkedTexts(window, values), "");
+        EXPECT_EQ(window.ui.certificateRegisteredTextLabel->text(), u("[[") + registered + u("]]"));
+        EXPECT_EQ(window.statusBar()->currentMessage(), u("[[widok pkcs#11]]"));
+        EXPECT_EQ(window.ui.toolBar->deleteAction->toolTip(), u("[[Skasuj token]]"));
+    }
+    EXPECT_EQ(window.ui.certificateRegisteredTextLabel->text(), registered);
+    EXPECT_EQ(window.statusBar()->currentMessage(), u("widok pkcs#11"));
+    EXPECT_EQ(window.ui.label_6->text(), u("Certyfikat"));
 }
 
 TEST_F(ZVeraRemoval, NothingMatchedOrUnreadableIsNeverWritten) {

@@ -1,5 +1,6 @@
 // The renewal connector's operations, one service call each.
 
+#include <QCoreApplication>
 #include <QByteArray>
 
 #include <cstring>
@@ -18,7 +19,8 @@ namespace C = CertificateService;
 
 namespace {
 
-constexpr const char *kProgramTitle = "Orvalis Odnowienie certyfikatu";
+constexpr const char *kProgramTitle =
+    QT_TRANSLATE_NOOP("RecertificationServiceConnector", "Orvalis Odnowienie certyfikatu");
 // The dictionary's socket time-outs (seconds); later calls keep them until
 // the next init.
 constexpr int kDictionaryTimeout = 2;

@@ -21,8 +21,6 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("RecertificationManager", text); }
-
 std::string localDate(time_t when)
 {
     const QDate date = QDateTime::fromSecsSinceEpoch(when).date();
@@ -63,7 +61,7 @@ bool RecertificationManager::cardIsSupported(QString *message, const QString &mo
         recertlog::error("RecertificationManager::cardIsSupported(). Card model is not supported!");
         recertlog::info("RecertificationManager::cardIsSupported(). Return FALSE END");
         if (message)
-            *message = tr("Ten model karty nie jest obsługiwany.");
+            *message = QCoreApplication::translate("RecertificationManager", "Ten model karty nie jest obsługiwany.");
         return false;
     }
     recertlog::info("RecertificationManager::cardIsSupported(). Card model is supported!");
@@ -76,9 +74,12 @@ bool RecertificationManager::cardIsSupported(QString *message, const QString &mo
             recertlog::error("RecertificationManager::cardIsSupported(). End time of certificate is after validity of Card!");
             recertlog::info("RecertificationManager::cardIsSupported(). Return FALSE END");
             if (message)
-                *message = tr("Recertyfikacja na taki okres nie jest możliwa") +
-                           tr(", ponieważ data końca ważności nowego certyfikatu jest późniejsza niż data "
-                                       "ważności karty.");
+                *message = QCoreApplication::translate("RecertificationManager",
+                                                       "Recertyfikacja na taki okres nie jest możliwa") +
+                           QCoreApplication::translate(
+                               "RecertificationManager",
+                               ", ponieważ data końca ważności nowego certyfikatu jest późniejsza niż data "
+                               "ważności karty.");
             return false;
         }
     }
@@ -91,17 +92,21 @@ bool RecertificationManager::selectToken(bool newCard)
     const TokenDescription &token = newCard ? m_newToken : m_oldToken;
     Pkcs11Utils &p11 = Pkcs11Utils::instance();
     if (p11.loadDevice(token.libraryPath) != 0)
-        throw RecertificationException(tr("Nie udało sie zainicjować biblioteki PKCS#11"));
+        throw RecertificationException(
+            QCoreApplication::translate("RecertificationManager", "Nie udało sie zainicjować biblioteki PKCS#11"));
     QString label = token.label, serialNumber = token.serialNumber, slotDescription = token.slotDescription;
     QString model, manufacturer;
     if (p11.findToken(label, serialNumber, slotDescription, model, manufacturer) == 0)
         return true;
-    QMessageBox::critical(m_mainWindow, m_title,
-                          tr("Nie udało się wybrać tokenu. ") +
-                              (newCard ? tr("Włóż nową kartę, na której został rozpoczęty proces odnowienia.")
-                                       : tr("Włóż kartę z certyfikatem do odnowienia, na której został "
-                                                     "rozpoczęty proces odnowienia.")),
-                          QMessageBox::Ok);
+    QMessageBox::critical(
+        m_mainWindow, m_title,
+        QCoreApplication::translate("RecertificationManager", "Nie udało się wybrać tokenu. ") +
+            (newCard ? QCoreApplication::translate("RecertificationManager",
+                                                   "Włóż nową kartę, na której został rozpoczęty proces odnowienia.")
+                     : QCoreApplication::translate("RecertificationManager",
+                                                   "Włóż kartę z certyfikatem do odnowienia, na której został "
+                                                   "rozpoczęty proces odnowienia.")),
+        QMessageBox::Ok);
     return false;
 }
 
@@ -120,8 +125,8 @@ bool RecertificationManager::activateNewCard()
     QString code = QString::fromStdString(transportCode);
     std::fill(transportCode.begin(), transportCode.end(), '\0');
     if (code.isEmpty())
-        throw RecertificationException(
-            tr("Błąd pobrania kodu transpotowego. Nie można aktywować nowej karty."));
+        throw RecertificationException(QCoreApplication::translate(
+            "RecertificationManager", "Błąd pobrania kodu transpotowego. Nie można aktywować nowej karty."));
     recertlog::error("RecertificationManager activateNewCard() transportCode: ");
 
     ActivateCardDialog activation(nullptr);
@@ -129,7 +134,8 @@ bool RecertificationManager::activateNewCard()
     const bool parsed = activation.parseActivationCode(code, secondPin, true);
     wipeSecret(code);
     if (!parsed)
-        throw RecertificationException(tr("Błędny kod transportowy. Nie można aktywować nowej karty."));
+        throw RecertificationException(QCoreApplication::translate(
+            "RecertificationManager", "Błędny kod transportowy. Nie można aktywować nowej karty."));
 
     guiCtx().setPkcs11Library(m_newToken.libraryPath);
 
@@ -175,5 +181,6 @@ void RecertificationManager::deleteOldCertificate(SignedCertificate &certificate
 {
     if (Pkcs11Utils::instance().deleteCertificate(certificate) == 0)
         return;
-    throw RecertificationException(tr("Nie udało się skasować starego certyfikatu z karty."));
+    throw RecertificationException(
+        QCoreApplication::translate("RecertificationManager", "Nie udało się skasować starego certyfikatu z karty."));
 }

@@ -48,20 +48,23 @@ namespace {
 
 constexpr const char *kDummyPinKey = "SOFTWARE\\Quenzel\\KALVEX\\PKCS11";
 constexpr const char *kRecertKey = "SOFTWARE\\Quenzel\\ORVALIS_RECERT\\3.9";
-const QString kBlocked = QStringLiteral(
+const char kBlocked[] = QT_TRANSLATE_NOOP(
+    "RecertificationManager",
     "PIN użytkownika jest zablokowany. Odblokuj PIN w programie Orvalis Signature, a następnie ponownie uruchom "
     "proces recertyfikacji.");
 
 bool askYes(const QString &text) {
-    OrvalisMessageBox box(QMessageBox::Question, QStringLiteral("Błąd"), text, QMessageBox::Yes | QMessageBox::No,
-                          nullptr, Qt::WindowFlags(), QMessageBox::NoButton);
+    OrvalisMessageBox box(QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"), text,
+                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::WindowFlags(), QMessageBox::NoButton);
     return box.exec() == QMessageBox::Yes;
 }
 
-[[noreturn]] void cancelled() { throw RecertificationException(QStringLiteral("Anulowano operację.")); }
+[[noreturn]] void cancelled() {
+    throw RecertificationException(QCoreApplication::translate("RecertificationManager", "Anulowano operację."));
+}
 
-const QString kLoginRetry =
-    QStringLiteral("Wystąpił błąd podczas logowania do karty.\nCzy chcesz spróbować ponownie?");
+const char kLoginRetry[] = QT_TRANSLATE_NOOP(
+    "RecertificationManager", "Wystąpił błąd podczas logowania do karty.\nCzy chcesz spróbować ponownie?");
 
 // A PIN#1 session of an IDPrime card's user token, closed on every way out.
 class Pin1Session {
@@ -107,12 +110,13 @@ void loginWithPin1(Pin1Session &session, const QString &userLabel, QWidget *pare
         showArrowCursor();
         PinDialog dialog(CardPin1, parent, true, title);
         if (dialog.exec() != QDialog::Accepted) {
-            if (askYes(QStringLiteral("Czy chcesz anulować recertyfikację?"))) cancelled();
+            if (askYes(QCoreApplication::translate("RecertificationManager", "Czy chcesz anulować recertyfikację?")))
+                cancelled();
             continue;
         }
         QString pin1 = dialog.pin();
         if (session.open(userLabel, pin1)) return;
-        if (!askYes(kLoginRetry)) cancelled();
+        if (!askYes(QCoreApplication::translate("RecertificationManager", kLoginRetry))) cancelled();
     }
 }
 
@@ -175,7 +179,8 @@ void RecertificationManager::loginToCard(int card) {
             if (accepted) typed = dialog.pin();
         }
         if (!accepted) {
-            if (askYes(QStringLiteral("Czy chcesz anulować recertyfikację?"))) cancelled();
+            if (askYes(QCoreApplication::translate("RecertificationManager", "Czy chcesz anulować recertyfikację?")))
+                cancelled();
             continue;
         }
         pin = std::move(typed);  // a copy would share the buffer the wipe below zeroes
@@ -195,8 +200,11 @@ void RecertificationManager::loginToCard(int card) {
         }
         forgetPin(pin);
         forgetPin(spare);
-        if (result == 5) throw RecertificationException(remote ? kBlocked + QLatin1Char(' ') : kBlocked);
-        if (!askYes(kLoginRetry)) cancelled();
+        if (result == 5) {
+            const QString blocked = QCoreApplication::translate("RecertificationManager", kBlocked);
+            throw RecertificationException(remote ? blocked + QLatin1Char(' ') : blocked);
+        }
+        if (!askYes(QCoreApplication::translate("RecertificationManager", kLoginRetry))) cancelled();
     }
 }
 
@@ -205,9 +213,11 @@ void RecertificationManager::registerCert(SignedCertificate &certificate) {
     {
         RegistryKey key;
         if (RegistryKey::open(RegistryHive::CurrentUser, kDummyPinKey, key) != 0)
-            throw RecertificationException(QStringLiteral("Nie udało się zainstalować certyfikatu na karcie."));
+            throw RecertificationException(QCoreApplication::translate(
+                "RecertificationManager", "Nie udało się zainstalować certyfikatu na karcie."));
         if (key.setValue("useDummyPin", orvalis::platform::registryDword(1)) != 0)
-            throw RecertificationException(QStringLiteral("Nie udało się zainstalować certyfikatu w systemie."));
+            throw RecertificationException(QCoreApplication::translate(
+                "RecertificationManager", "Nie udało się zainstalować certyfikatu w systemie."));
         dummy.markSet();
     }
     int registered = 0;
@@ -218,15 +228,18 @@ void RecertificationManager::registerCert(SignedCertificate &certificate) {
         registered = 0;
     }
     if (registered == 0)
-        throw RecertificationException(QStringLiteral("Nie można zarejestrować certyfikatu w magazynie systemowym."));
+        throw RecertificationException(QCoreApplication::translate(
+            "RecertificationManager", "Nie można zarejestrować certyfikatu w magazynie systemowym."));
 }
 
 void RecertificationManager::startConfigurationApp(const QString &title) {
     std::string folder;
     if (!orvalis::platform::readRegistryString(RegistryHive::LocalMachine, kRecertKey, "InstDir", 256, folder)) return;
     const auto failed = [&] {
-        QMessageBox::critical(m_mainWindow, title,
-                              QStringLiteral("Wystąpił błąd przy uruchamianiu Orvalis Konfiguracja zVera / kLoma!!!"));
+        QMessageBox::critical(
+            m_mainWindow, title,
+            QCoreApplication::translate("RecertificationManager",
+                                        "Wystąpił błąd przy uruchamianiu Orvalis Konfiguracja zVera / kLoma!!!"));
     };
     struct stat info {};
     if (folder.empty() || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -254,11 +267,14 @@ bool RecertificationManager::checkPinStatus() {
         state = read;
     }
     switch (state) {
-    case 1: throw RecertificationException(QStringLiteral("Status PIN'u nieznany!"));
-    case 3: throw RecertificationException(QStringLiteral("PIN zablokowany!"));
-    case 2:
-    case 4: return false;
-    default: return true;
+        case 1:
+            throw RecertificationException(
+                QCoreApplication::translate("RecertificationManager", "Status PIN'u nieznany!"));
+        case 3:
+            throw RecertificationException(QCoreApplication::translate("RecertificationManager", "PIN zablokowany!"));
+        case 2:
+        case 4: return false;
+        default: return true;
     }
 }
 
@@ -293,10 +309,12 @@ bool RecertificationManager::installCertificateFromServer(bool qualified) {
                 // Only a valid one comes back; a later one is installed then.
                 if (!certificate.empty()) {
                     installCertificateOnToken(certificate, keyId, token);
-                    recertflow::information(QStringLiteral("Orvalis Odnowienie certyfikatu"),
-                                            QStringLiteral("Certyfikat został nagrany. ") +
-                                                QStringLiteral("Procedura odnowienia certyfikatu zakończyła się sukcesem."),
-                                            Finish, Done, m_mainWindow, false);
+                    recertflow::information(
+                        QCoreApplication::translate("RecertificationManager", "Orvalis Odnowienie certyfikatu"),
+                        QCoreApplication::translate("RecertificationManager", "Certyfikat został nagrany. ") +
+                            QCoreApplication::translate("RecertificationManager",
+                                                        "Procedura odnowienia certyfikatu zakończyła się sukcesem."),
+                        Finish, Done, m_mainWindow, false);
                 }
                 break;
             }
@@ -306,9 +324,10 @@ bool RecertificationManager::installCertificateFromServer(bool qualified) {
     } catch (const RecertificationException &e) {
         return shown(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
-        return shown(QStringLiteral("Wystąpił nieznany błąd. ") + QString::fromUtf8(e.what()));
+        return shown(QCoreApplication::translate("RecertificationManager", "Wystąpił nieznany błąd. ") +
+                     QString::fromUtf8(e.what()));
     } catch (...) {
-        return shown(QStringLiteral("Wystąpił nieznany błąd."));
+        return shown(QCoreApplication::translate("RecertificationManager", "Wystąpił nieznany błąd."));
     }
 }
 
@@ -316,7 +335,8 @@ bool RecertificationManager::installCertificateOnToken(const std::string &certif
                                                        const TokenDescription &token) {
     SignedCertificate issued;
     if (!recertflow::decodeCertificate(recertflow::issuedCertificateBytes(certificateDer), issued))
-        throw RecertificationException(QStringLiteral("Otrzymano błędny format odpowiedzi od serwera."));
+        throw RecertificationException(
+            QCoreApplication::translate("RecertificationManager", "Otrzymano błędny format odpowiedzi od serwera."));
     Pkcs11Utils &utils = Pkcs11Utils::instance();
     utils.selectTokenSlot(token);
     SignedCertificate onToken;
@@ -356,11 +376,13 @@ void RecertificationManager::saveCertToCard(SignedCertificate &certificate, int 
     Pkcs11Utils &utils = Pkcs11Utils::instance();
     if (const int r = utils.login(card == 1 ? m_newCardPin : m_oldCardPin, CKU_USER); r != 0) {
         recertlog::error("RecertificationManager::saveCertToCard(). login: " + std::to_string(r));
-        throw RecertificationException(QStringLiteral("Nie udało się zalogować."));
+        throw RecertificationException(
+            QCoreApplication::translate("RecertificationManager", "Nie udało się zalogować."));
     }
     if (const int r = utils.importCertificate(certificate, kind); r != 0) {
         recertlog::error("RecertificationManager::saveCertToCard(). importCertificate: " + std::to_string(r));
-        throw RecertificationException(QStringLiteral("Nie udało się zainstalować certyfikatu na karcie."));
+        throw RecertificationException(
+            QCoreApplication::translate("RecertificationManager", "Nie udało się zainstalować certyfikatu na karcie."));
     }
 }
 
@@ -375,7 +397,8 @@ void RecertificationManager::replaceCertificate(SignedCertificate &oldCertificat
             config.replaceCertificate(newCertificate);
         } catch (const std::exception &e) {
             recertlog::error(std::string("RecertificationManager::replaceCertificate(). ") + e.what());
-            throw RecertificationException(QStringLiteral("Nie udało się zapisać nowego certyfikatu."));
+            throw RecertificationException(
+                QCoreApplication::translate("RecertificationManager", "Nie udało się zapisać nowego certyfikatu."));
         }
         return;
     }
@@ -395,7 +418,8 @@ void RecertificationManager::replaceCertificate(SignedCertificate &oldCertificat
     Pin1Session pin1;
     loginWithPin1(pin1, userLabel, m_mainWindow, m_title);
     if (Pkcs11Utils::instance().login(m_oldCardPin, CKU_USER) != 0)
-        throw RecertificationException(QStringLiteral("Wystąpił błąd podczas logowania do karty."));
+        throw RecertificationException(
+            QCoreApplication::translate("RecertificationManager", "Wystąpił błąd podczas logowania do karty."));
     deleteOldCertificate(oldCertificate);
     saveCertToCard(newCertificate, 0);
 }
@@ -411,8 +435,8 @@ QString &RecertificationManager::saveCertificateToFile(QString &path) {
         nullptr, QCoreApplication::translate("RecertificationManager", "Zapisz certyfikat"), proposed, filters,
         nullptr, OVGuiUtils::fileDialogOptions());
     if (chosen.isEmpty())
-        throw RecertificationException(
-            QStringLiteral("Błąd podczas wyboru ścieżki pod którą ma być zapisany certyfikat."));
+        throw RecertificationException(QCoreApplication::translate(
+            "RecertificationManager", "Błąd podczas wyboru ścieżki pod którą ma być zapisany certyfikat."));
     path = chosen;
     return path;
 }

@@ -34,7 +34,6 @@
 #include "src/recert/windows/informationdialog.h"
 
 using namespace recertsupport;
-using recertflow::tr;
 
 namespace {
 
@@ -103,7 +102,8 @@ bool RecertificationManager::findAndCheckCertificate(std::string *keyId, bool ch
         if (recertflow::information(m_title, message, Next, Warning, m_mainWindow, true) != QDialog::Accepted &&
             recertflow::askCancel()) {
             giveUp();
-            throw RecertificationException(tr("Anulowano operację."));
+            throw RecertificationException(
+                QCoreApplication::translate("RecertificationManager", "Anulowano operację."));
         }
         for (const QString &library : guiCtx().pkcs11Libraries())
             if (const int r = Pkcs11Utils::instance().loadDevice(library); r != 0) showLibraryInstallHint(library, r);
@@ -167,8 +167,11 @@ std::pair<bool, QString> RecertificationManager::findCertificate(SignedCertifica
                                  m_isQualified)) {
         recertlog::error("RecertificationManager::findCertificate(). Certificate not found");
         recertlog::warning("RecertificationManager::findCertificate(). return NO CERT END");
-        return {false, tr("Nie znaleziono certyfikatu. ") +
-                           tr("Włóż kartę z certyfikatem do odnowienia lub skonfiguruj token zVera na tym komputerze.")};
+        return {false,
+                QCoreApplication::translate("RecertificationManager", "Nie znaleziono certyfikatu. ") +
+                    QCoreApplication::translate(
+                        "RecertificationManager",
+                        "Włóż kartę z certyfikatem do odnowienia lub skonfiguruj token zVera na tym komputerze.")};
     }
     const bool kalvex = Pkcs11Utils::findKalvexModule(library);
     *slotDescription = reader;
@@ -188,8 +191,9 @@ std::pair<bool, QString> RecertificationManager::findCertificate(SignedCertifica
     int r = orvReloadDevice(context);
     if (r <= kEngineSuccessLimit) r = orvAuthenticateEx(context, 0);
     if (r > kEngineSuccessLimit)
-        return refused(tr("Nie udało się zapisać w kontekście wybranego certyfikatu.") + QLatin1Char('\n') +
-                       guiCtx().errorText(r));
+        return refused(QCoreApplication::translate("RecertificationManager",
+                                                   "Nie udało się zapisać w kontekście wybranego certyfikatu.") +
+                       QLatin1Char('\n') + guiCtx().errorText(r));
 
     bool decoded = false;
     try {
@@ -197,12 +201,15 @@ std::pair<bool, QString> RecertificationManager::findCertificate(SignedCertifica
     } catch (const std::exception &) {
         decoded = false;
     }
-    if (!decoded) return refused(tr("Niepoprawny format certyfikatu."));
+    if (!decoded)
+        return refused(QCoreApplication::translate("RecertificationManager", "Niepoprawny format certyfikatu."));
 
     if (!Pkcs11Utils::instance().selectToken(label, reader)) {
-        OrvalisMessageBox box(QMessageBox::Critical, m_title,
-                              tr("Nie udało się wybrać tokenu. ") + tr("Włóż kartę z certyfikatem do odnowienia."),
-                              QMessageBox::Ok, m_mainWindow, Qt::WindowFlags(), QMessageBox::NoButton);
+        OrvalisMessageBox box(
+            QMessageBox::Critical, m_title,
+            QCoreApplication::translate("RecertificationManager", "Nie udało się wybrać tokenu. ") +
+                QCoreApplication::translate("RecertificationManager", "Włóż kartę z certyfikatem do odnowienia."),
+            QMessageBox::Ok, m_mainWindow, Qt::WindowFlags(), QMessageBox::NoButton);
         box.exec();
     }
     m_isZVera = kalvex && reader.contains(QLatin1String("zVera"));
@@ -331,8 +338,8 @@ bool RecertificationManager::findCertificateForTokenOnServer(std::string *newCer
             std::vector<std::uint8_t> der;
             if (onToken.encode(der) <= 0) {
                 recertlog::error("RecertificationManager findCertificateForTokenOnServer() throw Exception END");
-                throw RecertificationException(
-                    tr("Certyfikat ulegający procesowi recertyfikacji ma niepoprawny format."));
+                throw RecertificationException(QCoreApplication::translate(
+                    "RecertificationManager", "Certyfikat ulegający procesowi recertyfikacji ma niepoprawny format."));
             }
             onTokenDer = QByteArray(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size()));
         }
@@ -362,7 +369,9 @@ bool RecertificationManager::findCertificateForTokenOnServer(std::string *newCer
         } catch (const std::exception &) {
             decoded = false;
         }
-        if (!decoded) throw RecertificationException(tr("Otrzymano błędny format odpowiedzi od serwera."));
+        if (!decoded)
+            throw RecertificationException(QCoreApplication::translate(
+                "RecertificationManager", "Otrzymano błędny format odpowiedzi od serwera."));
         std::uint8_t issuedId[20] = {};
         issued.tbsCertificate.subjectPublicKeyInfo.getKeyIdentifier(issuedId);
         const QString hex = QString::fromStdString(recertflow::hexWithSpaces(issuedId, sizeof issuedId));
@@ -371,31 +380,41 @@ bool RecertificationManager::findCertificateForTokenOnServer(std::string *newCer
         if (notBefore != X509time::INVALID_TIME_T && notBefore > std::time(nullptr)) {
             recertlog::info("RecertificationManager::findCertificateForTokenOnServer(). certificate found with id: " +
                             hex.toStdString());
-            recertflow::information(tr("Znaleziono certyfikat"),
-                                    tr("Znaleziono certyfikat dla klucza publicznego: ") + hex + QLatin1Char('.'),
+            recertflow::information(QCoreApplication::translate("RecertificationManager", "Znaleziono certyfikat"),
+                                    QCoreApplication::translate("RecertificationManager",
+                                                                "Znaleziono certyfikat dla klucza publicznego: ") +
+                                        hex + QLatin1Char('.'),
                                     Next, Certificate, m_mainWindow, false);
             *notYetValid = true;
             OrvalisMessageBox question(
-                QMessageBox::Question, tr("Orvalis Recertyfikacja"),
-                tr("Twój nowy certyfikat będzie ważny od %1.\n\nUruchom program później, gdy nowy certyfikat będzie "
-                   "już ważny - zostanie on wtedy zainstalowany na karcie. Będziesz mógł to zrobić w dowolnym terminie "
-                   "po tej dacie, nawet gdy bieżący certyfikat nie będzie już ważny.\n\n(Opcjonalne) Jeśli chcesz "
-                   "zapisać nowy certyfikat na dysku naciśnij przycisk zachowaj.")
+                QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Orvalis Recertyfikacja"),
+                QCoreApplication::translate(
+                    "RecertificationManager",
+                    "Twój nowy certyfikat będzie ważny od %1.\n\nUruchom program później, gdy nowy certyfikat będzie "
+                    "już ważny - zostanie on wtedy zainstalowany na karcie. Będziesz mógł to zrobić w dowolnym "
+                    "terminie "
+                    "po tej dacie, nawet gdy bieżący certyfikat nie będzie już ważny.\n\n(Opcjonalne) Jeśli chcesz "
+                    "zapisać nowy certyfikat na dysku naciśnij przycisk zachowaj.")
                     .arg(QDateTime::fromSecsSinceEpoch(notBefore).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
                 QMessageBox::Save | QMessageBox::Ok, m_mainWindow, Qt::WindowFlags(), QMessageBox::NoButton);
             if (question.exec() == QMessageBox::Save) {
                 QString path;
                 saveCertificateToFile(path);
                 writeApplicationFile(path, QByteArray::fromStdString(answer));
-                recertflow::information(m_title, tr("Certyfikat został poprawnie zapisany do pliku"), Next,
-                                        Certificate, nullptr, false);
+                recertflow::information(m_title,
+                                        QCoreApplication::translate("RecertificationManager",
+                                                                    "Certyfikat został poprawnie zapisany do pliku"),
+                                        Next, Certificate, nullptr, false);
             }
             continue;
         }
-        recertflow::information(tr("Znaleziono certyfikat"),
-                                tr("Znaleziono certyfikat dla klucza publicznego: ") + hex +
-                                    tr("\nZostaniesz teraz poproszony o zalogowanie się do karty."),
-                                Next, Certificate, m_mainWindow, false);
+        recertflow::information(
+            QCoreApplication::translate("RecertificationManager", "Znaleziono certyfikat"),
+            QCoreApplication::translate("RecertificationManager", "Znaleziono certyfikat dla klucza publicznego: ") +
+                hex +
+                QCoreApplication::translate("RecertificationManager",
+                                            "\nZostaniesz teraz poproszony o zalogowanie się do karty."),
+            Next, Certificate, m_mainWindow, false);
         *newCertificate = answer;
         *keyId = id;
         recertlog::info("RecertificationManager findCertificateForTokenOnServer().return true END");
@@ -432,12 +451,14 @@ bool RecertificationManager::findCertificateOnServerByKeys(TokenDescription *tok
             }
             utils.unloadDevice();
         }
-        throw RecertificationException(tr("Nie znaleziono żadnego tokenu dla wybranego wniosku!"));
+        throw RecertificationException(QCoreApplication::translate(
+            "RecertificationManager", "Nie znaleziono żadnego tokenu dla wybranego wniosku!"));
     } catch (const RecertificationException &e) {
         return warn(QString::fromUtf8(e.what()));
     } catch (const std::regex_error &e) {
-        return warn(tr("Wystąpił nieznany błąd. ") + QString::fromUtf8(e.what()));
+        return warn(QCoreApplication::translate("RecertificationManager", "Wystąpił nieznany błąd. ") +
+                    QString::fromUtf8(e.what()));
     } catch (...) {
-        return warn(tr("Wystąpił nieznany błąd."));
+        return warn(QCoreApplication::translate("RecertificationManager", "Wystąpił nieznany błąd."));
     }
 }

@@ -2,6 +2,7 @@
 // old certificate or with the new card's key under a temporary certificate,
 // and the signed application read back and checked.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 
@@ -87,16 +88,20 @@ QByteArray takeBuffer(std::uint8_t *buffer, int length) {
 }  // namespace
 
 bool RecertificationManager::showInsertCard(bool newCard) {
-    const QString text = newCard ? QStringLiteral("Proszę włożyć nową kartę.")
-                                 : QStringLiteral("Włóż dotychczasową kartę z certyfikatem do odnowienia lub kliknij "
-                                                  "Dalej w przypadku odnowienia certyfikatu zVera.");
+    const QString text =
+        newCard ? QCoreApplication::translate("RecertificationManager", "Proszę włożyć nową kartę.")
+                : QCoreApplication::translate("RecertificationManager",
+                                              "Włóż dotychczasową kartę z certyfikatem do odnowienia lub kliknij "
+                                              "Dalej w przypadku odnowienia certyfikatu zVera.");
     for (;;) {
-        InformationDialog dialog(QStringLiteral("Orvalis Odnowienie certyfikatu"), text, Next, Card, m_mainWindow, false);
+        InformationDialog dialog(
+            QCoreApplication::translate("RecertificationManager", "Orvalis Odnowienie certyfikatu"), text, Next, Card,
+            m_mainWindow, false);
         if (dialog.exec() == QDialog::Accepted) return true;
-        OrvalisMessageBox question(QMessageBox::Question, QStringLiteral("Błąd"),
-                                   QStringLiteral("Czy chcesz anulować recertyfikację?"),
-                                   QMessageBox::Yes | QMessageBox::No, nullptr,
-                                   Qt::WindowFlags(), QMessageBox::NoButton);
+        OrvalisMessageBox question(
+            QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+            QCoreApplication::translate("RecertificationManager", "Czy chcesz anulować recertyfikację?"),
+            QMessageBox::Yes | QMessageBox::No, nullptr, Qt::WindowFlags(), QMessageBox::NoButton);
         if (question.exec() == QMessageBox::Yes) return false;
     }
 }
@@ -115,19 +120,26 @@ QByteArray RecertificationManager::signContract(const QByteArray &application, i
     {
         Utf8Pin pin(m_oldCardPin);
         if (orvStorePINUtf8(context, kPinSign, pin.bytes.constData()) != 0)
-            fail(QStringLiteral("Nie udało się wybrać tokenu. Błąd podczas zapamiętania PIN'u do podpisu"));
+            fail(QCoreApplication::translate(
+                "RecertificationManager", "Nie udało się wybrać tokenu. Błąd podczas zapamiętania PIN'u do podpisu"));
     }
     if (const int r = orvAuthenticateEx(context, 0); r > kSuccessLimit)
-        fail(QStringLiteral("Nie udało się zapisać w kontekście wybranego certyfikatu.\n") + guiCtx().errorText(r));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się zapisać w kontekście wybranego certyfikatu.\n") +
+             guiCtx().errorText(r));
     if (!Pkcs11Utils::instance().selectToken(m_oldToken.serialNumber, m_oldToken.label, m_oldToken.slotDescription))
-        fail(QStringLiteral("Nie udało się wybrać tokenu. Włóż kartę z certyfikatem do odnowienia i uruchom ponownie program."));
+        fail(QCoreApplication::translate(
+            "RecertificationManager",
+            "Nie udało się wybrać tokenu. Włóż kartę z certyfikatem do odnowienia i uruchom ponownie program."));
     std::uint8_t *out = nullptr;
     int length = 0;
     const int r = orvProtectPdfMem(context, nullptr, reinterpret_cast<const std::uint8_t *>(application.constData()),
                                    application.size(), &out, &length, 2, nullptr);
     if (r != 0) {
         if (out) orvDeleteBuffer(out, length);
-        fail(QStringLiteral("Nie udało się podpisać wniosku o recertyfikację.\n") + guiCtx().errorText(r));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się podpisać wniosku o recertyfikację.\n") +
+             guiCtx().errorText(r));
     }
     return takeBuffer(out, length);
 }
@@ -135,34 +147,42 @@ QByteArray RecertificationManager::signContract(const QByteArray &application, i
 QByteArray RecertificationManager::signContractByNewCard(const QByteArray &application) {
     Pkcs11Utils &utils = Pkcs11Utils::instance();
     if (!utils.selectToken(m_newToken.serialNumber, m_newToken.label, m_newToken.slotDescription))
-        fail(QStringLiteral("Nie udało się wybrać tokenu. Włóż kartę z certyfikatem do odnowienia i uruchom ponownie program."));
+        fail(QCoreApplication::translate(
+            "RecertificationManager",
+            "Nie udało się wybrać tokenu. Włóż kartę z certyfikatem do odnowienia i uruchom ponownie program."));
     releaseSigningContext();
     if (const int r = orvCloneCtx(guiCtx().coreCtx, &m_ctx); r > kSuccessLimit || !m_ctx) {
         m_ctx = nullptr;
-        fail(QStringLiteral("Nie udało się zapisać w kontekście wybranego certyfikatu.\n") + guiCtx().errorText(r));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się zapisać w kontekście wybranego certyfikatu.\n") +
+             guiCtx().errorText(r));
     }
     {
         Utf8Pin pin(m_newCardPin);
         if (orvStorePINUtf8(m_ctx, kPinSign, pin.bytes.constData()) != 0)
-            fail(QStringLiteral("Nie udało się wybrać tokenu. Błąd podczas zapamiętania PIN'u do podpisu"));
+            fail(QCoreApplication::translate(
+                "RecertificationManager", "Nie udało się wybrać tokenu. Błąd podczas zapamiętania PIN'u do podpisu"));
     }
     QList<Pkcs11Utils::PublicKey> keys;
     const int listed = utils.publicKeys(keys, m_newToken);
     if (listed != 0 || keys.size() != 1) {
-        const QString text = QStringLiteral("Nie udało się podpisać Wniosku. ") +
-                             (listed != 0 || keys.isEmpty() ? QStringLiteral("Na karcie nie ma kluczy.")
-                                                            : QStringLiteral("Za dużo kluczy na karcie"));
+        const QString text = QCoreApplication::translate("RecertificationManager", "Nie udało się podpisać Wniosku. ") +
+                             (listed != 0 || keys.isEmpty()
+                                  ? QCoreApplication::translate("RecertificationManager", "Na karcie nie ma kluczy.")
+                                  : QCoreApplication::translate("RecertificationManager", "Za dużo kluczy na karcie"));
         QMessageBox::critical(m_mainWindow, m_title, text, QMessageBox::Ok);
         fail(text);
     }
     m_newKeyId = keys[0].id.toStdString();
     // The temporary certificate names the key by its first 20 bytes.
     if (m_newKeyId.size() < 20)
-        fail(QStringLiteral("Nie udało się stworzyć tymczasowego certyfikatu do podpisu."));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się stworzyć tymczasowego certyfikatu do podpisu."));
     SubPubKeyInfo publicKey;
     if (publicKey.readFrom(reinterpret_cast<const std::uint8_t *>(keys[0].subjectPublicKeyInfo.constData()),
                            keys[0].subjectPublicKeyInfo.size(), 0) <= 0)
-        fail(QStringLiteral("Nie udało się stworzyć tymczasowego certyfikatu do podpisu."));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się stworzyć tymczasowego certyfikatu do podpisu."));
     OrvProfile *profile = orvGetProfileFromCtx(m_ctx);
     setProfileValue(profile, kProfileLabel, m_newToken.label);
     setProfileValue(profile, kProfileReader, m_newToken.slotDescription);
@@ -174,23 +194,30 @@ QByteArray RecertificationManager::signContractByNewCard(const QByteArray &appli
     int r = orvReloadDevice(m_ctx);
     if (r <= kSuccessLimit) r = orvAuthenticateEx(m_ctx, 0);
     if (r > kSuccessLimit)
-        fail(QStringLiteral("Nie udało się zapisać w kontekście wybranego certyfikatu.\n") + guiCtx().errorText(r));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się zapisać w kontekście wybranego certyfikatu.\n") +
+             guiCtx().errorText(r));
     SignedCertificate certificate;
     if (!generateCACert(certificate, m_newKeyId, publicKey))
-        fail(QStringLiteral("Nie udało się stworzyć tymczasowego certyfikatu do podpisu."));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się stworzyć tymczasowego certyfikatu do podpisu."));
     Der der;
     certificate.encode(der);
     m_newCertificateDer.assign(der.begin(), der.end());
     setProfileValue(profile, kProfileCertificate, std::string(der.begin(), der.end()));
     if ((r = orvAuthenticateEx(m_ctx, 0)) > kSuccessLimit)
-        fail(QStringLiteral("Nie udało się zapisać w kontekście wybranego certyfikatu.\n") + guiCtx().errorText(r));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się zapisać w kontekście wybranego certyfikatu.\n") +
+             guiCtx().errorText(r));
     std::uint8_t *out = nullptr;
     int length = 0;
     r = orvProtectPdfMem(m_ctx, nullptr, reinterpret_cast<const std::uint8_t *>(application.constData()),
                          application.size(), &out, &length, 2, nullptr);
     if (r != 0) {
         if (out) orvDeleteBuffer(out, length);
-        fail(QStringLiteral("Nie udało się podpisać wniosku o recertyfikację.\n") + guiCtx().errorText(r));
+        fail(QCoreApplication::translate("RecertificationManager",
+                                         "Nie udało się podpisać wniosku o recertyfikację.\n") +
+             guiCtx().errorText(r));
     }
     return takeBuffer(out, length);
 }
@@ -242,42 +269,48 @@ bool RecertificationManager::generateCACert(SignedCertificate &certificate, cons
 
 bool RecertificationManager::getAndVerifyAgreement(QByteArray &agreement, QString &path, QByteArray &digest) {
     const auto refuse = [this](const QString &text) {
-        OrvalisMessageBox box(QMessageBox::Critical, QStringLiteral("Błąd"), text, QMessageBox::Ok, m_mainWindow,
-                              Qt::WindowFlags(), QMessageBox::NoButton);
+        OrvalisMessageBox box(QMessageBox::Critical, QCoreApplication::translate("RecertificationManager", "Błąd"),
+                              text, QMessageBox::Ok, m_mainWindow, Qt::WindowFlags(), QMessageBox::NoButton);
         box.exec();
         return false;
     };
     RecertificationForeignCaDialog dialog(m_mainWindow);
     if (dialog.exec() != QDialog::Accepted) {
-        OrvalisMessageBox question(QMessageBox::Question, QStringLiteral("Błąd"),
-                                   QStringLiteral("Czy chcesz anulować recertyfikację?\nMożesz wstrzymać bieżący proces "
-                                                  "i powrócić potem z podpisanym wnioskiem."),
-                                   QMessageBox::Yes | QMessageBox::No, m_mainWindow, Qt::WindowFlags(),
-                                   QMessageBox::NoButton);
+        OrvalisMessageBox question(
+            QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+            QCoreApplication::translate("RecertificationManager",
+                                        "Czy chcesz anulować recertyfikację?\nMożesz wstrzymać bieżący proces "
+                                        "i powrócić potem z podpisanym wnioskiem."),
+            QMessageBox::Yes | QMessageBox::No, m_mainWindow, Qt::WindowFlags(), QMessageBox::NoButton);
         if (question.exec() == QMessageBox::Yes)
-            throw RecertificationException(QStringLiteral("Proces został wstrzymany."));
+            throw RecertificationException(
+                QCoreApplication::translate("RecertificationManager", "Proces został wstrzymany."));
         return false;
     }
     path = dialog.fileName();
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        return refuse(QStringLiteral("Plik powinien być w formacie PDF!"));
+        return refuse(QCoreApplication::translate("RecertificationManager", "Plik powinien być w formacie PDF!"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     // Measured before anything is read.
     if (file.size() > qint64(m_serviceConnector.maxContractFileSize) * 1048576)
-        return refuse(QStringLiteral("Rozmiar pliku jest zbyt duży!"));
+        return refuse(QCoreApplication::translate("RecertificationManager", "Rozmiar pliku jest zbyt duży!"));
     const QByteArray bytes = file.readAll();
     file.close();
 
     const SignedAgreement read =
         readSignedAgreement(guiCtx().coreCtx, bytes, m_recertType == 2 ? 3 : 2, guiCtx().languageIndex());
     switch (read.verdict) {
-    case SignedAgreement::InternalError: return refuse(QStringLiteral("Błąd wewnętrzny!"));
-    case SignedAgreement::VerificationError: return refuse(QStringLiteral("Wystąpił błąd podczas weryfikacji podpisów!"));
-    case SignedAgreement::WrongCount:
-        return refuse(QStringLiteral("Dokument nie zawiera dokładnie ") + QString::number(read.expectedCount) +
-                      QStringLiteral(" podpisów!"));
-    case SignedAgreement::Accepted: break;
+        case SignedAgreement::InternalError:
+            return refuse(QCoreApplication::translate("RecertificationManager", "Błąd wewnętrzny!"));
+        case SignedAgreement::VerificationError:
+            return refuse(
+                QCoreApplication::translate("RecertificationManager", "Wystąpił błąd podczas weryfikacji podpisów!"));
+        case SignedAgreement::WrongCount:
+            return refuse(
+                QCoreApplication::translate("RecertificationManager", "Dokument nie zawiera dokładnie %1 podpisów!")
+                    .arg(read.expectedCount));
+        case SignedAgreement::Accepted: break;
     }
     SignedCertificate signer;
     bool decoded = false;
@@ -286,7 +319,9 @@ bool RecertificationManager::getAndVerifyAgreement(QByteArray &agreement, QStrin
     } catch (const std::exception &) {
         decoded = false;
     }
-    if (!decoded) return refuse(QStringLiteral("Wystąpił błąd podczas weryfikacji podpisów!"));
+    if (!decoded)
+        return refuse(
+            QCoreApplication::translate("RecertificationManager", "Wystąpił błąd podczas weryfikacji podpisów!"));
     m_oldCertificate = signer;
     m_oldCertificateDer = read.oldCertificateDer;
     if (read.expectedCount == 3) m_newKeyId = read.newKeyId;

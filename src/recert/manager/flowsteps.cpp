@@ -14,14 +14,13 @@ namespace recertflow {
 
 namespace {
 constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
-const char kProgramTitle[] = "Orvalis Odnowienie certyfikatu";
+const char kProgramTitle[] = QT_TRANSLATE_NOOP("RecertificationManager", "Orvalis Odnowienie certyfikatu");
 }  // namespace
-
-QString tr(const char *text) { return QCoreApplication::translate("RecertificationManager", text); }
 
 bool askCancel()
 {
-    OrvalisMessageBox box(QMessageBox::Question, tr("Błąd"), tr("Czy chcesz anulować recertyfikację?"),
+    OrvalisMessageBox box(QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+                          QCoreApplication::translate("RecertificationManager", "Czy chcesz anulować recertyfikację?"),
                           QMessageBox::Yes | QMessageBox::No, nullptr, kBoxFlags, QMessageBox::NoButton);
     return box.exec() == QMessageBox::Yes;
 }
@@ -31,7 +30,7 @@ void cancelRun(const char *cancelLine, const char *endLine)
     if (cancelLine)
         recertlog::warning(cancelLine);
     recertlog::info(endLine);
-    throw RecertificationException(tr("Anulowano operację."));
+    throw RecertificationException(QCoreApplication::translate("RecertificationManager", "Anulowano operację."));
 }
 
 void runGuarded(QDialog &dialog, const std::function<void()> &cancel)
@@ -47,7 +46,8 @@ void takeIssuedCertificate(const std::string &answer, std::vector<unsigned char>
     der = issuedCertificateBytes(answer);
     if (!decodeCertificate(der, certificate)) {
         recertlog::info(endLine);
-        throw RecertificationException(tr("Otrzymano błędny format odpowiedzi od serwera."));
+        throw RecertificationException(
+            QCoreApplication::translate("RecertificationManager", "Otrzymano błędny format odpowiedzi od serwera."));
     }
 }
 
@@ -77,25 +77,35 @@ int information(const QString &title, const QString &text, int button, int pictu
 void showVerificationInProgress(bool remoteCarrier)
 {
     const QString text =
-        tr("Wniosek jest w trakcie weryfikacji. Zostaniesz powiadomiony mailem, gdy weryfikacja się zakończy i zostanie "
-           "wystawiony certyfikat") +
+        QCoreApplication::translate("RecertificationManager",
+                                    "Wniosek jest w trakcie weryfikacji. Zostaniesz powiadomiony mailem, gdy "
+                                    "weryfikacja się zakończy i zostanie "
+                                    "wystawiony certyfikat") +
         QStringLiteral(". ") +
-        (remoteCarrier ? tr("Uruchom wtedy program Orvalis Konfiguracja zVera / kLoma i skonfiguruj swój podpis")
-                       : tr("Uruchom wtedy ponownie program Orvalis Odnowienie certyfikatu i pobierz swój certyfikat z "
-                            "serwera")) +
+        (remoteCarrier
+             ? QCoreApplication::translate(
+                   "RecertificationManager",
+                   "Uruchom wtedy program Orvalis Konfiguracja zVera / kLoma i skonfiguruj swój podpis")
+             : QCoreApplication::translate(
+                   "RecertificationManager",
+                   "Uruchom wtedy ponownie program Orvalis Odnowienie certyfikatu i pobierz swój certyfikat z "
+                   "serwera")) +
         QStringLiteral(".");
-    OrvalisMessageBox box(QMessageBox::Information, tr(kProgramTitle), text, QMessageBox::NoButton, nullptr, kBoxFlags,
-                          QMessageBox::NoButton);
+    OrvalisMessageBox box(QMessageBox::Information,
+                          QCoreApplication::translate("RecertificationManager", kProgramTitle), text,
+                          QMessageBox::NoButton, nullptr, kBoxFlags, QMessageBox::NoButton);
     box.exec();
 }
 
 void showRemoteCertificateIssued(const QString &title, QWidget *parent)
 {
     InformationDialog dialog(
-        title, tr("Nowy certyfikat zVera został wystawiony."),
-        tr("Teraz możesz skonfigurować program Orvalis do używania Twojego nowego certyfikatu. Za chwilę zostanie "
-           "uruchomiony w tym celu program Orvalis Konfiguracja zVera / kLoma, \u00a0wybierz polecenie\u00a0Aktywacja i "
-           "postępuj zgodnie z instrukcją wyświetlaną przez program."),
+        title, QCoreApplication::translate("RecertificationManager", "Nowy certyfikat zVera został wystawiony."),
+        QCoreApplication::translate(
+            "RecertificationManager",
+            "Teraz możesz skonfigurować program Orvalis do używania Twojego nowego certyfikatu. Za chwilę zostanie "
+            "uruchomiony w tym celu program Orvalis Konfiguracja zVera / kLoma, \u00a0wybierz polecenie\u00a0"
+            "Aktywacja i postępuj zgodnie z instrukcją wyświetlaną przez program."),
         Finish, RemoteSignatureLogo, parent, false);
     dialog.exec();
 }

@@ -21,9 +21,6 @@ struct TokenDescription;
 
 namespace recertflow {
 
-// The renewal manager's translated text.
-QString tr(const char *text);
-
 // "Czy chcesz anulować recertyfikację?" titled "Błąd", Yes and No; true for Yes.
 bool askCancel();
 // Logs `cancelLine` (warning, when given) and `endLine`, then throws

@@ -26,8 +26,6 @@ constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kMaxRemaining = 90 * kDay;
 constexpr int kKeyCertSignBit = 5;
 
-QString tr(const char *text) { return QCoreApplication::translate("RecertificationManager", text); }
-
 // The local calendar year of `when` moved on by `years`.
 std::time_t addYears(std::time_t when, int years) {
     std::tm local{};
@@ -106,13 +104,19 @@ ValidityProblem validityProblem(std::int64_t notBefore, std::int64_t notAfter, s
 QString validityProblemText(ValidityProblem problem, int daysBeforeEnd) {
     switch (problem) {
     case ValidityProblem::Expired:
-        return tr("Certyfikat jest przeterminowany. Odnowienie przeterminowanego certyfikatu nie jest możliwe. ");
+        return QCoreApplication::translate(
+            "RecertificationManager",
+            "Certyfikat jest przeterminowany. Odnowienie przeterminowanego certyfikatu nie jest możliwe. ");
     case ValidityProblem::NotYetValid:
-        return tr("Certyfikat jest przed terminem ważności. Odnowienie takiego certyfikatu nie jest możliwe. ");
+        return QCoreApplication::translate(
+            "RecertificationManager",
+            "Certyfikat jest przed terminem ważności. Odnowienie takiego certyfikatu nie jest możliwe. ");
     case ValidityProblem::EndsTooLate:
-        return tr("Stary certyfikat konczy się poźniej niż") + QLatin1Char(' ') + QString::number(daysBeforeEnd) +
-               QLatin1Char(' ') + tr("dni") + QStringLiteral(". ") +
-               tr("Odnowienie takiego certyfikatu od daty końca poprzedniego nie jest możliwe. ");
+        return QCoreApplication::translate("RecertificationManager", "Stary certyfikat konczy się poźniej niż %1 dni. ")
+                   .arg(daysBeforeEnd) +
+               QCoreApplication::translate(
+                   "RecertificationManager",
+                   "Odnowienie takiego certyfikatu od daty końca poprzedniego nie jest możliwe. ");
     case ValidityProblem::None:
         break;
     }
@@ -147,12 +151,21 @@ QString libraryInstallHint(const QString &libraryPath, const QString &resultText
     const QString link = QStringLiteral("<a href=\"https://www.kalvex.pl/pobierz\">Dalmoro</a>");
     QString hint;
     if (libraryPath.contains(QLatin1String("IDPrimePKCS11"), Qt::CaseInsensitive))
-        hint = tr("Proszę zainstalować oprogramowanie SAC ze strony Dalmoro ") + link;
+        hint = QCoreApplication::translate("RecertificationManager",
+                                           "Proszę zainstalować oprogramowanie SAC ze strony Dalmoro ") +
+               link;
     else if (libraryPath.contains(QLatin1String("quenzelp11.dll"), Qt::CaseInsensitive) ||
              libraryPath.contains(QLatin1String("libkalvexp11"), Qt::CaseInsensitive))
-        hint = tr("Proszę zainstalować oprogramowanie KALVEX ze strony ") + link;
-    return resultText + QStringLiteral("<br>") + hint + tr(" i uruchomić ponownie Orvalis Odnowienie certyfikatu.") +
-           QStringLiteral("<br>") + tr("Brak instalacji tego oprogramowania może spowodować, że karta nie będzie widoczna.");
+        hint = QCoreApplication::translate("RecertificationManager",
+                                           "Proszę zainstalować oprogramowanie KALVEX ze strony ") +
+               link;
+    return resultText + QStringLiteral("<br>") + hint +
+           QCoreApplication::translate("RecertificationManager",
+                                       " i uruchomić ponownie Orvalis Odnowienie certyfikatu.") +
+           QStringLiteral("<br>") +
+           QCoreApplication::translate(
+               "RecertificationManager",
+               "Brak instalacji tego oprogramowania może spowodować, że karta nie będzie widoczna.");
 }
 
 QString idPrimeUserLabel(const QString &label) {

@@ -118,8 +118,9 @@ void RecertificationManager::setLanguage(const QString &code) {
         dialog.exec();
     } catch (...) {
         recertlog::error("RecertificationManager::setLanguage(). downloadDictionary exception");
-        InformationDialog dialog(m_title, QStringLiteral("Wystąpił nieoczekiwany błąd"), NoButton, Warning,
-                                 m_mainWindow, true);
+        InformationDialog dialog(m_title,
+                                 QCoreApplication::translate("RecertificationManager", "Wystąpił nieoczekiwany błąd"),
+                                 NoButton, Warning, m_mainWindow, true);
         dialog.exec();
     }
 }

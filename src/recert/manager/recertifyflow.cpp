@@ -27,8 +27,6 @@
 #include "src/recert/windows/recertificationtimedialog.h"
 #include "src/recert/windows/recertzveraactivationdialog.h"
 
-using recertflow::tr;
-
 namespace {
 
 constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
@@ -43,9 +41,10 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-const char kSignWithOldText[] =
+const char kSignWithOldText[] = QT_TRANSLATE_NOOP(
+    "RecertificationManager",
     "Program podpisze teraz Wniosek o wydanie certyfikatu, używając Twojego dotychczasowego certyfikatu. Wciśnij "
-    "klawisz Dalej.";
+    "klawisz Dalej.");
 
 // "publicKeyId" and "oldToken serial number" of the certificate to renew.
 void logOldCertificate(RecertificationManager &m)
@@ -66,8 +65,9 @@ bool oldCertificateFound(RecertificationManager &m, std::string *keyId, bool che
     if (!m.showInsertCard(false))
         cancelRecertify();
     if (!m.findAndCheckCertificate(keyId, checkCard, beginning)) {
-        OrvalisMessageBox box(QMessageBox::Critical, m.m_title, tr("Anulowano operację"), QMessageBox::NoButton,
-                              nullptr, kBoxFlags, QMessageBox::NoButton);
+        OrvalisMessageBox box(QMessageBox::Critical, m.m_title,
+                              QCoreApplication::translate("RecertificationManager", "Anulowano operację"),
+                              QMessageBox::NoButton, nullptr, kBoxFlags, QMessageBox::NoButton);
         box.exec();
         recertlog::warning(kCancelLine);
         recertlog::info(kEndLine);
@@ -101,15 +101,19 @@ bool installWaitingCertificate(RecertificationManager &m, const TokenDescription
         return false;
     if (!notYetValid) {
         if (m.installCertificateOnToken(certificate, keyId, token))
-            recertflow::information(m.m_title,
-                                    tr("Procedura odnowienia certyfikatu zakończyła się sukcesem.") +
-                                        tr("Certyfikat został nagrany. "),
-                                    Next, Done, m.m_mainWindow, false);
+            recertflow::information(
+                m.m_title,
+                QCoreApplication::translate("RecertificationManager",
+                                            "Procedura odnowienia certyfikatu zakończyła się sukcesem.") +
+                    QCoreApplication::translate("RecertificationManager", "Certyfikat został nagrany. "),
+                Next, Done, m.m_mainWindow, false);
         else
-            recertflow::information(m.m_title,
-                                    tr("Wystąpił błąd instalacji certyfikatu na karcie.") +
-                                        tr("Certyfikat nie został nagrany. "),
-                                    Next, Warning, m.m_mainWindow, false);
+            recertflow::information(
+                m.m_title,
+                QCoreApplication::translate("RecertificationManager",
+                                            "Wystąpił błąd instalacji certyfikatu na karcie.") +
+                    QCoreApplication::translate("RecertificationManager", "Certyfikat nie został nagrany. "),
+                Next, Warning, m.m_mainWindow, false);
         recertlog::info(kEndLine);
     }
     return true;
@@ -139,10 +143,13 @@ void RecertificationManager::recertify()
 
     // 3. A foreign-CA session may come back with its signed application.
     if (m_isRecertForeignCa) {
-        OrvalisMessageBox question(QMessageBox::Question, tr("Błąd"),
-                                   tr("Czy kontynuujesz rozpoczęty wcześniej proces przeniesienia certyfikatu i masz już "
-                                      "podpisany wniosek o wydanie nowego certyfikatu?"),
-                                   QMessageBox::Yes | QMessageBox::No, m_mainWindow, kBoxFlags, QMessageBox::No);
+        OrvalisMessageBox question(
+            QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+            QCoreApplication::translate(
+                "RecertificationManager",
+                "Czy kontynuujesz rozpoczęty wcześniej proces przeniesienia certyfikatu i masz już "
+                "podpisany wniosek o wydanie nowego certyfikatu?"),
+            QMessageBox::Yes | QMessageBox::No, m_mainWindow, kBoxFlags, QMessageBox::No);
         if (question.exec() == QMessageBox::Yes) {
             recertlog::warning("RecertificationManager::recertify(). User has signed agreement");
             recertlog::info(kEndLine);
@@ -225,8 +232,10 @@ void RecertificationManager::recertify()
                     showLibraryInstallHint(library, loaded);
                 }
                 if (recertflow::information(m_title,
-                                            tr("Nie znaleziono karty przygotowanej do nagrania nowego certyfikatu. "
-                                               "Włóż odpowiednią kartę!"),
+                                            QCoreApplication::translate(
+                                                "RecertificationManager",
+                                                "Nie znaleziono karty przygotowanej do nagrania nowego certyfikatu. "
+                                                "Włóż odpowiednią kartę!"),
                                             Ok, Warning, m_mainWindow, true) == QDialog::Accepted)
                     continue;
                 recertlog::warning(kCancelLine);
@@ -300,8 +309,10 @@ void RecertificationManager::recertify()
         loginToCard(1);
         {
             InformationDialog sign(m_title,
-                                   tr("Program podpisze teraz Wniosek o wydanie certyfikatu, używając kluczy z nowej "
-                                      "karty. Wciśnij klawisz Dalej."),
+                                   QCoreApplication::translate(
+                                       "RecertificationManager",
+                                       "Program podpisze teraz Wniosek o wydanie certyfikatu, używając kluczy z nowej "
+                                       "karty. Wciśnij klawisz Dalej."),
                                    Next, SignedDocument, m_mainWindow, false);
             recertflow::runGuarded(sign, [] { recertflow::cancelRun(nullptr, kEndLine); });
         }
@@ -322,25 +333,32 @@ void RecertificationManager::recertify()
             std::string unused = keyData;
             if (!oldCertificateFound(*this, &unused, false, 0))
                 return;
-            InformationDialog sign(m_title, tr(kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
+            InformationDialog sign(m_title, QCoreApplication::translate("RecertificationManager", kSignWithOldText),
+                                   Next, SignedDocument, m_mainWindow, false);
             recertflow::runGuarded(sign, cancelRecertify);
             signedApplication = signContract(m_recertType == 2 ? newCardSigned : application, 0);
         } else {
             for (;;) {
-                if (recertflow::information(m_title,
-                                            tr("Podpisz teraz zapisany wniosek w oprogramowaniu, którego używałeś "
-                                               "dotychczas."),
-                                            Next, SignedDocument, m_mainWindow, false) == QDialog::Accepted)
+                if (recertflow::information(
+                        m_title,
+                        QCoreApplication::translate("RecertificationManager",
+                                                    "Podpisz teraz zapisany wniosek w oprogramowaniu, którego używałeś "
+                                                    "dotychczas."),
+                        Next, SignedDocument, m_mainWindow, false) == QDialog::Accepted)
                     break;
-                OrvalisMessageBox stop(QMessageBox::Question, tr("Błąd"),
-                                       tr("Czy chcesz przerwać recertyfikację?") + QLatin1Char('\n') +
-                                           tr("Możesz wstrzymać bieżący proces i powrócić potem z podpisanym "
-                                              "wnioskiem."),
-                                       QMessageBox::Yes | QMessageBox::No, nullptr, kBoxFlags, QMessageBox::NoButton);
+                OrvalisMessageBox stop(
+                    QMessageBox::Question, QCoreApplication::translate("RecertificationManager", "Błąd"),
+                    QCoreApplication::translate("RecertificationManager", "Czy chcesz przerwać recertyfikację?") +
+                        QLatin1Char('\n') +
+                        QCoreApplication::translate("RecertificationManager",
+                                                    "Możesz wstrzymać bieżący proces i powrócić potem z podpisanym "
+                                                    "wnioskiem."),
+                    QMessageBox::Yes | QMessageBox::No, nullptr, kBoxFlags, QMessageBox::NoButton);
                 if (stop.exec() == QMessageBox::Yes) {
                     recertlog::warning(kCancelLine);
                     recertlog::info(kEndLine);
-                    throw RecertificationException(tr("Proces został wstrzymany."));
+                    throw RecertificationException(
+                        QCoreApplication::translate("RecertificationManager", "Proces został wstrzymany."));
                 }
             }
             QByteArray digest;
@@ -349,7 +367,8 @@ void RecertificationManager::recertify()
         }
     } else if (m_isQualified) {
         // 14. Kinds 0 and 1 sign with the certificate being renewed.
-        InformationDialog sign(m_title, tr(kSignWithOldText), Next, SignedDocument, m_mainWindow, false);
+        InformationDialog sign(m_title, QCoreApplication::translate("RecertificationManager", kSignWithOldText), Next,
+                               SignedDocument, m_mainWindow, false);
         recertflow::runGuarded(sign, cancelRecertify);
         signedApplication = signContract(application, 0);
     }
@@ -370,7 +389,8 @@ void RecertificationManager::recertify()
             recertlog::warning(kCancelLine);
             recertlog::info(kEndLine);
             activation.raiseIfCancelled();
-            throw RecertificationException(tr("Anulowano operację."));
+            throw RecertificationException(
+                QCoreApplication::translate("RecertificationManager", "Anulowano operację."));
         }
         m_installCode = activation.installCode();
     }
@@ -386,8 +406,8 @@ void RecertificationManager::recertify()
     } else {
         if (m_oldCertificateDer.empty()) {
             recertlog::error("RecertificationManager findCertificateForTokenOnServer() throw Exception END");
-            throw RecertificationException(
-                tr("Certyfikat ulegający procesowi recertyfikacji ma niepoprawny format."));
+            throw RecertificationException(QCoreApplication::translate(
+                "RecertificationManager", "Certyfikat ulegający procesowi recertyfikacji ma niepoprawny format."));
         }
         const QByteArray der(reinterpret_cast<const char *>(m_oldCertificateDer.data()),
                              static_cast<int>(m_oldCertificateDer.size()));
@@ -451,9 +471,10 @@ void RecertificationManager::recertify()
         if (!showInsertCard(true)) {
             recertlog::warning(kCancelLine);
             recertlog::info(kEndLine);
-            throw RecertificationException(
-                tr("Proces recertyfikacji zakończył się sukcesem, jednak nagranie certyfikatu na kartę zostało "
-                   "anulowane. Aby nagrać certyfikat pobierz go z serwera."));
+            throw RecertificationException(QCoreApplication::translate(
+                "RecertificationManager",
+                "Proces recertyfikacji zakończył się sukcesem, jednak nagranie certyfikatu na kartę zostało "
+                "anulowane. Aby nagrać certyfikat pobierz go z serwera."));
         }
     }
     if (m_recertType == 3) {
@@ -466,14 +487,19 @@ void RecertificationManager::recertify()
     // 27. Installation on the card or the account.
     while (!selectToken(m_carrierType != 0)) {
     }
-    const QString installed = m_recertType == 1
-                                  ? tr("Nowy certyfikat został poprawnie wystawiony i zainstalowany w chmurze (zVera).")
-                                  : tr("Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie.");
+    const QString installed =
+        m_recertType == 1 ? QCoreApplication::translate(
+                                "RecertificationManager",
+                                "Nowy certyfikat został poprawnie wystawiony i zainstalowany w chmurze (zVera).")
+                          : QCoreApplication::translate(
+                                "RecertificationManager",
+                                "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie.");
     if (m_certificateBeginning == 0) {
         if (m_carrierType == 0) {
             SignedCertificate oldCertificate;
             if (!recertflow::decodeCertificate(m_oldCertificateDer, oldCertificate))
-                throw RecertificationException(tr("Błędny format certyfikatu na karcie."));
+                throw RecertificationException(
+                    QCoreApplication::translate("RecertificationManager", "Błędny format certyfikatu na karcie."));
             recertlog::info("RecertificationManager installCertToCard(). BEGIN");
             loginToCard(0);
             replaceCertificate(oldCertificate, newCertificate);
@@ -487,7 +513,9 @@ void RecertificationManager::recertify()
     } else if (m_carrierType == 1) {
         saveCertToCard(newCertificate, 1);
         recertflow::information(m_title,
-                                tr("Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie."),
+                                QCoreApplication::translate(
+                                    "RecertificationManager",
+                                    "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie."),
                                 Finish, Certificate, m_mainWindow, false);
     } else {
         RecertificationSaveCertificateDialog save(m_newCertificateDer, m_mainWindow);

@@ -13,8 +13,6 @@
 #include "src/recert/windows/maildialog.h"
 #include "src/recert/windows/recertzveraactivationdialog.h"
 
-using recertflow::tr;
-
 namespace {
 
 const char kCancelLine[] = "RecertificationManager::recertifyWithAgreement(). Recertification cancelled";
@@ -69,7 +67,8 @@ void RecertificationManager::recertifyWithAgreement()
     } else {
         if (!showInsertCard(true)) {
             quietEnd();
-            throw RecertificationException(tr("Anulowano operację."));
+            throw RecertificationException(
+                QCoreApplication::translate("RecertificationManager", "Anulowano operację."));
         }
         if (!findCertificateOnServerByKeys(&m_newToken, m_newKeyId)) {
             recertify();
@@ -119,14 +118,17 @@ void RecertificationManager::recertifyWithAgreement()
     SignedCertificate newCertificate;
     recertflow::takeIssuedCertificate(issued, m_newCertificateDer, newCertificate, kEndLine);
     if (m_recertType == 3) {
-        recertflow::showRemoteCertificateIssued(tr("Orvalis Odnowienie certyfikatu"), m_mainWindow);
+        recertflow::showRemoteCertificateIssued(
+            QCoreApplication::translate("RecertificationManager", "Orvalis Odnowienie certyfikatu"), m_mainWindow);
         startConfigurationApp(m_title);
     } else {
         while (!selectToken(true)) {
         }
         saveCertToCard(newCertificate, 1);
-        recertflow::information(tr("Orvalis Odnowienie certyfikatu"),
-                                tr("Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie."),
+        recertflow::information(QCoreApplication::translate("RecertificationManager", "Orvalis Odnowienie certyfikatu"),
+                                QCoreApplication::translate(
+                                    "RecertificationManager",
+                                    "Nowy certyfikat został poprawnie wystawiony i zainstalowany na Twojej karcie."),
                                 Finish, Certificate, m_mainWindow, false);
     }
     recertlog::info("RecertificationManager recertifyWithAgreement(). Success END");

@@ -12,7 +12,7 @@
 #include "src/recert/windows/recertdata.h"
 
 class AcceptRecertificationParametersModel {
-    Q_DECLARE_TR_FUNCTIONS(AcceptRecertificationParametersDialog)
+    Q_DECLARE_TR_FUNCTIONS(AcceptRecertificationParametersModel)
 public:
     // "%1-%2-%3": day and month with two digits, the year in decimal.
     static QString formatDate(int year, int month, int day);

@@ -148,7 +148,7 @@ bool ActivateKalvexPinDialog::prepare(bool withPin2) {
     const Pkcs11Utils::Pkcs11Ret result =
         Pkcs11Utils::instance().getPinInfo(minimum, maximum, state, tries, mustChange);
     if (result != 0) {
-        showRecertBox(QMessageBox::Critical, tr(kRecertProgramTitle), Pkcs11Utils::errorText(result), nullptr);
+        showRecertBox(QMessageBox::Critical, recertProgramTitle(), Pkcs11Utils::errorText(result), nullptr);
         return false;
     }
     int settingPin = 0, settingPuk = 0;

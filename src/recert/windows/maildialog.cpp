@@ -57,7 +57,7 @@ MailDialog::MailDialog(int mode, bool phoneOptional, bool showConsents, QWidget 
 void MailDialog::buildForm() {
     setObjectName(QStringLiteral("MailDialog"));
     setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
-    setWindowTitle(tr(kRecertProgramTitle));
+    setWindowTitle(recertProgramTitle());
     setStyleSheet(QString::fromLatin1(kMailDialogStyle));
     setModal(true);
     setSizeGripEnabled(false);
@@ -194,8 +194,7 @@ void MailDialog::on_nextButton_clicked() {
     }
     case MailDialogModel::Next::BadPhone: {
         phone->clear();
-        showRecertBox(QMessageBox::Warning, QString::fromUtf8(kRecertProgramTitle),
-                      tr("Błędny lub pusty numer telefonu!"), nullptr);
+        showRecertBox(QMessageBox::Warning, recertProgramTitle(), tr("Błędny lub pusty numer telefonu!"), nullptr);
         return;
     }
     case MailDialogModel::Next::Accept: accept(); return;
@@ -203,7 +202,7 @@ void MailDialog::on_nextButton_clicked() {
 }
 
 void MailDialog::information(const QString &text) {
-    showRecertBox(QMessageBox::Information, QString::fromUtf8(kRecertProgramTitle), text, this);
+    showRecertBox(QMessageBox::Information, recertProgramTitle(), text, this);
 }
 
 void MailDialog::on_fullTextEmailToolButton_clicked() {

@@ -30,13 +30,15 @@ const char kVerticalStyle[] =
 
 }  // namespace
 
+QString recertProgramTitle() { return QCoreApplication::translate("RecertDialogs", kRecertProgramTitle); }
+
 QString recertStyleSheet(RecertGradient gradient) {
     return QString::fromLatin1(gradient == RecertGradient::Horizontal ? kHorizontalStyle : kVerticalStyle);
 }
 
 void prepareRecertDialog(QDialog &dialog, RecertGradient gradient) {
     dialog.setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
-    dialog.setWindowTitle(QCoreApplication::translate("RecertDialogs", kRecertProgramTitle));
+    dialog.setWindowTitle(recertProgramTitle());
     dialog.setStyleSheet(recertStyleSheet(gradient));
     dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::Dialog);
 }
@@ -65,9 +67,8 @@ bool openWithSystemViewer(const QString &path) {
 
 int showRecertBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent,
                   QMessageBox::StandardButtons buttons) {
-    OrvalisMessageBox box(icon,
-                          title.isEmpty() ? QCoreApplication::translate("RecertDialogs", kRecertProgramTitle) : title,
-                          text, buttons, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
+    OrvalisMessageBox box(icon, title.isEmpty() ? recertProgramTitle() : title, text, buttons, parent,
+                          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
     return box.exec();
 }
 

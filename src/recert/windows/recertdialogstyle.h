@@ -4,6 +4,7 @@
 // gradient style sheets, the window set-up, placement over the parent, fonts
 // and the system viewer of a saved file.
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
@@ -11,8 +12,9 @@
 class QDialog;
 class QWidget;
 
-// The renewal program's title (translatable where a dialog shows it).
-inline constexpr char kRecertProgramTitle[] = "Orvalis Odnowienie certyfikatu";
+// The renewal program's title; recertProgramTitle() is it translated.
+inline constexpr char kRecertProgramTitle[] = QT_TRANSLATE_NOOP("RecertDialogs", "Orvalis Odnowienie certyfikatu");
+QString recertProgramTitle();
 
 enum class RecertGradient { Horizontal, Vertical };
 

@@ -19,7 +19,7 @@ RecertificationForeignCaDialog::RecertificationForeignCaDialog(QWidget *parent) 
 void RecertificationForeignCaDialog::buildForm() {
     setObjectName(QStringLiteral("RecertificationForeignCaDialog"));
     setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
-    setWindowTitle(tr(kRecertProgramTitle));
+    setWindowTitle(recertProgramTitle());
     setStyleSheet(recertStyleSheet(RecertGradient::Horizontal));
     resize(717, 252);
     setFont(recertFont(12, false));
@@ -81,7 +81,7 @@ void RecertificationForeignCaDialog::onNextButtonClicked() {
     case ForeignCaPathCheck::Empty: return;
     case ForeignCaPathCheck::Found: accept(); return;
     case ForeignCaPathCheck::NotFound: {
-        showRecertBox(QMessageBox::Information, tr(kRecertProgramTitle), tr("Nie znaleziono pliku"), nullptr);
+        showRecertBox(QMessageBox::Information, recertProgramTitle(), tr("Nie znaleziono pliku"), nullptr);
         return;
     }
     }

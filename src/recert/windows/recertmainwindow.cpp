@@ -191,7 +191,24 @@ void RecertMainWindow::retranslateUi()
     setWindowTitle(tr("Orvalis Odnowienie certyfikatu"));
     languageLabel_->setText(tr("Język:"));
     titleLabel_->setText(tr("Co chcesz zrobić?"));
-    setStartTexts();
+    setViewTexts();
+}
+
+void RecertMainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && languageLabel_)
+        retranslateUi();
+    QDialog::changeEvent(event);
+}
+
+void RecertMainWindow::setViewTexts()
+{
+    if (view_ == 1)
+        setWholeText(recertButton_, tr("Trwa procedura odnowienia certyfikatu"), kRecertButtonWidth);
+    else if (view_ == 2)
+        setWholeText(installCertButton_, tr("Trwa procedura instalacji certyfikatu"), kInstallButtonWidth);
+    else
+        setStartTexts();
 }
 
 void RecertMainWindow::setStartTexts()
@@ -242,11 +259,13 @@ void RecertMainWindow::on_httpDone(QNetworkReply *reply)
     QVariant upToDate;
     OVGuiUtils::evaluateUpdateReply(networkManager_, reply, text, upToDate);
     if (upToDate.isValid() && !upToDate.toBool())
-        QMessageBox::information(nullptr, QStringLiteral("Orvalis Odnowienie certyfikatu"), text, QMessageBox::Ok);
+        QMessageBox::information(nullptr, tr("Orvalis Odnowienie certyfikatu"), text, QMessageBox::Ok);
 }
 
 void RecertMainWindow::setViewState(int state)
 {
+    if (state >= 0 && state <= 2)
+        view_ = state;
     switch (state) {
     case 0:
         languageLabel_->show();
@@ -265,10 +284,7 @@ void RecertMainWindow::setViewState(int state)
         QToolButton *running = state == 1 ? recertButton_ : installCertButton_;
         (state == 1 ? installCertButton_ : recertButton_)->hide();
         running->show();
-        if (state == 1)
-            setWholeText(running, tr("Trwa procedura odnowienia certyfikatu"), kRecertButtonWidth);
-        else
-            setWholeText(running, tr("Trwa procedura instalacji certyfikatu"), kInstallButtonWidth);
+        setViewTexts();
         break;
     }
     default:
@@ -293,7 +309,8 @@ void RecertMainWindow::on_recertButton_clicked()
             titleLabel_->hide();
             installCertButton_->hide();
             recertButton_->show();
-            setWholeText(recertButton_, tr("Trwa procedura odnowienia certyfikatu"), kRecertButtonWidth);
+            view_ = 1;
+            setViewTexts();
             fitAndCentre();
             if (dialog.exec() != QDialog::Accepted) {
                 OrvalisMessageBox box(QMessageBox::Warning, title_, tr("Anulowano operację."), QMessageBox::NoButton,

@@ -39,11 +39,16 @@ public slots:
     void setLanguage_clicked(int index);
     void on_httpDone(QNetworkReply *reply);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildForm();
     void retranslateUi();
     // The start view's button texts, each wholly shown.
     void setStartTexts();
+    // The texts of the view shown (0 start, 1 renewal, 2 installation).
+    void setViewTexts();
     void fitAndCentre();
     void showVersionWarning();
 
@@ -57,4 +62,5 @@ private:
     QToolButton *installCertButton_ = nullptr;
     RecertificationManager manager_;
     QString title_;
+    int view_ = 0;
 };

@@ -19,8 +19,8 @@ QString RecertificationParametersModel::monthsUnit(int months) {
 QString RecertificationParametersModel::validityText(int validPeriod, bool plusRemainingDays, int additionalDays) {
     QString text = QString::number(validPeriod) + monthsUnit(validPeriod);
     if (plusRemainingDays)
-        text += QStringLiteral(" + ") + tr("pozostający okres ważności\nbieżącego certyfikatu (max ") +
-                QString::number(additionalDays) + QLatin1Char(' ') + tr("dni") + QLatin1Char(')');
+        text += QStringLiteral(" + ") +
+                tr("pozostający okres ważności\nbieżącego certyfikatu (max %1 dni)").arg(additionalDays);
     return text;
 }
 

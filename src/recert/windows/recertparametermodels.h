@@ -8,7 +8,7 @@
 #include <QString>
 
 class RecertificationParametersModel {
-    Q_DECLARE_TR_FUNCTIONS(RecertificationParametersDialog)
+    Q_DECLARE_TR_FUNCTIONS(RecertificationParametersModel)
 public:
     // " miesiąc", " miesiące" or " miesięcy" by the Polish plural rule.
     static QString monthsUnit(int months);
@@ -24,7 +24,7 @@ public:
 };
 
 class RecertificationSaveCertificateModel {
-    Q_DECLARE_TR_FUNCTIONS(RecertificationSaveCertificateDialog)
+    Q_DECLARE_TR_FUNCTIONS(RecertificationSaveCertificateModel)
 public:
     // The certificate's notBefore as local time, "yyyy-MM-dd hh:mm:ss";
     // false when the bytes are not a DER certificate with a valid time.

@@ -109,8 +109,7 @@ void RecertZVeraActivationDialog::on_nextButton_clicked() {
     const QString code = findChild<QLineEdit *>(QStringLiteral("installCodeLineEdit"))->text();
     if (code.isEmpty()) return;
     if (!installCodeValid(code)) {
-        showRecertBox(QMessageBox::Warning, QString::fromUtf8(kRecertProgramTitle), tr("Błędny kod instalacji zVera."),
-                      nullptr);
+        showRecertBox(QMessageBox::Warning, recertProgramTitle(), tr("Błędny kod instalacji zVera."), nullptr);
         return;
     }
     installCode_ = code;
@@ -129,7 +128,7 @@ void RecertZVeraActivationDialog::on_showContractButton_clicked() {
 }
 
 void RecertZVeraActivationDialog::reject() {
-    if (!askCancelRenewal(tr(kRecertProgramTitle))) return;
+    if (!askCancelRenewal(recertProgramTitle())) return;
     cancelled_ = true;
     QDialog::reject();
 }

@@ -33,6 +33,7 @@
 #include "src/recert/windows/recertificationtimedialog.h"
 #include "src/recert/windows/recertzveraactivationdialog.h"
 #include "src/recert/windows/tests/dialogtestsupport.h"
+#include "testsupport/qt/markedlanguage.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -70,6 +71,26 @@ protected:
     std::unique_ptr<QWidget> host;
     QWidget *parent = nullptr;
 };
+
+// Each dialog is built when it is shown: built in another language, it shows
+// that language's texts only.
+TEST_F(RenewalDialogs, BuiltInAnotherLanguage) {
+    MarkedLanguage marked;
+    const auto check = [](QDialog &dialog, const QStringList &values) {
+        SCOPED_TRACE(dialog.metaObject()->className());
+        EXPECT_EQ(unmarkedTexts(dialog, values), "");
+    };
+    RecertificationTimeDialog time(parent);
+    check(time, {});
+    RecertificationParametersDialog parameters(parent, 90, true, true, true, 12, 3, false, true);
+    check(parameters, {"TextLabel"});  // no text for the carrier kind 3
+    RecertZVeraActivationDialog activation("/brak/wniosek.pdf", parent);
+    check(activation, {});
+    CardActivatedDialog pins(true, parent);
+    check(pins, {});
+    MailDialog mail(0, false, true, parent);
+    check(mail, {});
+}
 
 TEST_F(RenewalDialogs, StartDateChoice) {
     const struct {

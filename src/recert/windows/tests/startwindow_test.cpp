@@ -25,6 +25,7 @@
 #include "src/recert/manager/tests/recertstubrun.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/recertstartup.h"
+#include "testsupport/qt/markedlanguage.h"
 
 namespace {
 
@@ -99,6 +100,32 @@ TEST_F(StartWindow, AnUnknownStoredLanguageSelectsPolishAndAsksTheDictionaryInEn
     languages->setCurrentIndex(1);
     EXPECT_EQ(GuiConfig::readLanguage(), QStringLiteral("en"));
     EXPECT_EQ(window.manager().m_language, QStringLiteral("en"));
+}
+
+TEST_F(StartWindow, LanguageChangeReachesEveryTextOfTheViewShown) {
+    ModalAnswerer answerer;
+    RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    auto *renewal = window.findChild<QToolButton *>(QStringLiteral("recertButton"));
+    ASSERT_NE(renewal, nullptr);
+    {
+        MarkedLanguage marked;
+        EXPECT_EQ(unmarkedTexts(window), "");
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("[[Orvalis Odnowienie certyfikatu]]"));
+        EXPECT_EQ(renewal->text(), QString::fromUtf8("[[Chcę odnowić mój certyfikat]]"));
+    }
+    EXPECT_EQ(renewal->text(), QString::fromUtf8("Chcę odnowić mój certyfikat"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("languageLabel"))->text(), QString::fromUtf8("Język:"));
+
+    // A running renewal keeps its own text.
+    window.setViewState(1);
+    {
+        MarkedLanguage marked;
+        EXPECT_EQ(renewal->text(), QStringLiteral("[[Trwa procedura odnowienia certyfikatu]]"));
+    }
+    EXPECT_EQ(renewal->text(), QStringLiteral("Trwa procedura odnowienia certyfikatu"));
+    window.setViewState(0);
+    EXPECT_EQ(renewal->text(), QString::fromUtf8("Chcę odnowić mój certyfikat"));
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
 TEST_F(StartWindow, AServiceDownAtStartEndsTheProgramAfterTheConnectorsText) {
