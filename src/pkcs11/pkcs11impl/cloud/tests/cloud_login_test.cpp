@@ -19,6 +19,8 @@
 #include "cloud/tests/cloud_service_stubs.h"
 #include "cloud/tests/remote_accounts.h"
 #include "libsmartcard/sc_trace.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -287,7 +289,8 @@ TEST_F(RemoteLogin, AcceptanceWaitEndsAfter24Queries)
 }
 
 // Each way a sign session can fail to open: the CK_RV, whether the slot's
-// sessions are marked as failed (else left alone) and the last error.
+// sessions are marked as failed (else left alone) and the last error. Only
+// a PIN the service refused answers CKR_PIN_INCORRECT.
 TEST_F(RemoteLogin, SignSessionFailures)
 {
     struct Row {
@@ -300,14 +303,14 @@ TEST_F(RemoteLogin, SignSessionFailures)
     const std::vector<Row> rows = {
         {"rejected", {{"statuses", "AWAITING_ACCEPTANCE,TRANSACTION_REJECTED"}}, CKR_FUNCTION_CANCELED, false, 0},
         {"timed out at the service", {{"statuses", "TRANSACTION_TIMED_OUT"}}, CKR_FUNCTION_CANCELED, false, 0},
-        {"closed by user", {{"statuses", "CLOSED_BY_USER"}}, CKR_PIN_INCORRECT, true, 0},
-        {"expired", {{"statuses", "EXPIRED"}}, CKR_PIN_INCORRECT, true, 0},
-        {"error", {{"statuses", "ERROR"}}, CKR_PIN_INCORRECT, true, 0},
+        {"closed by user", {{"statuses", "CLOSED_BY_USER"}}, CKR_FUNCTION_FAILED, true, 0},
+        {"expired", {{"statuses", "EXPIRED"}}, CKR_FUNCTION_FAILED, true, 0},
+        {"error", {{"statuses", "ERROR"}}, CKR_FUNCTION_FAILED, true, 0},
         {"wrong pin status", {{"pin", "000000"}}, CKR_PIN_INCORRECT, true, 0},
         {"wrong key password", {{"fault.openSignSession", "WRONG_KEY_PSWD"}}, CKR_PIN_INCORRECT, true, 0},
-        {"service error", {{"fault.openSignSession", "NO_CRT"}}, CKR_PIN_INCORRECT, true, 61},
+        {"service error", {{"fault.openSignSession", "NO_CRT"}}, CKR_GENERAL_ERROR, true, 61},
         {"fault without detail", {{"fault.openSignSession", "nodetail"}}, CKR_DEVICE_ERROR, false, 0},
-        {"state query fails", {{"fault.getSignSession", "INTERNAL_ERROR"}}, CKR_PIN_INCORRECT, true, 0},
+        {"state query fails", {{"fault.getSignSession", "INTERNAL_ERROR"}}, CKR_FUNCTION_FAILED, true, 0},
     };
     load();
     for (const Row &row : rows) {
@@ -570,6 +573,46 @@ TEST(RemoteLoginTls, SignSessionOverTheEnginesTls)
     EXPECT_EQ(manager.sessions.at(1).info.state, CKS_RO_USER_FUNCTIONS);
     EXPECT_EQ(manager.logout(1), CKR_OK);
     EXPECT_EQ(stub->requestCount("closeSignSession"), 0u);
+}
+
+// A service that takes the connection and never answers: the engine's
+// network time-out ends the login as a connection failure, never as a
+// wrong PIN, and the slot's sessions stay as they were.
+TEST(RemoteLoginTls, SilentServiceIsADeviceError)
+{
+    std::string why;
+    auto stub = cloudtest::startStub<cloudtest::SignSessionServiceStub>(why);
+    if (!stub) GTEST_SKIP() << why;
+    stub->set("silent.openSignSession", "1");
+    orvalis::test::TempDir dir;
+    const std::string crt = accountCrt(stub->accountKey());
+    std::ofstream(dir.file("quenzelCloud.ini"))
+        << "[KalvexCloud]\nNO_NET = 1\n[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\n[zVera]\nURL = \""
+        << stub->address() << "\"\nTLS_CERT = \"" << tls_test::TestPki::get().ca.certPem.string()
+        << "\"\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\nCRT = \"" << crt << "\"\n";
+
+    CPkcs11ColudManager manager;
+    FakeWait wait;
+    wait.attach(manager);
+    ASSERT_TRUE(manager.reload(dir.file("quenzelCloud.ini").string()));
+    ASSERT_NE(manager.signTlsCtx, nullptr);
+    // A short network time-out, taken by a service manager made after it.
+    manager.signTlsCtx->netManager.timeoutMs = 1000;
+    manager.signService = std::make_unique<quenzelcloud::ZVeraServiceManager>(
+        manager.signTlsCtx, stub->address().c_str(), quenzelcloud::ProxySettings());
+    manager.getSlotList(0);
+    CK_STATE state = CKS_RO_PUBLIC_SESSION;
+    manager.addSession(1, 0, state, CKF_SERIAL_SESSION, 0);
+
+    EXPECT_EQ(manager.login(1, CKU_USER, pinBytes(kPin), unsignedOf(kPin)), CKR_DEVICE_ERROR);
+    EXPECT_EQ(stub->requestCount("openSignSession"), 1u);
+    EXPECT_EQ(stub->requestCount("getSignSession"), 0u);
+    const CloudSession &session = manager.sessions.at(1);
+    EXPECT_EQ(session.pinState, 0);
+    EXPECT_EQ(session.userType, -1);
+    EXPECT_EQ(session.info.state, CKS_RO_PUBLIC_SESSION);
+    EXPECT_TRUE(manager.findSlot(0)->sessionId.empty());
+    EXPECT_TRUE(manager.lastSignPin.empty());
 }
 
 }  // namespace
