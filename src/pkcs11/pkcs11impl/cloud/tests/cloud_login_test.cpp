@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -575,21 +580,42 @@ TEST(RemoteLoginTls, SignSessionOverTheEnginesTls)
     EXPECT_EQ(stub->requestCount("closeSignSession"), 0u);
 }
 
-// A service that takes the connection and never answers: the engine's
-// network time-out ends the login as a connection failure, never as a
-// wrong PIN, and the slot's sessions stay as they were.
+// A port on the loopback that takes connections and never answers: its
+// backlog completes them, nothing reads or writes.
+struct MuteListener {
+    MuteListener()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~MuteListener()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+};
+
+// A service that takes the connection and never answers, not even the TLS
+// handshake: the engine's network time-out ends the login as a connection
+// failure, never as a wrong PIN, and the slot's sessions stay as they were.
 TEST(RemoteLoginTls, SilentServiceIsADeviceError)
 {
-    std::string why;
-    auto stub = cloudtest::startStub<cloudtest::SignSessionServiceStub>(why);
-    if (!stub) GTEST_SKIP() << why;
-    stub->set("silent.openSignSession", "1");
+    MuteListener mute;
+    ASSERT_NE(mute.port, 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(mute.port) + "/ws/zVera";
     orvalis::test::TempDir dir;
-    const std::string crt = accountCrt(stub->accountKey());
+    const auto &account = cloudtest::stubAccountKey(cloudtest::StubKey::Rsa2048);
     std::ofstream(dir.file("quenzelCloud.ini"))
-        << "[KalvexCloud]\nNO_NET = 1\n[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\n[zVera]\nURL = \""
-        << stub->address() << "\"\nTLS_CERT = \"" << tls_test::TestPki::get().ca.certPem.string()
-        << "\"\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\nCRT = \"" << crt << "\"\n";
+        << "[KalvexCloud]\nNO_NET = 1\n[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\n[zVera]\nURL = \"" << url
+        << "\"\nTLS_CERT = \"" << tls_test::TestPki::get().ca.certPem.string()
+        << "\"\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\nCRT = \"" << accountCrt(account) << "\"\n";
 
     CPkcs11ColudManager manager;
     FakeWait wait;
@@ -598,15 +624,13 @@ TEST(RemoteLoginTls, SilentServiceIsADeviceError)
     ASSERT_NE(manager.signTlsCtx, nullptr);
     // A short network time-out, taken by a service manager made after it.
     manager.signTlsCtx->netManager.timeoutMs = 1000;
-    manager.signService = std::make_unique<quenzelcloud::ZVeraServiceManager>(
-        manager.signTlsCtx, stub->address().c_str(), quenzelcloud::ProxySettings());
+    manager.signService =
+        std::make_unique<quenzelcloud::ZVeraServiceManager>(manager.signTlsCtx, url.c_str(), quenzelcloud::ProxySettings());
     manager.getSlotList(0);
     CK_STATE state = CKS_RO_PUBLIC_SESSION;
     manager.addSession(1, 0, state, CKF_SERIAL_SESSION, 0);
 
     EXPECT_EQ(manager.login(1, CKU_USER, pinBytes(kPin), unsignedOf(kPin)), CKR_DEVICE_ERROR);
-    EXPECT_EQ(stub->requestCount("openSignSession"), 1u);
-    EXPECT_EQ(stub->requestCount("getSignSession"), 0u);
     const CloudSession &session = manager.sessions.at(1);
     EXPECT_EQ(session.pinState, 0);
     EXPECT_EQ(session.userType, -1);
