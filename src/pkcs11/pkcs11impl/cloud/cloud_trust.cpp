@@ -7,8 +7,8 @@
 #include "libx509/certificate.h"
 #include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/orvprofile.h"
 #include "src/cloudconfig/cloudconfigfile.h"
+#include "src/engine/orvprofile.h"
 #include "src/engine/orvrelease.h"
 
 namespace quenzelcloud {
