@@ -11,6 +11,9 @@ namespace {
 
 constexpr const char *kBeginCrl = "-----BEGIN X509 CRL-----";
 constexpr const char *kEndCrl = "-----END X509 CRL-----";
+// The longest text searched for one list's block: large lists exist, and the
+// copy's 32-bit stream stays well within its range.
+constexpr std::int32_t kMaxPemSearch = 1 << 30;
 
 // Read flags that keep no encoding and, being non-zero, are not replaced by
 // the default of CONST|COPY.
@@ -42,7 +45,7 @@ SignedCertRevList &SignedCertRevList::operator=(const SignedCertRevList &other) 
 
 int SignedCertRevList::read(GenericFile &in, int maxLength, std::uint8_t readFlags) {
     if (readFlags == 0) readFlags = ASN_FLAG_CONST | ASN_FLAG_COPY;
-    return readDerOrPem(in, maxLength, readFlags, kBeginCrl, kEndCrl,
+    return readDerOrPem(in, maxLength, readFlags, kBeginCrl, kEndCrl, kMaxPemSearch,
                         [this](GenericFile &source, int limit, std::uint8_t f) {
                             return ASNsequenceF::read(source, limit, f);
                         });

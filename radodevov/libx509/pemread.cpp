@@ -31,7 +31,7 @@ PemBlock findBlock(std::string_view all, std::string_view begin, std::string_vie
 }  // namespace
 
 int readDerOrPem(GenericFile &in, int maxLength, std::uint8_t readFlags, const char *beginMarker,
-                 const char *endMarker, const GenericObjectRead &read) {
+                 const char *endMarker, std::int32_t searchLimit, const GenericObjectRead &read) {
     const std::int32_t start = in.Tell();
     const int der = read(in, maxLength, readFlags);
     if (der != 0 || start < 0) return der;
@@ -42,10 +42,12 @@ int readDerOrPem(GenericFile &in, int maxLength, std::uint8_t readFlags, const c
     const std::string_view begin(beginMarker);
     const std::string_view end(endMarker);
     MemFile text;
-    std::int32_t copied = 0;
+    // Wide, so that no sum of chunks wraps; the copy never passes `limit`.
+    const std::int64_t limit = maxLength < 0 ? searchLimit : std::min<std::int64_t>(maxLength, searchLimit);
+    std::int64_t copied = 0;
     PemBlock block;
-    for (std::int32_t chunk = kFirstSearchChunk;; chunk = std::max(chunk, copied)) {
-        const std::int32_t want = maxLength < 0 ? chunk : std::min(chunk, maxLength - copied);
+    for (std::int64_t chunk = kFirstSearchChunk;; chunk = std::max(chunk, copied)) {
+        const auto want = static_cast<std::int32_t>(std::min(chunk, limit - copied));
         if (want <= 0) break;
         std::int32_t got = 0;
         const std::int16_t c = in.CopyTo(text, want, &got);

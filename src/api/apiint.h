@@ -80,6 +80,9 @@ int orvGetUserAllCrtsAPI(ORVctx *context, CertificateSequence **list);
 int orvGetUserDN2API(ORVctx *context, int which, DistinguishedName **name);
 int orvInstallFileCrlAPI(ORVctx *context, const char *path, int store);
 int orvInstallFileCrtAPI(ORVctx *context, const char *path, int store, int *count);
+class GenericFile;
+// orvInstallFileCrtAPI over a stream already opened (from its position).
+int orvInstallCrtGF(ORVctx *context, GenericFile &input, int store, int *count);
 int orvBase64DecodeMemAPI(const char *text, int length, std::uint8_t **out, int *outLength);
 int orvBase64EncodeMemAPI(const void *bytes, int length, char **out, int *outLength, int lineLength);
 int orvHashFileAPI(const char *path, int digest, std::uint8_t *out, std::uint32_t *length);

@@ -1,6 +1,9 @@
 #include "src/cloudconfig/cloudconfigfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 class Descriptor {
 public:
@@ -45,30 +46,48 @@ bool writeAll(int fd, const std::string &text)
 
 }  // namespace
 
-FileRead readConfigFile(const std::string &path, std::string &text)
+FileRead readRegularFile(const std::string &path, std::string &bytes, std::size_t maxBytes)
 {
-    text.clear();
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    bytes.clear();
+    // Without O_NONBLOCK opening a FIFO waits for a writer.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > maxBytes)
         return FileRead::Unreadable;
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return FileRead::Unreadable;
-        if (n == 0)
-            return FileRead::Read;
-        if (text.size() + static_cast<std::size_t>(n) > kMaxFileBytes) {
-            text.clear();
+        if (n < 0) {
+            bytes.clear();
             return FileRead::Unreadable;
         }
-        text.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0)
+            return FileRead::Read;
+        // A file that grows while it is read is bounded all the same.
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            bytes.clear();
+            return FileRead::Unreadable;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+FileRead readConfigFile(const std::string &path, std::string &text)
+{
+    const FileRead result = readRegularFile(path, text, kMaxConfigFileBytes);
+    if (result == FileRead::Read && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        // Moved down in place (the text may hold stored passwords): the
+        // octets left behind are cleared.
+        std::memmove(text.data(), text.data() + 3, text.size() - 3);
+        std::fill(text.end() - 3, text.end(), '\0');
+        text.resize(text.size() - 3);
+    }
+    return result;
 }
 
 void replaceConfigFile(const std::string &path, const std::string &text)

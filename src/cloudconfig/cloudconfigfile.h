@@ -2,6 +2,7 @@
 
 // Whole-file reads and replacements of the remote-token file.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +14,17 @@ public:
 
 enum class FileRead { Read, Missing, Unreadable };
 
-// The whole file into `text` (at most 16 MiB; a larger one is unreadable).
+// The longest remote-token file read.
+inline constexpr std::size_t kMaxConfigFileBytes = 16u << 20;
+
+// The whole regular file `path` into `bytes`, at most `maxBytes` of it. A
+// FIFO, device or folder is opened without waiting and refused, like a file
+// larger than `maxBytes`: Unreadable, `bytes` empty.
+FileRead readRegularFile(const std::string &path, std::string &bytes, std::size_t maxBytes);
+
+// The whole remote-token file into `text` (readRegularFile with
+// kMaxConfigFileBytes), without the UTF-8 byte-order mark that editors may
+// put in front of it.
 FileRead readConfigFile(const std::string &path, std::string &text);
 
 // Writes a temporary file in the same folder, with the old file's mode (0600

@@ -287,6 +287,32 @@ int orvInstallFileCrlAPI(ORVctx *context, const char *path, int store) {
     });
 }
 
+namespace {
+
+// Every certificate of `input` into the context's store; `*count` the number
+// newly inserted.
+int installCertificates(ORVctx &context, GenericFile &input, int *count) {
+    int inserted = 0;
+    const auto result = [&](int code) {
+        if (count) *count = inserted;
+        return code;
+    };
+    for (;;) {
+        SignedCertificate certificate;
+        const int decoded = certificate.read(input);
+        if (decoded == EASN_MEM) return result(EORV_MEM);
+        if (decoded <= 0) break;
+        switch (context.certManager.insertCertificate(certificate)) {
+        case CertificateManager::kInserted: ++inserted; break;
+        case CertificateManager::kAlreadyPresent: break;
+        default: return result(EORV_DB);
+        }
+    }
+    return result(context.warnings ? WORV_GENERIC_WARNING : ORV_OK);
+}
+
+}  // namespace
+
 int orvInstallFileCrtAPI(ORVctx *context, const char *path, int store, int *count) {
     ORV_API_TRACER(__func__);
     const auto body = [&]() -> int {
@@ -295,24 +321,17 @@ int orvInstallFileCrtAPI(ORVctx *context, const char *path, int store, int *coun
             if (!store) return EORV_API_INV_PAR;
             File file;
             if (file.Open(path, "rb") != 0) return EORV_OP_INFILE;
-            int inserted = 0;
-            const auto result = [&](int code) {
-                if (count) *count = inserted;
-                return code;
-            };
-            for (;;) {
-                SignedCertificate certificate;
-                const int decoded = certificate.read(file);
-                if (decoded == EASN_MEM) return result(EORV_MEM);
-                if (decoded <= 0) break;
-                switch (context->certManager.insertCertificate(certificate)) {
-                case CertificateManager::kInserted: ++inserted; break;
-                case CertificateManager::kAlreadyPresent: break;
-                default: return result(EORV_DB);
-                }
-            }
-            return result(context->warnings ? WORV_GENERIC_WARNING : ORV_OK);
+            return installCertificates(*context, file, count);
         });
     };
     return orvApiTracer.call(body, traceArg("orvCtx", context), traceArg("crt", path), traceArg("intoDb", store), traceArg("add", count));
+}
+
+int orvInstallCrtGF(ORVctx *context, GenericFile &input, int store, int *count) {
+    return orvApiGuard(ORV_CATCH_API, [&] {
+        if (const int check = orvCheckCtx(context)) return check;
+        if (!context->initialised) return EORV_API_NOT_INITED;
+        if (!store) return EORV_API_INV_PAR;
+        return installCertificates(*context, input, count);
+    });
 }

@@ -234,6 +234,23 @@ TEST_F(CertificateTest, ManyPemBlocksAreReadInOnePass) {
     EXPECT_LT(in.octetsRead, 8 * static_cast<std::int64_t>(text.size()));
 }
 
+// Endless text without a block (a device named as a certificate file) is
+// searched only up to the bound of one certificate's text, not to its end.
+TEST_F(CertificateTest, PemSearchStopsAtItsBound) {
+    constexpr std::int64_t kBound = 8 << 20;
+    std::string text(3 * kBound, '\0');
+    CountingFile in(text.data(), static_cast<std::int32_t>(text.size()), false);
+    SignedCertificate cert;
+    EXPECT_EQ(cert.read(in), 0);
+    EXPECT_LE(in.octetsRead, kBound + 64);
+
+    // A block that starts beyond the bound is not found either.
+    const std::string late = std::string(kBound, ' ') + rsa->pem;
+    CountingFile far(const_cast<char *>(late.data()), static_cast<std::int32_t>(late.size()), false);
+    EXPECT_EQ(cert.read(far), 0);
+    EXPECT_LE(far.octetsRead, kBound + 64);
+}
+
 TEST_F(CertificateTest, PemWithoutACertificateIsNoMatch) {
     const std::string body = rsa->pem.substr(rsa->pem.find('\n') + 1);
     struct Case {

@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -86,6 +93,34 @@ inline std::string opensslDecryptPass(std::string pass)
     return orvalis::test::runChecked({"openssl", "enc", "-d", "-aes-128-cbc", "-K", orvalis::test::toHex(kPasswordKey),
                                       "-iv", orvalis::test::toHex(iv)},
                                      body);
+}
+
+// `body`'s result as the exit code of a child process that runs it; -1 when
+// the child has not ended within `bound` (it is killed then) or was killed,
+// so that a call that blocks fails the test instead of stopping the suite.
+inline int exitCodeWithin(const std::function<int()> &body, std::chrono::seconds bound = std::chrono::seconds(60))
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    if (pid < 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The file quenzelCloud.ini in a folder of its own, a runtime folder and a

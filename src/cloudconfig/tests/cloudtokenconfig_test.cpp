@@ -91,6 +91,46 @@ TEST_F(CloudTokenFile, FailedLoadsLeaveNothingAndCreateNothing)
     EXPECT_EQ(readFile(file), "[zVera]\nURL = \"https://x/\"\nnot toml\n");
 }
 
+// Only a regular file within the bound is read, and a FIFO, device or folder
+// is refused without waiting for a writer; the byte-order mark that editors
+// put in front of a file is not part of its text.
+TEST_F(CloudTokenFile, ReadsOnlyRegularFilesWithoutWaiting)
+{
+    const std::filesystem::path fifo = dir.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path large = dir.file("large.ini");
+    writeFile(large, "");
+    std::filesystem::resize_file(large, kMaxConfigFileBytes + 1);
+    const struct {
+        const char *name;
+        std::string path;
+        FileRead expected;
+    } rows[] = {
+        {"FIFO", fifo.string(), FileRead::Unreadable},
+        {"device", "/dev/zero", FileRead::Unreadable},
+        {"folder", dir.path().string(), FileRead::Unreadable},
+        {"over the bound", large.string(), FileRead::Unreadable},
+        {"missing", dir.file("none.ini").string(), FileRead::Missing},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(exitCodeWithin([&] {
+                      std::string text = "old";
+                      const FileRead read = readConfigFile(row.path, text);
+                      return read == row.expected && text.empty() ? 0 : 1;
+                  }),
+                  0);
+    }
+
+    writeFile(file, "\xEF\xBB\xBF[zVera]\nURL = \"https://x/\"\n");
+    std::string text;
+    ASSERT_EQ(readConfigFile(file.string(), text), FileRead::Read);
+    EXPECT_EQ(text, "[zVera]\nURL = \"https://x/\"\n");
+    CloudTokenConfig loaded = config(false);
+    EXPECT_TRUE(loaded.installCertificates(file.string(), "t", "s", "c"));
+    EXPECT_EQ(loaded.url(CloudTokenConfig::Signing), "https://x/");
+}
+
 TEST_F(CloudTokenFile, CertificateFolderBesideTheInstallation)
 {
     RegistryKey key;

@@ -211,6 +211,9 @@ CK_RV CPkcs11App::GetSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID *slotList, CK_UL
     LockGuard guard(&m_lock);
     if (guard.Result() != CKR_OK) return guard.Result();
 
+    // The default name until the options name the file: placed as they would.
+    if (!m_cloudIniName.empty() && m_cloudIniName.front() != '/')
+        m_cloudIniName = quenzelcloud::ResolveCloudIniName(m_cloudIniName);
     m_cloudManager.reload(m_cloudIniName);
     CK_ULONG n = m_slotIds ? m_slotIdCount : 0;
     if (m_hotplugType != 0 && !slotList && m_slotManager) {
@@ -255,7 +258,9 @@ CK_RV CPkcs11App::GetSlotList(CK_BBOOL tokenPresent, CK_SLOT_ID *slotList, CK_UL
             put(id);
         }
     }
-    for (CK_ULONG i = 0; i < remoteCount; ++i) put(m_cloudManager.firstSlotId + i);
+    // Only the accounts that made a slot: every id listed answers.
+    if (remoteCount > 0)
+        for (const quenzelcloud::CloudSlot &slot : m_cloudManager.slots) put(slot.slotId);
 
     *count = listed;
     return slotList && listed > capacity ? CKR_BUFFER_TOO_SMALL : CKR_OK;
@@ -417,12 +422,9 @@ const char *CPkcs11App::GetInitProfile() const { return STokenDesk::Instance().G
 
 void CPkcs11App::SetCloudIniName(const char *name)
 {
-    if (FILE *file = std::fopen(quenzelcloud::DefaultCloudIniName(), "r")) {
-        std::fclose(file);
-        m_cloudIniName = quenzelcloud::DefaultCloudIniName();
-        return;
-    }
-    m_cloudIniName = name ? name : "";
+    // The working folder is never looked at: whoever can write the folder a
+    // program runs in must not add remote tokens to it.
+    m_cloudIniName = quenzelcloud::ResolveCloudIniName(name ? name : "");
 }
 
 void CPkcs11App::SetPinPromptCallback(PinPromptCallback callback, void *context)

@@ -116,6 +116,7 @@ CloudConfig::~CloudConfig() { reset(); }
 
 void CloudConfig::reset()
 {
+    loadedObjects_.clear();
     zVeraTokens.clear();
     kLomaTokens.clear();
     jPeltTokens.clear();
@@ -244,6 +245,17 @@ bool CloudConfig::load(const std::string &path, bool convertPlainPassword)
         readServiceSettings(document, kSignTable, false, true, seal, sign);
         addSignAccounts(document, zVeraTokens);
         if (addSignAccounts(document, kLomaTokens)) m_log.Call("reloadSignConfig", Pkcs11Log::Debug, CKR_OK, "END");
+
+        auto keepObject = [&](const remoteToken &account) {
+            CloudStoredObject object;
+            if (readObject(*document, account.devId, object))
+                loadedObjects_[account.devId] = std::move(object);
+            else
+                loadedObjects_[account.devId] = std::nullopt;
+        };
+        for (const auto &account : zVeraTokens) keepObject(account);
+        for (const auto &account : kLomaTokens) keepObject(account);
+        for (const auto &account : jPeltTokens) keepObject(account);
 
         configPath = path;
         return validate();

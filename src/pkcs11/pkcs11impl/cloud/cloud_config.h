@@ -8,12 +8,17 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/pkcs11_log.h"
 #include "cloud/remote_token.h"
 #include "pkcs11.h"
+
+namespace cpptoml {
+class table;
+}
 
 namespace quenzelcloud {
 
@@ -63,6 +68,9 @@ public:
                     std::string &errorText);
     // Adds the attributes of the table `name` to `object` (not cleared
     // first); values that are not hex or longer than 1024 bytes are skipped.
+    // The objects of the configured accounts come from the last load's
+    // parse until a store changes the file, so that one slot list parses
+    // the file once; any other name is read from the file.
     bool loadObject(const std::string &name, CloudStoredObject &object);
     // Replaces one attribute that the table `name` already holds.
     bool setObjectAttribute(const std::string &name, const CK_BYTE *value, CK_ULONG length,
@@ -96,6 +104,13 @@ public:
 private:
     bool load(const std::string &path, bool convertPlainPassword);
     void reset();
+    // Adds the stored object `name` of a parsed file to `object`; false when
+    // the file has no such table.
+    static bool readObject(const cpptoml::table &document, const std::string &name, CloudStoredObject &object);
+
+    // The stored object of each configured account as the last load read
+    // it; none where the file has no table of that name.
+    std::map<std::string, std::optional<CloudStoredObject>> loadedObjects_;
 
     Pkcs11Log m_log;
 };

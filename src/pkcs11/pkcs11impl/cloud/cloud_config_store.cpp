@@ -53,6 +53,8 @@ bool usableValue(const CK_ATTRIBUTE &attribute)
 bool CloudConfig::saveObject(const std::string &name, const CK_ATTRIBUTE *attributes, CK_ULONG count,
                              std::string &errorText)
 {
+    // The file changes: what the last load read of it no longer holds.
+    loadedObjects_.clear();
     try {
         const cfg::Document document = cfg::parseFile(configPath);
         document->erase(name);
@@ -79,25 +81,34 @@ bool CloudConfig::saveObject(const std::string &name, const CK_ATTRIBUTE *attrib
     }
 }
 
+bool CloudConfig::readObject(const cpptoml::table &document, const std::string &name, CloudStoredObject &object)
+{
+    const cfg::Document table = document.get_table(name);
+    if (!table) return false;
+    for (const auto &[key, node] : *table) {
+        CK_ATTRIBUTE_TYPE type = 0;
+        const auto value = node->as<std::string>();
+        if (!value || !keyType(key, type)) continue;
+        std::vector<CK_BYTE> bytes(kMaxLoadedAttribute);
+        const std::int32_t n = hexToBinary(value->get().data(), static_cast<std::int32_t>(value->get().size()),
+                                           bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        // Not hex, or longer than kMaxLoadedAttribute: skipped.
+        if (n < 0) continue;
+        bytes.resize(static_cast<std::size_t>(n));
+        object[type] = std::move(bytes);
+    }
+    return true;
+}
+
 bool CloudConfig::loadObject(const std::string &name, CloudStoredObject &object)
 {
-    try {
-        const cfg::Document document = cfg::parseFile(configPath);
-        const cfg::Document table = document->get_table(name);
-        if (!table) return false;
-        for (const auto &[key, node] : *table) {
-            CK_ATTRIBUTE_TYPE type = 0;
-            const auto value = node->as<std::string>();
-            if (!value || !keyType(key, type)) continue;
-            std::vector<CK_BYTE> bytes(kMaxLoadedAttribute);
-            const std::int32_t n = hexToBinary(value->get().data(), static_cast<std::int32_t>(value->get().size()),
-                                               bytes.data(), static_cast<std::int32_t>(bytes.size()));
-            // Not hex, or longer than kMaxLoadedAttribute: skipped.
-            if (n < 0) continue;
-            bytes.resize(static_cast<std::size_t>(n));
-            object[type] = std::move(bytes);
-        }
+    if (const auto kept = loadedObjects_.find(name); kept != loadedObjects_.end()) {
+        if (!kept->second) return false;
+        for (const auto &[type, value] : *kept->second) object[type] = value;
         return true;
+    }
+    try {
+        return readObject(*cfg::parseFile(configPath), name, object);
     } catch (const std::exception &e) {
         m_log.Call("loadObject", Pkcs11Log::Warning, CKR_OK, "errorMsg=%s", e.what());
         return false;
@@ -107,6 +118,8 @@ bool CloudConfig::loadObject(const std::string &name, CloudStoredObject &object)
 bool CloudConfig::setObjectAttribute(const std::string &name, const CK_BYTE *value, CK_ULONG length,
                                      CK_ATTRIBUTE_TYPE type, std::string &errorText)
 {
+    // The file changes: what the last load read of it no longer holds.
+    loadedObjects_.clear();
     try {
         if (value == nullptr && length != 0) {
             errorText = "attribute without value " + typeKey(type);
@@ -131,6 +144,7 @@ bool CloudConfig::saveCaCert(const std::string &devId, int kind, const CK_ATTRIB
 {
     m_log.Call("saveCaCert", Pkcs11Log::Debug, CKR_OK, "devId=%s, type=%s, ulCount=%lu", devId.c_str(),
                cloudServiceKindName(kind), static_cast<unsigned long>(count));
+    loadedObjects_.clear();
     try {
         const cfg::Document document = cfg::parseFile(configPath);
         const char *tableName = kind == SEAL ? "jPelt" : kind == SIGN ? "zVera" : kCommonTable;

@@ -299,7 +299,9 @@ CK_RV CPkcs11ColudManager::signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
         }
     }
     log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)END pinState=%u", maskId(slot->sessionId, 2).c_str(), pinState);
-    if (pinState != 1) return CKR_PIN_INCORRECT;
+    // Only a PIN the service refused is a wrong PIN; any other failure keeps
+    // its own result.
+    if (pinState != 1) return result != CKR_OK ? result : CKR_PIN_INCORRECT;
     setSecret(lastSignPin, pinText.text);
     return CKR_OK;
 }
@@ -317,9 +319,12 @@ CK_RV CPkcs11ColudManager::openValidSession(CloudSlot &slot, std::string &masked
     if (result != 0) {
         log.Call(name, Pkcs11Log::Error, CKR_OK, "(%s)signServer login error = %s, number: %d", maskedId.c_str(),
                  opened.errorText.c_str(), result);
-        if (result == 2) return CKR_DEVICE_ERROR;
-        if (result == 53) return CKR_PIN_INCORRECT;
+        if (result == kRemoteSoapError) return CKR_DEVICE_ERROR;
+        if (result == kRemoteSignWrongKeyPassword) return CKR_PIN_INCORRECT;
         lastError = static_cast<CK_ULONG>(result);
+        // The service was not reached or did not answer (a time-out): no PIN
+        // was checked.
+        if (result == kRemoteTransportError) return CKR_DEVICE_ERROR;
         return CKR_GENERAL_ERROR;
     }
     log.Call(name, Pkcs11Log::Info, CKR_OK, "openSession returned session internal id: %s",

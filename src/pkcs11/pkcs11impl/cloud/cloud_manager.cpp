@@ -3,6 +3,8 @@
 
 #include "cloud/cloud_manager.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -13,6 +15,7 @@
 #include "labasic/lasecure.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
+#include "src/config/registryhelpers.h"
 #include "src/engine/apitext.h"
 #include "token/tokenfields.h"
 
@@ -45,6 +48,26 @@ void formatUtcTime(CK_CHAR (&out)[16], std::int64_t when)
         return;
     }
     std::memcpy(out, text, sizeof out);
+}
+
+// The paths and, for those that exist, the identity, size and change time
+// of the files of a TLS set-up.
+std::string trustFilesState(const std::string &rootPath, const std::string &subPath)
+{
+    std::string state;
+    for (const std::string *path : {&rootPath, &subPath}) {
+        state += *path;
+        struct stat status {};
+        if (::stat(path->c_str(), &status) == 0) {
+            for (const long long value :
+                 {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
+                  static_cast<long long>(status.st_mode), static_cast<long long>(status.st_size),
+                  static_cast<long long>(status.st_mtim.tv_sec), static_cast<long long>(status.st_mtim.tv_nsec)})
+                state += ':' + std::to_string(value);
+        }
+        state += '\n';
+    }
+    return state;
 }
 
 }  // namespace
@@ -81,6 +104,22 @@ void CloudSlot::setToken(const remoteToken &account)
 CloudSession::~CloudSession() { wipeText(loginPassword); }
 
 const char *DefaultCloudIniName() { return "quenzelCloud.ini"; }
+
+std::string ResolveCloudIniName(const std::string &name)
+{
+    if (name.empty() || name.front() == '/') return name;
+    std::string userFolder, installFolder;
+    if (getLocalAppDataDir(userFolder) && !userFolder.empty()) userFolder += "/orvalis_signer/";
+    else userFolder.clear();
+    if (getInstallDir(installFolder) && !installFolder.empty()) installFolder += '/';
+    else installFolder.clear();
+    for (const std::string *folder : {&userFolder, &installFolder}) {
+        struct stat status {};
+        if (!folder->empty() && ::stat((*folder + name).c_str(), &status) == 0) return *folder + name;
+    }
+    if (!userFolder.empty()) return userFolder + name;
+    return installFolder.empty() ? std::string() : installFolder + name;
+}
 
 struct CPkcs11ColudManager::KeptSlotState {
     KeptSlotState() = default;
@@ -160,7 +199,14 @@ bool CPkcs11ColudManager::reload(const std::string &path)
         const std::string &cert = config.getTlsCert(kind);
         if (ctx || cert.empty()) continue;
         const std::string &sub = config.getTlsSub(kind);
-        setTlsOrvCtx(isSign, cert, sub.empty() ? std::string("subCa.cer") : sub);
+        const std::string subPath = sub.empty() ? std::string("subCa.cer") : sub;
+        std::string &failure = isSign ? signTrustFailure : sealTrustFailure;
+        const std::string files = trustFilesState(cert, subPath);
+        if (files == failure) continue;
+        if (setTlsOrvCtx(isSign, cert, subPath))
+            failure.clear();
+        else
+            failure = files;
     }
 
     if (proxy.host.empty()) {
@@ -279,11 +325,7 @@ void CPkcs11ColudManager::getSlotList(CK_ULONG cardSlotCount)
     }
 }
 
-CK_ULONG CPkcs11ColudManager::getSlotCount() const
-{
-    if (config.onlyDynamicDevId) return dynamicToken ? 1 : 0;
-    return static_cast<CK_ULONG>(config.zVeraTokens.size() + config.kLomaTokens.size() + config.jPeltTokens.size());
-}
+CK_ULONG CPkcs11ColudManager::getSlotCount() const { return static_cast<CK_ULONG>(slots.size()); }
 
 bool CPkcs11ColudManager::accountConfigured(const CloudSlot &slot) const
 {

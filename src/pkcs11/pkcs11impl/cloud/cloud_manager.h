@@ -28,6 +28,13 @@ class ZVeraServiceManager;
 // "quenzelCloud.ini": the remote-token file's default name.
 const char *DefaultCloudIniName();
 
+// The remote-token file that the module option `name` names, never in the
+// working folder: an absolute name is itself; a relative one (the default)
+// is taken from the user's own folder ("orvalis_signer" in the local
+// application-data folder) or from the installation folder, the first where
+// it exists, else the user's folder. An empty name stays empty.
+std::string ResolveCloudIniName(const std::string &name);
+
 // The remote-token manager: the remote signature and seal accounts of the
 // remote-token file (or the one dynamic account) as PKCS#11 slots numbered
 // after the card slots, with their tokens, sessions, objects and signing.
@@ -45,8 +52,8 @@ public:
     bool reload(const std::string &path);
     // Rebuilds `slots`, numbered from `cardSlotCount`.
     void getSlotList(CK_ULONG cardSlotCount);
-    // The number of remote slot ids to list (accounts whose certificate
-    // failed included).
+    // The number of remote slots of the last slot list: the accounts whose
+    // certificate made a slot. The module lists their ids (`slots`).
     CK_ULONG getSlotCount() const;
     CK_RV getSlotInfo(CK_SLOT_ID slotId, CK_SLOT_INFO *info);
     CK_RV getTokenInfo(CK_SLOT_ID slotId, CK_TOKEN_INFO *info);
@@ -167,6 +174,9 @@ public:
     std::unique_ptr<JPeltServiceManager> sealService;
     ORVctx *signTlsCtx = nullptr;
     std::unique_ptr<ZVeraServiceManager> signService;
+    // The trust files (paths and identities) of each service's last failed
+    // set-up: it is tried again only when they change.
+    std::string sealTrustFailure, signTrustFailure;
     ProxySettings proxy;
     std::int32_t sessionCount = 0;    // read-only sessions on remote slots
     std::int32_t rwSessionCount = 0;  // read-write sessions on remote slots

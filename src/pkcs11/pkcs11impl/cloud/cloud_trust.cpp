@@ -2,12 +2,12 @@
 // memory profile whose store holds only the configured TLS_CERT root and the
 // TLS_SUB CA certificates.
 
-#include <cstdio>
-
 #include "cloud/cloud_manager.h"
+#include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
 #include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
+#include "src/cloudconfig/cloudconfigfile.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvrelease.h"
 
@@ -21,15 +21,10 @@ constexpr char kMemoryDb[] = "w pamieci";
 constexpr int kOptionNoNet = 18;  // ORVOPT_NO_NET
 constexpr int kTrustedRoot = 1;
 
-bool failed(int result) { return result > WORV_GENERIC_WARNING; }
+// The longest certificate file the configuration may name.
+constexpr std::size_t kMaxCertificateFileBytes = 4u << 20;
 
-bool readable(const std::string &path)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
+bool failed(int result) { return result > WORV_GENERIC_WARNING; }
 
 }  // namespace
 
@@ -67,8 +62,18 @@ bool CPkcs11ColudManager::setTlsOrvCtx(bool isSign, const std::string &rootPath,
     }
 
     log.Call("rootPath", Pkcs11Log::Info, CKR_OK, "path = %s", rootPath.c_str());
+    // Only a regular file of a few MiB: a FIFO or a device named here would
+    // hold the module lock while it is read.
+    std::string rootBytes;
+    if (readRegularFile(rootPath, rootBytes, kMaxCertificateFileBytes) != FileRead::Read) {
+        log.Call("orvAllocateCertFromFile", Pkcs11Log::Error, CKR_FUNCTION_FAILED,
+                 "not a readable regular file of at most %lu bytes", static_cast<unsigned long>(kMaxCertificateFileBytes));
+        return drop();
+    }
     SignedCertificate *root = nullptr;
-    if (const int rc = orvAllocateCertFromFileAPI(rootPath.c_str(), &root); rc != ORV_OK || !root) {
+    if (const int rc = rootBytes.empty() ? EORV_OP_INFILE
+                                         : orvAllocateCertFromMemAPI(rootBytes.data(), static_cast<int>(rootBytes.size()), &root);
+        rc != ORV_OK || !root) {
         log.Call("orvAllocateCertFromFile", Pkcs11Log::Error, CKR_FUNCTION_FAILED, "function returned code %d", rc);
         if (root) orvDeleteObjectAPI(root);
         return drop();
@@ -83,9 +88,15 @@ bool CPkcs11ColudManager::setTlsOrvCtx(bool isSign, const std::string &rootPath,
     }
 
     log.Call("subPath", Pkcs11Log::Info, CKR_OK, "path = %s", subPath.c_str());
-    if (!subPath.empty() && readable(subPath)) {
+    std::string subBytes;
+    const FileRead sub = subPath.empty() ? FileRead::Missing : readRegularFile(subPath, subBytes, kMaxCertificateFileBytes);
+    if (sub == FileRead::Unreadable)
+        log.Call("subPath", Pkcs11Log::Warning, CKR_OK, "not a readable regular file of at most %lu bytes",
+                 static_cast<unsigned long>(kMaxCertificateFileBytes));
+    if (sub == FileRead::Read) {
         int count = 0;
-        const int rc = orvInstallFileCrtAPI(ctx, subPath.c_str(), 1, &count);
+        MemFile subFile(subBytes.data(), static_cast<std::int32_t>(subBytes.size()), false);
+        const int rc = orvInstallCrtGF(ctx, subFile, 1, &count);
         log.Call("subPath", Pkcs11Log::Info, CKR_OK, "wczytano = %ld", static_cast<long>(count));
         if (rc != ORV_OK) return dropAll();
     }

@@ -2,10 +2,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <boost/interprocess/mapped_region.hpp>
 #include <boost/interprocess/shared_memory_object.hpp>
+
+#include "src/cloudconfig/cloudconfigfile.h"
 
 namespace quenzelcloud {
 
@@ -26,31 +27,13 @@ std::string readCloudShared()
 
 std::string readCloudSharedFile(const std::string &folder)
 {
-    try {
-        const std::filesystem::path path = std::filesystem::path(folder) / kCloudSharedName;
-        // Only a regular file: a folder or a pipe of that name gives nothing.
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return {};
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return {};
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size <= 0) return {};
-        in.seekg(0, std::ios::beg);
-        std::string text(static_cast<std::size_t>(size), '\0');
-        std::size_t done = 0;
-        // A file that shrinks while it is read gives what was read.
-        while (done < text.size()) {
-            in.read(text.data() + done, static_cast<std::streamsize>(text.size() - done));
-            const std::streamsize n = in.gcount();
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        text.resize(done);
-        return text;
-    } catch (const std::exception &) {
-        return {};
-    }
+    // Only a regular file, opened without waiting: a folder or a pipe of that
+    // name gives nothing, and so does a file far beyond any token.
+    constexpr std::size_t kMaxTokenFileBytes = 1u << 20;
+    std::string text;
+    const std::string path = (std::filesystem::path(folder) / kCloudSharedName).string();
+    if (readRegularFile(path, text, kMaxTokenFileBytes) != FileRead::Read) return {};
+    return text;
 }
 
 }  // namespace quenzelcloud

@@ -14,7 +14,8 @@ inline constexpr const char kCloudSharedName[] = "QuenzelCloudShered";
 
 // The text of the shared-memory object up to its first NUL byte.
 std::string readCloudShared();
-// The whole content of the file kCloudSharedName in `folder`.
+// The whole content of the regular file kCloudSharedName in `folder` (at
+// most 1 MiB), read without waiting for a FIFO's writer.
 std::string readCloudSharedFile(const std::string &folder);
 
 }  // namespace quenzelcloud

@@ -41,10 +41,12 @@ CK_MECHANISM_TYPE digestOf(CK_MECHANISM_TYPE type)
     }
 }
 
+// The module signs on the card but verifies nothing (C_VerifyInit is not
+// supported): no mechanism offers CKF_VERIFY.
 CK_FLAGS rsaFlags(std::uint32_t caps)
 {
     CK_FLAGS flags = CKF_HW;
-    if (caps & kRsaSign) flags |= CKF_SIGN | CKF_VERIFY;
+    if (caps & kRsaSign) flags |= CKF_SIGN;
     if (caps & kRsaDecrypt) flags |= CKF_DECRYPT | CKF_ENCRYPT;
     return flags;
 }
@@ -133,7 +135,7 @@ CK_RV CPkcs15Token::GetMechanismInfo(CK_MECHANISM_TYPE type, CK_MECHANISM_INFO *
         if (card.curveAlgorithms & kEcSupported) return ec(CKF_HW | CKF_GENERATE_KEY_PAIR);
         break;
     case CKM_ECDSA:
-        if (card.curveAlgorithms & kEcSupported) return ec(CKF_HW | CKF_SIGN | CKF_VERIFY);
+        if (card.curveAlgorithms & kEcSupported) return ec(CKF_HW | CKF_SIGN);
         break;
     default: {
         const CK_MECHANISM_TYPE digest = digestOf(type);

@@ -212,7 +212,7 @@ TEST_F(DynamicAccount, ProxyTable)
     }
 }
 
-// The module loaded by python3's ctypes in a folder whose remote-token file
+// The module loaded by python3's ctypes with a remote-token file (in the user's folder) that
 // offers only the dynamic account: SetZveraParams, SetRemoteProxy and
 // GetLastError by name, and the member setter by its decorated name.
 TEST(DynamicAccountModule, VendorExportsByName)
@@ -223,6 +223,7 @@ TEST(DynamicAccountModule, VendorExportsByName)
               "[KalvexCloud]\nONLY_DYNAMIC_DEV_ID = 1\n\n" + kSilentSignUrl + zVeraEntry("dev-file", accounts.rsa));
     writeFile(dir.file("account.der"), std::string(accounts.rsa.certDer.begin(), accounts.rsa.certDer.end()));
     ClientRun run;
+    run.useRemoteTokenFolder(dir.path());
     const orvalis::test::CommandResult r =
         run({"env", "-C", dir.path().string(), "PYTHONPATH=" MODULE_TESTS_DIR, "python3", DYNAMIC_CTYPES, CARD_MODULE,
              "dev-dynamic", dir.file("account.der").string()});

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +24,8 @@
 #include "cloud/tests/cloud_service_stubs.h"
 #include "cloud/tests/remote_accounts.h"
 #include "libsmartcard/sc_trace.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -287,7 +294,8 @@ TEST_F(RemoteLogin, AcceptanceWaitEndsAfter24Queries)
 }
 
 // Each way a sign session can fail to open: the CK_RV, whether the slot's
-// sessions are marked as failed (else left alone) and the last error.
+// sessions are marked as failed (else left alone) and the last error. Only
+// a PIN the service refused answers CKR_PIN_INCORRECT.
 TEST_F(RemoteLogin, SignSessionFailures)
 {
     struct Row {
@@ -300,14 +308,14 @@ TEST_F(RemoteLogin, SignSessionFailures)
     const std::vector<Row> rows = {
         {"rejected", {{"statuses", "AWAITING_ACCEPTANCE,TRANSACTION_REJECTED"}}, CKR_FUNCTION_CANCELED, false, 0},
         {"timed out at the service", {{"statuses", "TRANSACTION_TIMED_OUT"}}, CKR_FUNCTION_CANCELED, false, 0},
-        {"closed by user", {{"statuses", "CLOSED_BY_USER"}}, CKR_PIN_INCORRECT, true, 0},
-        {"expired", {{"statuses", "EXPIRED"}}, CKR_PIN_INCORRECT, true, 0},
-        {"error", {{"statuses", "ERROR"}}, CKR_PIN_INCORRECT, true, 0},
+        {"closed by user", {{"statuses", "CLOSED_BY_USER"}}, CKR_FUNCTION_FAILED, true, 0},
+        {"expired", {{"statuses", "EXPIRED"}}, CKR_FUNCTION_FAILED, true, 0},
+        {"error", {{"statuses", "ERROR"}}, CKR_FUNCTION_FAILED, true, 0},
         {"wrong pin status", {{"pin", "000000"}}, CKR_PIN_INCORRECT, true, 0},
         {"wrong key password", {{"fault.openSignSession", "WRONG_KEY_PSWD"}}, CKR_PIN_INCORRECT, true, 0},
-        {"service error", {{"fault.openSignSession", "NO_CRT"}}, CKR_PIN_INCORRECT, true, 61},
+        {"service error", {{"fault.openSignSession", "NO_CRT"}}, CKR_GENERAL_ERROR, true, 61},
         {"fault without detail", {{"fault.openSignSession", "nodetail"}}, CKR_DEVICE_ERROR, false, 0},
-        {"state query fails", {{"fault.getSignSession", "INTERNAL_ERROR"}}, CKR_PIN_INCORRECT, true, 0},
+        {"state query fails", {{"fault.getSignSession", "INTERNAL_ERROR"}}, CKR_FUNCTION_FAILED, true, 0},
     };
     load();
     for (const Row &row : rows) {
@@ -570,6 +578,65 @@ TEST(RemoteLoginTls, SignSessionOverTheEnginesTls)
     EXPECT_EQ(manager.sessions.at(1).info.state, CKS_RO_USER_FUNCTIONS);
     EXPECT_EQ(manager.logout(1), CKR_OK);
     EXPECT_EQ(stub->requestCount("closeSignSession"), 0u);
+}
+
+// A port on the loopback that takes connections and never answers: its
+// backlog completes them, nothing reads or writes.
+struct MuteListener {
+    MuteListener()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+    }
+    ~MuteListener()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+};
+
+// A service that takes the connection and never answers, not even the TLS
+// handshake: the engine's network time-out ends the login as a connection
+// failure, never as a wrong PIN, and the slot's sessions stay as they were.
+TEST(RemoteLoginTls, SilentServiceIsADeviceError)
+{
+    MuteListener mute;
+    ASSERT_NE(mute.port, 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(mute.port) + "/ws/zVera";
+    orvalis::test::TempDir dir;
+    const auto &account = cloudtest::stubAccountKey(cloudtest::StubKey::Rsa2048);
+    std::ofstream(dir.file("quenzelCloud.ini"))
+        << "[KalvexCloud]\nNO_NET = 1\n[CloudProxy]\nUSE_PROXY_FROM_SYSTEM = \"0\"\n[zVera]\nURL = \"" << url
+        << "\"\nTLS_CERT = \"" << tls_test::TestPki::get().ca.certPem.string()
+        << "\"\n[[zVeraToken]]\nDEV_ID = \"dev-zvera\"\nCRT = \"" << accountCrt(account) << "\"\n";
+
+    CPkcs11ColudManager manager;
+    FakeWait wait;
+    wait.attach(manager);
+    ASSERT_TRUE(manager.reload(dir.file("quenzelCloud.ini").string()));
+    ASSERT_NE(manager.signTlsCtx, nullptr);
+    // A short network time-out, taken by a service manager made after it.
+    manager.signTlsCtx->netManager.timeoutMs = 1000;
+    manager.signService =
+        std::make_unique<quenzelcloud::ZVeraServiceManager>(manager.signTlsCtx, url.c_str(), quenzelcloud::ProxySettings());
+    manager.getSlotList(0);
+    CK_STATE state = CKS_RO_PUBLIC_SESSION;
+    manager.addSession(1, 0, state, CKF_SERIAL_SESSION, 0);
+
+    EXPECT_EQ(manager.login(1, CKU_USER, pinBytes(kPin), unsignedOf(kPin)), CKR_DEVICE_ERROR);
+    const CloudSession &session = manager.sessions.at(1);
+    EXPECT_EQ(session.pinState, 0);
+    EXPECT_EQ(session.userType, -1);
+    EXPECT_EQ(session.info.state, CKS_RO_PUBLIC_SESSION);
+    EXPECT_TRUE(manager.findSlot(0)->sessionId.empty());
+    EXPECT_TRUE(manager.lastSignPin.empty());
 }
 
 }  // namespace

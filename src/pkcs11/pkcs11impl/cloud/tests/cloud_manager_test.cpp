@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "src/engine/apitext.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
+#include "src/cloudconfig/tests/cloudfile_fixture.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/tempdir.h"
 
@@ -208,20 +212,141 @@ TEST_F(CloudManagerTest, NothingIsRemoteBeforeTheFirstSlotListOrWithoutAConfigur
     EXPECT_FALSE(m.reload(root.file("missing.ini").string()));
 }
 
+// An account whose certificate does not decode makes no slot and is not
+// counted, so every slot the module lists answers; its id is not reused.
 TEST_F(CloudManagerTest, AccountWhoseCertificateFailsKeepsItsIdButHasNoSlot)
 {
     CPkcs11ColudManager m;
     const std::string text = std::string(kUrls) + account("zVera", "z0", pki().rsa) +
                              account("zVera", "bad", "bm90IGEgY2VydGlmaWNhdGU=") + account("zVera", "z2", pki().ec);
     ASSERT_TRUE(list(m, text, 1));
-    EXPECT_EQ(m.getSlotCount(), 3u);
-    EXPECT_EQ(m.slots.size(), 2u);
+    EXPECT_EQ(m.getSlotCount(), 2u);
+    ASSERT_EQ(m.slots.size(), 2u);
+    for (const CloudSlot &slot : m.slots) {
+        slotInfo(m, slot.slotId);
+        tokenInfo(m, slot.slotId);
+    }
     slotInfo(m, 1);
     const CK_SLOT_INFO gone = slotInfo(m, 2, CKR_SLOT_ID_INVALID);
     EXPECT_EQ(field(gone.slotDescription, 64), std::string(64, ' '));
     tokenInfo(m, 2, CKR_SLOT_ID_INVALID);
     // The id of the failed account is not given to the next one.
     EXPECT_EQ(field(tokenInfo(m, 3).label, 32), padded("KALVEX2", 32));
+}
+
+// Counts the opens of one file through inotify (an open and its close
+// alternate, so no two events in a row are alike and none is merged).
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string &path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0) watch_ = ::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+    }
+    ~OpenCounter()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0 && watch_ >= 0; }
+    // The opens since the last call.
+    int opens()
+    {
+        int n = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->mask & IN_OPEN) ++n;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return n;
+    }
+
+private:
+    int fd_;
+    int watch_ = -1;
+};
+
+// One slot list reads the file once, however many accounts (each with its
+// stored object) it holds.
+TEST_F(CloudManagerTest, OneSlotListReadsTheFileOnce)
+{
+    for (const int accounts : {2, 24}) {
+        SCOPED_TRACE(accounts);
+        std::string text = kUrls;
+        for (int i = 0; i < accounts; ++i)
+            text += account("zVera", "z" + std::to_string(i), pki().rsa) + "[z" + std::to_string(i) + "]\n11 = \"0102\"\n";
+        const std::string path = write(text);
+        OpenCounter counter(path);
+        ASSERT_TRUE(counter.ok());
+        CPkcs11ColudManager m;
+        ASSERT_TRUE(m.reload(path));
+        m.getSlotList(0);
+        ASSERT_EQ(m.slots.size(), static_cast<std::size_t>(accounts));
+        EXPECT_EQ(counter.opens(), 1);
+        for (const CloudSlot &slot : m.slots) EXPECT_EQ(slot.objects.dataObject.at(0x11), Bytes({1, 2}));
+
+        // A stored object written since is read from the file again.
+        CK_BYTE value[] = {9};
+        CK_ATTRIBUTE attribute{0x11, value, 1};
+        std::string error;
+        ASSERT_TRUE(m.config.saveObject("z0", &attribute, 1, error)) << error;
+        counter.opens();
+        m.getSlotList(0);
+        EXPECT_EQ(m.slots.front().objects.dataObject.at(0x11), Bytes({9}));
+        EXPECT_EQ(m.slots.back().objects.dataObject.at(0x11), Bytes({1, 2}));
+    }
+}
+
+// A file saved with a UTF-8 byte-order mark is read as without it.
+TEST_F(CloudManagerTest, FileWithAByteOrderMark)
+{
+    CPkcs11ColudManager m;
+    ASSERT_TRUE(list(m, "\xEF\xBB\xBF" + std::string(kUrls) + account("zVera", "z0", pki().rsa)));
+    EXPECT_EQ(m.getSlotCount(), 1u);
+    EXPECT_EQ(field(tokenInfo(m, 0).label, 32), padded("KALVEX", 32));
+}
+
+// A FIFO, a device or an oversized file named as the remote-token file or as
+// a trust file is refused at once: each case runs in a child process that a
+// wait would not let end.
+TEST_F(CloudManagerTest, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting)
+{
+    const std::string fifo = root.file("fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(cloudfiletest::exitCodeWithin([&] {
+                  CPkcs11ColudManager m;
+                  return !m.reload(fifo) && m.slots.empty() ? 0 : 1;
+              }),
+              0);
+
+    // A root certificate followed by enough text to pass the bound.
+    const std::string large = write(pki().tlsRoot.pem, "large.pem");
+    std::filesystem::resize_file(large, 5u << 20);
+    const std::string rootPem = pki().tlsRoot.certPem.string();
+    const struct {
+        const char *name;
+        std::string rootPath, subPath;
+        bool trusted;
+    } rows[] = {
+        {"root a FIFO", fifo, "", false},
+        {"root a device", "/dev/zero", "", false},
+        {"root over the bound", large, "", false},
+        {"further certificates a FIFO", rootPem, fifo, true},
+        {"further certificates a device", rootPem, "/dev/zero", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = write(std::string("[KalvexCloud]\nURL = \"http://127.0.0.1:9/s\"\nTLS_CERT = \"") +
+                                       row.rootPath + "\"\nTLS_SUB = \"" + row.subPath + "\"\n" +
+                                       account("zVera", "z0", pki().rsa));
+        EXPECT_EQ(cloudfiletest::exitCodeWithin([&] {
+                      CPkcs11ColudManager m;
+                      if (!m.reload(path)) return 2;
+                      return (m.signTlsCtx != nullptr) == row.trusted ? 0 : 1;
+                  }),
+                  0);
+    }
 }
 
 TEST_F(CloudManagerTest, DynamicOnlyModeListsTheDynamicAccountAlone)
@@ -583,6 +708,33 @@ TEST_F(CloudTrustTest, FailuresLeaveTheContextUnset)
         EXPECT_FALSE(m.setTlsOrvCtx(false, row.rootPath, row.subPath)) << row.name;
         EXPECT_EQ(m.sealTlsCtx, nullptr) << row.name;
     }
+}
+
+// A set-up that failed is not tried again at every reload while its files
+// stay as they were; once the file changes it is.
+TEST_F(CloudTrustTest, FailedSetUpIsTriedAgainOnlyWhenItsFilesChange)
+{
+    const std::string rootPath = write("no certificate here\n", "root.pem");
+    const std::string text = "[zVera]\nURL = \"http://127.0.0.1:9/s\"\nTLS_CERT = \"" + rootPath + "\"\n" +
+                             account("zVera", "z0", pki().rsa);
+    const std::string trace = root.file("trace.log").string();
+    ASSERT_EQ(setCardTraceFile(trace.c_str()), 0);
+    CPkcs11ColudManager m;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(m.reload(write(text)));
+        EXPECT_EQ(m.signTlsCtx, nullptr);
+    }
+    write(pki().tlsRoot.pem, "root.pem");
+    ASSERT_TRUE(m.reload(write(text)));
+    stopCardTrace();
+    EXPECT_NE(m.signTlsCtx, nullptr);
+    std::ifstream in(trace);
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::size_t attempts = 0;
+    for (std::size_t at = log.find("path = " + rootPath); at != std::string::npos;
+         at = log.find("path = " + rootPath, at + 1))
+        ++attempts;
+    EXPECT_EQ(attempts, 2u) << log;
 }
 
 TEST_F(CloudTrustTest, ReloadBuildsEachContextOnceWithNoNetAndTheFilesProxy)

@@ -55,6 +55,7 @@ TEST(CloudObjectsModule, PyKcs11Rows)
 
     run.environment = {"ROWRUNNER_DIR=" MODULE_TESTS_DIR, "KALVEX_PKCS11_ENABLE_LOGGING=1",
                        "KALVEX_PKCS11_LOG_FILE_NAME=" + dir.file("module.log").string()};
+    run.useRemoteTokenFolder(dir.path());
     const CommandResult rows = run({"env", "-C", dir.path().string(), kPython, CLOUD_OBJECTS_ROWS, CARD_MODULE,
                                     dir.path().string()});
     EXPECT_TRUE(rows.ok()) << rows.out << rows.err << "\nmodule log:\n" << readFile(dir.file("module.log"));

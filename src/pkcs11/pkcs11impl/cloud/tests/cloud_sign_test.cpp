@@ -381,7 +381,7 @@ TEST_F(SealSigning, FailedSignatureTable)
     }
 }
 
-// The module in a folder whose remote-token file names a zVera account at
+// The module whose remote-token file (in the user's folder) names a zVera account at
 // the stub; each client logs in with a PIN the stub accepts at once and signs
 // a DigestInfo with RSA-PKCS; openssl verifies with the account certificate.
 class RemoteSigningModule : public ::testing::Test {
@@ -396,8 +396,11 @@ protected:
         writeFile(dir.file("quenzelCloud.ini"),
                   "[zVera]\nURL = \"" + stub->address() + "\"\n\n" + zVeraEntry("dev-tool", stub->accountKey()));
         writeFile(dir.file("digestinfo"), kDigestInfo);
+        // No card slot of a PC/SC service that runs beside the tests comes first.
         run.environment = {"KALVEX_PKCS11_ENABLE_LOGGING=1",
-                           "KALVEX_PKCS11_LOG_FILE_NAME=" + dir.file("module.log").string()};
+                           "KALVEX_PKCS11_LOG_FILE_NAME=" + dir.file("module.log").string(),
+                           "PCSCLITE_CSOCK_NAME=/nonexistent/pcscd.comm"};
+        run.useRemoteTokenFolder(dir.path());
     }
     // `argv` run in the folder; true when it ended well and wrote a signature
     // that openssl verifies.
@@ -406,7 +409,7 @@ protected:
         argv.insert(argv.begin(), {"env", "-C", dir.path().string()});
         const orvalis::test::CommandResult r = run(argv);
         ASSERT_TRUE(r.ok()) << r.out << r.err << "\nmodule log:\n" << readFile(dir.file("module.log"));
-        EXPECT_TRUE(opensslVerifies(stub->accountKey().certPem, kDigestInfo, readFile(dir.file("signature")), dir));
+        EXPECT_TRUE(opensslVerifies(stub->accountKey().certPem, kDigestInfo, readFile(dir.file("signature")), dir)) << r.out << r.err << "\nmodule log:\n" << readFile(dir.file("module.log"));
     }
 
     std::unique_ptr<cloudtest::SignSessionServiceStub> stub;
@@ -449,6 +452,33 @@ open(sys.argv[3], "wb").write(signature)
     expectVerifiedSignature({"/usr/bin/python3", "-c", script, CARD_MODULE, dir.file("digestinfo").string(),
                              dir.file("signature").string()});
     EXPECT_EQ(stub->requestCount("signNoVerify"), 1u);
+}
+
+// An account whose certificate does not decode is not listed: python3-pykcs11
+// reads the slot and token information of every slot listed.
+TEST_F(RemoteSigningModule, EveryListedSlotAnswers)
+{
+    if (IsSkipped()) return;
+    if (!orvalis::test::runCommand({"/usr/bin/python3", "-c", "import PyKCS11"}).ok())
+        GTEST_SKIP() << "python3-pykcs11 is not installed";
+    writeFile(dir.file("quenzelCloud.ini"),
+              "[zVera]\nURL = \"" + stub->address() + "\"\n\n" + zVeraEntry("dev-a", stub->accountKey()) +
+                  "[[zVeraToken]]\nDEV_ID = \"dev-bad\"\nCRT = \"bm90IGEgY2VydGlmaWNhdGU=\"\n\n" +
+                  zVeraEntry("dev-b", stub->accountKey()));
+    const char *script = R"PY(
+import sys
+import PyKCS11
+lib = PyKCS11.PyKCS11Lib()
+lib.load(sys.argv[1])
+for slot in lib.getSlotList(tokenPresent=True):
+    lib.getSlotInfo(slot)
+    print("slot", slot, lib.getTokenInfo(slot).model.strip())
+)PY";
+    const orvalis::test::CommandResult r = run({"/usr/bin/python3", "-c", script, CARD_MODULE});
+    ASSERT_TRUE(r.ok()) << r.out << r.err << "\nmodule log:\n" << readFile(dir.file("module.log"));
+    std::size_t remote = 0;
+    for (std::size_t at = r.out.find(" zVera\n"); at != std::string::npos; at = r.out.find(" zVera\n", at + 1)) ++remote;
+    EXPECT_EQ(remote, 2u) << r.out;
 }
 
 } // namespace

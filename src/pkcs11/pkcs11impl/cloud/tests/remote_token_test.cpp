@@ -7,9 +7,11 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -18,6 +20,7 @@
 
 #include "cloud/remote_token.h"
 #include "cloud/seal_auth_token.h"
+#include "src/cloudconfig/tests/cloudfile_fixture.h"
 #include "testsupport/tempdir.h"
 
 using namespace quenzelcloud;
@@ -88,9 +91,19 @@ TEST(SealAuthTokenFile, WholeContentOrEmpty)
     writeFile(file, large);
     EXPECT_EQ(readCloudSharedFile(dir.path().string()), large) << "every byte, NULs too";
 
+    std::filesystem::resize_file(file, (1u << 20) + 1);
+    EXPECT_EQ(readCloudSharedFile(dir.path().string()), "") << "beyond any token";
+
     std::filesystem::remove(file);
     std::filesystem::create_directory(file);
     EXPECT_EQ(readCloudSharedFile(dir.path().string()), "") << "a folder of that name";
+
+    // A FIFO of that name gives nothing at once (a child process that a wait
+    // for a writer would not let end).
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(cloudfiletest::exitCodeWithin([&] { return readCloudSharedFile(dir.path().string()).empty() ? 0 : 1; }), 0)
+        << "a FIFO of that name";
 }
 
 namespace bip = boost::interprocess;

@@ -69,6 +69,17 @@ public:
         if (stopped && (result.exitCode == 128 + 9 || result.termSignal == 9)) result.exitCode = 0;
         return result;
     }
+    // Makes `folder` the clients' own folder of the remote-token file
+    // ("orvalis_signer" in $XDG_DATA_HOME), where the module finds
+    // "quenzelCloud.ini"; call it after setting `environment`.
+    void useRemoteTokenFolder(const std::filesystem::path &folder)
+    {
+        const std::filesystem::path data = home.path() / "data";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directory_symlink(folder, data / "orvalis_signer");
+        environment.push_back("XDG_DATA_HOME=" + data.string());
+    }
+
     orvalis::test::TempDir home;
     std::vector<std::string> environment;  // NAME=value entries
 

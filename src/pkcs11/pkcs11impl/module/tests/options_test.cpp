@@ -41,6 +41,10 @@ public:
     fs::path home() const { return dir_.path() / "home"; }
     fs::path registry() const { return dir_.path() / "registry"; }
     fs::path program() const { return bin() / "p11opts_probe"; }
+    // The user's local application-data folder of the runs.
+    fs::path userData() const { return home() / "data"; }
+    // The folder the probe runs in.
+    fs::path work() const { return dir_.path() / "work"; }
 
     void Registry(const char *key, const char *section, const char *name, const char *value) {
         CfgRegistry source;
@@ -53,7 +57,13 @@ public:
 
     // Runs the probe; `env` holds further NAME=value settings.
     std::map<std::string, std::string> Run(const std::vector<std::string> &env = {}, const char *argument = nullptr) {
-        std::vector<std::string> argv = {"env", "HOME=" + home().string(), "ORVALIS_REGISTRY_ROOT=" + registry().string()};
+        fs::create_directories(work());
+        std::vector<std::string> argv = {"env",
+                                         "-C",
+                                         work().string(),
+                                         "HOME=" + home().string(),
+                                         "XDG_DATA_HOME=" + userData().string(),
+                                         "ORVALIS_REGISTRY_ROOT=" + registry().string()};
         argv.insert(argv.end(), env.begin(), env.end());
         argv.push_back(program().string());
         if (argument) argv.push_back(argument);
@@ -83,7 +93,8 @@ TEST(ModuleOptions, DefaultsWithoutAnySource) {
     EXPECT_EQ(v["maxTokens"], "3");
     EXPECT_EQ(v["pkcs15Flags"], "0x0");  // 0x200 is a trace bit, cleared while logging is off
     EXPECT_EQ(v["readerFlags"], "0x0");
-    EXPECT_EQ(v["cloudIni"], "quenzelCloud.ini");
+    // The default name in the user's own folder, which need not exist yet.
+    EXPECT_EQ(v["cloudIni"], (probe.userData() / "orvalis_signer" / "quenzelCloud.ini").string());
     EXPECT_EQ(v["initProfile"], "<none>");
     EXPECT_EQ(v["certLabels"], "1");
     EXPECT_EQ(v["sources"], std::string("[admin:") + kMachineKey + "][user:" + kUserKey + "]");
@@ -186,6 +197,60 @@ TEST(ModuleOptions, SourcesPrecedenceAndEnvironment) {
     }
 }
 
+// The remote-token file is never taken from the folder the program runs in
+// (a FIFO there would stop the start); a relative name is looked for in the
+// user's own folder, then in the installation folder.
+TEST(ModuleOptions, RemoteTokenFileNeverFromTheWorkingFolder) {
+    const std::string kName = "quenzelCloud.ini";
+    struct Row {
+        const char *name;
+        std::function<void(OptionsProbe &)> setUp;
+        std::function<fs::path(const OptionsProbe &)> expected;
+    };
+    const auto userFile = [](const OptionsProbe &p) { return p.userData() / "orvalis_signer" / "quenzelCloud.ini"; };
+    const auto install = [](const OptionsProbe &p) { return p.home() / "program files"; };
+    const std::vector<Row> rows = {
+        {"a file in the working folder",
+         [&](OptionsProbe &p) { p.File(p.work() / kName, "[KalvexCloud]\n"); }, userFile},
+        {"a FIFO in the working folder",
+         [&](OptionsProbe &p) { ASSERT_EQ(::mkfifo((p.work() / kName).c_str(), 0600), 0); }, userFile},
+        {"a file in the installation folder only",
+         [&](OptionsProbe &p) {
+             fs::create_directories(install(p));
+             p.File(install(p) / kName, "");
+             p.Registry("HKLM\\SOFTWARE\\QUENZEL\\ORVALIS\\3.9", nullptr, "InstDir", install(p).c_str());
+         },
+         [&](const OptionsProbe &p) { return install(p) / kName; }},
+        {"the user's file before the installation's",
+         [&](OptionsProbe &p) {
+             fs::create_directories(install(p));
+             p.File(install(p) / kName, "");
+             p.Registry("HKLM\\SOFTWARE\\QUENZEL\\ORVALIS\\3.9", nullptr, "InstDir", install(p).c_str());
+             fs::create_directories(userFile(p).parent_path());
+             p.File(userFile(p), "");
+         },
+         userFile},
+        {"a relative option in the user's folder",
+         [&](OptionsProbe &p) {
+             p.File(p.work() / "konta.ini", "");
+             p.Registry(kUserKey, nullptr, "CloudIniName", "konta.ini");
+         },
+         [](const OptionsProbe &p) { return p.userData() / "orvalis_signer" / "konta.ini"; }},
+        {"an absolute option as it is",
+         [](OptionsProbe &p) { p.Registry(kUserKey, nullptr, "CloudIniName", "/srv/zdalne/konta.ini"); },
+         [](const OptionsProbe &) { return fs::path("/srv/zdalne/konta.ini"); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        OptionsProbe p;
+        fs::create_directories(p.work());
+        row.setUp(p);
+        auto v = p.Run();
+        EXPECT_EQ(v["init"], "1");
+        EXPECT_EQ(v["cloudIni"], row.expected(p).string());
+    }
+}
+
 TEST(ModuleOptions, ConfigurationFileBesideTheProgram) {
     {
         SCOPED_TRACE("AddConfig with a tag names an admin registry key; standard keys are not read");
@@ -197,7 +262,7 @@ TEST(ModuleOptions, ConfigurationFileBesideTheProgram) {
         auto v = p.Run();
         EXPECT_EQ(v["hotplug"], "3");
         EXPECT_EQ(v["initProfile"], "fromreg");
-        EXPECT_EQ(v["cloudIni"], "quenzelCloud.ini");
+        EXPECT_EQ(v["cloudIni"], (p.userData() / "orvalis_signer" / "quenzelCloud.ini").string());
         EXPECT_EQ(v["sources"], "[admin:" + (p.bin() / "p11opts_probe.conf").string() + "][admin:HKCU\\Software\\Test]");
     }
     {

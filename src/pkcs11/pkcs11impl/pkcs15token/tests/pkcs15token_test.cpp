@@ -171,7 +171,8 @@ TEST_F(TokenOverModel, MechanismsPerCardType)
         EXPECT_EQ(token->GetMechanismInfo(CKM_SHA256_RSA_PKCS, &info), CKR_MECHANISM_INVALID);
         EXPECT_EQ(token->CheckMechanism(CKM_SHA256_RSA_PKCS, CKF_SIGN), CKR_MECHANISM_INVALID);
         ASSERT_EQ(token->GetMechanismInfo(CKM_RSA_PKCS, &info), CKR_OK);
-        EXPECT_EQ(info.flags, CKF_HW | CKF_SIGN | CKF_VERIFY | CKF_DECRYPT | CKF_ENCRYPT);
+        // Verification is not done by the module, so it is not offered.
+        EXPECT_EQ(info.flags, CKF_HW | CKF_SIGN | CKF_DECRYPT | CKF_ENCRYPT);
         EXPECT_EQ(info.ulMinKeySize, cardInfo.minRsaBits);
         EXPECT_EQ(info.ulMaxKeySize, cardInfo.maxRsaBits);
         EXPECT_EQ(token->CheckMechanism(CKM_RSA_PKCS, CKF_SIGN), CKR_OK);
@@ -179,7 +180,7 @@ TEST_F(TokenOverModel, MechanismsPerCardType)
         const bool ec = cardInfo.minCurveBits != 0;
         EXPECT_EQ(token->GetMechanismInfo(CKM_ECDSA, &info), ec ? CKR_OK : CKR_MECHANISM_INVALID);
         if (ec) {
-            EXPECT_EQ(info.flags, 0x2801u);
+            EXPECT_EQ(info.flags, CKF_HW | CKF_SIGN);
             EXPECT_EQ(info.ulMinKeySize, cardInfo.minCurveBits);
             EXPECT_EQ(info.ulMaxKeySize, cardInfo.maxCurveBits);
         }
