@@ -277,8 +277,12 @@ TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)
     EXPECT_EQ(answerer.dialogs, 1) << asked.toStdString();
     const std::vector<QStringList> lines = window.resultLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].join("\n").startsWith(QString::fromUtf8("Pieczęć została zapisana w pliku: \n")))
+    // The profile has no remote seal account: the run says so and writes nothing.
+    EXPECT_TRUE(lines[0].join("\n").startsWith(
+        QString::fromUtf8("Błąd wykonania pieczęci: Brak konfiguracji konta pieczęci zdalnej")))
         << lines[0].join("|").toStdString();
+    for (const auto &entry : fs::directory_iterator(setup->folder()))
+        EXPECT_NE(entry.path().filename().string().rfind("faktura.txt.", 0), 0u) << entry.path();
     // A seal run offers no report.
     EXPECT_FALSE(window.toolbar()->toolAction(12));
 }
