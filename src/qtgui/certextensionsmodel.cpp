@@ -90,9 +90,15 @@ void addRawValue(Extension &extension, CertTextNode &node)
 void addKeyUsage(Extension &extension, CertTextNode &node)
 {
     static const char *const bitTexts[] = {
-        "do podpisów,", "niezaprzeczalność,", "do szyfrowania kluczy,", "do szyfrowania danych,",
-        "do uzgadniania kluczy,", "do podpisywania certyfikatów,", "do podpisywania CRL-i,",
-        "tylko do szyfrowania,", "tylko do deszyfrowania,"};
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do podpisów,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "niezaprzeczalność,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do szyfrowania kluczy,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do szyfrowania danych,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do uzgadniania kluczy,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do podpisywania certyfikatów,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do podpisywania CRL-i,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "tylko do szyfrowania,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "tylko do deszyfrowania,")};
     ASNbitstr bits;
     decodeValue(extension, bits);
     QString text;
@@ -357,9 +363,15 @@ QString rdnText(RDname &rdn)
 void addDistributionPoints(Extension &extension, CertTextNode &node)
 {
     static const char *const reasonTexts[] = {
-        "nieużywane", "kompromitacja klucza", "kompromitacja klucza urzędu", "zmiana przynależności użytkownika",
-        "wymiana klucza", "zakończenie działalności", "zawieszenie certyfikatu",
-        "cofnięcie przywileju zawartego w certyfikacie", "kompromitacja urzędu certyfikacji atrybutów"};
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "nieużywane"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "kompromitacja klucza"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "kompromitacja klucza urzędu"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "zmiana przynależności użytkownika"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "wymiana klucza"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "zakończenie działalności"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "zawieszenie certyfikatu"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "cofnięcie przywileju zawartego w certyfikacie"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "kompromitacja urzędu certyfikacji atrybutów")};
     CRLDistributionPoints points;
     decodeValue(extension, points);
     int index = 0;
@@ -418,30 +430,58 @@ struct KnownExtension {
 };
 
 const KnownExtension knownExtensions[] = {
-    {"2.5.29.9", "Atrybuty katalogu podmiotu (SubjectDirectoryAttributes)", addRawValue},
+    {"2.5.29.9",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Atrybuty katalogu podmiotu (SubjectDirectoryAttributes)"),
+     addRawValue},
     {"2.5.29.14", "Identyfikator klucza podmiotu (SubjectKeyIdentifier)",
      [](Extension &e, CertTextNode &n) {
          ASNoctstr keyId;
          decodeValue(e, keyId);
          n.add(hexOf(keyId));
      }},
-    {"2.5.29.15", "Zastosowanie klucza (KeyUsage)", addKeyUsage},
-    {"2.5.29.16", "Okres stosowania klucza prywatnego (PrivateKeyUsagePeriod)", addPrivateKeyUsagePeriod},
-    {"2.5.29.17", "Nazwa alternatywna podmiotu (SubjectAltName)", addAltNames},
-    {"2.5.29.18", "Nazwa alternatywna wystawcy (IssuerAltName)", addAltNames},
-    {"2.5.29.19", "Podstawowe ograniczenia (BasicConstraints)", addBasicConstraints},
-    {"2.5.29.29", "Wystawca certyfikatu (CertificateIssuer)", addAltNames},
-    {"2.5.29.30", "Ograniczenia nazw (NameConstraints)", addRawValue},
-    {"2.5.29.32", "Polityki certyfikatu (CertificatePolicies)", addCertificatePolicies},
-    {"2.5.29.33", "Mapowanie polityk (PolicyMappings)", addPolicyMappings},
-    {"2.5.29.35", "Identyfikator klucza wystawcy (AuthorityKeyIdentifier)", addAuthorityKeyIdentifier},
-    {"2.5.29.36", "Ograniczenia polityk (PolicyConstraints)", addPolicyConstraints},
-    {"2.5.29.37", "Rozszerzone zastosowania klucza (ExtendedKeyUsage)", addExtendedKeyUsage},
-    {"2.5.29.54", "InhibitAnyPolicy (zabronione używanie identyfikatora ANY POLICY)", addInhibitAnyPolicy},
-    {"1.3.6.1.5.5.7.1.3", "Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements)", addQcStatements},
-    {"2.5.29.31", "Punkt dystrybucji list CRL (CrlDistibutionPoint)", addDistributionPoints},
-    {"2.5.29.46", "Punkt dystrybucji najnowszej listy CRL (Freshest CRL)", addDistributionPoints},
-    {"1.3.6.1.5.5.7.1.1", "Dostęp do informacji o wystawcy (AuthorityInfoAccess)", addAuthorityInfoAccess},
+    {"2.5.29.15", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Zastosowanie klucza (KeyUsage)"), addKeyUsage},
+    {"2.5.29.16",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Okres stosowania klucza prywatnego (PrivateKeyUsagePeriod)"),
+     addPrivateKeyUsagePeriod},
+    {"2.5.29.17", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Nazwa alternatywna podmiotu (SubjectAltName)"),
+     addAltNames},
+    {"2.5.29.18", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Nazwa alternatywna wystawcy (IssuerAltName)"),
+     addAltNames},
+    {"2.5.29.19", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Podstawowe ograniczenia (BasicConstraints)"),
+     addBasicConstraints},
+    {"2.5.29.29", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Wystawca certyfikatu (CertificateIssuer)"),
+     addAltNames},
+    {"2.5.29.30", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Ograniczenia nazw (NameConstraints)"),
+     addRawValue},
+    {"2.5.29.32", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Polityki certyfikatu (CertificatePolicies)"),
+     addCertificatePolicies},
+    {"2.5.29.33", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Mapowanie polityk (PolicyMappings)"),
+     addPolicyMappings},
+    {"2.5.29.35",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Identyfikator klucza wystawcy (AuthorityKeyIdentifier)"),
+     addAuthorityKeyIdentifier},
+    {"2.5.29.36", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Ograniczenia polityk (PolicyConstraints)"),
+     addPolicyConstraints},
+    {"2.5.29.37",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Rozszerzone zastosowania klucza (ExtendedKeyUsage)"),
+     addExtendedKeyUsage},
+    {"2.5.29.54",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem",
+                       "InhibitAnyPolicy (zabronione używanie identyfikatora ANY POLICY)"),
+     addInhibitAnyPolicy},
+    {"1.3.6.1.5.5.7.1.3",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem",
+                       "Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements)"),
+     addQcStatements},
+    {"2.5.29.31",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Punkt dystrybucji list CRL (CrlDistibutionPoint)"),
+     addDistributionPoints},
+    {"2.5.29.46",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Punkt dystrybucji najnowszej listy CRL (Freshest CRL)"),
+     addDistributionPoints},
+    {"1.3.6.1.5.5.7.1.1",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Dostęp do informacji o wystawcy (AuthorityInfoAccess)"),
+     addAuthorityInfoAccess},
 };
 
 const KnownExtension *findKnown(const ASNobjectId &id)

@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru" sourcelanguage="pl">
 <context>
-    <name>ActionThreadVerify</name>
-    <message>
-        <source>Błąd weryfikacji podpisu: </source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>BasicTypeWizardPage</name>
     <message>
         <source>GroupBox</source>
@@ -222,72 +215,6 @@
     </message>
 </context>
 <context>
-    <name>CardServiceConnector</name>
-    <message>
-        <source>Niepoprawna liczba podpisów</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Błędny czas żądania!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Brak czasu w żądaniu!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Certyfikat nie pasuje do karty!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Błąd wewnętrzny serwera!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Błąd weryfikacji podpisu!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Certyfikat ma zły format!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Konfiguracja: Brak zdefiniowanego adresu serwera.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Konfiguracja: Adres serwera recertyfikacji jest w niepoprawnym formacie.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Błąd inicjowania kontekstu TLS.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Konfiguracja: Błąd podczas odczytu ustawień proxy.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>CardServiceManager</name>
-    <message>
-        <source>Nie można zmienić PIN&apos;u jeżeli nie ma na karcie żadnego certyfikatu.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Anulowano operację.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nie udało się pobrać z serwera PUK&apos;u do karty.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Autoryzacja zakończona niepowodzeniem.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>CertDialog</name>
     <message>
         <source>Eksportuj</source>
@@ -326,6 +253,415 @@
     </message>
     <message>
         <source>Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nierozpoznany typ zastosowania</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Od</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat urzędu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat użytkownika końcowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maksymalna długość ścieżki certyfikacji </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Organizacja: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Numery referencyjne: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tekst powiadomienia:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nierozpoznane dane!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kwalifikator typu CPS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kwalifikator typu UserNotice (powiadomienie użytkownika)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kwalifikator o identyfikatorze: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mapowanie polityki </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> na politykę </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parametry certyfikatu wystawcy:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Numer seryjny: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nazwa wystawcy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Włączone wymuszanie obecności akceptowanych polityk na ścieżce począwszy od certyfikatu nr </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Włączony zakaz mapowania polityk na ścieżce począwszy od certyfikatu nr </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Włączony zakaz używania identyfikatora ANY POLICY począwszy od certyfikatu nr </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Punkt dystrybucji CRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nazwa punktu dystrybucji (pełna nazwa)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nazwa punktu dystrybucji (nazwa względna)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przyczyny unieważnień w dystrybuowanych listach CRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wystawca dystrybuowanych list CRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metoda dostępu: OCSP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metoda dostępu: wystawcy certyfikatów urzędu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metoda dostępu: repozytorium urzędu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metoda dostępu: sygnatura czasowa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metoda dostępu: nieznana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>krytyczne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>niekrytyczne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inna nazwa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adres poczty elektronicznej (e-mail)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nazwa domeny internetowej DNS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adres X.400</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identyfikator wyróżniający</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identyfikator URI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adres IP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zarejestrowany identyfikator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nieznany typ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>brak informacji!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>błąd odczytu wartości!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd odczytu rozszerzenia QcType</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podpis elektroniczny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pieczęć elektroniczna</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uwierzytelnianie witryn</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lokalizacja polityki kwalifikowanych usług zaufania. Język: %1, URL: %2
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waluta nieznana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nieznana waluta (kod waluty: %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>×10^%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kwota limitu transakcji, którą można potwierdzić za pomocą certyfikatu: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wskazanie w czyim imieniu działa podmiot składając podpis: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podmiot składając podpis działa w imieniu własnym</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podmiot składając podpis działa jako przedstawiciel innej osoby fizycznej, osoby prawnej, albo jednostki organizacyjnej nie posiadającej osobowości prawnej</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podmiot składając podpis działa w charakterze członka organu albo organu osoby prawnej, albo jednostki organizacyjnej nie posiadającej osobowości prawnej</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podmiot składając podpis działa jako organ władzy publicznej</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nierozpoznane wskazanie w czyim imieniu działa podmiot składając podpis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Okres przechowywania: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat wystawiony dla osoby fizycznej</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nierozpoznany typ informacji semantycznych: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat jest certyfikatem kwalifikowanym</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Klucz publiczny znajduje się na QSCD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identyfikator semantyki: Natural</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identyfikator semantyki: Legal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>do podpisów,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>niezaprzeczalność,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>do szyfrowania kluczy,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>do szyfrowania danych,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>do uzgadniania kluczy,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>do podpisywania certyfikatów,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>do podpisywania CRL-i,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tylko do szyfrowania,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tylko do deszyfrowania,</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nieużywane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kompromitacja klucza</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kompromitacja klucza urzędu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>zmiana przynależności użytkownika</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>wymiana klucza</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>zakończenie działalności</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>zawieszenie certyfikatu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cofnięcie przywileju zawartego w certyfikacie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>kompromitacja urzędu certyfikacji atrybutów</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Atrybuty katalogu podmiotu (SubjectDirectoryAttributes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zastosowanie klucza (KeyUsage)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Okres stosowania klucza prywatnego (PrivateKeyUsagePeriod)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nazwa alternatywna podmiotu (SubjectAltName)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nazwa alternatywna wystawcy (IssuerAltName)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podstawowe ograniczenia (BasicConstraints)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wystawca certyfikatu (CertificateIssuer)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ograniczenia nazw (NameConstraints)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Polityki certyfikatu (CertificatePolicies)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mapowanie polityk (PolicyMappings)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identyfikator klucza wystawcy (AuthorityKeyIdentifier)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ograniczenia polityk (PolicyConstraints)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rozszerzone zastosowania klucza (ExtendedKeyUsage)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>InhibitAnyPolicy (zabronione używanie identyfikatora ANY POLICY)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Punkt dystrybucji list CRL (CrlDistibutionPoint)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Punkt dystrybucji najnowszej listy CRL (Freshest CRL)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dostęp do informacji o wystawcy (AuthorityInfoAccess)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -487,6 +823,10 @@
         <source>Przeznaczenie klucza</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>nie określone</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CertificateTreeWidget</name>
@@ -528,6 +868,34 @@
     </message>
     <message>
         <source>Podmiot:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;nieznany algorytm klucza&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ważność</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ważny od : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ważny do : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Klucz publiczny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wersja certyfikatu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Numer seryjny</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -619,6 +987,46 @@
         <source>Czytnik</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Nazwa:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Numer seryjny:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Producent:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimalna długość PIN-u:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maksymalna długość PIN-u:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Całkowita pamięć na obiekty prywatne:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wolna pamięć na obiekty prywatne:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Całkowita pamięć na obiekty publiczne:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wolna pamięć na obiekty publiczne:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CloudAcceptOnDeviceDialog</name>
@@ -644,6 +1052,37 @@
     </message>
     <message>
         <source>Otwórz aplikację &lt;b&gt;zVera&lt;/b&gt; na swoim urządzeniu mobilnym.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CloudAcceptOnDeviceDialogClass</name>
+    <message>
+        <source>Oczekiwanie na potwierdzenie.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aby kontynuować, otwórz aplikację zVera na swoim telefonie i zatwierdź operację.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Otwórz aplikację zVera lub kLoma na swoim urządzeniu mobilnym.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Odszukaj powiadomienie o oczekującej operacji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Naciśnij Zatwierdź, aby potwierdzić operację.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Oczekiwanie na odpowiedź z aplikacji mobilnej…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1134,6 +1573,14 @@ Prezentacja nie zostanie wykonana.</source>
         <source>Nie udało się uruchomić pliku z pomocą</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Błąd weryfikacji typu podpisu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nieznany</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OVToolBar</name>
@@ -1515,6 +1962,224 @@ Kod błędu: %1</source>
         <source>Ważność podpisu zweryfikowana na dzień </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Certyfikat straci ważność za </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> dzień.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> dni.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie znaleziono karty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rozpoczynanie podpisywania.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można zweryfikować certyfikatu użytkownika.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można pobrać ścieżki weryfikacji dla certyfikatu użytkownika.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można pobrać certyfikatu użytkownika ze ścieżki weryfikacji.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat podpisującego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podpisane atrybuty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wystawiony przez:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można uzyskać informacji o wystawcy znacznika. Brak identyfikatora wyróżniającego.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie został uwzględniony przy weryfikacji podpisu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nieweryfikowalna</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nieweryfikowalny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>niepoprawna</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>niepoprawny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nie w pełni zweryfikowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nie w pełni zweryfikowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>poprawnie zweryfikowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>poprawnie zweryfikowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> nieweryfikowalny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> niepoprawny</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> nie w pełni zweryfikowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rodzaj pieczęci: kwalifikowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rodzaj podpisu: kwalifikowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rodzaj pieczęci: zaawansowana, weryfikowana kwalifikowanym certyfikatem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rodzaj podpisu: zaawansowany, weryfikowany kwalifikowanym certyfikatem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rodzaj pieczęci: niekwalifikowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rodzaj podpisu: niekwalifikowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat jest certyfikatem kwalifikowanym</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat NIE jest certyfikatem kwalifikowanym</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd konfiguracji.
+(orvGetProfileAttr : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podpisy zVera nie są wspierane w bieżącej bibliotece PKCS#11. Aby skorzystać z podpisów zVera pobierz najnowszą wersję oprogramowania Kalvex ze strony </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(orvInitEx kod błędu : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd ustawienia opcji: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>initOrvTls() Błąd funkcji orvCreateProfile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>initOrvTls() Błąd funkcji orvInitEx: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>initOrvTls() Błąd funkcji orvAuthenticateEx: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd wczytywania certyfikatu TLS z konfiguracji. Kod błędu: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd dodawania certyfikatu TLS do punktu zaufania. Kod błędu: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd konfiguracji.
+(</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd kopiowania ustawień w rejestrze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd podczas kopiowania profilu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ta wersja programu nie obsługuje profili zapisanych w pliku</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd konfiguracji.
+Nie ma utworzonych żadnych profili. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Konfiguracja pakietu nie zawiera żadnego profilu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd konfiguracji.
+(Błąd odczytu profilu : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd odczytu profilu </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd konfiguracji.
+Nieobsługiwany typ bazy danych.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wystąpił błąd podczas tworzenia katalogu: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd konfiguracji.
+Nie można utworzyć bazy dla użytkownika. Kod błędu : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd!</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OrvalisAbstractActionDialog</name>
@@ -1723,6 +2388,161 @@ XML z załącznikami</source>
     </message>
 </context>
 <context>
+    <name>OrvalisTranslator</name>
+    <message>
+        <source>Brak zdefiniowanego serwera znakowania czasem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wskazany plik nie zawiera prawidłowego podpisu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proszę włożyć kartę do czytnika</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd podczas komunikacji z kartą</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wskazany plik nie jest plikiem XML.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd połączenia z serwerem</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zbyt duży rozmiar pliku.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie udało się pobrać certyfikatu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błędny certyfikat SSL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd połączenia przy pomocy SSL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błędny format URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie udało się rozpoznać adresu serwera.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przekroczony czas oczekiwania.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zbyt duży rozmiar podpisu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dokument pominięty na żądanie użytkownika</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brak dokumentu do weryfikacji podpisu odłączonego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>W celu złożenia następnego podpisu wybierz &quot;Funkcje zaawansowane\Dodaj podpis&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można utworzyć pliku tymczasowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można usunąć pliku wejściowego </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można zmienić nazwy pliku wyjściowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operacja niedostępna dla dokumentu pdf</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd wewnętrzny aplikacji</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można otworzyć podpisanego dokumentu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dodawanie kontrpodpisu do podpisów w postaci LONG lub archiwalnej nie jest aktualnie obsługiwane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lista CRL jest przeterminowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Niepoprawny format listy CRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brak pamięci</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd bazy danych</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błędne parametry wywołania funkcji API</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd otwarcia pliku wejściowego</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plik wejściowy jest pusty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wewnętrzny błąd Orvalis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>API nie zainicjowane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nieznany wyjątek</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wskazana lista CRL nie może być dodana do bazy danych ponieważ czas jej utworzenia jest późniejszy niż czas aktualny, należy sprawdzić aktualny czas i datę ustawione w komputerze</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd weryfikacji podpisu pod listą CRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd budowy ścieżki certyfikatów dla listy CRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wystąpił błąd weryfikacji listy CRL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>OverwriteExtQuestionDialog</name>
     <message>
         <source>Plik o nazwie: </source>
@@ -1900,6 +2720,18 @@ XML z załącznikami</source>
         <source>KONIEC RAPORTU</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Kwalifikowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Niekwalifikowany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie został uwzględniony przy weryfikacji podpisu</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PinDialog</name>
@@ -1919,99 +2751,19 @@ XML z załącznikami</source>
 <context>
     <name>Pkcs11Utils</name>
     <message>
-        <source>Wprowadzono niepoprawny PIN</source>
+        <source>Brak karty</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>PIN zablokowany.</source>
+        <source>Karta : </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Karta została już wcześniej zainicjowana.</source>
+        <source>Numer seryjny : </source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Karta nie została zainicjowana.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Błąd podczas sprawdzania stanu karty. Nieznany status PIN&apos;u użytkownika.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nie znaleziono karty.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Brak pamięci.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Operacja nie jest dostępna dla danej biblioteki PKCS#11.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Błąd podczas inicjowania biblioteki PKCS#11.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nie można wczytać certyfikatu użytkownika.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Znaleziono więcej niż jedną kartę.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Karta nie została aktywowana.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Błąd podczas wykonywania operacji na urządzeniu pkcs11.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Dla biblioteki: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nie znaleziono karty lub tokenu PKCS#11</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Quenzel Sp. z o.o.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PIN użytkownika nie został aktywowany!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nie można użyć karty, dopóki nie zostanie przeprowadzona aktywacja za pomocą PINu trasportowego.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>W celu aktywacji karty wybierz przycisk &quot;Aktywuj kartę&quot; z zakładki &quot;Karta&quot;.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PIN użytkownika nie jest zablokowany.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Liczba pozostałych prób : </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>PIN użytkownika nie jest zainicjalizowany.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Status PIN&apos;u użytkownika jest nieznany.</source>
+        <source>ATR : </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2485,6 +3237,162 @@ Brak praw do zapisu</source>
         <source>Wszystkim użytkownikom certyfikatów Dalmoro zalecamy pobranie i instalację najnowszej wersji oprogramowania, ponieważ zawiera ona najlepsze dostępne rozwiązania funkcjonalne.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Wprowadzono niepoprawny PIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta została już wcześniej zainicjowana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta nie została zainicjowana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd podczas sprawdzania stanu karty. Nieznany status PIN&apos;u użytkownika.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brak pamięci.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operacja nie jest dostępna dla danej biblioteki PKCS#11.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd podczas inicjowania biblioteki PKCS#11.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można wczytać certyfikatu użytkownika.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Znaleziono więcej niż jedną kartę.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Karta nie została aktywowana.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd podczas wykonywania operacji na urządzeniu pkcs11.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Token PKCS#11 nie został odnaleziony. Sprawdź, czy urządzenie jest podłączone do komputera.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dla biblioteki: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie znaleziono karty lub tokenu PKCS#11</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quenzel Sp. z o.o.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PIN użytkownika nie został aktywowany!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można użyć karty, dopóki nie zostanie przeprowadzona aktywacja za pomocą PINu trasportowego.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>W celu aktywacji karty wybierz przycisk &quot;Aktywuj kartę&quot; z zakładki &quot;Karta&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Niepoprawna liczba podpisów</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błędny czas żądania!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brak czasu w żądaniu!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat nie pasuje do karty!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd wewnętrzny serwera!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd weryfikacji podpisu!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certyfikat ma zły format!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Konfiguracja: Brak zdefiniowanego adresu serwera.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Konfiguracja: Adres serwera recertyfikacji jest w niepoprawnym formacie.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd inicjowania kontekstu TLS.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Konfiguracja: Błąd podczas odczytu ustawień proxy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd podczas inicjowania bibliotek PKCS#11!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie udało się przeszukać dostępnych certyfikatów!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nie można zmienić PIN&apos;u jeżeli nie ma na karcie żadnego certyfikatu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Anulowano operację.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Autoryzacja zakończona niepowodzeniem.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Liczba pozostałych prób : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Na końcu dokumentu xml</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Podpis zostanie umieszczony na końcu dokumentu xml, węwnątrz ostatniego znacznika xml.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Położenie podpisu określone za pomocą wyrażenia xpointer:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Przykład:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QtGuiOutputFolderWidget</name>
@@ -2928,85 +3836,6 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
     </message>
 </context>
 <context>
-    <name>ResultTree</name>
-    <message>
-        <source>nieweryfikowalna</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>nieweryfikowalny</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>niepoprawna</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>niepoprawny</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>nie w pełni zweryfikowana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>nie w pełni zweryfikowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>poprawnie zweryfikowana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>poprawnie zweryfikowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> nieweryfikowalny</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> niepoprawny</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> nie w pełni zweryfikowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rodzaj pieczęci: kwalifikowana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rodzaj podpisu: kwalifikowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rodzaj pieczęci: zaawansowana, weryfikowana kwalifikowanym certyfikatem</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rodzaj podpisu: zaawansowany, weryfikowany kwalifikowanym certyfikatem</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rodzaj pieczęci: niekwalifikowana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Rodzaj podpisu: niekwalifikowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Certyfikat jest certyfikatem kwalifikowanym</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Certyfikat NIE jest certyfikatem kwalifikowanym</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>SelectFilesWizardPage</name>
     <message>
         <source>Pliki z podpisami</source>
@@ -3071,6 +3900,10 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
     </message>
     <message>
         <source>Użytkownik nie posiada ważnego certyfikatu do podpisu!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Błąd zapisywania certyfikatu do bufora: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -4014,6 +4847,34 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
         <source>Anglia</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Brak listy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Załadowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Niezaładowana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nieznany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ostatnio pobrana</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adres listy</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TokenDetailsWidget</name>
@@ -4161,215 +5022,6 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
     <name>XmlDocumentTypeComboBox</name>
     <message>
         <source>Dodaj nowy ...</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>certextensions</name>
-    <message>
-        <source>nierozpoznany typ zastosowania</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Od</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Certyfikat urzędu</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Certyfikat użytkownika końcowego</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Maksymalna długość ścieżki certyfikacji </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Organizacja: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Numery referencyjne: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Tekst powiadomienia:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nierozpoznane dane!</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kwalifikator typu CPS</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kwalifikator typu UserNotice (powiadomienie użytkownika)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Kwalifikator o identyfikatorze: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Mapowanie polityki </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> na politykę </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Parametry certyfikatu wystawcy:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Numer seryjny: </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nazwa wystawcy</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Włączone wymuszanie obecności akceptowanych polityk na ścieżce począwszy od certyfikatu nr </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Włączony zakaz mapowania polityk na ścieżce począwszy od certyfikatu nr </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Włączony zakaz używania identyfikatora ANY POLICY począwszy od certyfikatu nr </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Punkt dystrybucji CRL</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nazwa punktu dystrybucji (pełna nazwa)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nazwa punktu dystrybucji (nazwa względna)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Przyczyny unieważnień w dystrybuowanych listach CRL</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wystawca dystrybuowanych list CRL</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Metoda dostępu: OCSP</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Metoda dostępu: wystawcy certyfikatów urzędu</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Metoda dostępu: repozytorium urzędu</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Metoda dostępu: sygnatura czasowa</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Metoda dostępu: nieznana</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>krytyczne</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>niekrytyczne</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Inna nazwa</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Adres poczty elektronicznej (e-mail)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nazwa domeny internetowej DNS</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Adres X.400</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Identyfikator wyróżniający</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Identyfikator URI</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Adres IP</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Zarejestrowany identyfikator</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nieznany typ</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>certificatecard</name>
-    <message>
-        <source>nie określone</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>certificatemodel</name>
-    <message>
-        <source>&lt;nieznany algorytm klucza&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ważność</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ważny od : </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>ważny do : </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Klucz publiczny</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Wersja certyfikatu</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Numer seryjny</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
