@@ -1,6 +1,6 @@
 // The program's catalogues: each language the program ships switches the
-// open main window and settings dialog to it, leaving no Polish text in their
-// widgets; some main-window texts checked exactly; Qt's standard buttons
+// open main window (each view), the settings dialog and the signature options
+// window to it, leaving no Polish text in their widgets; some main-window texts checked exactly; Qt's standard buttons
 // follow the language, Polish included; the language list offers what is
 // shipped and shows the language in use.
 
@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/settingsdialog.h"
 #include "src/qtgui/settingsgeneralwidget.h"
+#include "src/qtgui/settingssignaturedialog.h"
 #include "src/qtgui/settingstabwidget.h"
 #include "src/qtgui/tests/settingstest.h"
 
@@ -90,7 +92,8 @@ bool looksPolish(const QString &text, const std::set<QString> &translated)
     for (const LanguageEntry &entry : languageTable())
         if (text.trimmed() == QString::fromStdString(entry.nativeName))
             return false;
-    return text.contains(letters) || text.contains(polishWords()) || translated.count(text);
+    // Short names ("OK", "PIN") may stay as they are in a translation.
+    return text.contains(letters) || text.contains(polishWords()) || (text.size() > 3 && translated.count(text));
 }
 
 // A widget the user can reach: neither it nor a parent is hidden, except the
@@ -109,7 +112,9 @@ std::vector<std::pair<QString, QString>> shownTexts(QWidget *top)
     std::vector<std::pair<QString, QString>> texts;
     const auto add = [&texts](const QWidget *widget, const char *what, const QString &text) {
         if (!text.trimmed().isEmpty())
-            texts.emplace_back(widget->objectName() + QLatin1Char('.') + QLatin1String(what), text);
+            texts.emplace_back(QLatin1String(widget->metaObject()->className()) + QLatin1Char(' ') +
+                                   widget->objectName() + QLatin1Char('.') + QLatin1String(what),
+                               text);
     };
     add(top, "windowTitle", top->windowTitle());
     for (QWidget *widget : top->findChildren<QWidget *>()) {
@@ -194,6 +199,13 @@ TEST_F(Translations, NoPolishTextLeftInTheMainWindowAndTheSettingsDialog)
         polish += looksPolish(text, {});
     EXPECT_GT(polish, 50);
 
+    // The options window of the signing dialog, in both modes.
+    SettingsSignatureDialog signatureOptions(false, nullptr);
+    SettingsSignatureDialog sealOptions(true, nullptr);
+    signatureOptions.show();
+    sealOptions.show();
+    const OrvalisMainDialog::Form &f = *window.form();
+
     for (const LanguageEntry &entry : shippedLanguages()) {
         if (entry.code == "pl")
             continue;
@@ -201,9 +213,17 @@ TEST_F(Translations, NoPolishTextLeftInTheMainWindowAndTheSettingsDialog)
         choose(dialog, QString::fromStdString(entry.code));
         ASSERT_FALSE(appTranslator.isEmpty()) << "the catalogue holds no translation";
         const std::set<QString> translated = translatedSources(messages);
-        for (QWidget *top : {static_cast<QWidget *>(&window), static_cast<QWidget *>(&dialog)})
+        const auto check = [&translated](QWidget *top) {
             for (const auto &[where, text] : shownTexts(top))
                 EXPECT_FALSE(looksPolish(text, translated)) << where.toStdString() << ": " << text.toStdString();
+        };
+        // Each view of the main window's button column.
+        for (QPushButton *view : {f.advancedViewButton, f.cardsOperationsButton, f.normalViewButton}) {
+            view->click();
+            check(&window);
+        }
+        for (QWidget *top : std::initializer_list<QWidget *>{&dialog, &signatureOptions, &sealOptions})
+            check(top);
     }
 }
 
