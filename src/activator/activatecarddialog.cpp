@@ -64,8 +64,7 @@ ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     ui->btnActivate->setEnabled(true);
     setPin2Visible(false);
 
-    QString language = guiCtx().language();
-    if (language.isEmpty()) language = QString::fromStdString(systemLanguageCode());
+    const QString language = QString::fromStdString(usableLanguageCode(guiCtx().language().toStdString()));
     languages_ = std::make_unique<QStandardItemModel>();
     buildLanguageModel(*languages_);
     ui->languageComboBox->setModel(languages_.get());

@@ -1,5 +1,7 @@
 #include "src/orvalis-zVeraConfiguration/cloudconfigurationdialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -141,7 +143,7 @@ CloudConfigurationDialog::CloudConfigurationDialog(QWidget *parent, const std::s
     const QString code = QString::fromStdString(language);
     buildLanguageMenu(code);
     form.backButton->hide();
-    setLanguage(code.isEmpty() ? QString::fromStdString(systemLanguageCode()) : code);
+    setLanguage(QString::fromStdString(usableLanguageCode(language)));
     chooseConfigurationPathAtStart();
 }
 
@@ -314,7 +316,8 @@ void CloudConfigurationDialog::buildLanguageMenu(const QString &language) {
     form.languageMenu->setWindowFlags(form.languageMenu->windowFlags() | Qt::FramelessWindowHint |
                                       Qt::NoDropShadowWindowHint);
     form.languageMenu->setAttribute(Qt::WA_TranslucentBackground);
-    for (const LanguageEntry &entry : languageTable()) {
+    const std::vector<LanguageEntry> languages = shippedLanguages();
+    for (const LanguageEntry &entry : languages) {
         QAction *action = form.languageMenu->addAction(QLatin1Char(' ') + QString::fromStdString(entry.nativeName));
         action->setShortcut(QKeySequence());
         const QString code = QString::fromStdString(entry.code);
@@ -325,11 +328,9 @@ void CloudConfigurationDialog::buildLanguageMenu(const QString &language) {
     }
     form.languageToolButton->setMenu(form.languageMenu);
     form.languageToolButton->setPopupMode(QToolButton::InstantPopup);
-    const std::string wanted = language.isEmpty() ? systemLanguageCode() : language.toStdString();
-    int index = languageIndexByCode(wanted);
-    if (index < 0) index = 0;
+    const int index = std::max(0, languageIndexByCode(usableLanguageCode(language.toStdString())));
     form.languageToolButton->setText(QLatin1Char(' ') +
-                                     QString::fromStdString(languageTable()[static_cast<std::size_t>(index)].nativeName));
+                                     QString::fromStdString(languages[static_cast<std::size_t>(index)].nativeName));
 }
 
 void CloudConfigurationDialog::setLanguage(const QString &language) {
@@ -345,7 +346,7 @@ void CloudConfigurationDialog::setLanguage(const QString &language) {
     const int index = languageIndexByCode(code.toStdString());
     if (index >= 0)
         form.languageToolButton->setText(
-            QLatin1Char(' ') + QString::fromStdString(languageTable()[static_cast<std::size_t>(index)].nativeName));
+            QLatin1Char(' ') + QString::fromStdString(shippedLanguages()[static_cast<std::size_t>(index)].nativeName));
 }
 
 void CloudConfigurationDialog::showBox(int icon, const QString &text) {

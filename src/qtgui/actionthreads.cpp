@@ -22,11 +22,6 @@ constexpr int kFileEntry = 1002;
 constexpr int kResultLine = 0;
 const char kRedDocumentImage[] = ":/images/images/doc_red.png";
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrvalisAbstractActionQThread", text);
-}
-
 // Built from the file, so that no pixmap is made off the GUI thread.
 QIcon redDocumentIcon()
 {
@@ -111,11 +106,11 @@ int OrvalisAbstractActionQThread::processFile(OVResultEvent *event)
         code = task(taskParam, event);
         if (code == 46 || code == 146) {
             context.checkRemoteTokenSession();
-            requestMessage(tr("Błędny Pin!"));
+            requestMessage(QCoreApplication::translate("OrvalisAbstractActionQThread", "Błędny Pin!"));
             continue;
         }
         if (code == 35) {
-            requestMessage(tr("Brak Pinu tokenu do podpisu!"));
+            requestMessage(QCoreApplication::translate("OrvalisAbstractActionQThread", "Brak Pinu tokenu do podpisu!"));
             continue;
         }
         if (isSuccess(code))
@@ -140,13 +135,13 @@ int OrvalisAbstractActionQThread::preTask(QSharedPointer<OVTaskParam> param, OVR
         switch (context.currentAction) {
         case 2:
         case 3:
-            event->resultItem = fileEntry(*param, true, tr("Błąd weryfikacji podpisu: ") + error);
+            event->resultItem = fileEntry(*param, true, QCoreApplication::translate("OrvalisAbstractActionQThread", "Błąd weryfikacji podpisu: ") + error);
             break;
         case 8:
-            event->resultItem = fileEntry(*param, false, tr("Błąd tworzenia postaci LONG: ") + error);
+            event->resultItem = fileEntry(*param, false, QCoreApplication::translate("OrvalisAbstractActionQThread", "Błąd tworzenia postaci LONG: ") + error);
             break;
         case 9:
-            event->resultItem = fileEntry(*param, false, tr("Błąd tworzenia postaci archiwalnej: ") + error);
+            event->resultItem = fileEntry(*param, false, QCoreApplication::translate("OrvalisAbstractActionQThread", "Błąd tworzenia postaci archiwalnej: ") + error);
             break;
         default:
             break;
@@ -160,7 +155,7 @@ int OrvalisAbstractActionQThread::preTask(QSharedPointer<OVTaskParam> param, OVR
 
 int OrvalisAbstractActionQThread::skipFile(QSharedPointer<OVTaskParam> param, OVResultEvent *event)
 {
-    const QString message = tr("Dokument pominięty na żądanie użytkownika");
+    const QString message = QCoreApplication::translate("OrvalisAbstractActionQThread", "Dokument pominięty na żądanie użytkownika");
     switch (guiCtx().currentAction) {
     case 1:
     case 5:
@@ -260,7 +255,7 @@ int ActionThreadVerify::task(QSharedPointer<OVTaskParam> param, OVResultEvent *e
     if (code > 10 && event->resultItem) {
         event->resultItem->setIcon(0, redDocumentIcon());
         auto *child = new QTreeWidgetItem(kResultLine);
-        child->setText(0, tr("Błąd weryfikacji podpisu: ") + context.errorText(code));
+        child->setText(0, QCoreApplication::translate("OrvalisAbstractActionQThread", "Błąd weryfikacji podpisu: ") + context.errorText(code));
         event->resultItem->addChild(child);
     }
     return code;

@@ -59,13 +59,13 @@ QString CardServiceConnector::problemCodeText(const std::string &code) {
         const char *text;
     };
     static const Entry table[] = {
-        {"INVALID_NUMBER_OF_SIGNATURES", QT_TR_NOOP("Niepoprawna liczba podpisów")},
-        {"INVALID_TIME_IN_GET_PIN2_REQUEST", QT_TR_NOOP("Błędny czas żądania!")},
-        {"NO_TIME_IN_GET_PIN2_REQUEST", QT_TR_NOOP("Brak czasu w żądaniu!")},
-        {"CERT_NOT_BELONGING_TO_CARD", QT_TR_NOOP("Certyfikat nie pasuje do karty!")},
-        {"INTERNAL_ERROR", QT_TR_NOOP("Błąd wewnętrzny serwera!")},
-        {"SIGN_VERIF_ERROR", QT_TR_NOOP("Błąd weryfikacji podpisu!")},
-        {"CERTIFICATE_BAD_FORMAT", QT_TR_NOOP("Certyfikat ma zły format!")},
+        {"INVALID_NUMBER_OF_SIGNATURES", QT_TRANSLATE_NOOP("QObject", "Niepoprawna liczba podpisów")},
+        {"INVALID_TIME_IN_GET_PIN2_REQUEST", QT_TRANSLATE_NOOP("QObject", "Błędny czas żądania!")},
+        {"NO_TIME_IN_GET_PIN2_REQUEST", QT_TRANSLATE_NOOP("QObject", "Brak czasu w żądaniu!")},
+        {"CERT_NOT_BELONGING_TO_CARD", QT_TRANSLATE_NOOP("QObject", "Certyfikat nie pasuje do karty!")},
+        {"INTERNAL_ERROR", QT_TRANSLATE_NOOP("QObject", "Błąd wewnętrzny serwera!")},
+        {"SIGN_VERIF_ERROR", QT_TRANSLATE_NOOP("QObject", "Błąd weryfikacji podpisu!")},
+        {"CERTIFICATE_BAD_FORMAT", QT_TRANSLATE_NOOP("QObject", "Certyfikat ma zły format!")},
     };
     for (const Entry &entry : table)
         if (code == entry.code) return QObject::tr(entry.text);

@@ -67,9 +67,9 @@ void CardServiceConnector::release() {
 void CardServiceConnector::init() {
     OrvGuiCtx &context = guiCtx();
     if (context.guiConfig) m_serverAddress = context.guiConfig->GuiCardHost.toStdString();
-    if (m_serverAddress.empty()) fail(QT_TR_NOOP("Konfiguracja: Brak zdefiniowanego adresu serwera."));
+    if (m_serverAddress.empty()) fail(QT_TRANSLATE_NOOP("QObject", "Konfiguracja: Brak zdefiniowanego adresu serwera."));
     if (!startsWith(m_serverAddress, "http://") && !startsWith(m_serverAddress, "https://"))
-        fail(QT_TR_NOOP("Konfiguracja: Adres serwera recertyfikacji jest w niepoprawnym formacie."));
+        fail(QT_TRANSLATE_NOOP("QObject", "Konfiguracja: Adres serwera recertyfikacji jest w niepoprawnym formacie."));
     m_useTls = !startsWith(m_serverAddress, "http://");
     m_serverAddress = rewriteServiceUrl(m_serverAddress);
     logInfo("CardServiceConnector server address: " + m_serverAddress);
@@ -79,7 +79,7 @@ void CardServiceConnector::init() {
     QCoreApplication *application = QCoreApplication::instance();
     const bool guiThread = !application || QThread::currentThread() == application->thread();
     if (!(guiThread || context.tlsReady) || !context.initOrvTls())
-        fail(QT_TR_NOOP("Błąd inicjowania kontekstu TLS."));
+        fail(QT_TRANSLATE_NOOP("QObject", "Błąd inicjowania kontekstu TLS."));
     m_soapCryptCtx = std::make_unique<SoapCryptCtx>(this, context.tlsCtx, m_useTls);
     m_config = std::make_unique<CardService::CardServiceConfig>();
     // The proxy's binding installed the generated table: the configured one
@@ -95,7 +95,7 @@ void CardServiceConnector::init() {
     QString host, proxyUser, password;
     int port = 0;
     if (!OVGuiUtils::proxyForUrl(QString::fromStdString(m_serverAddress), host, port, proxyUser, password))
-        fail(QT_TR_NOOP("Konfiguracja: Błąd podczas odczytu ustawień proxy."));
+        fail(QT_TRANSLATE_NOOP("QObject", "Konfiguracja: Błąd podczas odczytu ustawień proxy."));
     m_proxyHost = host.toStdString();
     m_proxyUser = proxyUser.toStdString();
     m_proxyPassword = password.toStdString();

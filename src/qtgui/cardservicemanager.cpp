@@ -85,8 +85,8 @@ std::vector<CertificateDesc> qualifyingCertificates(ORVctx *context) {
     if (const int code = orvPkcs11GetTokenIterator(context, &iterator); code != 0) {
         orvDeleteObject(iterator);
         logError("orvPkcs11GetTokenIterator: " + engineErrorText(code));
-        fail(code == EORV_PKCS_NOT_INIT ? QT_TR_NOOP("Błąd podczas inicjowania bibliotek PKCS#11!")
-                                        : QT_TR_NOOP("Nie udało się przeszukać dostępnych certyfikatów!"));
+        fail(code == EORV_PKCS_NOT_INIT ? QT_TRANSLATE_NOOP("QObject", "Błąd podczas inicjowania bibliotek PKCS#11!")
+                                        : QT_TRANSLATE_NOOP("QObject", "Nie udało się przeszukać dostępnych certyfikatów!"));
     }
     releaseEngineObject iteratorGuard(iterator);
     for (;;) {
@@ -140,7 +140,7 @@ bool CardServiceManager::checkAdminPinAvailable(const QString &libraryPath, cons
     const std::vector<CertificateDesc> crtList = qualifyingCertificates(guiCtx().coreCtx);
     if (crtList.empty()) {
         logError("CardServiceManager::checkAdminPinAvailable no qualifying certificate");
-        fail(QT_TR_NOOP("Nie można zmienić PIN'u jeżeli nie ma na karcie żadnego certyfikatu."));
+        fail(QT_TRANSLATE_NOOP("QObject", "Nie można zmienić PIN'u jeżeli nie ma na karcie żadnego certyfikatu."));
     }
     const std::vector<std::uint8_t> &der = crtList.front().certificateDer;
     const bool available = CardServiceConnector::checkAdminPinAvailable(
@@ -168,7 +168,7 @@ bool CardServiceManager::authentication(const QString &libraryPath, const QStrin
                           QObject::tr("W celu autoryzacji zostaniesz teraz poproszony o podanie PIN'u do podpisu."),
                           QMessageBox::Ok | QMessageBox::Cancel, nullptr,
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
-    if (box.exec() != QMessageBox::Ok) fail(QT_TR_NOOP("Anulowano operację."));
+    if (box.exec() != QMessageBox::Ok) fail(QT_TRANSLATE_NOOP("QObject", "Anulowano operację."));
 
     setWaitCursor();
     setSkipCertificateChecks(1);
@@ -187,7 +187,7 @@ QString CardServiceManager::getAdminPinFromServer(const QString &cardSerialNumbe
     releaseEngineBuffer outputGuard(output, &outputLength);
     if (code != 0) {
         logError("orvProtectMessageMem: " + engineErrorText(code));
-        fail(QT_TR_NOOP("Nie udało się pobrać z serwera PUK'u do karty."));
+        fail(QT_TRANSLATE_NOOP("QObject", "Nie udało się pobrać z serwera PUK'u do karty."));
     }
     const QByteArray signedRequest(reinterpret_cast<const char *>(output), outputLength);
     const QString adminPin = CardServiceConnector::getAdminPin(cardSerialNumber, signedRequest);
@@ -198,7 +198,7 @@ QString CardServiceManager::getAdminPinFromServer(const QString &cardSerialNumbe
 QString CardServiceManager::getAdminPin(const QString &libraryPath, const QString &tokenName,
                                         const QString &cardSerialNumber) {
     try {
-        if (!authentication(libraryPath, tokenName)) fail(QT_TR_NOOP("Autoryzacja zakończona niepowodzeniem."));
+        if (!authentication(libraryPath, tokenName)) fail(QT_TRANSLATE_NOOP("QObject", "Autoryzacja zakończona niepowodzeniem."));
         PleaseWaitDialog wait(nullptr);
         return getAdminPinFromServer(cardSerialNumber);
     } catch (const std::runtime_error &e) {

@@ -90,16 +90,22 @@ void addRawValue(Extension &extension, CertTextNode &node)
 void addKeyUsage(Extension &extension, CertTextNode &node)
 {
     static const char *const bitTexts[] = {
-        "do podpisów,", "niezaprzeczalność,", "do szyfrowania kluczy,", "do szyfrowania danych,",
-        "do uzgadniania kluczy,", "do podpisywania certyfikatów,", "do podpisywania CRL-i,",
-        "tylko do szyfrowania,", "tylko do deszyfrowania,"};
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do podpisów,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "niezaprzeczalność,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do szyfrowania kluczy,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do szyfrowania danych,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do uzgadniania kluczy,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do podpisywania certyfikatów,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "do podpisywania CRL-i,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "tylko do szyfrowania,"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "tylko do deszyfrowania,")};
     ASNbitstr bits;
     decodeValue(extension, bits);
     QString text;
     for (int bit = 0; bit < 9; ++bit)
         if (bits.getBit(bit))
             text += tr(bitTexts[bit]);
-    node.add(text.isEmpty() ? tr("nierozpoznany typ zastosowania") : text);
+    node.add(text.isEmpty() ? QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "nierozpoznany typ zastosowania") : text);
 }
 
 QString timeText(ASNany &element)
@@ -126,7 +132,7 @@ void addPrivateKeyUsagePeriod(Extension &extension, CertTextNode &node)
         ASNany &element = *period.GetNext(at);
         require((element.tag == 0x80 || element.tag == 0x81) && element.tag > lastTag);
         lastTag = element.tag;
-        items << (element.tag == 0x80 ? tr("Od") : tr("Do")) + QStringLiteral(": ") + timeText(element);
+        items << (element.tag == 0x80 ? QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Od") : QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Do")) + QStringLiteral(": ") + timeText(element);
     }
     for (const QString &item : items)
         node.add(item);
@@ -154,9 +160,9 @@ void addBasicConstraints(Extension &extension, CertTextNode &node)
     BasicConstraints constraints;
     decodeValue(extension, constraints);
     QStringList items;
-    items << (constraints.cA.value() != 0 ? tr("Certyfikat urzędu") : tr("Certyfikat użytkownika końcowego"));
+    items << (constraints.cA.value() != 0 ? QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Certyfikat urzędu") : QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Certyfikat użytkownika końcowego"));
     if (constraints.pathLenConstraintPresent)
-        items << tr("Maksymalna długość ścieżki certyfikacji ") + number(constraints.pathLenConstraint);
+        items << QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Maksymalna długość ścieżki certyfikacji ") + number(constraints.pathLenConstraint);
     for (const QString &item : items)
         node.add(item);
 }
@@ -216,7 +222,7 @@ void addUserNotice(ASNany &qualifier, CertTextNode &node)
         ASNsequenceList<ASNinteger> numbers;
         if (numbers.decodeFromAny(*parts.GetTail()) != 1)
             return;
-        rendered.add(tr("Organizacja: ") + organizationText(*parts.GetHead()));
+        rendered.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Organizacja: ") + organizationText(*parts.GetHead()));
         QStringList numberTexts;
         for (ListPosition n = numbers.GetHeadPosition(); n;) {
             QString text;
@@ -225,15 +231,15 @@ void addUserNotice(ASNany &qualifier, CertTextNode &node)
             numberTexts << text;
         }
         if (!numberTexts.isEmpty())
-            rendered.add(tr("Numery referencyjne: ") + numberTexts.join(QLatin1Char(',')));
+            rendered.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Numery referencyjne: ") + numberTexts.join(QLatin1Char(',')));
     }
     if (explicitText) {
         bool known = false;
         const QByteArray bytes = explicitTextBytes(*explicitText, known);
         if (!known)
-            rendered.add(tr("Tekst powiadomienia:")).add(tr("Nierozpoznane dane!"));
+            rendered.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Tekst powiadomienia:")).add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nierozpoznane dane!"));
         else if (!bytes.isEmpty())
-            addWrappedTextItems(rendered.add(tr("Tekst powiadomienia:")), bytes);
+            addWrappedTextItems(rendered.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Tekst powiadomienia:")), bytes);
     }
     node.children = std::move(rendered.children);
 }
@@ -250,14 +256,14 @@ void addCertificatePolicies(Extension &extension, CertTextNode &node)
         for (ListPosition q = policy.policyQualifiers.GetHeadPosition(); q;) {
             PolicyQualifierInfo &qualifier = *policy.policyQualifiers.GetNext(q);
             if (qualifier.policyQualifierId == "1.3.6.1.5.5.7.2.1") {
-                policyNode.add(tr("Kwalifikator typu CPS"))
+                policyNode.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Kwalifikator typu CPS"))
                     .add(QString::fromLocal8Bit(reinterpret_cast<const char *>(qualifier.qualifier.contentData()),
                                                 qualifier.qualifier.contentLen));
             } else if (qualifier.policyQualifierId == "1.3.6.1.5.5.7.2.2") {
                 addUserNotice(qualifier.qualifier,
-                              policyNode.add(tr("Kwalifikator typu UserNotice (powiadomienie użytkownika)")));
+                              policyNode.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Kwalifikator typu UserNotice (powiadomienie użytkownika)")));
             } else {
-                policyNode.add(tr("Kwalifikator o identyfikatorze: ") + oidText(qualifier.policyQualifierId))
+                policyNode.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Kwalifikator o identyfikatorze: ") + oidText(qualifier.policyQualifierId))
                     .add(derHex(qualifier.qualifier));
             }
         }
@@ -270,7 +276,7 @@ void addPolicyMappings(Extension &extension, CertTextNode &node)
     decodeValue(extension, mappings);
     for (ListPosition at = mappings.GetHeadPosition(); at;) {
         PolicyMapping &mapping = *mappings.GetNext(at);
-        node.add(tr("Mapowanie polityki ") + oidText(mapping.issuerDomainPolicy) + tr(" na politykę ") +
+        node.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Mapowanie polityki ") + oidText(mapping.issuerDomainPolicy) + QCoreApplication::translate("CertExtensionsQTreeWidgetItem", " na politykę ") +
                  oidText(mapping.subjectDomainPolicy));
     }
 }
@@ -295,9 +301,9 @@ void addAuthorityKeyIdentifier(Extension &extension, CertTextNode &node)
     if (identifier.keyIdentifierPresent)
         node.add(hexOf(identifier.keyIdentifier));
     if (identifier.issuerAndSerialPresent) {
-        CertTextNode &issuer = node.add(tr("Parametry certyfikatu wystawcy:"));
-        issuer.add(tr("Numer seryjny: ") + serialText(identifier) + QStringLiteral(" (HEX)"));
-        addGeneralNames(issuer.add(tr("Nazwa wystawcy")), identifier.authorityCertIssuer);
+        CertTextNode &issuer = node.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Parametry certyfikatu wystawcy:"));
+        issuer.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Numer seryjny: ") + serialText(identifier) + QStringLiteral(" (HEX)"));
+        addGeneralNames(issuer.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nazwa wystawcy")), identifier.authorityCertIssuer);
     }
 }
 
@@ -307,10 +313,10 @@ void addPolicyConstraints(Extension &extension, CertTextNode &node)
     decodeValue(extension, constraints);
     QStringList items;
     if (constraints.requireExplicitPolicyPresent)
-        items << tr("Włączone wymuszanie obecności akceptowanych polityk na ścieżce począwszy od certyfikatu nr ") +
+        items << QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Włączone wymuszanie obecności akceptowanych polityk na ścieżce począwszy od certyfikatu nr ") +
                      number(constraints.requireExplicitPolicy);
     if (constraints.inhibitPolicyMappingPresent)
-        items << tr("Włączony zakaz mapowania polityk na ścieżce począwszy od certyfikatu nr ") +
+        items << QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Włączony zakaz mapowania polityk na ścieżce począwszy od certyfikatu nr ") +
                      number(constraints.inhibitPolicyMapping);
     for (const QString &item : items)
         node.add(item);
@@ -328,7 +334,7 @@ void addInhibitAnyPolicy(Extension &extension, CertTextNode &node)
 {
     ASNinteger skipCerts;
     decodeValue(extension, skipCerts);
-    node.add(tr("Włączony zakaz używania identyfikatora ANY POLICY począwszy od certyfikatu nr ") + number(skipCerts));
+    node.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Włączony zakaz używania identyfikatora ANY POLICY począwszy od certyfikatu nr ") + number(skipCerts));
 }
 
 void addQcStatements(Extension &extension, CertTextNode &node)
@@ -357,32 +363,38 @@ QString rdnText(RDname &rdn)
 void addDistributionPoints(Extension &extension, CertTextNode &node)
 {
     static const char *const reasonTexts[] = {
-        "nieużywane", "kompromitacja klucza", "kompromitacja klucza urzędu", "zmiana przynależności użytkownika",
-        "wymiana klucza", "zakończenie działalności", "zawieszenie certyfikatu",
-        "cofnięcie przywileju zawartego w certyfikacie", "kompromitacja urzędu certyfikacji atrybutów"};
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "nieużywane"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "kompromitacja klucza"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "kompromitacja klucza urzędu"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "zmiana przynależności użytkownika"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "wymiana klucza"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "zakończenie działalności"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "zawieszenie certyfikatu"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "cofnięcie przywileju zawartego w certyfikacie"),
+        QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "kompromitacja urzędu certyfikacji atrybutów")};
     CRLDistributionPoints points;
     decodeValue(extension, points);
     int index = 0;
     for (ListPosition at = points.GetHeadPosition(); at;) {
         DistributionPoint &point = *points.GetNext(at);
         CertTextNode &pointNode =
-            node.add(QStringLiteral("[%1]").arg(++index) + tr("Punkt dystrybucji CRL"));
+            node.add(QStringLiteral("[%1]").arg(++index) + QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Punkt dystrybucji CRL"));
         if (point.distributionPointPresent) {
             if (point.distributionPoint.chosenIndex() == 0)
-                addGeneralNames(pointNode.add(tr("Nazwa punktu dystrybucji (pełna nazwa)")),
+                addGeneralNames(pointNode.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nazwa punktu dystrybucji (pełna nazwa)")),
                                 point.distributionPoint.fullName);
             else if (point.distributionPoint.chosenIndex() == 1)
-                pointNode.add(tr("Nazwa punktu dystrybucji (nazwa względna)"))
+                pointNode.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nazwa punktu dystrybucji (nazwa względna)"))
                     .add(rdnText(point.distributionPoint.nameRelativeToCRLIssuer));
         }
         if (point.reasonsPresent) {
-            CertTextNode &reasons = pointNode.add(tr("Przyczyny unieważnień w dystrybuowanych listach CRL"));
+            CertTextNode &reasons = pointNode.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Przyczyny unieważnień w dystrybuowanych listach CRL"));
             for (int bit = 0; bit < 9; ++bit)
                 if (point.reasons.getBit(bit))
                     reasons.add(tr(reasonTexts[bit]));
         }
         if (point.cRLIssuerPresent)
-            addGeneralNames(pointNode.add(tr("Wystawca dystrybuowanych list CRL")), point.cRLIssuer);
+            addGeneralNames(pointNode.add(QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Wystawca dystrybuowanych list CRL")), point.cRLIssuer);
     }
 }
 
@@ -395,15 +407,15 @@ void addAuthorityInfoAccess(Extension &extension, CertTextNode &node)
         const ASNobjectId &method = description.accessMethod;
         QString methodText;
         if (method == "1.3.6.1.5.5.7.48.1")
-            methodText = tr("Metoda dostępu: OCSP");
+            methodText = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Metoda dostępu: OCSP");
         else if (method == "1.3.6.1.5.5.7.48.2")
-            methodText = tr("Metoda dostępu: wystawcy certyfikatów urzędu");
+            methodText = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Metoda dostępu: wystawcy certyfikatów urzędu");
         else if (method == "1.3.6.1.5.5.7.48.5")
-            methodText = tr("Metoda dostępu: repozytorium urzędu");
+            methodText = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Metoda dostępu: repozytorium urzędu");
         else if (method == "1.3.6.1.5.5.7.48.3")
-            methodText = tr("Metoda dostępu: sygnatura czasowa");
+            methodText = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Metoda dostępu: sygnatura czasowa");
         else
-            methodText = tr("Metoda dostępu: nieznana");
+            methodText = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Metoda dostępu: nieznana");
         QString label;
         QString value;
         generalNameText(description.accessLocation, label, value);
@@ -418,30 +430,58 @@ struct KnownExtension {
 };
 
 const KnownExtension knownExtensions[] = {
-    {"2.5.29.9", "Atrybuty katalogu podmiotu (SubjectDirectoryAttributes)", addRawValue},
+    {"2.5.29.9",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Atrybuty katalogu podmiotu (SubjectDirectoryAttributes)"),
+     addRawValue},
     {"2.5.29.14", "Identyfikator klucza podmiotu (SubjectKeyIdentifier)",
      [](Extension &e, CertTextNode &n) {
          ASNoctstr keyId;
          decodeValue(e, keyId);
          n.add(hexOf(keyId));
      }},
-    {"2.5.29.15", "Zastosowanie klucza (KeyUsage)", addKeyUsage},
-    {"2.5.29.16", "Okres stosowania klucza prywatnego (PrivateKeyUsagePeriod)", addPrivateKeyUsagePeriod},
-    {"2.5.29.17", "Nazwa alternatywna podmiotu (SubjectAltName)", addAltNames},
-    {"2.5.29.18", "Nazwa alternatywna wystawcy (IssuerAltName)", addAltNames},
-    {"2.5.29.19", "Podstawowe ograniczenia (BasicConstraints)", addBasicConstraints},
-    {"2.5.29.29", "Wystawca certyfikatu (CertificateIssuer)", addAltNames},
-    {"2.5.29.30", "Ograniczenia nazw (NameConstraints)", addRawValue},
-    {"2.5.29.32", "Polityki certyfikatu (CertificatePolicies)", addCertificatePolicies},
-    {"2.5.29.33", "Mapowanie polityk (PolicyMappings)", addPolicyMappings},
-    {"2.5.29.35", "Identyfikator klucza wystawcy (AuthorityKeyIdentifier)", addAuthorityKeyIdentifier},
-    {"2.5.29.36", "Ograniczenia polityk (PolicyConstraints)", addPolicyConstraints},
-    {"2.5.29.37", "Rozszerzone zastosowania klucza (ExtendedKeyUsage)", addExtendedKeyUsage},
-    {"2.5.29.54", "InhibitAnyPolicy (zabronione używanie identyfikatora ANY POLICY)", addInhibitAnyPolicy},
-    {"1.3.6.1.5.5.7.1.3", "Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements)", addQcStatements},
-    {"2.5.29.31", "Punkt dystrybucji list CRL (CrlDistibutionPoint)", addDistributionPoints},
-    {"2.5.29.46", "Punkt dystrybucji najnowszej listy CRL (Freshest CRL)", addDistributionPoints},
-    {"1.3.6.1.5.5.7.1.1", "Dostęp do informacji o wystawcy (AuthorityInfoAccess)", addAuthorityInfoAccess},
+    {"2.5.29.15", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Zastosowanie klucza (KeyUsage)"), addKeyUsage},
+    {"2.5.29.16",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Okres stosowania klucza prywatnego (PrivateKeyUsagePeriod)"),
+     addPrivateKeyUsagePeriod},
+    {"2.5.29.17", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Nazwa alternatywna podmiotu (SubjectAltName)"),
+     addAltNames},
+    {"2.5.29.18", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Nazwa alternatywna wystawcy (IssuerAltName)"),
+     addAltNames},
+    {"2.5.29.19", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Podstawowe ograniczenia (BasicConstraints)"),
+     addBasicConstraints},
+    {"2.5.29.29", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Wystawca certyfikatu (CertificateIssuer)"),
+     addAltNames},
+    {"2.5.29.30", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Ograniczenia nazw (NameConstraints)"),
+     addRawValue},
+    {"2.5.29.32", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Polityki certyfikatu (CertificatePolicies)"),
+     addCertificatePolicies},
+    {"2.5.29.33", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Mapowanie polityk (PolicyMappings)"),
+     addPolicyMappings},
+    {"2.5.29.35",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Identyfikator klucza wystawcy (AuthorityKeyIdentifier)"),
+     addAuthorityKeyIdentifier},
+    {"2.5.29.36", QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Ograniczenia polityk (PolicyConstraints)"),
+     addPolicyConstraints},
+    {"2.5.29.37",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Rozszerzone zastosowania klucza (ExtendedKeyUsage)"),
+     addExtendedKeyUsage},
+    {"2.5.29.54",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem",
+                       "InhibitAnyPolicy (zabronione używanie identyfikatora ANY POLICY)"),
+     addInhibitAnyPolicy},
+    {"1.3.6.1.5.5.7.1.3",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem",
+                       "Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements)"),
+     addQcStatements},
+    {"2.5.29.31",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Punkt dystrybucji list CRL (CrlDistibutionPoint)"),
+     addDistributionPoints},
+    {"2.5.29.46",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Punkt dystrybucji najnowszej listy CRL (Freshest CRL)"),
+     addDistributionPoints},
+    {"1.3.6.1.5.5.7.1.1",
+     QT_TRANSLATE_NOOP("CertExtensionsQTreeWidgetItem", "Dostęp do informacji o wystawcy (AuthorityInfoAccess)"),
+     addAuthorityInfoAccess},
 };
 
 const KnownExtension *findKnown(const ASNobjectId &id)
@@ -462,7 +502,7 @@ void addExtension(Extension &extension, CertTextNode &parent)
         title = QString::fromUtf8(known->label);
     else
         title = tr(known->label);
-    title += QStringLiteral(" - ") + (extension.critical.value() != 0 ? tr("krytyczne") : tr("niekrytyczne"));
+    title += QStringLiteral(" - ") + (extension.critical.value() != 0 ? QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "krytyczne") : QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "niekrytyczne"));
     CertTextNode &node = parent.add(title);
     try {
         (known ? known->render : addRawValue)(extension, node);
@@ -513,34 +553,34 @@ void generalNameText(GeneralName &name, QString &label, QString &value)
             label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Microsoft Principal Name");
             value = QString::fromUtf8(reinterpret_cast<const char *>(content.contentData()), content.contentLen);
         } else {
-            label = tr("Inna nazwa");
+            label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Inna nazwa");
             value = oidText(other.typeId) + QStringLiteral(" - ") + hex(content.contentData(), content.contentLen);
         }
         break;
     }
     case 1:
-        label = tr("Adres poczty elektronicznej (e-mail)");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Adres poczty elektronicznej (e-mail)");
         value = ia5Text(name.rfc822Name);
         break;
     case 2:
-        label = tr("Nazwa domeny internetowej DNS");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nazwa domeny internetowej DNS");
         value = ia5Text(name.dNSName);
         break;
     case 3:
-        label = tr("Adres X.400");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Adres X.400");
         break;
     case 4:
-        label = tr("Identyfikator wyróżniający");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Identyfikator wyróżniający");
         OVGuiUtils::dnText(&name.directoryName.inner.rdnSequence, value, 0, 1);
         break;
     case 5:
         break;
     case 6:
-        label = tr("Identyfikator URI");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Identyfikator URI");
         value = ia5Text(name.uniformResourceIdentifier);
         break;
     case 7: {
-        label = tr("Adres IP");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Adres IP");
         ASNoctstr &address = name.iPAddress;
         if (address.length == 4) {
             const std::uint8_t *o = address.valueData();
@@ -551,11 +591,11 @@ void generalNameText(GeneralName &name, QString &label, QString &value)
         break;
     }
     case 8:
-        label = tr("Zarejestrowany identyfikator");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Zarejestrowany identyfikator");
         value = oidText(name.registeredID);
         break;
     default:
-        label = tr("Nieznany typ");
+        label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nieznany typ");
         value = derHex(name);
         break;
     }

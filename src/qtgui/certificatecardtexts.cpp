@@ -160,7 +160,7 @@ QString keyUsageText(SignedCertificate &cert)
                     text += tr(kKeyUsagePhrases[bit]);
     }
     if (text.isEmpty())
-        return tr("nie określone");
+        return QCoreApplication::translate("CertificateDetailsWidget", "nie określone");
     text.chop(2);
     return text;
 }

@@ -39,11 +39,6 @@ constexpr char kWidgetStyle[] =
     "QTreeWidget::item:focus, QTreeWidget::item:selected { background: transparent; border: none; outline: none; }";
 constexpr char kTreeStyle[] = "QTreeWidget { border-bottom: none; margin-bottom: 0px; color: black; }";
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CertificateDetailsWidget", text);
-}
-
 QFont sizedFont(const QFont &base, int points, bool bold)
 {
     QFont font(base);
@@ -186,15 +181,15 @@ void CertificateDetailsWidget::fillDetails(SignedCertificate &cert)
     const QFont labelFont = sizedFont(base, 10, true);
     const QFont valueFont = sizedFont(base, 13, false);
     auto *top = new QTreeWidgetItem(detailsTree);
-    top->setText(0, tr("Szczegóły") + QStringLiteral(":"));
+    top->setText(0, QCoreApplication::translate("CertificateDetailsWidget", "Szczegóły") + QStringLiteral(":"));
     top->setFont(0, labelFont);
     detailsTree->show();
 
     std::string serial;
     cert.tbsCertificate.serialNumber.getHex(serial, true);
     const QString rows[2][2] = {
-        {tr("Numer seryjny"), QString::fromStdString(serial)},
-        {tr("Przeznaczenie klucza"), certificatecard::keyUsageText(cert)},
+        {QCoreApplication::translate("CertificateDetailsWidget", "Numer seryjny"), QString::fromStdString(serial)},
+        {QCoreApplication::translate("CertificateDetailsWidget", "Przeznaczenie klucza"), certificatecard::keyUsageText(cert)},
     };
     for (const auto &row : rows) {
         auto *item = new QTreeWidgetItem(top);

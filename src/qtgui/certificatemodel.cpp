@@ -53,7 +53,7 @@ QString publicKeyText(SignedCertificate &certificate)
     std::string algorithm;
     QString text = getPublicKeyAlgorithmName(algorithm, key.algorithm, false) && !algorithm.empty()
                        ? QString::fromLocal8Bit(algorithm.c_str())
-                       : tr("<nieznany algorytm klucza>");
+                       : QCoreApplication::translate("CertificateTreeWidget", "<nieznany algorytm klucza>");
     const char *curve = ecCurveName(key.algorithm);
     const QString curveText = curve ? QStringLiteral("krzywa standardowa: ") + QString::fromLocal8Bit(curve) : QString();
     const int bits = key.getKeyBits();
@@ -71,15 +71,15 @@ QString publicKeyText(SignedCertificate &certificate)
 void addValueNodes(SignedCertificate &certificate, CertTextNode &parent)
 {
     TBSCertificate &tbs = certificate.tbsCertificate;
-    CertTextNode &validity = parent.add(tr("Ważność"));
-    validity.add(tr("ważny od : ") + dateText(tbs.validity.notBefore));
-    validity.add(tr("ważny do : ") + dateText(tbs.validity.notAfter));
-    parent.add(tr("Klucz publiczny")).add(publicKeyText(certificate));
-    parent.add(tr("Wersja certyfikatu")).add(versionText(tbs));
+    CertTextNode &validity = parent.add(QCoreApplication::translate("CertificateTreeWidget", "Ważność"));
+    validity.add(QCoreApplication::translate("CertificateTreeWidget", "ważny od : ") + dateText(tbs.validity.notBefore));
+    validity.add(QCoreApplication::translate("CertificateTreeWidget", "ważny do : ") + dateText(tbs.validity.notAfter));
+    parent.add(QCoreApplication::translate("CertificateTreeWidget", "Klucz publiczny")).add(publicKeyText(certificate));
+    parent.add(QCoreApplication::translate("CertificateTreeWidget", "Wersja certyfikatu")).add(versionText(tbs));
     const std::string serial(reinterpret_cast<const char *>(tbs.serialNumber.valueData()), tbs.serialNumber.length);
     QString serialText;
     OVGuiUtils::octetStringText(serial, 46, serialText, false);
-    parent.add(tr("Numer seryjny")).add(serialText + QStringLiteral(" (HEX)"));
+    parent.add(QCoreApplication::translate("CertificateTreeWidget", "Numer seryjny")).add(serialText + QStringLiteral(" (HEX)"));
 }
 
 }  // namespace certificatemodel

@@ -14,8 +14,6 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("CertificateTreeWidget", text); }
-
 QTreeWidgetItem *newItem(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &text)
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
@@ -70,10 +68,10 @@ void CertificateTreeWidget::setCertificate(SignedCertificate *cert)
 void CertificateTreeWidget::addCertificateItems(SignedCertificate *cert, QTreeWidgetItem *parent)
 {
     TBSCertificate &tbs = cert->tbsCertificate;
-    QTreeWidgetItem *issuer = newItem(this, parent, tr("Wystawca"));
+    QTreeWidgetItem *issuer = newItem(this, parent, QCoreApplication::translate("CertificateTreeWidget", "Wystawca"));
     DnQTreeWidgetItem::fillItem(&tbs.issuer, issuer);
     issuer->setExpanded(true);
-    QTreeWidgetItem *subject = newItem(this, parent, tr("Podmiot"));
+    QTreeWidgetItem *subject = newItem(this, parent, QCoreApplication::translate("CertificateTreeWidget", "Podmiot"));
     DnQTreeWidgetItem::fillItem(&tbs.subject, subject);
     subject->setExpanded(true);
     CertTextNode values;
@@ -89,7 +87,7 @@ void CertificateTreeWidget::addCertificateItems(SignedCertificate *cert, QTreeWi
     else
         expandAll();
     auto *extensions = new CertExtensionsQTreeWidgetItem(cert);
-    extensions->setText(0, tr("Rozszerzenia"));
+    extensions->setText(0, QCoreApplication::translate("CertificateTreeWidget", "Rozszerzenia"));
     if (parent)
         parent->addChild(extensions);
     else
@@ -122,9 +120,9 @@ void CertificateTreeWidget::addCertificates(QLinkedList<SignedCertificate *> cer
         auto copy = std::make_unique<SignedCertificate>(*cert);
         SignedCertificate *owned = copy.get();
         ownedCertificates.push_back(copy.release());
-        QTreeWidgetItem *heading = newItem(this, nullptr, tr("Certyfikat nr ") + QString::number(++number));
+        QTreeWidgetItem *heading = newItem(this, nullptr, QCoreApplication::translate("CertificateTreeWidget", "Certyfikat nr ") + QString::number(++number));
         if (hasSubjectKeyId(owned, defaultCertificateId)) {
-            heading->setText(0, heading->text(0) + QStringLiteral(" - ") + tr("domyślny"));
+            heading->setText(0, heading->text(0) + QStringLiteral(" - ") + QCoreApplication::translate("CertificateTreeWidget", "domyślny"));
             QFont font = heading->font(0);
             font.setWeight(QFont::Bold);
             heading->setFont(0, font);
@@ -153,9 +151,9 @@ void CertificateTreeWidget::certificateSummary(SignedCertificate *cert, QString 
 {
     if (!cert)
         return;
-    out += tr("Wystawca:") + QLatin1Char('\n');
+    out += QCoreApplication::translate("CertificateTreeWidget", "Wystawca:") + QLatin1Char('\n');
     DnQTreeWidgetItem::attributeLines(&cert->tbsCertificate.issuer, out);
-    out += tr("Podmiot:") + QLatin1Char('\n');
+    out += QCoreApplication::translate("CertificateTreeWidget", "Podmiot:") + QLatin1Char('\n');
     DnQTreeWidgetItem::attributeLines(&cert->tbsCertificate.subject, out);
     CertTextNode values;
     certificatemodel::addValueNodes(*cert, values);

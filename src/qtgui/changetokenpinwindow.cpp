@@ -263,24 +263,27 @@ void ChangeTokenPinWindow::setupUi()
     tokenLayout->setSpacing(0);
     tokenLayout->addWidget(pageHeader(tokenPage, "widget_2", "label", ":/images/images/card-blue.png", QSize(32, 32),
                                       "label_4", tr("Token")));
-    tokenLayout->addWidget(formPage(tokenPage, "formWidget",
-                                    {{"tokenNameLabel", "Nazwa:", &ui.tokenName, "tokenName"},
-                                     {"serialNumberLabel", "Numer seryjny:", &ui.serialNumber, "serialNumber"},
-                                     {"manufacturerNameLabel", "Producent:", &ui.manufacturerName, "manufacturerName"},
-                                     {"cardModelLabel", "Model:", &ui.cardModel, "cardModel"},
-                                     {"pinMinLengthLabel", "Minimalna długość PIN-u:", &ui.pinMinLength,
-                                      "pinMinLength"},
-                                     {"pinMaxLengthLabel", "Maksymalna długość PIN-u:", &ui.pinMaxLength,
-                                      "pinMaxLength"},
-                                     {"privateMemoryTotalLabel", "Całkowita pamięć na obiekty prywatne:",
-                                      &ui.privateMemoryTotal, "privateMemoryTotal"},
-                                     {"privateMemoryFreeLabel", "Wolna pamięć na obiekty prywatne:",
-                                      &ui.privateMemoryFree, "privateMemoryFree"},
-                                     {"publicMemoryTotalLabel", "Całkowita pamięć na obiekty publiczne:",
-                                      &ui.publicMemoryTotal, "publicMemoryTotal"},
-                                     {"publicMemoryFreeLabel", "Wolna pamięć na obiekty publiczne:",
-                                      &ui.publicMemoryFree, "publicMemoryFree"}},
-                                    100));
+    tokenLayout->addWidget(formPage(
+        tokenPage, "formWidget",
+        {{"tokenNameLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Nazwa:"), &ui.tokenName, "tokenName"},
+         {"serialNumberLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Numer seryjny:"), &ui.serialNumber,
+          "serialNumber"},
+         {"manufacturerNameLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Producent:"), &ui.manufacturerName,
+          "manufacturerName"},
+         {"cardModelLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Model:"), &ui.cardModel, "cardModel"},
+         {"pinMinLengthLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Minimalna długość PIN-u:"), &ui.pinMinLength,
+          "pinMinLength"},
+         {"pinMaxLengthLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Maksymalna długość PIN-u:"), &ui.pinMaxLength,
+          "pinMaxLength"},
+         {"privateMemoryTotalLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Całkowita pamięć na obiekty prywatne:"),
+          &ui.privateMemoryTotal, "privateMemoryTotal"},
+         {"privateMemoryFreeLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Wolna pamięć na obiekty prywatne:"),
+          &ui.privateMemoryFree, "privateMemoryFree"},
+         {"publicMemoryTotalLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Całkowita pamięć na obiekty publiczne:"),
+          &ui.publicMemoryTotal, "publicMemoryTotal"},
+         {"publicMemoryFreeLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Wolna pamięć na obiekty publiczne:"),
+          &ui.publicMemoryFree, "publicMemoryFree"}},
+        100));
     tokenLayout->addStretch(1);
     ui.stackedWidget_2->addWidget(tokenPage);
 
@@ -293,8 +296,10 @@ void ChangeTokenPinWindow::setupUi()
     readerLayout->addWidget(pageHeader(readerPage, "widget_3", "label_3", ":/images/images/reader.png", QSize(32, 32),
                                        "label_5", tr("Czytnik")));
     QWidget *readerForm = formPage(readerPage, "formWidget_2",
-                                   {{"slotDescriptionLabel", "Nazwa:", &ui.slotDescription, "slotDescription"},
-                                    {"manufacturerIDLabel", "Producent:", &ui.manufacturerID, "manufacturerID"}},
+                                   {{"slotDescriptionLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Nazwa:"),
+                                     &ui.slotDescription, "slotDescription"},
+                                    {"manufacturerIDLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Producent:"),
+                                     &ui.manufacturerID, "manufacturerID"}},
                                    0);
     readerForm->findChild<QLabel *>("manufacturerIDLabel")->setMinimumWidth(80);
     readerLayout->addWidget(readerForm);

@@ -30,10 +30,6 @@ QLabel *formLabel(QWidget *parent, const char *name)
     return label;
 }
 
-QString formText(const char *text)
-{
-    return QCoreApplication::translate("CloudAcceptOnDeviceDialogClass", text);
-}
 }  // namespace
 
 CloudAcceptOnDeviceDialog::CloudAcceptOnDeviceDialog(QWidget *parent, int kind, bool showCancel)
@@ -174,14 +170,20 @@ void CloudAcceptOnDeviceDialog::buildForm()
     footerLayout->addWidget(versionLabel);
     gridLayout2->addLayout(footerLayout, 2, 0);
 
-    setWindowTitle(formText("Oczekiwanie na potwierdzenie."));
-    titleLabel->setText(formText("Oczekiwanie na potwierdzenie."));
-    subtitleLabel->setText(formText("Aby kontynuować, otwórz aplikację zVera na swoim telefonie i zatwierdź operację."));
-    stepText1->setText(formText("Otwórz aplikację zVera lub kLoma na swoim urządzeniu mobilnym."));
-    stepTexts[1]->setText(formText("Odszukaj powiadomienie o oczekującej operacji."));
-    stepText3->setText(formText("Naciśnij Zatwierdź, aby potwierdzić operację."));
-    bannerText->setText(formText("Oczekiwanie na odpowiedź z aplikacji mobilnej…"));
-    cancelButton->setText(formText("Anuluj"));
+    setWindowTitle(QCoreApplication::translate("CloudAcceptOnDeviceDialogClass", "Oczekiwanie na potwierdzenie."));
+    titleLabel->setText(QCoreApplication::translate("CloudAcceptOnDeviceDialogClass", "Oczekiwanie na potwierdzenie."));
+    subtitleLabel->setText(QCoreApplication::translate(
+        "CloudAcceptOnDeviceDialogClass",
+        "Aby kontynuować, otwórz aplikację zVera na swoim telefonie i zatwierdź operację."));
+    stepText1->setText(QCoreApplication::translate("CloudAcceptOnDeviceDialogClass",
+                                                   "Otwórz aplikację zVera lub kLoma na swoim urządzeniu mobilnym."));
+    stepTexts[1]->setText(QCoreApplication::translate("CloudAcceptOnDeviceDialogClass",
+                                                      "Odszukaj powiadomienie o oczekującej operacji."));
+    stepText3->setText(
+        QCoreApplication::translate("CloudAcceptOnDeviceDialogClass", "Naciśnij Zatwierdź, aby potwierdzić operację."));
+    bannerText->setText(QCoreApplication::translate("CloudAcceptOnDeviceDialogClass",
+                                                    "Oczekiwanie na odpowiedź z aplikacji mobilnej…"));
+    cancelButton->setText(QCoreApplication::translate("CloudAcceptOnDeviceDialogClass", "Anuluj"));
 }
 
 void CloudAcceptOnDeviceDialog::applyKindTexts()

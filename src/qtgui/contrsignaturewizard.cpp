@@ -11,12 +11,12 @@
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/selectfileswizardpage.h"
+#include "src/qtgui/settingssignaturedialog.h"
 #include "src/qtgui/verifyresultwizardpage.h"
 
 namespace {
 
 constexpr int kCountersignAction = 7;
-constexpr int kNotThere = -20;
 
 void showButton(QtGuiSignDialogButtonBox *box, int kind, bool on)
 {
@@ -158,6 +158,12 @@ void ContrSignatureWizard::initializePage(int idx)
 
 void ContrSignatureWizard::showOptionsDialog()
 {
-    // The signature settings window is not part of this program yet.
-    showErrorBox(guiCtx().errorText(kNotThere));
+    // Countersignatures take the stored settings: the dialog keeps what it
+    // saves; no format or extension choice applies.
+    SettingsSignatureDialog dialog(false, nullptr);
+    dialog.setFormatBoxVisible(false, false);
+    dialog.setFormatSectionVisible(false, false);
+    dialog.setCommitmentVisible(true, true);
+    dialog.setModal(true);
+    dialog.exec();
 }

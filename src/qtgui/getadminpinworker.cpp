@@ -1,5 +1,6 @@
 #include "src/qtgui/getadminpinworker.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QStringList>
 
@@ -25,7 +26,8 @@ bool profileLibraries(QString &libraries, QString &error) {
     if (!context.profile) return true;
     const int code = readProfileText(context.profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, libraries);
     if (code == 0) return true;
-    error = contextText("Błąd konfiguracji.\n(orvGetProfileAttr : ") + QString::number(code) + ")";
+    error = QCoreApplication::translate("OrvGuiCtx", "Błąd konfiguracji.\n(orvGetProfileAttr : ") +
+            QString::number(code) + ")";
     return false;
 }
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrvGuiCtx", text);
-}
-
 // The visible-signature options: the user's graphic and whether the caption
 // goes beside it.
 struct AppearanceOptions {
@@ -137,8 +132,8 @@ QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &na
         t = int(h * k);
     }
 
-    const QString caption = seal || signingCertificateIsSeal() ? tr("Opieczętowany elektronicznie przez")
-                                                               : tr("Podpisany elektronicznie przez");
+    const QString caption = seal || signingCertificateIsSeal() ? QCoreApplication::translate("OrvGuiCtx", "Opieczętowany elektronicznie przez")
+                                                               : QCoreApplication::translate("OrvGuiCtx", "Podpisany elektronicznie przez");
     const QString date = currentDateText();
     const QString time = currentTimeText();
 

@@ -3,6 +3,8 @@
 // the login, asked again after a wrong PIN.
 
 #include <QMessageBox>
+
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <atomic>
@@ -65,11 +67,6 @@ constexpr int kKLomaNotConfirmed = 244;
 
 constexpr int kStartingBoxMilliseconds = 150;
 
-QString tr(const char *text)
-{
-    return contextText(text);
-}
-
 void logLine(const QString &text, const char *name = nullptr)
 {
     GuiLogger &log = GuiLogger::instance();
@@ -120,13 +117,13 @@ void warnOfExpiry(const std::string &certificateDer)
     const int days = daysUntilExpiry(certificateDer);
     if (days < 0 || days >= kExpiryWarningDays)
         return;
-    showOrvalisMessage(QMessageBox::Warning, tr("Certyfikat straci ważność za ") + QString::number(days) +
-                                                 (days == 1 ? tr(" dzień.") : tr(" dni.")));
+    showOrvalisMessage(QMessageBox::Warning, QCoreApplication::translate("OrvGuiCtx", "Certyfikat straci ważność za ") + QString::number(days) +
+                                                 (days == 1 ? QCoreApplication::translate("OrvGuiCtx", " dzień.") : QCoreApplication::translate("OrvGuiCtx", " dni.")));
 }
 
 void showCardNotFound()
 {
-    OrvalisMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), tr("Nie znaleziono karty."),
+    OrvalisMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), QCoreApplication::translate("OrvGuiCtx", "Nie znaleziono karty."),
                           QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
                           QMessageBox::NoButton);
     box.exec();
@@ -138,7 +135,7 @@ void showStartingBox()
 {
     QMessageBox box;
     box.setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    box.setText(tr("Rozpoczynanie podpisywania."));
+    box.setText(QCoreApplication::translate("OrvGuiCtx", "Rozpoczynanie podpisywania."));
     QTimer::singleShot(kStartingBoxMilliseconds, &box, &QMessageBox::close);
     box.exec();
 }
@@ -254,7 +251,7 @@ bool OrvGuiCtx::auth(bool askPinNow, bool verification, bool selectCertificate, 
                 }
                 warnOfExpiry(certificateDer);
                 if (orvAuthenticateEx(coreCtx, 0) > 10) {
-                    showOrvalisMessage(QMessageBox::Critical, tr("Błąd usługi podpisującej zVera / kLoma."));
+                    showOrvalisMessage(QMessageBox::Critical, QCoreApplication::translate("OrvGuiCtx", "Błąd usługi podpisującej zVera / kLoma."));
                     return false;
                 }
                 guiConfig->writeSettings();
@@ -339,19 +336,19 @@ bool OrvGuiCtx::auth(bool askPinNow, bool verification, bool selectCertificate, 
         }
         switch (code) {
         case kCardBlocked:
-            message = tr("Karta zablokowana !!!");
+            message = QCoreApplication::translate("OrvGuiCtx", "Karta zablokowana !!!");
             break;
         case kWrongPassword:
             if (!silentWrongPin) {
                 if (kind == kProfilePkcs11 || kind == kProfileRemoteSigner) {
                     if (usedPhone)
-                        message = tr("Wprowadzono nieprawidłowy aktywny PIN podpisu z aplikacji mobilnej") + ". ";
+                        message = QCoreApplication::translate("OrvGuiCtx", "Wprowadzono nieprawidłowy aktywny PIN podpisu z aplikacji mobilnej") + ". ";
                     else if (seal)
-                        message = tr("Wprowadzono nieprawidłowe hasło do pieczęci") + ". ";
+                        message = QCoreApplication::translate("OrvGuiCtx", "Wprowadzono nieprawidłowe hasło do pieczęci") + ". ";
                     else
-                        message = tr("Wprowadzono nieprawidłowy PIN") + ". ";
+                        message = QCoreApplication::translate("OrvGuiCtx", "Wprowadzono nieprawidłowy PIN") + ". ";
                 } else {
-                    message = tr("Wprowadzono nieprawidłowe hasło") + ". ";
+                    message = QCoreApplication::translate("OrvGuiCtx", "Wprowadzono nieprawidłowe hasło") + ". ";
                 }
             }
             orvCleanPIN(coreCtx, (kinds & SealPassword) ? SealPassword : SigningKey);
@@ -364,18 +361,18 @@ bool OrvGuiCtx::auth(bool askPinNow, bool verification, bool selectCertificate, 
             code = kRootsPassword;
             break;
         case kRootsPassword:
-            message = tr("Nieprawidłowe hasło do pliku z punktami zaufania");
+            message = QCoreApplication::translate("OrvGuiCtx", "Nieprawidłowe hasło do pliku z punktami zaufania");
             orvCleanPIN(coreCtx, TrustedListStore);
             break;
         case kKeyPinMissing:
             code = kKeyPassword;
             break;
         case kKeyPassword:
-            message = tr("Nieprawidłowe hasło do klucza do podpisywania");
+            message = QCoreApplication::translate("OrvGuiCtx", "Nieprawidłowe hasło do klucza do podpisywania");
             orvCleanPIN(coreCtx, AdditionalSigningPin);
             break;
         case kKeyPermission:
-            message = tr("Brak uprawnień do klucza");
+            message = QCoreApplication::translate("OrvGuiCtx", "Brak uprawnień do klucza");
             orvCleanPIN(coreCtx, SealPassword);
             showOrvalisMessage(QMessageBox::Warning, message);
             return false;
@@ -390,13 +387,13 @@ bool OrvGuiCtx::auth(bool askPinNow, bool verification, bool selectCertificate, 
             const RemoteToken token = remoteToken(coreCtx, false);
             if (token.any()) {
                 if (code == kConnectionFailed)
-                    message = tr("Błąd połączenia z usługą podpisującą ") + token.kindName() + ".";
+                    message = QCoreApplication::translate("OrvGuiCtx", "Błąd połączenia z usługą podpisującą ") + token.kindName() + ".";
                 else if (code == kZVeraNotConfirmed)
-                    message = tr("Transakcja podpisu nie została potwierdzona w aplikacji zVera.");
+                    message = QCoreApplication::translate("OrvGuiCtx", "Transakcja podpisu nie została potwierdzona w aplikacji zVera.");
                 else if (code == kKLomaNotConfirmed)
-                    message = tr("Transakcja podpisu nie została potwierdzona w aplikacji kLoma.");
+                    message = QCoreApplication::translate("OrvGuiCtx", "Transakcja podpisu nie została potwierdzona w aplikacji kLoma.");
                 else
-                    message = tr("Błąd usługi podpisującej ") + token.kindName() + ".";
+                    message = QCoreApplication::translate("OrvGuiCtx", "Błąd usługi podpisującej ") + token.kindName() + ".";
             }
             if (!message.trimmed().isEmpty())
                 showOrvalisMessage(QMessageBox::Warning, message);
@@ -408,11 +405,11 @@ bool OrvGuiCtx::auth(bool askPinNow, bool verification, bool selectCertificate, 
         if (!message.isEmpty()) {
             serverText.clear();
             if (const int serverError = orvGetLastServerError(coreCtx); serverError != 0) {
-                serverText = ". " + tr("Błąd serwera: ") + serviceErrorText(serverError);
+                serverText = ". " + QCoreApplication::translate("OrvGuiCtx", "Błąd serwera: ") + serviceErrorText(serverError);
                 logLine(QStringLiteral("OrvGuiCtx::auth error:") + serverText);
             }
             showOrvalisMessage(QMessageBox::Warning,
-                               serverText.isEmpty() ? message : message + tr("Błąd usługi podpisującej zVera."));
+                               serverText.isEmpty() ? message : message + QCoreApplication::translate("OrvGuiCtx", "Błąd usługi podpisującej zVera."));
         }
     }
 

@@ -64,7 +64,7 @@ int pathStatus(ORVctx *context, SignedCertificate *certificate, QString &failure
     releaseEngineObject<CertInfo> releaseInfo(info);
     const int verified = orvVerifyCert(context, certificate, &info);
     if (verified > 10 || !info) {
-        failure = tr("Nie można zweryfikować certyfikatu użytkownika.");
+        failure = QCoreApplication::translate("OrvGuiCtx", "Nie można zweryfikować certyfikatu użytkownika.");
         if (const char *text = orvErrorText(context, verified); text && *text)
             failure += "\n" + QCoreApplication::translate("OrvalisTranslator", text);
         return 0;
@@ -72,7 +72,7 @@ int pathStatus(ORVctx *context, SignedCertificate *certificate, QString &failure
     CertificatePath *path = nullptr;
     int length = 0;
     if (orvGetCertificatePath(info, &path) > 10 || !path || orvGetPathLen(path, &length) > 10) {
-        failure = tr("Nie można pobrać ścieżki weryfikacji dla certyfikatu użytkownika.");
+        failure = QCoreApplication::translate("OrvGuiCtx", "Nie można pobrać ścieżki weryfikacji dla certyfikatu użytkownika.");
         return 0;
     }
     int status = 0;
@@ -82,7 +82,7 @@ int pathStatus(ORVctx *context, SignedCertificate *certificate, QString &failure
         const int read = orvGetPathItem(path, i, &item, &status, &revocation, &source);
         releaseEngineObject<SignedCertificate> releaseItem(item);
         if (read > 10) {
-            failure = tr("Nie można pobrać certyfikatu użytkownika ze ścieżki weryfikacji.");
+            failure = QCoreApplication::translate("OrvGuiCtx", "Nie można pobrać certyfikatu użytkownika ze ścieżki weryfikacji.");
             return 0;
         }
         int equal = 0;
@@ -98,7 +98,7 @@ bool OrvGuiCtx::checkUserCertificate()
 {
     if (!guiConfig || !guiConfig->checkSigningCertificate)
         return true;
-    const QString closing = tr("\nNie można kontynuować operacji składania podpisu.");
+    const QString closing = QCoreApplication::translate("OrvGuiCtx", "\nNie można kontynuować operacji składania podpisu.");
     auto fail = [&](const QString &text) {
         authenticated = false;
         showCritical(text + closing);
@@ -112,16 +112,16 @@ bool OrvGuiCtx::checkUserCertificate()
     releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
     if (orvGetUserCrt(coreCtx, 1, &der, &length) != 0 || !der ||
         orvAllocateCertFromMem(der, length, &certificate) != 0 || !certificate)
-        return fail(tr("Nie można wczytać certyfikatu użytkownika."));
+        return fail(QCoreApplication::translate("OrvGuiCtx", "Nie można wczytać certyfikatu użytkownika."));
 
     QString failure;
     const int status = pathStatus(coreCtx, certificate, failure);
     if (!failure.isEmpty())
         return fail(failure);
     if (status == kPathRevoked)
-        return fail(tr("Certyfikat użytkownika został unieważniony."));
+        return fail(QCoreApplication::translate("OrvGuiCtx", "Certyfikat użytkownika został unieważniony."));
     if (status == kPathOutsideValidity)
-        return fail(tr("Certyfikatu użytkownika jest poza okresem ważności."));
+        return fail(QCoreApplication::translate("OrvGuiCtx", "Certyfikatu użytkownika jest poza okresem ważności."));
     return true;
 }
 
@@ -165,7 +165,7 @@ int OrvGuiCtx::loadUserCertificate(SignedCertificate **certificate, bool signing
         }
         Pkcs11Utils &utils = Pkcs11Utils::instance();
         if (const int loaded = utils.loadDevice(pkcs11LibraryPath); loaded != 0) {
-            showCritical(tr("Błąd inicjalizacji biblioteki PKCS#11.\nKod błędu: %1").arg(loaded));
+            showCritical(QCoreApplication::translate("OrvGuiCtx", "Błąd inicjalizacji biblioteki PKCS#11.\nKod błędu: %1").arg(loaded));
             dropCached();
             return 0;
         }
@@ -198,7 +198,7 @@ int OrvGuiCtx::loadUserCertificate(SignedCertificate **certificate, bool signing
             int port = 0;
             if (OVGuiUtils::proxyForUrl(url, host, port, user, password) && (!host.isEmpty() || port != 0) &&
                 utils.setRemoteProxy(host, port, user, password) != 0)
-                showOrvalisMessage(QMessageBox::Warning, tr("Nie można ustawić proxy."));
+                showOrvalisMessage(QMessageBox::Warning, QCoreApplication::translate("OrvGuiCtx", "Nie można ustawić proxy."));
             discardSecret(password);
         }
     }
@@ -282,5 +282,5 @@ QString OrvGuiCtx::serviceErrorText(int code) const
     const auto &messages = remoteServiceMessages();
     if (const auto found = messages.find(code); found != messages.end())
         return contextText(found->second.toUtf8().constData());
-    return tr("Kod błędu: ") + QString::number(code);
+    return QCoreApplication::translate("OrvGuiCtx", "Kod błędu: ") + QString::number(code);
 }

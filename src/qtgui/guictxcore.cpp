@@ -1,5 +1,6 @@
 #include "src/qtgui/orvguictx.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QThreadPool>
 
@@ -71,15 +72,18 @@ bool OrvGuiCtx::initCore()
         orvSetProfileAttr(profile, ORVPROFILE_ATTR_PKCS11_FLAG, &one, sizeof one);
         lastResult = orvInitEx(&baseCtx, profile);
         if (lastResult == kRemotePinLibraryTooOld) {
-            showErrorInformation(contextText("Podpisy zVera nie są wspierane w bieżącej bibliotece PKCS#11. Aby skorzystać z "
-                                    "podpisów zVera pobierz najnowszą wersję oprogramowania Kalvex ze strony ") +
+            showErrorInformation(QCoreApplication::translate(
+                                     "OrvGuiCtx",
+                                     "Podpisy zVera nie są wspierane w bieżącej bibliotece PKCS#11. Aby skorzystać z "
+                                     "podpisów zVera pobierz najnowszą wersję oprogramowania Kalvex ze strony ") +
                                  kMakerWebAddress);
         } else if (lastResult > 10) {
             // orvInitEx has released the profile.
             profile = nullptr;
             baseCtx = nullptr;
-            const QString text =
-                errorText(lastResult) + "\n" + contextText("(orvInitEx kod błędu : ") + QString::number(lastResult) + ")";
+            const QString text = errorText(lastResult) + "\n" +
+                                 QCoreApplication::translate("OrvGuiCtx", "(orvInitEx kod błędu : ") +
+                                 QString::number(lastResult) + ")";
             writeTrace(text);
             showErrorBox(text);
             return false;
@@ -88,7 +92,8 @@ bool OrvGuiCtx::initCore()
         if (code == 0 && profileKind == 5)
             code = readProfileText(profile, ORVPROFILE_ATTR_PKCS11_LIB, pkcs11LibraryPath);
         if (code != 0) {
-            showErrorBox(contextText("Błąd konfiguracji.\n(orvGetProfileAttr : ") + QString::number(code) + ")");
+            showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Błąd konfiguracji.\n(orvGetProfileAttr : ") +
+                         QString::number(code) + ")");
             return false;
         }
         const std::vector<std::uint8_t> seed = randomBytes(32);
@@ -99,7 +104,9 @@ bool OrvGuiCtx::initCore()
     if (cloned > 10) {
         coreCtx = nullptr;
         releaseProfile();
-        const QString text = errorText(cloned) + "\n" + contextText("(orvInitEx kod błędu : ") + QString::number(cloned) + ")";
+        const QString text = errorText(cloned) + "\n" +
+                             QCoreApplication::translate("OrvGuiCtx", "(orvInitEx kod błędu : ") +
+                             QString::number(cloned) + ")";
         writeTrace(text);
         showErrorBox(text);
         return false;
@@ -128,7 +135,8 @@ bool OrvGuiCtx::initCore()
             continue;
         const int code = orvSetOption(coreCtx, setting.option.number, setting.value);
         if (code > 10) {
-            showPlainBox(contextText("Błąd ustawienia opcji: ") + setting.option.label + errorText(code));
+            showPlainBox(QCoreApplication::translate("OrvGuiCtx", "Błąd ustawienia opcji: ") + setting.option.label +
+                         errorText(code));
             return false;
         }
     }
@@ -144,7 +152,7 @@ bool OrvGuiCtx::initCore()
         code = orvSetVerifyTime(coreCtx, 0, 0, 0, 0, 0, 0);
     }
     if (code > 10)
-        showPlainBox(contextText("Błąd orvSetVerifyTime ") + errorText(code));
+        showPlainBox(QCoreApplication::translate("OrvGuiCtx", "Błąd orvSetVerifyTime ") + errorText(code));
 
     addGraphSign = config.GuiAddGraphSign;
     addGraphSeal = config.GuiAddGraphSeal;
@@ -157,7 +165,7 @@ bool OrvGuiCtx::initOrvTls()
         return true;
     OrvProfile *tlsProfile = orvCreateProfile(kInMemoryProfile);
     if (!tlsProfile) {
-        showErrorBox(contextText("initOrvTls() Błąd funkcji orvCreateProfile"));
+        showErrorBox(QCoreApplication::translate("OrvGuiCtx", "initOrvTls() Błąd funkcji orvCreateProfile"));
         return false;
     }
     auto fail = [&](const char *text, int code) {
@@ -189,14 +197,16 @@ bool OrvGuiCtx::initOrvTls()
     code = orvInitEx(&tlsCtx, tlsProfile);
     if (code > 10) {
         tlsCtx = nullptr;
-        showErrorBox(contextText("initOrvTls() Błąd funkcji orvInitEx: ") + QString::number(code));
+        showErrorBox(QCoreApplication::translate("OrvGuiCtx", "initOrvTls() Błąd funkcji orvInitEx: ") +
+                     QString::number(code));
         return false;
     }
     code = orvAuthenticateEx(tlsCtx, 0);
     if (code > 10) {
         orvDeinit(tlsCtx);
         tlsCtx = nullptr;
-        showErrorBox(contextText("initOrvTls() Błąd funkcji orvAuthenticateEx: ") + QString::number(code));
+        showErrorBox(QCoreApplication::translate("OrvGuiCtx", "initOrvTls() Błąd funkcji orvAuthenticateEx: ") +
+                     QString::number(code));
         return false;
     }
     tlsReady = addTlsTrustPoints(tlsCtx);
@@ -211,7 +221,9 @@ bool OrvGuiCtx::addTlsTrustPoints(ORVctx *ctx)
         SignedCertificate *certificate = nullptr;
         int code = orvAllocateCertFromFile(file.constData(), &certificate);
         if (code != 0 || !certificate) {
-            showErrorBox(contextText("Błąd wczytywania certyfikatu TLS z konfiguracji. Kod błędu: ") + QString::number(code));
+            showErrorBox(QCoreApplication::translate("OrvGuiCtx",
+                                                     "Błąd wczytywania certyfikatu TLS z konfiguracji. Kod błędu: ") +
+                         QString::number(code));
             return false;
         }
         code = orvInstallRoot(ctx, certificate, 1, 0);
@@ -221,7 +233,8 @@ bool OrvGuiCtx::addTlsTrustPoints(ORVctx *ctx)
         }
         orvDeleteObject(certificate);
         if (code > 10) {
-            showErrorBox(contextText("Błąd dodawania certyfikatu TLS do punktu zaufania. Kod błędu: ") +
+            showErrorBox(QCoreApplication::translate("OrvGuiCtx",
+                                                     "Błąd dodawania certyfikatu TLS do punktu zaufania. Kod błędu: ") +
                          QString::number(code));
             return false;
         }
@@ -243,10 +256,11 @@ bool OrvGuiCtx::deinit(bool checkRemoteToken)
             Pkcs11Utils &utils = Pkcs11Utils::instance();
             const int loaded = utils.loadDevice(pkcs11LibraryPath);
             if (loaded != 0) {
-                OrvalisMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle),
-                                      contextText("Błąd inicjalizacji biblioteki PKCS#11.\nKod błędu: %1").arg(loaded),
-                                      QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
-                                      QMessageBox::NoButton);
+                OrvalisMessageBox box(
+                    QMessageBox::Critical, QString::fromUtf8(kApplicationTitle),
+                    QCoreApplication::translate("OrvGuiCtx", "Błąd inicjalizacji biblioteki PKCS#11.\nKod błędu: %1")
+                        .arg(loaded),
+                    QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
                 box.exec();
                 if (cachedUserCertificate) {
                     orvDeleteObject(cachedUserCertificate);

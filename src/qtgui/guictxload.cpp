@@ -1,5 +1,7 @@
 #include "src/qtgui/orvguictx.h"
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <system_error>
 
@@ -18,7 +20,8 @@ namespace {
 
 QString configurationError(const char *call, int code)
 {
-    return contextText("Błąd konfiguracji.\n(") + call + " : " + QString::number(code) + ")";
+    return QCoreApplication::translate("OrvGuiCtx", "Błąd konfiguracji.\n(") + call + " : " + QString::number(code) +
+           ")";
 }
 
 const char kTimestampServerName[] = "DAT_DALMORO";
@@ -33,7 +36,7 @@ static bool loadUserSettings(GuiConfig &config, bool stamp, bool writeBack)
     if (config.migrateOldSettings(GuiConfig::UserRegistry, QString(), writeBack))
         return true;
     if (OVGuiUtils::copyMachineSettings(stamp) != 0) {
-        showErrorBox(contextText("Błąd kopiowania ustawień w rejestrze"));
+        showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Błąd kopiowania ustawień w rejestrze"));
         return false;
     }
     config.migrateOldSettings(GuiConfig::UserRegistry, QString(), writeBack);
@@ -51,7 +54,7 @@ bool OrvGuiCtx::load()
         bool updated = false;
         OVGuiUtils::machineProfilesUpdated(updated);
         if (updated && OVGuiUtils::copyMachineProfiles(guiConfig->GuiSigProfile) == 2) {
-            showErrorBox(contextText("Błąd podczas kopiowania profilu"));
+            showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Błąd podczas kopiowania profilu"));
             return false;
         }
         if (!loadUserSettings(*guiConfig, true, true))
@@ -61,12 +64,13 @@ bool OrvGuiCtx::load()
     } else if (profileStorage == 1) {
         OVGuiUtils::machineProfilesUpdated(machineProfilesUpdated);
         if (machineProfilesUpdated && OVGuiUtils::copyMachineSettings(false) != 0) {
-            showErrorBox(contextText("Błąd kopiowania ustawień w rejestrze"));
+            showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Błąd kopiowania ustawień w rejestrze"));
             return false;
         }
         guiConfig->migrateOldSettings(GuiConfig::UserRegistry, QString(), true);
     } else if (profileStorage == 2) {
-        showErrorBox(contextText("Ta wersja programu nie obsługuje profili zapisanych w pliku"));
+        showErrorBox(
+            QCoreApplication::translate("OrvGuiCtx", "Ta wersja programu nie obsługuje profili zapisanych w pliku"));
         return false;
     }
     guiConfig->ensureDefaultMappings();
@@ -80,12 +84,13 @@ bool OrvGuiCtx::load()
         return false;
     }
     if (!iterator) {
-        showErrorBox(contextText("Błąd konfiguracji.\nNie ma utworzonych żadnych profili. "));
+        showErrorBox(
+            QCoreApplication::translate("OrvGuiCtx", "Błąd konfiguracji.\nNie ma utworzonych żadnych profili. "));
         return false;
     }
     if (count == 0) {
         OrvalisMessageBox box;
-        box.setText(contextText("Konfiguracja pakietu nie zawiera żadnego profilu."));
+        box.setText(QCoreApplication::translate("OrvGuiCtx", "Konfiguracja pakietu nie zawiera żadnego profilu."));
         box.exec();
         return false;
     }
@@ -108,7 +113,8 @@ bool OrvGuiCtx::load()
         }
         // Profile names are registry key names: letter case does not count.
         if (!noDefault && !storedName.isEmpty() && storedName.compare(name, Qt::CaseInsensitive) != 0) {
-            showErrorBox(contextText("Błąd konfiguracji.\n(Błąd odczytu profilu : ") + storedName + ")");
+            showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Błąd konfiguracji.\n(Błąd odczytu profilu : ") +
+                         storedName + ")");
             return false;
         }
         profileName = name;
@@ -141,7 +147,7 @@ bool OrvGuiCtx::load()
         // From the store and key the names came from.
         found = orvReadProfile(profileStorage, kProfileRegistryKey, chosen.toLocal8Bit().constData());
         if (!found) {
-            showPlainBox(contextText("Błąd odczytu profilu ") + chosen);
+            showPlainBox(QCoreApplication::translate("OrvGuiCtx", "Błąd odczytu profilu ") + chosen);
             return false;
         }
         profileName = chosen;
@@ -158,13 +164,14 @@ bool OrvGuiCtx::load()
     readProfile(false);
     QString directory = dataDirectory();
     if (directory.isEmpty()) {
-        showErrorBox(contextText("Błąd konfiguracji.\nNieobsługiwany typ bazy danych."));
+        showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Błąd konfiguracji.\nNieobsługiwany typ bazy danych."));
         return false;
     }
     std::error_code error;
     const std::filesystem::path folder(directory.toLocal8Bit().constData());
     if (!std::filesystem::exists(folder, error) && !std::filesystem::create_directories(folder, error) && error) {
-        showErrorBox(contextText("Wystąpił błąd podczas tworzenia katalogu: ") + directory);
+        showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Wystąpił błąd podczas tworzenia katalogu: ") +
+                     directory);
         const std::string line = "OrvGuiCtx::load create_directory error : " + std::to_string(error.value()) + " " +
                                  error.message();
         getLogger()->error(line.c_str());
@@ -264,8 +271,10 @@ bool OrvGuiCtx::createUserDatabase()
         return false;
     lastResult = orvCreateDB(folder.toLocal8Bit().constData());
     if (lastResult >= 11) {
-        const QString text = contextText("Błąd konfiguracji.\nNie można utworzyć bazy dla użytkownika. Kod błędu : ") +
-                             QString::number(lastResult);
+        const QString text =
+            QCoreApplication::translate("OrvGuiCtx",
+                                        "Błąd konfiguracji.\nNie można utworzyć bazy dla użytkownika. Kod błędu : ") +
+            QString::number(lastResult);
         writeTrace(text);
         showErrorBox(text);
         return false;

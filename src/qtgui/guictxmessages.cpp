@@ -29,10 +29,7 @@ QString contextText(const char *text)
     return QCoreApplication::translate("OrvGuiCtx", text);
 }
 
-static QString errorTitle()
-{
-    return contextText("Błąd!");
-}
+static QString errorTitle() { return QCoreApplication::translate("OrvGuiCtx", "Błąd!"); }
 
 void showErrorBox(const QString &text)
 {

@@ -86,11 +86,6 @@ int storeSecret(ORVctx *context, int kind, const QString &secret)
 }
 
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrvGuiCtx", text);
-}
-
 // Wipes the answer of a prompt on every way out.
 struct SecretGuard {
     QString &secret;
@@ -113,7 +108,7 @@ bool OrvGuiCtx::askPin(int kind)
         const int loaded = Pkcs11Utils::instance().loadDevice(pkcs11LibraryPath);
         if (loaded != 0) {
             OrvalisMessageBox box(QMessageBox::Critical, "Orvalis Signature",
-                                  tr("Błąd inicjalizacji biblioteki PKCS#11.\nKod błędu: %1").arg(loaded),
+                                  QCoreApplication::translate("OrvGuiCtx", "Błąd inicjalizacji biblioteki PKCS#11.\nKod błędu: %1").arg(loaded),
                                   QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
                                   QMessageBox::NoButton);
             box.exec();
@@ -163,7 +158,7 @@ bool OrvGuiCtx::askPin(int kind)
         }
         if (token.any()) {
             if (answer == QLatin1String(kDummyRemotePin)) {
-                showOrvalisMessage(QMessageBox::Warning, tr("Błędny Pin!"));
+                showOrvalisMessage(QMessageBox::Warning, QCoreApplication::translate("OrvGuiCtx", "Błędny Pin!"));
                 return false;
             }
             remotePinEntered = true;

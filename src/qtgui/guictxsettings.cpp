@@ -1,5 +1,7 @@
 #include "src/qtgui/orvguictx.h"
 
+#include <QCoreApplication>
+
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
 #include "src/qtgui/profileattr.h"
@@ -20,7 +22,7 @@ QString OrvGuiCtx::externalPkcs11Modules()
     const int code = readProfileText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, modules);
     if (code != 0) {
         lastResult = code;
-        showErrorBox(contextText("Błąd konfiguracji.\n(orvGetProfileAttr : ") +
+        showErrorBox(QCoreApplication::translate("OrvGuiCtx", "Błąd konfiguracji.\n(orvGetProfileAttr : ") +
                      QString::number(code) + ")");
         return {};
     }

@@ -217,14 +217,14 @@ int addSignatureRows(OrvGuiCtx &ctx, SigInfo *signature, QStandardItem *item, in
         if (const int r = orvGetSignatureForm(signature, &form); r > 10) return r;
         if (form < *lowestForm) *lowestForm = form;
     }
-    auto *certificateRow = new QStandardItem(tr("Certyfikat podpisującego"));
+    auto *certificateRow = new QStandardItem(QCoreApplication::translate("OrvGuiCtx", "Certyfikat podpisującego"));
     certificateRow->appendRow(new QStandardItem(summary));
     item->appendRow(certificateRow);
     QList<QPair<QString, QString>> attributes;
     if (const int r = ctx.describeSignedAttributes(signature, attributes); r > 10) return r;
     QString listText;
     OVGuiUtils::attributeListText(attributes, listText);
-    auto *attributeRow = new QStandardItem(tr("Podpisane atrybuty"));
+    auto *attributeRow = new QStandardItem(QCoreApplication::translate("OrvGuiCtx", "Podpisane atrybuty"));
     attributeRow->appendRow(new QStandardItem(listText));
     item->appendRow(attributeRow);
     return 0;
@@ -282,7 +282,7 @@ int verifyXml(OrvGuiCtx &ctx, const QString &path, const QStringList &documents,
 }  // namespace
 
 int OrvGuiCtx::buildSignatureInfoModel(const QString &path, QStandardItem *root) {
-    root->setText(tr("Dokument"));
+    root->setText(QCoreApplication::translate("OrvGuiCtx", "Dokument"));
     root->setIcon(QIcon(QStringLiteral(":/images/images/document-48.png")));
     root->appendRow(new QStandardItem(infoLine("Plik z podpisem", path)));
 
@@ -291,8 +291,8 @@ int OrvGuiCtx::buildSignatureInfoModel(const QString &path, QStandardItem *root)
     const int analysed = getReferences(path, task, documents);
     QString formatText, typeText, documentsText;
     if (analysed > 10) {
-        formatText = QLatin1Char('\t') + (analysed == 89 ? tr("Plik nie zawiera poprawnego podpisu.")
-                                                          : tr("Błąd podczas analizy pliku z podpisem."));
+        formatText = QLatin1Char('\t') + (analysed == 89 ? QCoreApplication::translate("OrvGuiCtx", "Plik nie zawiera poprawnego podpisu.")
+                                                          : QCoreApplication::translate("OrvGuiCtx", "Błąd podczas analizy pliku z podpisem."));
     } else {
         QString name;
         OVGuiUtils::signatureFormatName(task->existingProtectionType, name);
@@ -300,7 +300,7 @@ int OrvGuiCtx::buildSignatureInfoModel(const QString &path, QStandardItem *root)
         QString type;
         if (OVGuiUtils::signatureTypeName(task->signatureType, type)) typeText = infoLine("Typ podpisu", type);
         if (!documents.isEmpty()) {
-            documentsText = kBlanks + tr("Dokumenty odłączone") + QLatin1Char(':');
+            documentsText = kBlanks + QCoreApplication::translate("OrvGuiCtx", "Dokumenty odłączone") + QLatin1Char(':');
             for (const QString &document : documents) documentsText += kBlanks + document;
         }
     }

@@ -38,11 +38,6 @@ constexpr int kWrongSecret = 46;
 constexpr int kReasonOldRevocationData = 11;
 constexpr int kSha256 = 4;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrvGuiCtx", text);
-}
-
 // The log is opened on first use, not when the library is loaded.
 void logLine(const QString &text)
 {
@@ -193,17 +188,17 @@ int fillTimestampItem(OrvGuiCtx &ctx, TimeStampToken *token, int fetched, QTreeW
     }
     if (issuerRead) {
         auto *issuerItem = new DnQTreeWidgetItem(issuer);
-        issuerItem->setText(0, tr("Wystawiony przez:"));
+        issuerItem->setText(0, QCoreApplication::translate("OrvGuiCtx", "Wystawiony przez:"));
         item->addChild(issuerItem);
     } else {
         textItem(item,
-                 tr("Nie można uzyskać informacji o wystawcy znacznika. Brak identyfikatora wyróżniającego."));
+                 QCoreApplication::translate("OrvGuiCtx", "Nie można uzyskać informacji o wystawcy znacznika. Brak identyfikatora wyróżniającego."));
     }
     QString text = name + timeStampStatusWord(status.status);
     if (!timeText.isEmpty())
         text += QStringLiteral(" ( ") + timeText + QStringLiteral(" )");
     if (status.status == 1 || status.status == 2)
-        text += QLatin1Char('\n') + tr("Nie został uwzględniony przy weryfikacji podpisu") + QLatin1Char('\n') +
+        text += QLatin1Char('\n') + QCoreApplication::translate("OrvGuiCtx", "Nie został uwzględniony przy weryfikacji podpisu") + QLatin1Char('\n') +
                 ctx.signatureStatusText(status.reason);
     else if (status.status == 3)
         text += QLatin1Char('\n') + ctx.signatureStatusText(status.reason);
@@ -292,12 +287,12 @@ QString OrvGuiCtx::signatureStatusText(int reason)
 {
     switch (reason) {
     case 3:
-    case 4: return tr("Niepoprawna wartość podpisu pod dokumentem.");
-    case 5: return tr("Niezgodne skróty z podpisu i dokumentu.");
-    case 17: return tr("Błąd weryfikacji ścieżki certyfikatów.");
-    case 21: return tr("Niepoprawna struktura podpisu.");
+    case 4: return QCoreApplication::translate("OrvGuiCtx", "Niepoprawna wartość podpisu pod dokumentem.");
+    case 5: return QCoreApplication::translate("OrvGuiCtx", "Niezgodne skróty z podpisu i dokumentu.");
+    case 17: return QCoreApplication::translate("OrvGuiCtx", "Błąd weryfikacji ścieżki certyfikatów.");
+    case 21: return QCoreApplication::translate("OrvGuiCtx", "Niepoprawna struktura podpisu.");
     case 22:
-        return tr("Certyfikat użytkownika jest przeterminowany. Do pełnej weryfikacji brakuje listy CRL\n"
+        return QCoreApplication::translate("OrvGuiCtx", "Certyfikat użytkownika jest przeterminowany. Do pełnej weryfikacji brakuje listy CRL\n"
                   " wystawionej przed upływem terminu ważności certyfikatu.");
     default: {
         const char *text = orvReasonText(reason);
@@ -308,15 +303,15 @@ QString OrvGuiCtx::signatureStatusText(int reason)
 
 void OrvGuiCtx::signatureStatusLine(const GuiSignatureStatus &status, bool countersignature, QString &line)
 {
-    line = tr("Status weryfikacji podpisu: ") + (countersignature ? tr("Kontrasygnata") : tr("Podpis")) +
+    line = QCoreApplication::translate("OrvGuiCtx", "Status weryfikacji podpisu: ") + (countersignature ? QCoreApplication::translate("OrvGuiCtx", "Kontrasygnata") : QCoreApplication::translate("OrvGuiCtx", "Podpis")) +
            QLatin1Char(' ') + signatureStatusWord(status.status, countersignature);
     if (status.status == 4) {
         if (status.proofTime > 0) {
             const QDateTime proof = QDateTime::fromSecsSinceEpoch(status.proofTime, Qt::UTC);
             line += QLatin1Char('\n') +
                     (countersignature
-                         ? tr("Wynik weryfikacji ma wartość dowodową, o ile kontrpodpis został złożony przed ")
-                         : tr("Wynik weryfikacji ma wartość dowodową, o ile podpis został złożony przed ")) +
+                         ? QCoreApplication::translate("OrvGuiCtx", "Wynik weryfikacji ma wartość dowodową, o ile kontrpodpis został złożony przed ")
+                         : QCoreApplication::translate("OrvGuiCtx", "Wynik weryfikacji ma wartość dowodową, o ile podpis został złożony przed ")) +
                     proof.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" (UTC)");
         }
         line += QStringLiteral(". ");
@@ -342,7 +337,7 @@ bool OrvGuiCtx::setVerifyTime()
     if (result < 11)
         return true;
     QMessageBox box;
-    box.setText(tr("Błąd orvSetVerifyTime ") + errorText(result));
+    box.setText(QCoreApplication::translate("OrvGuiCtx", "Błąd orvSetVerifyTime ") + errorText(result));
     box.exec();
     return false;
 }
@@ -356,14 +351,14 @@ int OrvGuiCtx::addTimestampItems(SigInfo *signature, QTreeWidgetItem *item, int 
         return result;
     if (count <= 0)
         return result;
-    auto *group = textItem(item, tr("Znaczniki czasu: ") + QString::number(count), SignatureItem);
+    auto *group = textItem(item, QCoreApplication::translate("OrvGuiCtx", "Znaczniki czasu: ") + QString::number(count), SignatureItem);
     for (int i = 0; i < count; ++i) {
         auto *stamp = new QTreeWidgetItem(group, TimeStampItem);
         TimeStampToken *token = nullptr;
         const int fetched = orvGetSignatureTimeStamp(signature, i, &token);
-        result = fillTimestampItem(*this, token, fetched, stamp, tr("Znacznik czasu"),
-                                   tr("Znacznik czasu. Nie można pobrać informacji o znaczniku."),
-                                   tr("Znacznik czasu. Nie można pobrać informacji o statusie znacznika."), &best);
+        result = fillTimestampItem(*this, token, fetched, stamp, QCoreApplication::translate("OrvGuiCtx", "Znacznik czasu"),
+                                   QCoreApplication::translate("OrvGuiCtx", "Znacznik czasu. Nie można pobrać informacji o znaczniku."),
+                                   QCoreApplication::translate("OrvGuiCtx", "Znacznik czasu. Nie można pobrać informacji o statusie znacznika."), &best);
     }
     return result;
 }
@@ -376,15 +371,15 @@ int OrvGuiCtx::addArchiveTimestampItems(SigInfo *signature, QTreeWidgetItem *ite
         return result;
     if (count <= 0)
         return result;
-    auto *group = textItem(item, tr("Archiwalne znaczniki czasu: ") + QString::number(count), SignatureItem);
+    auto *group = textItem(item, QCoreApplication::translate("OrvGuiCtx", "Archiwalne znaczniki czasu: ") + QString::number(count), SignatureItem);
     for (int i = 0; i < count; ++i) {
         auto *stamp = new QTreeWidgetItem(group, TimeStampItem);
         TimeStampToken *token = nullptr;
         const int fetched = orvGetSignatureArchiveTimeStamp(signature, i, &token);
         result = fillTimestampItem(
-            *this, token, fetched, stamp, tr("Archiwalny znacznik czasu"),
-            tr("Archiwalny znacznik czasu. Nie można pobrać informacji o znaczniku."),
-            tr("Archiwalny znacznik czasu. Nie można pobrać informacji o statusie znacznika."), nullptr);
+            *this, token, fetched, stamp, QCoreApplication::translate("OrvGuiCtx", "Archiwalny znacznik czasu"),
+            QCoreApplication::translate("OrvGuiCtx", "Archiwalny znacznik czasu. Nie można pobrać informacji o znaczniku."),
+            QCoreApplication::translate("OrvGuiCtx", "Archiwalny znacznik czasu. Nie można pobrać informacji o statusie znacznika."), nullptr);
     }
     return result;
 }
@@ -398,9 +393,9 @@ int OrvGuiCtx::addCountersignatureItems(SigInfo *signature, QTreeWidgetItem *ite
         return result;
     if (count < 1)
         return 0;
-    auto *group = textItem(item, tr("Kontrasygnaty: ") + QString::number(count), SignatureItem);
+    auto *group = textItem(item, QCoreApplication::translate("OrvGuiCtx", "Kontrasygnaty: ") + QString::number(count), SignatureItem);
     for (int i = 0; i < count; ++i) {
-        auto *counter = textItem(group, tr("Kontrasygnata ") + QString::number(i + 1), SignatureItem);
+        auto *counter = textItem(group, QCoreApplication::translate("OrvGuiCtx", "Kontrasygnata ") + QString::number(i + 1), SignatureItem);
         SigInfo *countersignature = nullptr;
         if ((result = orvGetCounterSignature(signature, i, &countersignature)) != 0)
             return result;
@@ -418,7 +413,7 @@ int OrvGuiCtx::addCountersignatureItems(SigInfo *signature, QTreeWidgetItem *ite
         DistinguishedName *name = nullptr;
         orvGetSenderDN(countersignature, &name);
         auto *nameItem = new DnQTreeWidgetItem(name);
-        nameItem->setText(0, tr("Podpisana przez:"));
+        nameItem->setText(0, QCoreApplication::translate("OrvGuiCtx", "Podpisana przez:"));
         counter->addChild(nameItem);
         int timestamps = 0, best = 1;
         if ((result = addTimestampItems(countersignature, counter, timestamps, best)) != 0)
@@ -452,9 +447,9 @@ void OrvGuiCtx::addDocumentDigest(const QSharedPointer<OVTaskParam> &param)
         OVGuiUtils::toHexString(digest, static_cast<int>(std::min<std::uint32_t>(length, sizeof digest)), hex);
         value = QString::fromLatin1(hex.c_str());
     } else {
-        value = tr("Nie udało się policzyć skrótu SHA256 z dokumentu: ") + param->inputPath;
+        value = QCoreApplication::translate("OrvGuiCtx", "Nie udało się policzyć skrótu SHA256 z dokumentu: ") + param->inputPath;
     }
-    const QString line = tr("Skrot SHA256 z dokumentu: ") + value;
+    const QString line = QCoreApplication::translate("OrvGuiCtx", "Skrot SHA256 z dokumentu: ") + value;
     appendReport(QStringLiteral("<I>") + line + QStringLiteral("</I>\n"));
     const QByteArray bytes = line.toUtf8();
     orvAddTextToReport(coreCtx, bytes.constData(), bytes.size());
@@ -473,9 +468,9 @@ QString OrvGuiCtx::signatureSummaryText(const QSharedPointer<OVTaskParam> &param
     if (count <= 0 || orvMsgStatus(info, &messageStatus) > 10)
         return QString();
     param->lowestStatus = 5;
-    QString text = tr("Liczba podpisów: ") + QString::number(count) + QLatin1Char('\n');
+    QString text = QCoreApplication::translate("OrvGuiCtx", "Liczba podpisów: ") + QString::number(count) + QLatin1Char('\n');
     for (int i = 0; i < count; ++i) {
-        text += tr("Podpis numer: ") + QString::number(i + 1) + QLatin1Char('\n');
+        text += QCoreApplication::translate("OrvGuiCtx", "Podpis numer: ") + QString::number(i + 1) + QLatin1Char('\n');
         SigInfo *signature = nullptr;
         GuiSignatureStatus status;
         if (orvGetMessageSignature(info, i, &signature) > 10 ||
@@ -483,7 +478,7 @@ QString OrvGuiCtx::signatureSummaryText(const QSharedPointer<OVTaskParam> &param
             return QString();
         int form = 0;
         orvGetSignatureForm(signature, &form);
-        text += tr("Typ podpisu: ") + OVGuiUtils::signatureFormName(format, form, param->signatureFormat) +
+        text += QCoreApplication::translate("OrvGuiCtx", "Typ podpisu: ") + OVGuiUtils::signatureFormName(format, form, param->signatureFormat) +
                 QLatin1Char('\n') + qualificationLine(status.qualification) + QLatin1Char('\n');
     }
     return text;
@@ -562,15 +557,15 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
     if ((result = orvGetMessageSignatureCount(info, &count)) > 10)
         return result;
     if (count <= 0) {
-        textItem(root, tr("Brak podpisów"));
+        textItem(root, QCoreApplication::translate("OrvGuiCtx", "Brak podpisów"));
     } else {
         int messageStatus = 0;
         if ((result = orvMsgStatus(info, &messageStatus)) > 10)
             return result;
-        auto *countItem = textItem(root, tr("Liczba podpisów: ") + QString::number(count), SignatureCountItem);
+        auto *countItem = textItem(root, QCoreApplication::translate("OrvGuiCtx", "Liczba podpisów: ") + QString::number(count), SignatureCountItem);
         task.lowestStatus = 5;
         for (int i = 0; i < count; ++i) {
-            auto *item = textItem(countItem, tr("Podpis ") + QString::number(i + 1), SignatureItem);
+            auto *item = textItem(countItem, QCoreApplication::translate("OrvGuiCtx", "Podpis ") + QString::number(i + 1), SignatureItem);
             SigInfo *signature = nullptr;
             if ((result = orvGetMessageSignature(info, i, &signature)) > 10)
                 return result;
@@ -581,23 +576,23 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
             SignedCertificate *certificate = nullptr;
             if ((result = orvGetSenderCertificate(signature, &certificate)) > 10) {
                 certificate = nullptr;
-                textItem(item, tr("Brak certyfikatu wysyłającego"));
+                textItem(item, QCoreApplication::translate("OrvGuiCtx", "Brak certyfikatu wysyłającego"));
             }
             const QString signatureDigest = engineText(orvGetSigHashAlgoName, signature, result);
             if (result > 10)
                 return result;
-            details += QLatin1Char('\n') + tr("Funkcja skrótu podpisu: ") + signatureDigest;
+            details += QLatin1Char('\n') + QCoreApplication::translate("OrvGuiCtx", "Funkcja skrótu podpisu: ") + signatureDigest;
             const QString documentDigests = engineText(orvGetDocHashAlgoNames, signature, result);
             if (result > 10)
                 return result;
-            details += QStringLiteral(". ") + tr("Funkcja skrótu dokumentu: ") + documentDigests;
+            details += QStringLiteral(". ") + QCoreApplication::translate("OrvGuiCtx", "Funkcja skrótu dokumentu: ") + documentDigests;
             details += qcStatementsLines(certificate);
             textItem(item, details, DetailsItem);
 
             DistinguishedName *signer = nullptr;
             if (orvGetSenderDN(signature, &signer) < 10 && signer) {
                 auto *nameItem = new DnQTreeWidgetItem(signer);
-                nameItem->setText(0, tr("Podpisany przez: "));
+                nameItem->setText(0, QCoreApplication::translate("OrvGuiCtx", "Podpisany przez: "));
                 item->addChild(nameItem);
             } else {
                 signer = nullptr;
@@ -613,12 +608,12 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
                 return result;
             const bool chosenTime = !isZeroTime(fields);
             if (timestamps > 0 && !chosenTime) {
-                textItem(item, tr("Ważność podpisu zweryfikowana na dzień podany w znaczniku czasu."),
+                textItem(item, QCoreApplication::translate("OrvGuiCtx", "Ważność podpisu zweryfikowana na dzień podany w znaczniku czasu."),
                          VerificationDateItem);
             } else {
                 const QDateTime time = chosenTime ? utcTime(fields) : QDateTime::currentDateTimeUtc();
                 textItem(item,
-                         tr("Ważność podpisu zweryfikowana na dzień ") +
+                         QCoreApplication::translate("OrvGuiCtx", "Ważność podpisu zweryfikowana na dzień ") +
                              time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral(" (UTC)"),
                          VerificationDateItem);
             }

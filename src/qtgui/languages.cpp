@@ -1,5 +1,6 @@
 #include "src/qtgui/languages.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QLocale>
 #include <QStandardItem>
@@ -16,30 +17,48 @@ const std::vector<LanguageEntry> &languageTable()
     return table;
 }
 
+std::vector<LanguageEntry> languagesShippedIn(const QString &folder)
+{
+    std::vector<LanguageEntry> shipped;
+    for (const LanguageEntry &entry : languageTable()) {
+        // The texts are Polish: no catalogue needed.
+        if (shipped.empty() ||
+            QFile::exists(folder + QStringLiteral("orvalis_%1.qm").arg(QString::fromStdString(entry.code))))
+            shipped.push_back(entry);
+    }
+    return shipped;
+}
+
+std::vector<LanguageEntry> shippedLanguages()
+{
+    return languagesShippedIn(QStringLiteral(":/trans/"));
+}
+
 int languageIndexByCode(const std::string &code)
 {
-    const auto &table = languageTable();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].code == code)
+    const auto shipped = shippedLanguages();
+    for (std::size_t i = 0; i < shipped.size(); ++i)
+        if (shipped[i].code == code)
             return static_cast<int>(i);
     return -1;
 }
 
 std::string languageCodeAt(int index)
 {
-    const auto &table = languageTable();
-    if (index < 0 || static_cast<std::size_t>(index) >= table.size())
-        return table.front().code;
-    return table[static_cast<std::size_t>(index)].code;
+    const auto shipped = shippedLanguages();
+    if (index < 0 || static_cast<std::size_t>(index) >= shipped.size())
+        return shipped.front().code;
+    return shipped[static_cast<std::size_t>(index)].code;
 }
 
 std::string languageCodeForLocale(const std::string &localeName)
 {
     const QString name = QString::fromStdString(localeName);
-    for (const LanguageEntry &entry : languageTable())
+    const auto shipped = shippedLanguages();
+    for (const LanguageEntry &entry : shipped)
         if (name.contains(QString::fromStdString(entry.code), Qt::CaseInsensitive))
             return entry.code;
-    return "en";
+    return languageIndexByCode("en") >= 0 ? "en" : shipped.front().code;
 }
 
 std::string systemLanguageCode()
@@ -47,9 +66,14 @@ std::string systemLanguageCode()
     return languageCodeForLocale(QLocale::system().name().toStdString());
 }
 
+std::string usableLanguageCode(const std::string &stored)
+{
+    return languageIndexByCode(stored) >= 0 ? stored : systemLanguageCode();
+}
+
 void buildLanguageModel(QStandardItemModel &model)
 {
-    for (const LanguageEntry &entry : languageTable()) {
+    for (const LanguageEntry &entry : shippedLanguages()) {
         auto *item = new QStandardItem(QString::fromStdString(entry.nativeName));
         item->setIcon(QIcon(QStringLiteral(":/images/images/flags/") + QString::fromStdString(entry.code) +
                             QStringLiteral(".png")));

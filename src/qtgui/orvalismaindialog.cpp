@@ -40,16 +40,6 @@ constexpr const char kCaptionStyle[] =
     "QLabel { color: white; font-weight: bold; border: 1px solid #709ccf; border-radius: 0px;"
     " background: qconicalgradient(cx:0.5, cy:0.5, angle:0, stop:0 #709ccf, stop:1 #004f87); }";
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("OrvalisMainWindow", source);
-}
-
-QString ownText(const char *source)
-{
-    return QCoreApplication::translate("QObject", source);
-}
-
 QLabel *picture(const char *name, const char *path)
 {
     auto *label = namedWidget(new QLabel, name);
@@ -103,7 +93,7 @@ OrvalisMainDialog::OrvalisMainDialog(QWidget *parent) : QMainWindow(parent), for
         OVGuiUtils::checkForUpdate(manager_, *guiCtx().guiConfig);
 
     currentView_ = 1;
-    form_->currentMenuLabel->setText(ownText("Funkcje podstawowe"));
+    form_->currentMenuLabel->setText(tr("Funkcje podstawowe"));
     applyOwnTexts();
 }
 
@@ -223,22 +213,22 @@ void OrvalisMainDialog::buildForm()
 void OrvalisMainDialog::retranslateForm()
 {
     Form &f = *form_;
-    f.currentMenuLabel->setText(formText("Funkcje podstawowe"));
-    f.normalViewButton->setText(formText("Funkcje podstawowe"));
-    f.advancedViewButton->setText(formText("Funkcje zaawansowane"));
-    f.cardsOperationsButton->setText(formText("Karta"));
-    f.versionLabel_3->setText(formText("Wersja:"));
-    f.settingsButton->setText(formText("Ustawienia.."));
-    f.closeButton->setText(formText("Zamknij"));
+    f.currentMenuLabel->setText(tr("Funkcje podstawowe"));
+    f.normalViewButton->setText(tr("Funkcje podstawowe"));
+    f.advancedViewButton->setText(tr("Funkcje zaawansowane"));
+    f.cardsOperationsButton->setText(tr("Karta"));
+    f.versionLabel_3->setText(tr("Wersja:"));
+    f.settingsButton->setText(tr("Ustawienia.."));
+    f.closeButton->setText(tr("Zamknij"));
     for (QLabel *label : {f.label_2, f.orvalisLabel, f.label_4, f.labelDalmoroLogo, f.label})
         label->setText(QString());
 }
 
 void OrvalisMainDialog::applyOwnTexts()
 {
-    form_->closeButton->setText(ownText("Zamknij"));
-    form_->settingsButton->setText(ownText("Ustawienia..."));
-    form_->versionLabel_3->setText(ownText("Wersja: ") + QString::fromLatin1(kProgramVersion));
+    form_->closeButton->setText(tr("Zamknij"));
+    form_->settingsButton->setText(tr("Ustawienia..."));
+    form_->versionLabel_3->setText(tr("Wersja: ") + QString::fromLatin1(kProgramVersion));
 }
 
 void OrvalisMainDialog::setApplication(OrvalisSignatureGui *application)
@@ -251,9 +241,9 @@ void OrvalisMainDialog::setCurrentMenuLabel(int labelId)
 {
     currentView_ = labelId;
     switch (labelId) {
-    case 0: form_->currentMenuLabel->setText(ownText("Funkcje zaawansowane")); break;
-    case 1: form_->currentMenuLabel->setText(ownText("Funkcje podstawowe")); break;
-    case 2: form_->currentMenuLabel->setText(ownText("Karta")); break;
+    case 0: form_->currentMenuLabel->setText(tr("Funkcje zaawansowane")); break;
+    case 1: form_->currentMenuLabel->setText(tr("Funkcje podstawowe")); break;
+    case 2: form_->currentMenuLabel->setText(tr("Karta")); break;
     default: break;
     }
 }

@@ -76,10 +76,7 @@ bool OrvalisSignatureGui::run()
     if (!context.load())
         return false;
 
-    QString language = context.language();
-    if (language.isEmpty())
-        language = QString::fromStdString(systemLanguageCode());
-    applyLanguage(language);
+    applyLanguage(QString::fromStdString(usableLanguageCode(context.language().toStdString())));
 
     if (signerInstanceMutex().alreadyExists()) {
         messageBox = new OrvalisMessageBox(

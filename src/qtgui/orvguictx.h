@@ -264,8 +264,6 @@ public:
     void addSignatureSummary(const QSharedPointer<OVTaskParam> &param);
     QString signatureSummaryText(const QSharedPointer<OVTaskParam> &param);
 
-    // ---- action operations of the tasks (not built yet: each answers -20)
-
     // ---- per-file task parameters and output files (guictxfiles.cpp)
     // A path as the engine takes it: bytes of `utf8Codec`.
     QByteArray enginePath(const QString &path) const;

@@ -175,7 +175,7 @@ void toHex(const unsigned char *bytes, int length, QString &out)
 QString signatureFormName(int protectionType, int formLevel, int format)
 {
     if (protectionType == -1 || formLevel == 0)
-        return translated("Błąd weryfikacji typu podpisu");
+        return QCoreApplication::translate("OVGuiUtils", "Błąd weryfikacji typu podpisu");
     QString base;
     switch (format) {
     case 0: base = "XAdES"; break;
@@ -184,7 +184,7 @@ QString signatureFormName(int protectionType, int formLevel, int format)
     case 3:
     case 5: base = "PAdES"; break;
     case 4: base = "ASiC"; break;
-    default: base = format > 5 ? translated("Nieznany") : QString(); break;
+    default: base = format > 5 ? QCoreApplication::translate("OVGuiUtils", "Nieznany") : QString(); break;
     }
     if (format == 0 || format == 1) {
         if (protectionType == 6)

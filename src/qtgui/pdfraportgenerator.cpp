@@ -1,5 +1,6 @@
 #include "src/qtgui/pdfraportgenerator.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -165,12 +166,12 @@ QString timestampList(const TimestampCalls &calls, SigInfo *signature, int &coun
         QString time;
         if (!failed(orvTimeStampTime(token, &values[0], &values[1], &values[2], &values[3], &values[4], &values[5])))
             time = utcText(utcTime(values), "yyyy-MM-dd hh:mm:ss (UTC)");
-        QString line = (state.qualified == 1 ? tr("Kwalifikowany") : tr("Niekwalifikowany")) + QLatin1Char(' ') +
+        QString line = (state.qualified == 1 ? QCoreApplication::translate("PdfRaportGenerator", "Kwalifikowany") : QCoreApplication::translate("PdfRaportGenerator", "Niekwalifikowany")) + QLatin1Char(' ') +
                        tr(calls.name) + ResultTree::timeStampStatusWord(state.status);
         if (!time.isEmpty())
             line += QStringLiteral(" ( ") + time + QStringLiteral(" )");
         if (state.status == 1 || state.status == 2)
-            line += kNewLine + tr("Nie został uwzględniony przy weryfikacji podpisu") + kNewLine +
+            line += kNewLine + QCoreApplication::translate("PdfRaportGenerator", "Nie został uwzględniony przy weryfikacji podpisu") + kNewLine +
                     text(guiCtx().signatureStatusText(state.reason));
         else if (state.status == 3)
             line += kNewLine + text(guiCtx().signatureStatusText(state.reason));
@@ -185,18 +186,18 @@ PdfRaportGenerator::PdfRaportGenerator(int type) : documentType(static_cast<Docu
 
 QString PdfRaportGenerator::statusParagraph(const GuiSignatureStatus &status, bool counterSignature, int level)
 {
-    QString line = (counterSignature ? tr("Kontrasygnata") : tr("Podpis")) + QLatin1Char(' ') +
+    QString line = (counterSignature ? QCoreApplication::translate("PdfRaportGenerator", "Kontrasygnata") : QCoreApplication::translate("PdfRaportGenerator", "Podpis")) + QLatin1Char(' ') +
                    ResultTree::signatureStatusWord(status.status, counterSignature);
     if (status.status == 4 && status.proofTime > 0)
         line += kNewLine +
-                (counterSignature ? tr("Wynik weryfikacji ma wartość dowodową, o ile kontrpodpis został złożony przed ")
-                                  : tr("Wynik weryfikacji ma wartość dowodową, o ile podpis został złożony przed ")) +
+                (counterSignature ? QCoreApplication::translate("PdfRaportGenerator", "Wynik weryfikacji ma wartość dowodową, o ile kontrpodpis został złożony przed ")
+                                  : QCoreApplication::translate("PdfRaportGenerator", "Wynik weryfikacji ma wartość dowodową, o ile podpis został złożony przed ")) +
                 utcText(QDateTime::fromSecsSinceEpoch(status.proofTime, Qt::UTC), "yyyy-MM-dd hh:mm:ss (UTC)");
     line += QStringLiteral(". ");
     if (status.status != 4)
         line += text(guiCtx().signatureStatusText(status.reason));
     const Verdict verdict = status.status == 4 ? Verdict::Success : status.status == 3 ? Verdict::Warning : Verdict::Fail;
-    return bold(div(level + 1, tr("Status weryfikacji podpisu: ")) + para(verdict, level + 1, line));
+    return bold(div(level + 1, QCoreApplication::translate("PdfRaportGenerator", "Status weryfikacji podpisu: ")) + para(verdict, level + 1, line));
 }
 
 QString PdfRaportGenerator::timestampsHtml(SigInfo *signature, int &count, int &bestStatus, int level)
@@ -217,7 +218,7 @@ QString PdfRaportGenerator::countersignaturesHtml(SigInfo *signature, int &lowes
     orvGetCounterSignatureCount(signature, &count);
     if (count <= 0)
         return QString();
-    QString html = div(level, bold(tr("Kontrasygnaty: ") + QString::number(count)) + kNewLine);
+    QString html = div(level, bold(QCoreApplication::translate("PdfRaportGenerator", "Kontrasygnaty: ") + QString::number(count)) + kNewLine);
     for (int i = 0; i < count; ++i) {
         SigInfo *counter = nullptr;
         GuiSignatureStatus status;
@@ -231,7 +232,7 @@ QString PdfRaportGenerator::countersignaturesHtml(SigInfo *signature, int &lowes
         const QString statements = statementsText(certificate);
         if (!statements.isEmpty())
             certificateLine += kNewLine + text(statements);
-        QString block = div(level + 1, bold(tr("Kontrasygnata ") + QString::number(i + 1) + kNewLine) + certificateLine);
+        QString block = div(level + 1, bold(QCoreApplication::translate("PdfRaportGenerator", "Kontrasygnata ") + QString::number(i + 1) + kNewLine) + certificateLine);
         DistinguishedName *name = nullptr;
         if (orvGetSenderDN(counter, &name) != 0 || !name)
             return QString();
@@ -288,28 +289,28 @@ QString PdfRaportGenerator::generateHtml(QTreeWidgetItem *item)
     if (failed(orvGetMessageSignatureCount(message, &count)) || count > kMaxSignatures)
         return QString();
 
-    body = kNewLine + bold(tr("Data wygenerowania raportu: ")) +
+    body = kNewLine + bold(QCoreApplication::translate("PdfRaportGenerator", "Data wygenerowania raportu: ")) +
            QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")) + kNewLine + body + kNewLine;
-    body += bold(tr("Plik: ")) + text(task->inputPath) + kNewLine;
+    body += bold(QCoreApplication::translate("PdfRaportGenerator", "Plik: ")) + text(task->inputPath) + kNewLine;
     std::uint8_t digest[32] = {};
     std::uint32_t digestLength = sizeof digest;
     const QByteArray path = guiCtx().enginePath(task->inputPath);
     if (!failed(orvHashFile(path.constData(), ORV_HASH_SHA256, digest, &digestLength))) {
         std::string hex;
         OVGuiUtils::toHexString(digest, static_cast<int>(digestLength), hex);
-        body += bold(tr("Skrót SHA256 z pliku: ")) + QString::fromStdString(hex) + kNewLine;
+        body += bold(QCoreApplication::translate("PdfRaportGenerator", "Skrót SHA256 z pliku: ")) + QString::fromStdString(hex) + kNewLine;
     }
     int messageFormat = -1;
     getMessageFormat(message, &messageFormat);
     task->signatureFormat = ResultTree::signatureFormatOfMessage(messageFormat);
 
     if (count == 0) {
-        body += tr("Brak podpisów");
+        body += QCoreApplication::translate("PdfRaportGenerator", "Brak podpisów");
     } else {
         int messageStatus = 0;
         if (failed(orvMsgStatus(message, &messageStatus)))
             return QString();
-        body += bold(tr("Liczba podpisów: ") + QString::number(count)) + kNewLine;
+        body += bold(QCoreApplication::translate("PdfRaportGenerator", "Liczba podpisów: ") + QString::number(count)) + kNewLine;
         task->lowestStatus = 5;
         for (int n = 1; n <= count; ++n) {
             SigInfo *signature = nullptr;
@@ -319,13 +320,13 @@ QString PdfRaportGenerator::generateHtml(QTreeWidgetItem *item)
                 return QString();
             int form = 0;
             orvGetSignatureForm(signature, &form);
-            QString block = div(1, tr("Typ podpisu: ") +
+            QString block = div(1, QCoreApplication::translate("PdfRaportGenerator", "Typ podpisu: ") +
                                        text(OVGuiUtils::signatureFormName(messageFormat, form, task->signatureFormat)));
             char *hashName = nullptr;
             orvGetSigHashAlgoName(signature, &hashName);
             {
                 releaseEngineBuffer<char> releaseName(hashName);
-                block += div(1, tr("Funkcja skrótu podpisu: ") + text(QString::fromUtf8(hashName ? hashName : "")));
+                block += div(1, QCoreApplication::translate("PdfRaportGenerator", "Funkcja skrótu podpisu: ") + text(QString::fromUtf8(hashName ? hashName : "")));
             }
             QString qualification = ResultTree::qualificationLine(status.qualification);
             SignedCertificate *certificate = nullptr;
@@ -346,17 +347,17 @@ QString PdfRaportGenerator::generateHtml(QTreeWidgetItem *item)
                 const bool known = anyNonZero(when);
                 const QDateTime time = known ? utcTime(when) : QDateTime::currentDateTimeUtc();
                 if (timestampCount == 0 || known)
-                    block += div(1, tr("Ważność podpisu zweryfikowana na dzień ") +
+                    block += div(1, QCoreApplication::translate("PdfRaportGenerator", "Ważność podpisu zweryfikowana na dzień ") +
                                         utcText(time, "dd.MM.yyyy HH:mm:ss (UTC)")) +
                              kNewLine;
                 else
-                    block += div(1, tr("Ważność podpisu zweryfikowana na dzień podany w znaczniku czasu.")) + kNewLine;
+                    block += div(1, QCoreApplication::translate("PdfRaportGenerator", "Ważność podpisu zweryfikowana na dzień podany w znaczniku czasu.")) + kNewLine;
             }
             if (applyRevocationDateRule(signature, timestampCount, best, status, task->conditionalResult, true) ==
                 RuleOutcome::Failed)
                 return QString();
             block += div(1, archiveTimestampsHtml(signature, 1));
-            block = bold(tr("Podpis ") + QString::number(n)) + kNewLine + statusParagraph(status, false, 1) + block;
+            block = bold(QCoreApplication::translate("PdfRaportGenerator", "Podpis ") + QString::number(n)) + kNewLine + statusParagraph(status, false, 1) + block;
             task->signatureForm = std::min(task->signatureForm, form);
             task->lowestStatus = std::min(task->lowestStatus, static_cast<int>(status.status));
             block += div(1, countersignaturesHtml(signature, task->lowestStatus, task->conditionalResult,
@@ -388,7 +389,7 @@ void PdfRaportGenerator::createPdf(const QString &fileName, bool open)
     document.print(&printer);
     if (open && !QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()))) {
         OrvalisMessageBox box;
-        box.setText(tr("Nie udało się otworzyć pliku PDF w zewnętrznym programie."));
+        box.setText(QCoreApplication::translate("PdfRaportGenerator", "Nie udało się otworzyć pliku PDF w zewnętrznym programie."));
         box.exec();
     }
 }

@@ -90,7 +90,7 @@ QStandardItem *cardItem(const QString &name)
         return nullptr;
     const ScStatus connected = open.connect(SC_CONNECT_ALLOW_GENERIC);
     if (connected == SC_E_NO_SMARTCARD || connected == SC_E_CARD_REMOVED)
-        return new QStandardItem(QIcon(":/images/images/card-blue.png"), tr("Brak karty"));
+        return new QStandardItem(QIcon(":/images/images/card-blue.png"), QCoreApplication::translate("Pkcs11Utils", "Brak karty"));
     if (connected != SC_OK || !open.reader().IsConnected())
         return nullptr;
 
@@ -109,9 +109,9 @@ QStandardItem *cardItem(const QString &name)
         return nullptr;
 
     auto *item = new QStandardItem(QIcon(":/images/images/card-blue.png"),
-                                   tr("Karta : ") + tr(typeName.toUtf8().constData()));
-    item->appendRow(new QStandardItem(tr("Numer seryjny : ") + hexText(serial.data(), static_cast<std::uint32_t>(length))));
-    item->appendRow(new QStandardItem(tr("ATR : ") + hexText(atr.data(), atrLength)));
+                                   QCoreApplication::translate("Pkcs11Utils", "Karta : ") + tr(typeName.toUtf8().constData()));
+    item->appendRow(new QStandardItem(QCoreApplication::translate("Pkcs11Utils", "Numer seryjny : ") + hexText(serial.data(), static_cast<std::uint32_t>(length))));
+    item->appendRow(new QStandardItem(QCoreApplication::translate("Pkcs11Utils", "ATR : ") + hexText(atr.data(), atrLength)));
     return item;
 }
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("QObject", text); }
-
 }  // namespace
 
 // The code travels in queued signals under its own name.
@@ -120,19 +118,19 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::mapResult(int result, unsigned long lastRv) 
 QString Pkcs11Utils::errorText(Pkcs11Ret code) {
     switch (code) {
     case 0: return QString();
-    case 3: return tr("Wprowadzono niepoprawny PIN");
-    case 5: return tr("PIN zablokowany.");
-    case 6: return tr("Karta została już wcześniej zainicjowana.");
-    case 7: return tr("Karta nie została zainicjowana.");
-    case 8: return tr("Błąd podczas sprawdzania stanu karty. Nieznany status PIN'u użytkownika.");
-    case 9: return tr("Nie znaleziono czytnika.");
-    case 10: return tr("Nie znaleziono karty.");
-    case 12: return tr("Brak pamięci.");
-    case 13: return tr("Operacja nie jest dostępna dla danej biblioteki PKCS#11.");
-    case 14: return tr("Błąd podczas inicjowania biblioteki PKCS#11.");
-    case 15: return tr("Nie można wczytać certyfikatu użytkownika.");
-    case 16: return tr("Znaleziono więcej niż jedną kartę.");
-    case 18: return tr("Karta nie została aktywowana.");
-    default: return tr("Błąd podczas wykonywania operacji na urządzeniu pkcs11.");
+    case 3: return QCoreApplication::translate("QObject", "Wprowadzono niepoprawny PIN");
+    case 5: return QCoreApplication::translate("QObject", "PIN zablokowany.");
+    case 6: return QCoreApplication::translate("QObject", "Karta została już wcześniej zainicjowana.");
+    case 7: return QCoreApplication::translate("QObject", "Karta nie została zainicjowana.");
+    case 8: return QCoreApplication::translate("QObject", "Błąd podczas sprawdzania stanu karty. Nieznany status PIN'u użytkownika.");
+    case 9: return QCoreApplication::translate("QObject", "Nie znaleziono czytnika.");
+    case 10: return QCoreApplication::translate("QObject", "Nie znaleziono karty.");
+    case 12: return QCoreApplication::translate("QObject", "Brak pamięci.");
+    case 13: return QCoreApplication::translate("QObject", "Operacja nie jest dostępna dla danej biblioteki PKCS#11.");
+    case 14: return QCoreApplication::translate("QObject", "Błąd podczas inicjowania biblioteki PKCS#11.");
+    case 15: return QCoreApplication::translate("QObject", "Nie można wczytać certyfikatu użytkownika.");
+    case 16: return QCoreApplication::translate("QObject", "Znaleziono więcej niż jedną kartę.");
+    case 18: return QCoreApplication::translate("QObject", "Karta nie została aktywowana.");
+    default: return QCoreApplication::translate("QObject", "Błąd podczas wykonywania operacji na urządzeniu pkcs11.");
     }
 }

@@ -33,8 +33,8 @@ QString tr(const char *text)
     return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", text);
 }
 
-QString absentText() { return tr("brak informacji!"); }
-QString unreadableText() { return tr("błąd odczytu wartości!"); }
+QString absentText() { return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "brak informacji!"); }
+QString unreadableText() { return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "błąd odczytu wartości!"); }
 
 // The statement's information decoded into `target`; false when absent or
 // not decoding.
@@ -47,16 +47,16 @@ QString qcTypeText(QcStatement &statement)
 {
     ASNsequenceList<ASNobjectId> types;
     if (!decodeInfo(statement, types))
-        return tr("Błąd odczytu rozszerzenia QcType");
+        return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Błąd odczytu rozszerzenia QcType");
     QStringList kept;
     for (ListPosition at = types.GetHeadPosition(); at;) {
         const ASNobjectId &type = *types.GetNext(at);
         if (type == "0.4.0.1862.1.6.1")
-            kept << tr("Podpis elektroniczny");
+            kept << QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Podpis elektroniczny");
         else if (type == "0.4.0.1862.1.6.2")
-            kept << tr("Pieczęć elektroniczna");
+            kept << QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Pieczęć elektroniczna");
         else if (type == "0.4.0.1862.1.6.3")
-            kept << tr("Uwierzytelnianie witryn");
+            kept << QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Uwierzytelnianie witryn");
     }
     return kept.join(QStringLiteral(", "));
 }
@@ -75,7 +75,7 @@ QString pdsText(QcStatement &statement)
         ASNany &language = *location.GetTail();
         if (url.tag != tagIA5String || language.tag != tagPrintableString)
             return QString();
-        text += tr("Lokalizacja polityki kwalifikowanych usług zaufania. Język: %1, URL: %2\n")
+        text += QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Lokalizacja polityki kwalifikowanych usług zaufania. Język: %1, URL: %2\n")
                     .arg(latin1Text(language), latin1Text(url));
     }
     return text.trimmed();
@@ -103,10 +103,10 @@ QString currencyText(ASNany &currency)
     ASNinteger number;
     std::int64_t value = 0;
     if (currency.tag != tagInteger || number.decodeFromAny(currency) != 1 || !signedValue(number, value))
-        return tr("Waluta nieznana");
+        return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Waluta nieznana");
     if (const CurrencyRow *row = currencyByNumber(value))
         return QStringLiteral("%1 (%2)").arg(tr(row->name), QLatin1String(row->code));
-    return tr("Nieznana waluta (kod waluty: %1)").arg(value);
+    return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nieznana waluta (kod waluty: %1)").arg(value);
 }
 
 // Amount, exponent and currency of a MonetaryValue; false when it does not decode.
@@ -127,14 +127,14 @@ bool limitValueText(QcStatement &statement, QString &out)
     if (exponent >= 1 && exponent <= 24)
         out += QString(static_cast<int>(exponent), QLatin1Char('0'));
     else if (exponent != 0)
-        out += tr("×10^%1").arg(exponent);
+        out += QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "×10^%1").arg(exponent);
     out += QLatin1Char(' ') + currencyText(currency);
     return true;
 }
 
 QString limitText(QcStatement &statement)
 {
-    QString text = tr("Kwota limitu transakcji, którą można potwierdzić za pomocą certyfikatu: ");
+    QString text = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Kwota limitu transakcji, którą można potwierdzić za pomocą certyfikatu: ");
     if (!statement.statementInfoPresent)
         return text + absentText();
     QString value;
@@ -143,7 +143,7 @@ QString limitText(QcStatement &statement)
 
 QString nationalText(QcStatement &statement)
 {
-    const QString label = tr("Wskazanie w czyim imieniu działa podmiot składając podpis: ");
+    const QString label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Wskazanie w czyim imieniu działa podmiot składając podpis: ");
     if (!statement.statementInfoPresent)
         return label + absentText();
     ASNenum value;
@@ -152,23 +152,23 @@ QString nationalText(QcStatement &statement)
         return label + unreadableText();
     switch (number) {
     case 1:
-        return tr("Podmiot składając podpis działa w imieniu własnym");
+        return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Podmiot składając podpis działa w imieniu własnym");
     case 2:
-        return tr("Podmiot składając podpis działa jako przedstawiciel innej osoby fizycznej, osoby prawnej, "
+        return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Podmiot składając podpis działa jako przedstawiciel innej osoby fizycznej, osoby prawnej, "
                   "albo jednostki organizacyjnej nie posiadającej osobowości prawnej");
     case 3:
-        return tr("Podmiot składając podpis działa w charakterze członka organu albo organu osoby prawnej, "
+        return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Podmiot składając podpis działa w charakterze członka organu albo organu osoby prawnej, "
                   "albo jednostki organizacyjnej nie posiadającej osobowości prawnej");
     case 4:
-        return tr("Podmiot składając podpis działa jako organ władzy publicznej");
+        return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Podmiot składając podpis działa jako organ władzy publicznej");
     default:
-        return tr("Nierozpoznane wskazanie w czyim imieniu działa podmiot składając podpis");
+        return QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nierozpoznane wskazanie w czyim imieniu działa podmiot składając podpis");
     }
 }
 
 QString retentionText(QcStatement &statement)
 {
-    const QString label = tr("Okres przechowywania: ");
+    const QString label = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Okres przechowywania: ");
     if (!statement.statementInfoPresent)
         return label + absentText();
     ASNinteger years;
@@ -185,9 +185,9 @@ bool semanticsText(QcStatement &statement, QString &out)
     if (!decodeInfo(statement, semantics))
         return false;
     if (semantics.infoType == "0.4.0.194121.1.1")
-        out = tr("Certyfikat wystawiony dla osoby fizycznej");
+        out = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Certyfikat wystawiony dla osoby fizycznej");
     else
-        out = tr("Nierozpoznany typ informacji semantycznych: %1").arg(oidText(semantics.infoType));
+        out = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Nierozpoznany typ informacji semantycznych: %1").arg(oidText(semantics.infoType));
     return true;
 }
 
@@ -195,17 +195,17 @@ bool statementText(QcStatement &statement, QString &out)
 {
     const ASNobjectId &id = statement.statementId;
     if (id == "0.4.0.1862.1.1")
-        out = tr("Certyfikat jest certyfikatem kwalifikowanym");
+        out = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Certyfikat jest certyfikatem kwalifikowanym");
     else if (id == "0.4.0.1862.1.6")
         out = qcTypeText(statement);
     else if (id == "0.4.0.1862.1.4")
-        out = tr("Klucz publiczny znajduje się na QSCD");
+        out = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Klucz publiczny znajduje się na QSCD");
     else if (id == "0.4.0.1862.1.6.1")
-        out = tr("Podpis elektroniczny");
+        out = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Podpis elektroniczny");
     else if (id == "0.4.0.194121.1.1")
-        out = tr("Identyfikator semantyki: Natural");
+        out = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Identyfikator semantyki: Natural");
     else if (id == "0.4.0.194121.1.2")
-        out = tr("Identyfikator semantyki: Legal");
+        out = QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Identyfikator semantyki: Legal");
     else if (id == "0.4.0.1862.1.5")
         out = pdsText(statement);
     else if (id == "0.4.0.1862.1.2")
@@ -238,7 +238,7 @@ bool CertExtensionsQTreeWidgetItem::qcStatementsText(SignedCertificate *certific
 {
     if (!certificate)
         return false;
-    out += tr("Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements):");
+    out += QCoreApplication::translate("CertExtensionsQTreeWidgetItem", "Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements):");
     bool appended = false;
     Extensions &extensions = certificate->getExtensions()->inner;
     for (ListPosition at = extensions.GetHeadPosition(); at;) {

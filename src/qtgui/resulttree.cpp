@@ -4,11 +4,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrvGuiCtx", text);
-}
-
 }  // namespace
 
 int registerGuiSignatureStatusType()
@@ -28,10 +23,10 @@ namespace ResultTree {
 QString signatureStatusWord(int status, bool countersignature)
 {
     switch (status) {
-    case 1: return countersignature ? tr("nieweryfikowalna") : tr("nieweryfikowalny");
-    case 2: return countersignature ? tr("niepoprawna") : tr("niepoprawny");
-    case 3: return countersignature ? tr("nie w pełni zweryfikowana") : tr("nie w pełni zweryfikowany");
-    case 4: return countersignature ? tr("poprawnie zweryfikowana") : tr("poprawnie zweryfikowany");
+    case 1: return countersignature ? QCoreApplication::translate("OrvGuiCtx", "nieweryfikowalna") : QCoreApplication::translate("OrvGuiCtx", "nieweryfikowalny");
+    case 2: return countersignature ? QCoreApplication::translate("OrvGuiCtx", "niepoprawna") : QCoreApplication::translate("OrvGuiCtx", "niepoprawny");
+    case 3: return countersignature ? QCoreApplication::translate("OrvGuiCtx", "nie w pełni zweryfikowana") : QCoreApplication::translate("OrvGuiCtx", "nie w pełni zweryfikowany");
+    case 4: return countersignature ? QCoreApplication::translate("OrvGuiCtx", "poprawnie zweryfikowana") : QCoreApplication::translate("OrvGuiCtx", "poprawnie zweryfikowany");
     default: return QString();
     }
 }
@@ -39,9 +34,9 @@ QString signatureStatusWord(int status, bool countersignature)
 QString timeStampStatusWord(int status)
 {
     switch (status) {
-    case 1: return tr(" nieweryfikowalny");
-    case 2: return tr(" niepoprawny");
-    case 3: return tr(" nie w pełni zweryfikowany");
+    case 1: return QCoreApplication::translate("OrvGuiCtx", " nieweryfikowalny");
+    case 2: return QCoreApplication::translate("OrvGuiCtx", " niepoprawny");
+    case 3: return QCoreApplication::translate("OrvGuiCtx", " nie w pełni zweryfikowany");
     default: return QString();
     }
 }
@@ -72,18 +67,18 @@ QString qualificationLine(int qualification)
 {
     const bool seal = (qualification & 4) != 0;
     switch (qualification & 3) {
-    case 3: return seal ? tr("Rodzaj pieczęci: kwalifikowana") : tr("Rodzaj podpisu: kwalifikowany");
+    case 3: return seal ? QCoreApplication::translate("OrvGuiCtx", "Rodzaj pieczęci: kwalifikowana") : QCoreApplication::translate("OrvGuiCtx", "Rodzaj podpisu: kwalifikowany");
     case 1:
-        return seal ? tr("Rodzaj pieczęci: zaawansowana, weryfikowana kwalifikowanym certyfikatem")
-                    : tr("Rodzaj podpisu: zaawansowany, weryfikowany kwalifikowanym certyfikatem");
-    default: return seal ? tr("Rodzaj pieczęci: niekwalifikowana") : tr("Rodzaj podpisu: niekwalifikowany");
+        return seal ? QCoreApplication::translate("OrvGuiCtx", "Rodzaj pieczęci: zaawansowana, weryfikowana kwalifikowanym certyfikatem")
+                    : QCoreApplication::translate("OrvGuiCtx", "Rodzaj podpisu: zaawansowany, weryfikowany kwalifikowanym certyfikatem");
+    default: return seal ? QCoreApplication::translate("OrvGuiCtx", "Rodzaj pieczęci: niekwalifikowana") : QCoreApplication::translate("OrvGuiCtx", "Rodzaj podpisu: niekwalifikowany");
     }
 }
 
 QString countersignatureCertificateLine(int qualification)
 {
-    return (qualification & 1) ? tr("Certyfikat jest certyfikatem kwalifikowanym")
-                               : tr("Certyfikat NIE jest certyfikatem kwalifikowanym");
+    return (qualification & 1) ? QCoreApplication::translate("OrvGuiCtx", "Certyfikat jest certyfikatem kwalifikowanym")
+                               : QCoreApplication::translate("OrvGuiCtx", "Certyfikat NIE jest certyfikatem kwalifikowanym");
 }
 
 int signatureFormatOfMessage(int messageFormat)

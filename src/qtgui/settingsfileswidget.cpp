@@ -22,8 +22,6 @@
 
 namespace {
 
-QString formText(const char *source) { return QCoreApplication::translate("SettingsFilesWidget", source); }
-
 // Editable with its button, or read-only (still enabled) without it.
 void setRowEditable(QLineEdit *lineEdit, QPushButton *button, bool editable)
 {
@@ -120,13 +118,13 @@ SettingsFilesWidget::~SettingsFilesWidget()
 void SettingsFilesWidget::retranslate()
 {
     Form &f = *form_;
-    setWindowTitle(formText("Form"));
-    f.groupBox_2->setTitle(formText("Katalogi wyjściowe"));
-    f.protPathCheckBox->setText(formText("Przy składaniu podpisu, umieść dokumenty wynikowe we wskazanym katalogu :"));
-    f.unprotPathCheckBox->setText(formText("Umieść weryfikowane dokumenty we wskazanym katalogu :"));
-    f.sealPathCheckBox->setText(formText("Przy składaniu pieczęci, umieść dokumenty wynikowe we wskazanym katalogu:"));
+    setWindowTitle(tr("Form"));
+    f.groupBox_2->setTitle(tr("Katalogi wyjściowe"));
+    f.protPathCheckBox->setText(tr("Przy składaniu podpisu, umieść dokumenty wynikowe we wskazanym katalogu :"));
+    f.unprotPathCheckBox->setText(tr("Umieść weryfikowane dokumenty we wskazanym katalogu :"));
+    f.sealPathCheckBox->setText(tr("Przy składaniu pieczęci, umieść dokumenty wynikowe we wskazanym katalogu:"));
     for (QPushButton *button : {f.protectPathPushButton, f.unprotectPathPushButton, f.sealPathPushButton})
-        button->setText(formText("Wskaż..."));
+        button->setText(tr("Wskaż..."));
 }
 
 void SettingsFilesWidget::changeEvent(QEvent *event)
@@ -152,7 +150,7 @@ bool SettingsFilesWidget::save()
 
 void SettingsFilesWidget::chooseFolder(QLineEdit *lineEdit)
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, formText("Wybierz katalog"), OVGuiUtils::documentsDir(),
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Wybierz katalog"), OVGuiUtils::documentsDir(),
                                                              QFileDialog::ShowDirsOnly | OVGuiUtils::fileDialogOptions());
     if (folder.isEmpty())
         return;

@@ -134,32 +134,32 @@ QModelIndex rowForKey(const QStandardItemModel *model, const QString &key) {
     return found.isEmpty() ? QModelIndex() : found.first();
 }
 
-void retranslate(const Widgets &w, const char *context) {
-    const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
-    w.xades->setText(text("XAdES (norma ETSI TS 101 903)"));
-    w.xades->setAccessibleName(text("XAdES"));
-    w.xadesEnveloping->setText(text("XAdES otaczający"));
-    w.xadesDetached->setText(text("XAdES w osobnym pliku"));
-    w.xadesEnveloped->setText(text("XAdES otoczony (tylko dla plików XML)"));
-    w.cms->setText(text("CAdES, CMS  (norma ETSI TS 101 733)"));
-    w.cmsDetached->setText(text("CAdES, CMS w osobnym pliku"));
-    w.smime->setText(text("CAdES, S/MIME (norma ETSI TS 101 733)"));
-    w.smime->setAccessibleName(text("CAdES, S/MIME"));
-    w.pades->setText(text("PAdES  (tylko dla plików PDF) (norma ETSI TS 102 778)"));
-    w.pades->setAccessibleName(text("PAdES  (tylko dla plików PDF)"));
-    w.padesGraphic->setText(text("PAdES  z efektem graficznym (tylko dla plików PDF) (norma ETSI TS 102 778)"));
-    w.padesGraphic->setAccessibleName(text("PAdES  z efektem graficznym (tylko dla plików PDF)"));
+void retranslate(const Widgets &w) {
+    const auto text = [](const char *source) { return QCoreApplication::translate("SettingsFormatGroup", source); };
+    w.xades->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "XAdES (norma ETSI TS 101 903)")));
+    w.xades->setAccessibleName(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "XAdES")));
+    w.xadesEnveloping->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "XAdES otaczający")));
+    w.xadesDetached->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "XAdES w osobnym pliku")));
+    w.xadesEnveloped->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "XAdES otoczony (tylko dla plików XML)")));
+    w.cms->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "CAdES, CMS  (norma ETSI TS 101 733)")));
+    w.cmsDetached->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "CAdES, CMS w osobnym pliku")));
+    w.smime->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "CAdES, S/MIME (norma ETSI TS 101 733)")));
+    w.smime->setAccessibleName(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "CAdES, S/MIME")));
+    w.pades->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "PAdES  (tylko dla plików PDF) (norma ETSI TS 102 778)")));
+    w.pades->setAccessibleName(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "PAdES  (tylko dla plików PDF)")));
+    w.padesGraphic->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "PAdES  z efektem graficznym (tylko dla plików PDF) (norma ETSI TS 102 778)")));
+    w.padesGraphic->setAccessibleName(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "PAdES  z efektem graficznym (tylko dla plików PDF)")));
     if (w.asic) {
-        w.asic->setText(text("ASiC (norma ETSI TS 102 918)"));
-        w.asic->setAccessibleName(text("ASiC"));
+        w.asic->setText(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "ASiC (norma ETSI TS 102 918)")));
+        w.asic->setAccessibleName(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "ASiC")));
     }
 }
 
-void setToolTips(const Widgets &w, const char *context) {
-    const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
-    const QString cades = text("Format podpisu zgodny z normą ETSI TS 101 733");
-    const QString xades = text("Format podpisu zgodny z normą ETSI TS 101 903");
-    const QString pades = text("Format podpisu zgodny z normą ETSI TS 102 778");
+void setToolTips(const Widgets &w) {
+    const auto text = [](const char *source) { return QCoreApplication::translate("SettingsFormatGroup", source); };
+    const QString cades = text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "Format podpisu zgodny z normą ETSI TS 101 733"));
+    const QString xades = text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "Format podpisu zgodny z normą ETSI TS 101 903"));
+    const QString pades = text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "Format podpisu zgodny z normą ETSI TS 102 778"));
     w.cms->setToolTip(cades);
     w.smime->setToolTip(cades);
     w.xades->setToolTip(xades);
@@ -167,7 +167,7 @@ void setToolTips(const Widgets &w, const char *context) {
     w.xadesEnveloped->setToolTip(xades);
     w.pades->setToolTip(pades);
     w.padesGraphic->setToolTip(pades);
-    if (w.asic) w.asic->setToolTip(text("Format podpisu zgodny z normą ETSI TS 102 918"));
+    if (w.asic) w.asic->setToolTip(text(QT_TRANSLATE_NOOP("SettingsFormatGroup", "Format podpisu zgodny z normą ETSI TS 102 918")));
     for (QWidget *shownInactive : std::initializer_list<QWidget *>{w.cms, w.smime, w.xadesEnveloping,
                                                                     w.xadesEnveloped, w.pades, w.padesGraphic})
         shownInactive->setAttribute(Qt::WA_AlwaysShowToolTips);

@@ -97,8 +97,8 @@ QList<SignatureFileExtProfile> rowRecords(const QStandardItemModel *model);
 QModelIndex rowForKey(const QStandardItemModel *model, const QString &key);
 
 // The format group's texts and tool tips, translated in `context`.
-void retranslate(const Widgets &widgets, const char *context);
-void setToolTips(const Widgets &widgets, const char *context);
+void retranslate(const Widgets &widgets);
+void setToolTips(const Widgets &widgets);
 
 // The message of a save without an engine context.
 void showNoContextMessage();

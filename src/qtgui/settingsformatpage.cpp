@@ -20,10 +20,6 @@ SettingsFormatPage::SettingsFormatPage(const char *context, QWidget *parent) : Q
     setObjectName(QString::fromLatin1(context));
 }
 
-QString SettingsFormatPage::formText(const char *source) const {
-    return QCoreApplication::translate(context_, source);
-}
-
 SettingsFormatPage::Contents SettingsFormatPage::beginPage(SettingsFormatGroup::Section &section,
                                                            QScrollArea *&scrollArea) {
     section_ = &section;
@@ -51,17 +47,17 @@ void SettingsFormatPage::finishPage(const Contents &contents, QScrollArea *scrol
     section_->label_2->setFont(bold);
 }
 
-void SettingsFormatPage::retranslateSection(const char *title, const char *formatTitle) {
+void SettingsFormatPage::retranslateSection(const QString &title, const QString &formatTitle) {
     SettingsFormatGroup::Section &s = *section_;
-    setWindowTitle(formText("Form"));
-    s.rozszerzenia->setTitle(formText(title));
-    s.extensionWidget->setAccessibleName(formText("Rozszerzenia"));
-    s.label->setText(formText("Rozszerzenie"));
-    s.addToolButton->setToolTip(formText("Dodaj rozszerzenie"));
-    s.deleteToolButton->setToolTip(formText("Usuń rozszerzenie"));
-    s.label_2->setText(formText("Opcje rozszerzenia"));
-    s.groupBox_FormatPodpisu->setTitle(formText(formatTitle));
-    SettingsFormatGroup::retranslate(group(), context_);
+    setWindowTitle(tr("Form"));
+    s.rozszerzenia->setTitle(title);
+    s.extensionWidget->setAccessibleName(tr("Rozszerzenia"));
+    s.label->setText(tr("Rozszerzenie"));
+    s.addToolButton->setToolTip(tr("Dodaj rozszerzenie"));
+    s.deleteToolButton->setToolTip(tr("Usuń rozszerzenie"));
+    s.label_2->setText(tr("Opcje rozszerzenia"));
+    s.groupBox_FormatPodpisu->setTitle(formatTitle);
+    SettingsFormatGroup::retranslate(group());
 }
 
 void SettingsFormatPage::buildModel(const SignatureMappingSet &mappings) {

@@ -60,7 +60,7 @@ protected:
     // section's bold labels.
     void finishPage(const Contents &contents, QScrollArea *scrollArea);
     // The section's texts but for the two titles.
-    void retranslateSection(const char *title, const char *formatTitle);
+    void retranslateSection(const QString &title, const QString &formatTitle);
     // The mapping list from `mappings`, connected to this page.
     void buildModel(const SignatureMappingSet &mappings);
 
@@ -71,7 +71,6 @@ protected:
 
     // The checked button's format becomes the one last shown.
     void takeCheckedFormat();
-    QString formText(const char *source) const;
     void formatChecked(int format);
     void xadesModeToggled(int mode, bool checked);
 

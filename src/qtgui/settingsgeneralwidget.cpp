@@ -17,15 +17,6 @@
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 
-namespace {
-
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsGeneralWidget", source);
-}
-
-}  // namespace
-
 SettingsGeneralWidget::SettingsGeneralWidget(QWidget *parent) : QWidget(parent), form_(new Form)
 {
     buildForm();
@@ -79,9 +70,9 @@ void SettingsGeneralWidget::buildForm()
 void SettingsGeneralWidget::retranslate()
 {
     Form &f = *form_;
-    f.guiSettingsGroupBox->setTitle(formText("Ustawienia GUI"));
-    f.languageLabel->setText(formText("Język"));
-    f.dontUseNativeFileDialogsCheckBox->setText(formText("Użyj wbudowanych okien wyboru pliku"));
+    f.guiSettingsGroupBox->setTitle(tr("Ustawienia GUI"));
+    f.languageLabel->setText(tr("Język"));
+    f.dontUseNativeFileDialogsCheckBox->setText(tr("Użyj wbudowanych okien wyboru pliku"));
 }
 
 QString SettingsGeneralWidget::currentCode() const

@@ -24,11 +24,6 @@
 
 namespace {
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsImportDataWidget", source);
-}
-
 QFrame *horizontalLine(QWidget *parent, const char *name)
 {
     auto *line = namedWidget(new QFrame(parent), name);
@@ -146,17 +141,17 @@ SettingsImportDataWidget::~SettingsImportDataWidget()
 void SettingsImportDataWidget::retranslate()
 {
     Form &f = *form_;
-    setWindowTitle(formText("Form"));
-    f.groupBox_2->setTitle(formText("Import list CRL"));
-    f.label->setText(formText("Ścieżka do listy CRL"));
-    f.crlPathPushButton->setText(formText("Wskaż..."));
-    f.installCrlListButton->setText(formText("Dodaj listę CRL"));
-    f.groupBox_3->setTitle(formText("Import list TSL"));
-    f.label_3->setText(formText("Ścieżka do listy TSL"));
-    f.tslPathPushButton->setText(formText("Wskaż..."));
-    f.installTslButton->setText(formText("Dodaj listę TSL"));
-    f.groupBox->setTitle(formText("Pamięć podręczna"));
-    f.clearCacheButton->setText(formText("Wyczyść pamięć podręczną"));
+    setWindowTitle(tr("Form"));
+    f.groupBox_2->setTitle(tr("Import list CRL"));
+    f.label->setText(tr("Ścieżka do listy CRL"));
+    f.crlPathPushButton->setText(tr("Wskaż..."));
+    f.installCrlListButton->setText(tr("Dodaj listę CRL"));
+    f.groupBox_3->setTitle(tr("Import list TSL"));
+    f.label_3->setText(tr("Ścieżka do listy TSL"));
+    f.tslPathPushButton->setText(tr("Wskaż..."));
+    f.installTslButton->setText(tr("Dodaj listę TSL"));
+    f.groupBox->setTitle(tr("Pamięć podręczna"));
+    f.clearCacheButton->setText(tr("Wyczyść pamięć podręczną"));
 }
 
 void SettingsImportDataWidget::changeEvent(QEvent *event)

@@ -25,11 +25,6 @@ using SettingsOrvSealModel::Account;
 
 namespace {
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsOrvSealWidget", source);
-}
-
 QString qtext(const std::u16string &text)
 {
     return QString::fromStdU16String(text);
@@ -126,13 +121,13 @@ void SettingsOrvSealWidget::buildForm()
 void SettingsOrvSealWidget::retranslate()
 {
     Form &f = *form_;
-    setWindowTitle(formText("Form"));
-    f.jPeltQGroupBox->setTitle(formText("Konfiguracja serwera OrvSeal"));
-    f.jPeltAddressLabel->setText(formText("Adres serwera Orvalis Seal:"));
-    f.jPeltIdLabel->setText(formText("Identyfikator Pieczęci:"));
-    f.jPeltLoginLabel->setText(formText("Nazwa użytkownika:"));
-    f.testConncectionButton->setText(formText("Test połączenia"));
-    f.clearButton->setText(formText("Wyczyść"));
+    setWindowTitle(tr("Form"));
+    f.jPeltQGroupBox->setTitle(tr("Konfiguracja serwera OrvSeal"));
+    f.jPeltAddressLabel->setText(tr("Adres serwera Orvalis Seal:"));
+    f.jPeltIdLabel->setText(tr("Identyfikator Pieczęci:"));
+    f.jPeltLoginLabel->setText(tr("Nazwa użytkownika:"));
+    f.testConncectionButton->setText(tr("Test połączenia"));
+    f.clearButton->setText(tr("Wyczyść"));
 }
 
 namespace {

@@ -18,15 +18,6 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/settingspinmodel.h"
 
-namespace {
-
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsPinWidget", source);
-}
-
-}  // namespace
-
 SettingsPinWidget::SettingsPinWidget(QWidget *parent) : QWidget(parent), form_(new Form)
 {
     buildForm();
@@ -123,15 +114,15 @@ void SettingsPinWidget::buildForm()
 void SettingsPinWidget::retranslate()
 {
     Form &f = *form_;
-    setWindowTitle(formText("Form"));
-    f.groupBox->setTitle(formText("Wprowadzanie PIN-u"));
-    f.askPinRadioButton->setText(formText("Każdorazowo pytaj o PIN"));
-    f.keepPinTimeRadioButton->setText(formText("Zapamiętaj PIN na określony czas"));
-    f.label->setText(formText("min."));
+    setWindowTitle(tr("Form"));
+    f.groupBox->setTitle(tr("Wprowadzanie PIN-u"));
+    f.askPinRadioButton->setText(tr("Każdorazowo pytaj o PIN"));
+    f.keepPinTimeRadioButton->setText(tr("Zapamiętaj PIN na określony czas"));
+    f.label->setText(tr("min."));
     f.keepPinAttemptRadioButton->setText(
-        formText("Zapamiętaj PIN na czas składania podpisu dla wszystkich wybranych dokumentów"));
+        tr("Zapamiętaj PIN na czas składania podpisu dla wszystkich wybranych dokumentów"));
     f.labelIcon->setText(QString());
-    f.label_2->setText(formText("Włączenie opcji zapamiętywania PIN-u spowoduje przechowywanie PIN w pamięci "
+    f.label_2->setText(tr("Włączenie opcji zapamiętywania PIN-u spowoduje przechowywanie PIN w pamięci "
                                 "operacyjnej. Może to grozić jego ujawnieniem jeśli aplikacja jest uruchamiana "
                                 "poza bezpiecznym środowiskiem."));
 }

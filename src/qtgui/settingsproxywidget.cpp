@@ -30,11 +30,6 @@ using SettingsProxyModel::Secret;
 
 namespace {
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsProxyWidget", source);
-}
-
 // The UTF-8 form of a typed secret; the intermediate bytes are wiped.
 Secret secretOf(const QString &text)
 {
@@ -187,22 +182,22 @@ void SettingsProxyWidget::buildForm()
 void SettingsProxyWidget::retranslate()
 {
     Form &f = *form_;
-    setWindowTitle(formText("Form"));
-    f.groupBox->setTitle(formText("Serwer proxy"));
-    f.useSystemCheckBox->setText(formText("Używaj ustawień systemowych"));
-    f.proxySettingQGropuBox->setTitle(formText("Ustawienia proxy"));
-    f.useProxyCheckBox->setText(formText("Skonfiguruj proxy"));
-    f.useProxyQGroupBox->setTitle(formText("Konfiguracja proxy"));
-    f.proxyAddressLabel->setText(formText("Serwer proxy HTTP:"));
-    f.proxyAddressLineEdit->setAccessibleName(formText("Serwer proxy HTTP:"));
-    f.proxyPortLabel->setText(formText("Port:"));
-    f.proxyPortLineEdit->setAccessibleName(formText("Port"));
-    f.useAuthCheckBox->setText(formText("Uwierzytelnianie proxy"));
-    f.authenticationGroupBox->setTitle(formText("Uwierzytelnianie proxy"));
-    f.proxyLoginLabel->setText(formText("Nazwa użytkownika:"));
-    f.proxyLoginLineEdit->setAccessibleName(formText("Nazwa użytkownika"));
-    f.proxyPasswordLabel->setText(formText("Hasło:"));
-    f.proxyPasswordLineEdit->setAccessibleName(formText("Hasło"));
+    setWindowTitle(tr("Form"));
+    f.groupBox->setTitle(tr("Serwer proxy"));
+    f.useSystemCheckBox->setText(tr("Używaj ustawień systemowych"));
+    f.proxySettingQGropuBox->setTitle(tr("Ustawienia proxy"));
+    f.useProxyCheckBox->setText(tr("Skonfiguruj proxy"));
+    f.useProxyQGroupBox->setTitle(tr("Konfiguracja proxy"));
+    f.proxyAddressLabel->setText(tr("Serwer proxy HTTP:"));
+    f.proxyAddressLineEdit->setAccessibleName(tr("Serwer proxy HTTP:"));
+    f.proxyPortLabel->setText(tr("Port:"));
+    f.proxyPortLineEdit->setAccessibleName(tr("Port"));
+    f.useAuthCheckBox->setText(tr("Uwierzytelnianie proxy"));
+    f.authenticationGroupBox->setTitle(tr("Uwierzytelnianie proxy"));
+    f.proxyLoginLabel->setText(tr("Nazwa użytkownika:"));
+    f.proxyLoginLineEdit->setAccessibleName(tr("Nazwa użytkownika"));
+    f.proxyPasswordLabel->setText(tr("Hasło:"));
+    f.proxyPasswordLineEdit->setAccessibleName(tr("Hasło"));
     // The two edits of the authentication group line up.
     const QSize labelSize = f.proxyLoginLabel->sizeHint();
     f.proxyLoginLabel->setMinimumSize(labelSize);
@@ -363,7 +358,7 @@ bool SettingsProxyWidget::validateSettings()
     if (SettingsProxyModel::isValid(formValues(*form_)))
         return true;
     OrvalisMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
-                          formText("Niepoprawne ustawienia proxy!"), QMessageBox::Ok, nullptr,
+                          tr("Niepoprawne ustawienia proxy!"), QMessageBox::Ok, nullptr,
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
     box.setModal(true);
     box.exec();
@@ -390,7 +385,7 @@ bool SettingsProxyWidget::saveSettings()
     guiCtx().setUseSystemProxy(values.useSystem);
 
     const auto answer = QMessageBox::question(nullptr, QString::fromUtf8(kApplicationTitle),
-                                              formText("Czy zapisać ustawienia również dla zVera?"),
+                                              tr("Czy zapisać ustawienia również dla zVera?"),
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         const std::string configPath = SettingsProxyModel::remoteTokenConfigPath();

@@ -65,10 +65,10 @@ SettingsSealWidget::~SettingsSealWidget() {
 
 void SettingsSealWidget::retranslate() {
     Form &f = *form_;
-    retranslateSection("Format i typ pieczęci ", "Format pieczęci");
-    f.infoLabel->setText(formText("Ustawienia dotyczą tylko pieczęci OrvSeal (nie dotyczą pieczęci na kartach i kLoma)."));
-    f.timestampCheckBox->setText(formText("Dodaj znacznik czasu"));
-    f.hashAlgLabel->setText(formText("Algorytm skrótu"));
+    retranslateSection(tr("Format i typ pieczęci "), tr("Format pieczęci"));
+    f.infoLabel->setText(tr("Ustawienia dotyczą tylko pieczęci OrvSeal (nie dotyczą pieczęci na kartach i kLoma)."));
+    f.timestampCheckBox->setText(tr("Dodaj znacznik czasu"));
+    f.hashAlgLabel->setText(tr("Algorytm skrótu"));
 }
 
 void SettingsSealWidget::init(bool settingsPage) {
@@ -76,7 +76,7 @@ void SettingsSealWidget::init(bool settingsPage) {
     const GuiConfig &config = *guiCtx().guiConfig;
     settingsPage_ = settingsPage;
     setTimestampLevel(config.SealTimestamp);
-    SettingsFormatGroup::setToolTips(group(), kContext);
+    SettingsFormatGroup::setToolTips(group());
     f.smimeRadioButton->hide();
     f.hashAlgComboBox->clear();
     for (const auto &[text, data] : {std::pair{"SHA-256", 4}, {"SHA-384", 5}, {"SHA-512", 6}})
@@ -117,7 +117,7 @@ bool SettingsSealWidget::save() {
         return true;
     } catch (const std::exception &) {
         QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
-                              formText("Wystąpił błąd podczas zapisu ustawień pieczętowania!"));
+                              tr("Wystąpił błąd podczas zapisu ustawień pieczętowania!"));
         return false;
     }
 }

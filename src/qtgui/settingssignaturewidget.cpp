@@ -130,20 +130,20 @@ SettingsSignatureWidget::~SettingsSignatureWidget() {
 
 void SettingsSignatureWidget::retranslate() {
     Form &f = *form_;
-    retranslateSection("Format i typ podpisu ", "Format podpisu");
-    f.timestampCheckBox->setText(formText("Dodaj znacznik czasu"));
-    f.longFormCheckBox->setText(formText("Dodaj odpowiedź OCSP"));
+    retranslateSection(tr("Format i typ podpisu "), tr("Format podpisu"));
+    f.timestampCheckBox->setText(tr("Dodaj znacznik czasu"));
+    f.longFormCheckBox->setText(tr("Dodaj odpowiedź OCSP"));
     f.envelopeXmlDocAsBinObjectCheckBox->setText(
-        formText("Zakoduj base64 dokumenty xml podczas składania podpisu otaczającego XAdES"));
+        tr("Zakoduj base64 dokumenty xml podczas składania podpisu otaczającego XAdES"));
     f.useSigningCertificateV2CheckBox->setText(
-        formText("Użyj atrybutu \"Wskazanie na certyfikat podpisującego\" (ang. Signing Certificate) w wersji 2"));
-    f.addCommitmentCheckBox->setText(formText("Dodaj rodzaj zobowiązania "));
-    f.groupBox_Algorithms->setTitle(formText("Algorytmy kryptograficzne"));
-    f.extensionLabel->setText(formText("Rozszerzenie"));
-    f.hashAlgLabel->setText(formText("Algorytm skrótu"));
-    f.symAlgLabel->setText(formText("Algorytm szyfrowania"));
+        tr("Użyj atrybutu \"Wskazanie na certyfikat podpisującego\" (ang. Signing Certificate) w wersji 2"));
+    f.addCommitmentCheckBox->setText(tr("Dodaj rodzaj zobowiązania "));
+    f.groupBox_Algorithms->setTitle(tr("Algorytmy kryptograficzne"));
+    f.extensionLabel->setText(tr("Rozszerzenie"));
+    f.hashAlgLabel->setText(tr("Algorytm skrótu"));
+    f.symAlgLabel->setText(tr("Algorytm szyfrowania"));
     for (int i = 0; i < f.commitmentComboBox->count() && i < int(std::size(kCommitmentItems)); ++i)
-        f.commitmentComboBox->setItemText(i, formText(kCommitmentItems[i].text));
+        f.commitmentComboBox->setItemText(i, tr(kCommitmentItems[i].text));
 }
 
 void SettingsSignatureWidget::init(bool settingsPage) {
@@ -152,7 +152,7 @@ void SettingsSignatureWidget::init(bool settingsPage) {
     commitmentCode_ = config.GuiCommitmentType;
     settingsPage_ = settingsPage;
     setTimestampLevel(config.Timestamp);
-    SettingsFormatGroup::setToolTips(group(), kContext);
+    SettingsFormatGroup::setToolTips(group());
     f.smimeRadioButton->hide();
     fill(f.hashAlgComboBox, kHashItems, config.GuiHash);
     f.envelopeXmlDocAsBinObjectCheckBox->hide();

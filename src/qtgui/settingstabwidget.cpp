@@ -19,11 +19,6 @@
 
 namespace {
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsTabWidget", source);
-}
-
 constexpr const char kTabBarStyle[] =
     "QTabBar::tab { min-height: 28px; padding: 0px 10px; margin-right: 1px; color: black;"
     " border: 1px solid #a0a0a0; border-bottom: none;"
@@ -103,9 +98,9 @@ void SettingsTabWidget::retranslate()
         QT_TRANSLATE_NOOP("SettingsTabWidget", "Aktualizacje"),
         QT_TRANSLATE_NOOP("SettingsTabWidget", "Import danych"),
     };
-    setWindowTitle(formText("TabWidget"));
+    setWindowTitle(tr("TabWidget"));
     for (int index = 0; index < count() && index < int(std::size(kTabTexts)); ++index)
-        setTabText(index, formText(kTabTexts[index]));
+        setTabText(index, tr(kTabTexts[index]));
 }
 
 bool SettingsTabWidget::validateAll()

@@ -21,11 +21,6 @@
 
 namespace {
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsTSLListWidget", source);
-}
-
 // A button on the right of its row.
 QHBoxLayout *rightAligned(const char *name, QPushButton *button)
 {
@@ -105,11 +100,11 @@ SettingsTSLListWidget::~SettingsTSLListWidget()
 void SettingsTSLListWidget::retranslate()
 {
     Form &f = *form_;
-    setWindowTitle(formText("SettingsTSLListWidget"));
-    f.groupBox->setTitle(formText("Listy TSL:"));
-    f.downloadTslListsButton->setText(formText("Pobierz Listy TSL"));
-    f.label->setText(formText("Pobieranie ..."));
-    f.cancelTslDownloadButton->setText(formText("Anuluj"));
+    setWindowTitle(tr("SettingsTSLListWidget"));
+    f.groupBox->setTitle(tr("Listy TSL:"));
+    f.downloadTslListsButton->setText(tr("Pobierz Listy TSL"));
+    f.label->setText(tr("Pobieranie ..."));
+    f.cancelTslDownloadButton->setText(tr("Anuluj"));
 }
 
 void SettingsTSLListWidget::cancelAndWait()

@@ -26,19 +26,16 @@
 
 namespace {
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("SettingsUserCertificateWidget", source);
-}
-
 QString title() { return QString::fromUtf8(kApplicationTitle); }
 
 void information(const QString &text) { QMessageBox::information(nullptr, title(), text, QMessageBox::Ok); }
 void critical(const QString &text) { QMessageBox::critical(nullptr, title(), text, QMessageBox::Ok); }
 
-QString restartText(const char *done)
+QString restartText(const QString &done)
 {
-    return formText(done) + QLatin1Char('\n') + formText("Proszę ponownie uruchomić program") + QLatin1Char('.');
+    return done + QLatin1Char('\n') +
+           QCoreApplication::translate("SettingsUserCertificateWidget", "Proszę ponownie uruchomić program") +
+           QLatin1Char('.');
 }
 
 // The token result that tells the user's certificate could not be read.
@@ -129,17 +126,17 @@ SettingsUserCertificateWidget::~SettingsUserCertificateWidget()
 void SettingsUserCertificateWidget::retranslate()
 {
     Form &f = *form_;
-    setWindowTitle(formText("Form"));
-    f.certUserGroupBox->setTitle(formText("Certyfikat użytkownika"));
-    f.certificateTreeWidget->setStyleSheet(formText("color: #444444;\n"));
-    f.setAsDefaultCertificate->setText(formText("Ustaw domyślny"));
-    f.resetDefaultCertificate->setText(formText("Resetuj domyślny"));
-    f.registerButton->setText(formText("Zarejestruj"));
-    f.loadButton->setText(formText("Wczytaj"));
-    f.exportButton->setText(formText("Eksportuj"));
-    f.loadCertGroupBox->setTitle(formText("Certyfikat urzędu"));
-    f.selectCertLabel->setText(formText("Wczytaj certyfikat urzędu do bazy danych programu"));
-    f.selectCertButton->setText(formText("Wskaż certyfikat..."));
+    setWindowTitle(tr("Form"));
+    f.certUserGroupBox->setTitle(tr("Certyfikat użytkownika"));
+    f.certificateTreeWidget->setStyleSheet(tr("color: #444444;\n"));
+    f.setAsDefaultCertificate->setText(tr("Ustaw domyślny"));
+    f.resetDefaultCertificate->setText(tr("Resetuj domyślny"));
+    f.registerButton->setText(tr("Zarejestruj"));
+    f.loadButton->setText(tr("Wczytaj"));
+    f.exportButton->setText(tr("Eksportuj"));
+    f.loadCertGroupBox->setTitle(tr("Certyfikat urzędu"));
+    f.selectCertLabel->setText(tr("Wczytaj certyfikat urzędu do bazy danych programu"));
+    f.selectCertButton->setText(tr("Wskaż certyfikat..."));
 }
 
 void SettingsUserCertificateWidget::hideAuthorityGroup()
@@ -183,8 +180,8 @@ void SettingsUserCertificateWidget::loadCertificates()
 {
     const int code = model_->load(guiCtx());
     if (code != 0) {
-        critical(formText("%1").arg(Pkcs11Utils::errorText(kCertificateNotLoaded)) + QLatin1Char('\n') +
-                 formText("Kod błędu: %2").arg(code));
+        critical(tr("%1").arg(Pkcs11Utils::errorText(kCertificateNotLoaded)) + QLatin1Char('\n') +
+                 tr("Kod błędu: %2").arg(code));
         return;
     }
     fillTree();
@@ -215,35 +212,35 @@ void SettingsUserCertificateWidget::on_setAsDefaultCertificate_clicked()
 {
     SignedCertificate *certificate = getSelectedCertificate();
     if (!certificate) {
-        information(formText("Nie wybrano certyfikatu do ustawienia jako domyślny."));
+        information(tr("Nie wybrano certyfikatu do ustawienia jako domyślny."));
         return;
     }
     std::string keyId;
     switch (SettingsUserCertificateModel::setDefault(guiCtx(), *certificate, keyId)) {
     case SettingsUserCertificateModel::SetDefaultResult::NoKeyId:
-        critical(formText("Błąd podczas pobierania ID certyfikatu."));
+        critical(tr("Błąd podczas pobierania ID certyfikatu."));
         return;
     case SettingsUserCertificateModel::SetDefaultResult::AlreadyDefault:
-        information(formText("Ten certyfikat jest już ustawiony jako domyślny."));
+        information(tr("Ten certyfikat jest już ustawiony jako domyślny."));
         return;
     case SettingsUserCertificateModel::SetDefaultResult::WriteFailed:
-        critical(formText("Błąd podczas ustawiania domyślnego certyfikatu w rejestrze."));
+        critical(tr("Błąd podczas ustawiania domyślnego certyfikatu w rejestrze."));
         return;
     case SettingsUserCertificateModel::SetDefaultResult::Done:
         break;
     }
     // The configuration now holds the new identifier.
     fillTree();
-    information(restartText("Certyfikat został ustawiony jako domyślny."));
+    information(restartText(tr("Certyfikat został ustawiony jako domyślny.")));
 }
 
 void SettingsUserCertificateWidget::on_resetDefaultCertificate_clicked()
 {
     if (guiCtx().resetDefaultCertificate() != 0) {
-        critical(formText("Błąd podczas resetowania domyślnego certyfikatu."));
+        critical(tr("Błąd podczas resetowania domyślnego certyfikatu."));
         return;
     }
-    information(restartText("Domyślny certyfikat został zresetowany."));
+    information(restartText(tr("Domyślny certyfikat został zresetowany.")));
     // The reset cleared the configuration's default: no row is marked.
     fillTree();
 }
@@ -255,12 +252,12 @@ void SettingsUserCertificateWidget::exportCertificate()
 {
     SignedCertificate *certificate = getSelectedCertificate();
     if (!certificate) {
-        information(formText("Nie wybrano certyfikatu do eksportowania."));
+        information(tr("Nie wybrano certyfikatu do eksportowania."));
         return;
     }
     const QString chosen = QFileDialog::getSaveFileName(
-        this, formText("Zapisz plik"), OVGuiUtils::documentsDir(),
-        formText("Pliki certyfikatów (*.crt)") + QStringLiteral(";;") + formText("Wszystkie pliki (*.*)"), nullptr,
+        this, tr("Zapisz plik"), OVGuiUtils::documentsDir(),
+        tr("Pliki certyfikatów (*.crt)") + QStringLiteral(";;") + tr("Wszystkie pliki (*.*)"), nullptr,
         OVGuiUtils::fileDialogOptions());
     if (chosen.isEmpty())
         return;
@@ -268,15 +265,15 @@ void SettingsUserCertificateWidget::exportCertificate()
     QString path;
     switch (SettingsUserCertificateModel::exportCertificate(*certificate, chosen, path)) {
     case SettingsUserCertificateModel::ExportResult::Written:
-        showOrvalisMessage(QMessageBox::Information, formText("Certyfikat został porawnie zapisany do pliku."));
+        showOrvalisMessage(QMessageBox::Information, tr("Certyfikat został porawnie zapisany do pliku."));
         break;
     case SettingsUserCertificateModel::ExportResult::WriteFailed:
     case SettingsUserCertificateModel::ExportResult::NotOpened:
-        showOrvalisMessage(QMessageBox::Critical, formText("Wystapił błąd podczas zapisywania pliku"));
+        showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku"));
         break;
     case SettingsUserCertificateModel::ExportResult::NotOpenedNoRights:
-        showOrvalisMessage(QMessageBox::Critical, formText("Wystapił błąd podczas zapisywania pliku") +
-                                                      QLatin1Char('\n') + formText("Brak praw do zapisu"));
+        showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku") +
+                                                      QLatin1Char('\n') + tr("Brak praw do zapisu"));
         break;
     }
 }
@@ -285,7 +282,7 @@ void SettingsUserCertificateWidget::registerCertificate()
 {
     SignedCertificate *certificate = getSelectedCertificate();
     if (!certificate) {
-        information(formText("Nie wybrano certyfikatu do zarejestrowania."));
+        information(tr("Nie wybrano certyfikatu do zarejestrowania."));
         return;
     }
     setCursor(Qt::WaitCursor);
@@ -294,13 +291,13 @@ void SettingsUserCertificateWidget::registerCertificate()
     setCursor(Qt::ArrowCursor);
     switch (result) {
     case SettingsUserCertificateModel::RegisterResult::BaseProvider:
-        information(formText("Certyfikat zarejestrowany."));
+        information(tr("Certyfikat zarejestrowany."));
         break;
     case SettingsUserCertificateModel::RegisterResult::Registered:
-        information(formText("Certyfikat został zarejestrowany w systemie."));
+        information(tr("Certyfikat został zarejestrowany w systemie."));
         break;
     case SettingsUserCertificateModel::RegisterResult::NotRegistered:
-        information(formText("Nie można zarejestrować certyfikatu w magazynie systemowym."));
+        information(tr("Nie można zarejestrować certyfikatu w magazynie systemowym."));
         break;
     case SettingsUserCertificateModel::RegisterResult::Cancelled:
         break;

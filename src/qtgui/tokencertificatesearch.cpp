@@ -118,7 +118,7 @@ std::list<CertificateDesc> SelectUserCertificateDialog::findCertificates(ORVctx 
             std::string idText;
             OVGuiUtils::toHexString(reinterpret_cast<const unsigned char *>(desc.id.data()),
                                     static_cast<int>(desc.id.size()), idText);
-            throw OrvGuiException(searchText("Błąd zapisywania certyfikatu do bufora: ").toStdString() + idText);
+            throw OrvGuiException(QCoreApplication::translate("SelectUserCertificateDialog", "Błąd zapisywania certyfikatu do bufora: ").toStdString() + idText);
         }
         found.push_back(std::move(desc));
     }

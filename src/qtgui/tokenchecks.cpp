@@ -15,8 +15,6 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("QObject", text); }
-
 void showCritical(const QString &text) {
     OrvalisMessageBox box;
     box.setIcon(QMessageBox::Critical);
@@ -25,7 +23,7 @@ void showCritical(const QString &text) {
 }
 
 QString tokenNotFoundText() {
-    return tr("Token PKCS#11 nie został odnaleziony. Sprawdź, czy urządzenie jest podłączone do komputera.");
+    return QCoreApplication::translate("QObject", "Token PKCS#11 nie został odnaleziony. Sprawdź, czy urządzenie jest podłączone do komputera.");
 }
 
 }  // namespace
@@ -42,7 +40,7 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::checkTokens(const QString &libraryList) {
             return 0;
         }
         if (code == 9 || code == 10) continue;
-        if (!message.isEmpty()) showCritical(tr("Dla biblioteki: ") + path + QLatin1Char(' ') + message);
+        if (!message.isEmpty()) showCritical(QCoreApplication::translate("QObject", "Dla biblioteki: ") + path + QLatin1Char(' ') + message);
     }
     if (last == 9 || last == 10) showCritical(lastMessage);
     return last;
@@ -52,11 +50,11 @@ std::pair<Pkcs11Utils::Pkcs11Ret, QString> Pkcs11Utils::checkLibraryTokens(const
     if (path.isEmpty()) return {2, QString()};  // an empty entry of the list
     if (const Pkcs11Ret r = loadDevice(path); r != 0) return {2, errorText(r)};
     if (device_->initSlots(false) != E_P11D_OK) return {2, QString()};
-    if (device_->slotNum == 0) return {9, tr("Nie znaleziono czytnika.")};
+    if (device_->slotNum == 0) return {9, QCoreApplication::translate("QObject", "Nie znaleziono czytnika.")};
     if (device_->initSlots(true) != E_P11D_OK) return {2, QString()};
     const int rows = device_->slotNum;
-    if (rows == 0) return {10, tr("Nie znaleziono karty lub tokenu PKCS#11")};
-    const QString ourManufacturer = tr("Quenzel Sp. z o.o.").toUpper();
+    if (rows == 0) return {10, QCoreApplication::translate("QObject", "Nie znaleziono karty lub tokenu PKCS#11")};
+    const QString ourManufacturer = QCoreApplication::translate("QObject", "Quenzel Sp. z o.o.").toUpper();
     std::vector<int> pinStates;
     for (int row = 0; row < rows; ++row) {
         const bool lastRow = row == rows - 1;
@@ -77,7 +75,7 @@ std::pair<Pkcs11Utils::Pkcs11Ret, QString> Pkcs11Utils::checkLibraryTokens(const
         bool notActivated = false, agentAuthenticated = false, quenzelToken = false;
         const Pkcs11Ret flags = getCardFlags(notActivated, agentAuthenticated, quenzelToken);
         if (flags == 0 && notActivated) {
-            if (lastRow) return {18, tr("Karta nie została aktywowana.")};
+            if (lastRow) return {18, QCoreApplication::translate("QObject", "Karta nie została aktywowana.")};
             continue;
         }
         if (flags == 0 || flags == 13 || flags == 17) {
@@ -88,13 +86,13 @@ std::pair<Pkcs11Utils::Pkcs11Ret, QString> Pkcs11Utils::checkLibraryTokens(const
         if (lastRow) return {flags, errorText(flags)};
     }
     const auto any = [&](int state) { return std::find(pinStates.begin(), pinStates.end(), state) != pinStates.end(); };
-    if (any(3)) return {2, tr("PIN zablokowany.")};
+    if (any(3)) return {2, QCoreApplication::translate("QObject", "PIN zablokowany.")};
     if (any(4) || any(2))
-        return {2, tr("PIN użytkownika nie został aktywowany!") + "\n" +
-                       tr("Nie można użyć karty, dopóki nie zostanie przeprowadzona aktywacja za pomocą PINu "
+        return {2, QCoreApplication::translate("QObject", "PIN użytkownika nie został aktywowany!") + "\n" +
+                       QCoreApplication::translate("QObject", "Nie można użyć karty, dopóki nie zostanie przeprowadzona aktywacja za pomocą PINu "
                           "trasportowego.") +
-                       "\n" + tr("W celu aktywacji karty wybierz przycisk \"Aktywuj kartę\" z zakładki \"Karta\".")};
-    if (any(1)) return {2, tr("Błąd podczas sprawdzania stanu karty. Nieznany status PIN'u użytkownika.")};
+                       "\n" + QCoreApplication::translate("QObject", "W celu aktywacji karty wybierz przycisk \"Aktywuj kartę\" z zakładki \"Karta\".")};
+    if (any(1)) return {2, QCoreApplication::translate("QObject", "Błąd podczas sprawdzania stanu karty. Nieznany status PIN'u użytkownika.")};
     return {2, QString()};
 }
 

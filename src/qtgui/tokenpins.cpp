@@ -14,8 +14,6 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("QObject", text); }
-
 // A secret's UTF-8 bytes, wiped when released.
 class SecretUtf8 {
 public:
@@ -102,14 +100,16 @@ Pkcs11Utils::Pkcs11Ret Pkcs11Utils::unblockBlockedPin(const QString &puk, const 
     }
     if (r != E_P11D_PIN_LIST_REFUSES || status == 0) return mapDeviceResult(r);
     if (status > 0) {
-        showBox(QMessageBox::Information, tr("PIN użytkownika nie jest zablokowany.") + "\n" +
-                                              tr("Liczba pozostałych prób : ") + QString::number(status));
+        showBox(QMessageBox::Information,
+                QCoreApplication::translate("QObject", "PIN użytkownika nie jest zablokowany.") + "\n" +
+                    QCoreApplication::translate("QObject", "Liczba pozostałych prób : ") + QString::number(status));
         device_->closeSession();
         return 0;
     }
     if (status == -2 || status == -1) {
-        showBox(QMessageBox::Critical, status == -2 ? tr("PIN użytkownika nie jest zainicjalizowany.")
-                                                    : tr("Status PIN'u użytkownika jest nieznany."));
+        showBox(QMessageBox::Critical,
+                status == -2 ? QCoreApplication::translate("QObject", "PIN użytkownika nie jest zainicjalizowany.")
+                             : QCoreApplication::translate("QObject", "Status PIN'u użytkownika jest nieznany."));
         device_->closeSession();
     }
     return 11;

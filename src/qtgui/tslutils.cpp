@@ -146,13 +146,13 @@ QString TSLUtils::statusText(int status)
 {
     switch (status) {
     case 0:
-        return translated("Brak listy");
+        return QCoreApplication::translate("TSLUtils", "Brak listy");
     case 1:
-        return translated("Załadowana");
+        return QCoreApplication::translate("TSLUtils", "Załadowana");
     case 2:
-        return translated("Niezaładowana");
+        return QCoreApplication::translate("TSLUtils", "Niezaładowana");
     default:
-        return translated("Nieznany");
+        return QCoreApplication::translate("TSLUtils", "Nieznany");
     }
 }
 
@@ -176,10 +176,10 @@ QString TSLUtils::rowText(const QString &code, const QString &url, int status, c
     const QString lineStart = QStringLiteral("\n\t ");
     const QString separator = QStringLiteral(" : ");
     QString text = name + QStringLiteral(" (") + code + QStringLiteral(")");
-    text += lineStart + translated("Status") + separator + statusText(status);
+    text += lineStart + QCoreApplication::translate("TSLUtils", "Status") + separator + statusText(status);
     if (status != 0)
-        text += lineStart + translated("Ostatnio pobrana") + separator + fileTime;
-    text += lineStart + translated("Adres listy") + separator + url;
+        text += lineStart + QCoreApplication::translate("TSLUtils", "Ostatnio pobrana") + separator + fileTime;
+    text += lineStart + QCoreApplication::translate("TSLUtils", "Adres listy") + separator + url;
     return text;
 }
 

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString formText(const char *source)
-{
-    return QCoreApplication::translate("UpdateWidget", source);
-}
-
 QHBoxLayout *row(const char *name, QWidget *first, QWidget *second)
 {
     auto *layout = new QHBoxLayout;
@@ -103,12 +98,12 @@ UpdateWidget::~UpdateWidget()
 void UpdateWidget::retranslate()
 {
     Form &f = *form_;
-    f.programInfoGroupBox->setTitle(formText("Informacje o programie"));
-    f.labelVersion->setText(formText("wersja "));
-    f.labelCompuilation->setText(formText("kompilacja "));
-    f.labelCompanyName->setText(formText("Quenzel "));
-    f.checkAtStartCheckBox->setText(formText("Automatycznie sprawdzaj podczas uruchamiania programu"));
-    f.checkUpdateButton->setText(formText("Sprawdź aktualizacje"));
+    f.programInfoGroupBox->setTitle(tr("Informacje o programie"));
+    f.labelVersion->setText(tr("wersja "));
+    f.labelCompuilation->setText(tr("kompilacja "));
+    f.labelCompanyName->setText(tr("Quenzel "));
+    f.checkAtStartCheckBox->setText(tr("Automatycznie sprawdzaj podczas uruchamiania programu"));
+    f.checkUpdateButton->setText(tr("Sprawdź aktualizacje"));
 }
 
 bool UpdateWidget::save()

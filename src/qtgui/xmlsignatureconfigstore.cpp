@@ -25,11 +25,6 @@ QString exampleDocument()
     return QString::fromLocal8Bit(reinterpret_cast<const char *>(bytes), length);
 }
 
-QString qobjectText(const char *source)
-{
-    return QCoreApplication::translate("QObject", source);
-}
-
 }  // namespace
 
 XmlSignatureConfigStore::XmlSignatureConfigStore()
@@ -61,13 +56,13 @@ QString XmlSignatureConfigStore::filePath()
 void XmlSignatureConfigStore::addBuiltinItems()
 {
     XmlSignatureConfigItem item;
-    item.friendlyName = qobjectText("Na końcu dokumentu xml");
+    item.friendlyName = QCoreApplication::translate("QObject", "Na końcu dokumentu xml");
     item.xpointer = QStringLiteral("xpointer(/*)");
     item.builtin = true;
-    item.description = qobjectText("Podpis zostanie umieszczony na końcu dokumentu xml, węwnątrz ostatniego znacznika xml.") +
+    item.description = QCoreApplication::translate("QObject", "Podpis zostanie umieszczony na końcu dokumentu xml, węwnątrz ostatniego znacznika xml.") +
                        QStringLiteral("\n\n") +
-                       qobjectText("Położenie podpisu określone za pomocą wyrażenia xpointer:") +
-                       QStringLiteral("\t xpointer(/*)\n\n") + qobjectText("Przykład:") + QStringLiteral("\n\n") +
+                       QCoreApplication::translate("QObject", "Położenie podpisu określone za pomocą wyrażenia xpointer:") +
+                       QStringLiteral("\t xpointer(/*)\n\n") + QCoreApplication::translate("QObject", "Przykład:") + QStringLiteral("\n\n") +
                        exampleDocument();
     put(item);
     builtinCount_ = 1;

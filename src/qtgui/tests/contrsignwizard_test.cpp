@@ -16,6 +16,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/selectfileswizardpage.h"
+#include "src/qtgui/settingssignaturedialog.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/verifiedtree.h"
@@ -62,7 +63,20 @@ TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
     const fs::path a = signedFile("a.txt");
     const fs::path b = signedFile("b.txt");
     basicCountersignaturesUnchecked();
-    ModalAnswerer answerer(typePin);
+    // The options window: which of its groups are there to use.
+    QStringList options;
+    ModalAnswerer answerer([&options](QDialog &dialog) {
+        auto *settings = qobject_cast<SettingsSignatureDialog *>(&dialog);
+        if (!settings)
+            return typePin(dialog);
+        const auto usable = [settings](const char *name) {
+            const auto *widget = settings->findChild<QWidget *>(name);
+            return QString::fromLatin1(name) + (widget && widget->isVisibleTo(settings) && widget->isEnabled() ? "+" : "-");
+        };
+        options << QString::fromLatin1(settings->isModal() ? "modal" : "modeless") << usable("groupBox_FormatPodpisu")
+                << usable("rozszerzenia") << usable("addCommitmentCheckBox");
+        dialog.reject();
+    });
     ContrSignatureWizard wizard;
     EXPECT_EQ(guiCtx().currentAction, ActionContraSignature);
     EXPECT_EQ(wizard.findChild<QLabel *>("textLabel")->text(), QString::fromUtf8("Składanie kontrasygnaty"));
@@ -80,6 +94,11 @@ TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
     EXPECT_TRUE(box->optionsButton->isVisibleTo(&wizard));
     EXPECT_TRUE(box->closeButton->isVisibleTo(&wizard));
     EXPECT_FALSE(box->cancelButton->isVisibleTo(&wizard));
+    // Options opens the signature settings with only the commitment choice
+    // among the format rows; no error box.
+    box->optionsButton->click();
+    EXPECT_EQ(options, (QStringList{"modal", "groupBox_FormatPodpisu-", "rozszerzenia-", "addCommitmentCheckBox+"}));
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 
     ASSERT_TRUE(clickUntilPage(wizard, box->verifyButton, 2)) << answerer.texts();
     EXPECT_EQ(entries(wizard, 2), (QStringList{q(a), q(b)})) << answerer.texts();

@@ -119,19 +119,11 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
         << lines[2].join("|").toStdString();
     for (const auto &entry : fs::directory_iterator(setup->folder()))
         EXPECT_NE(entry.path().filename().string().rfind("pusty.doc.", 0), 0u) << entry.path();
-#ifdef ORVALIS_SIGN_BUILT
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
     for (int row = 0; row < 2; ++row)
         EXPECT_TRUE(lines[row].join("\n").startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
             << lines[row].join("|").toStdString();
     EXPECT_EQ(orvalis::test::runCommand({"pdfsig", a.string()}).exitCode, 0);
-#else
-    // The sign operation is not there yet: each file gets its error line
-    // and nothing is written.
-    for (int row = 0; row < 2; ++row)
-        EXPECT_TRUE(lines[row].join("\n").contains(ctx().errorText(-20))) << lines[row].join("|").toStdString();
-    EXPECT_FALSE(fs::exists(setup->folder() / "b.doc.sig"));
-#endif
     // The results view: no more adding, a report action, the close button.
     EXPECT_FALSE(window.toolbar()->toolAction(2));
     EXPECT_TRUE(window.toolbar()->toolAction(12));
@@ -285,9 +277,12 @@ TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)
     EXPECT_EQ(answerer.dialogs, 1) << asked.toStdString();
     const std::vector<QStringList> lines = window.resultLines();
     ASSERT_EQ(lines.size(), 1u);
-#ifndef ORVALIS_SIGN_BUILT
-    EXPECT_TRUE(lines[0].join("\n").contains(ctx().errorText(-20))) << lines[0].join("|").toStdString();
-#endif
+    // The profile has no remote seal account: the run says so and writes nothing.
+    EXPECT_TRUE(lines[0].join("\n").startsWith(
+        QString::fromUtf8("Błąd wykonania pieczęci: Brak konfiguracji konta pieczęci zdalnej")))
+        << lines[0].join("|").toStdString();
+    for (const auto &entry : fs::directory_iterator(setup->folder()))
+        EXPECT_NE(entry.path().filename().string().rfind("faktura.txt.", 0), 0u) << entry.path();
     // A seal run offers no report.
     EXPECT_FALSE(window.toolbar()->toolAction(12));
 }

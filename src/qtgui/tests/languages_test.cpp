@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include "src/qtgui/languages.h"
 #include "testsupport/qt/qttestapp.h"
@@ -20,6 +23,36 @@ TEST(Languages, TableOrderAndLookups)
     EXPECT_EQ(languageCodeAt(4), "pl");
     EXPECT_EQ(languageIndexByCode("PL"), -1);
     EXPECT_EQ(languageIndexByCode(""), -1);
+}
+
+TEST(Languages, OnlyPolishAndTheLanguagesWithACatalogueAreShipped)
+{
+    const auto codes = [](const std::vector<LanguageEntry> &entries) {
+        std::vector<std::string> list;
+        for (const LanguageEntry &entry : entries)
+            list.push_back(entry.code);
+        return list;
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path() + QLatin1Char('/');
+    EXPECT_EQ(codes(languagesShippedIn(path)), std::vector<std::string>{"pl"});
+    // A Polish catalogue adds nothing; a Qt catalogue is not the program's.
+    for (const char *name : {"orvalis_ru.qm", "orvalis_pl.qm", "qt_en.qm"}) {
+        QFile file(path + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(codes(languagesShippedIn(path)), (std::vector<std::string>{"pl", "ru"}));
+    // The program carries its three catalogues.
+    EXPECT_EQ(codes(shippedLanguages()), (std::vector<std::string>{"pl", "en", "uk", "ru"}));
+}
+
+TEST(Languages, AStoredLanguageIsUsedWhenShippedElseTheSystemOne)
+{
+    for (const char *code : {"pl", "en", "uk", "ru"})
+        EXPECT_EQ(usableLanguageCode(code), code);
+    for (const char *code : {"", "de", "PL", "pl_PL"})
+        EXPECT_EQ(usableLanguageCode(code), systemLanguageCode()) << code;
 }
 
 TEST(Languages, LocaleNamesChooseTheirLanguageElseEnglish)

@@ -105,13 +105,8 @@ int main(int, char **)
         QTreeWidgetItem *file = list->topLevelItem(row);
         const QString line = file->childCount() ? file->child(0)->text(0) : QString();
         std::printf("%s: %s\n", qPrintable(file->text(0)), qPrintable(line));
-#ifdef ORVALIS_SIGN_BUILT
         ok &= line.startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n"));
-#else
-        ok &= line.contains(ctx.errorText(-20));
-#endif
     }
-#ifdef ORVALIS_SIGN_BUILT
     ok &= pinWindows <= 1;
     ok &= orvalis::test::runCommand({"pdfsig", pdf.string()}).exitCode == 0;
     // A detached signature finds its document beside it.
@@ -137,10 +132,6 @@ int main(int, char **)
         ok &= check.exitCode == 0;
     }
     ok &= signatures == 1;
-#else
-    for (const auto &entry : fs::directory_iterator(documents.path()))
-        ok &= entry.path() == pdf || entry.path() == doc;
-#endif
     window->close();
     QCoreApplication::processEvents();
     return ok ? 0 : 1;

@@ -87,9 +87,7 @@ RecertMainWindow::RecertMainWindow(const QString &title, QWidget *parent) : QDia
     connect(networkManager_, &QNetworkAccessManager::finished, this, &RecertMainWindow::on_httpDone);
     OVGuiUtils::checkForUpdate(networkManager_, *guiCtx().guiConfig);
 
-    QString code = guiCtx().language();
-    if (code.isEmpty())
-        code = QString::fromStdString(systemLanguageCode());
+    const QString code = QString::fromStdString(usableLanguageCode(guiCtx().language().toStdString()));
 
     if (manager_.checkApplicationVersion()) {
         auto *model = new QStandardItemModel(languageComboBox_);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "src/qtgui/languages.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guilogger.h"
 #include "src/qtgui/orvguictx.h"
@@ -85,13 +86,15 @@ TEST_F(StartWindow, MinimumVersionComparedAsText) {
     }
 }
 
-TEST_F(StartWindow, AnUnknownStoredLanguageSelectsPolishAndAsksTheDictionaryInEnglish) {
+TEST_F(StartWindow, AnUnknownStoredLanguageStartsInTheSystemLanguageAndAsksTheDictionaryInEnglish) {
     guiCtx().guiConfig->writeLanguage(QStringLiteral("de"));
     ModalAnswerer answerer;
     RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
     auto *languages = window.findChild<QComboBox *>(QStringLiteral("languageComboBox"));
-    EXPECT_EQ(languages->currentIndex(), 0);
-    EXPECT_EQ(window.manager().m_language, QStringLiteral("de"));
+    // The box shows the language in use.
+    const std::string code = systemLanguageCode();
+    EXPECT_EQ(languages->currentIndex(), languageIndexByCode(code));
+    EXPECT_EQ(window.manager().m_language.toStdString(), code);
     EXPECT_NE(stub().sent("getDictionary").find("<language>EN</language>"), std::string::npos)
         << stub().sent("getDictionary");
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();

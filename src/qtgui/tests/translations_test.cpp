@@ -1,0 +1,290 @@
+// The program's catalogues: each language the program ships switches the
+// open main window (each view), the settings dialog and the signature options
+// window to it, leaving no Polish text in their widgets; some main-window texts checked exactly; Qt's standard buttons
+// follow the language, Polish included; the language list offers what is
+// shipped and shows the language in use.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTranslator>
+#include <QTreeWidget>
+#include <QXmlStreamReader>
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/qtgui/languages.h"
+#include "src/qtgui/orvalismaindialog.h"
+#include "src/qtgui/orvalismaingbox.h"
+#include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/settingsdialog.h"
+#include "src/qtgui/settingsgeneralwidget.h"
+#include "src/qtgui/settingssignaturedialog.h"
+#include "src/qtgui/settingstabwidget.h"
+#include "src/qtgui/tests/settingstest.h"
+
+namespace {
+
+// The messages of the program's catalogue: context and Polish source text.
+std::vector<std::pair<QByteArray, QByteArray>> catalogueMessages()
+{
+    QFile file(QStringLiteral(SIGNER_TS_FILE));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << SIGNER_TS_FILE;
+    std::vector<std::pair<QByteArray, QByteArray>> messages;
+    QByteArray context;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText().toUtf8();
+        else if (xml.name() == QLatin1String("source"))
+            messages.emplace_back(context, xml.readElementText().toUtf8());
+    }
+    return messages;
+}
+
+// The source texts that the catalogue installed now translates into another
+// text: a widget still showing one took it from a context the catalogue
+// does not have, or was not translated again.
+std::set<QString> translatedSources(const std::vector<std::pair<QByteArray, QByteArray>> &messages)
+{
+    std::set<QString> sources;
+    for (const auto &[context, source] : messages) {
+        const QString polish = QString::fromUtf8(source);
+        if (QCoreApplication::translate(context.constData(), source.constData()) != polish)
+            sources.insert(polish);
+    }
+    return sources;
+}
+
+// Words that give a Polish text away when it has no Polish letter.
+const QRegularExpression &polishWords()
+{
+    static const QRegularExpression words(
+        QStringLiteral("\\b(Podpisz|Podpis|Weryfikuj|Zamknij|Ustawienia|Karta|Wersja|Funkcje|Pliki|Plik|Certyfikat|"
+                       "Certyfikaty|Dodaj|Wybierz|Zapisz|Anuluj|Szyfruj|Odszyfruj|Kontrasygnata|Diagnostyka|Listy|"
+                       "Aktualizacje|Pobierz|Serwer|Uwierzytelnianie|Nazwa|Resetuj|Ustaw|Katalog|Katalogi|Algorytm|"
+                       "Rozszerzenie|Opcje|Wyczyść|Sprawdź|Tak|Nie|dla|oraz|lub|jest|plików|podpisu|pieczęci)\\b"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return words;
+}
+
+bool looksPolish(const QString &text, const std::set<QString> &translated)
+{
+    static const QRegularExpression letters(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
+    // The language list names each language in itself.
+    for (const LanguageEntry &entry : languageTable())
+        if (text.trimmed() == QString::fromStdString(entry.nativeName))
+            return false;
+    // Short names ("OK", "PIN") may stay as they are in a translation.
+    return text.contains(letters) || text.contains(polishWords()) || (text.size() > 3 && translated.count(text));
+}
+
+// A widget the user can reach: neither it nor a parent is hidden, except the
+// pages a stack (tabs) holds behind the current one.
+bool reachable(const QWidget *widget, const QWidget *top)
+{
+    for (const QWidget *w = widget; w && w != top; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget *>(w->parentWidget()))
+            return false;
+    return true;
+}
+
+// Every text of `top` and its reachable widgets, each with where it was found.
+std::vector<std::pair<QString, QString>> shownTexts(QWidget *top)
+{
+    std::vector<std::pair<QString, QString>> texts;
+    const auto add = [&texts](const QWidget *widget, const char *what, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            texts.emplace_back(QLatin1String(widget->metaObject()->className()) + QLatin1Char(' ') +
+                                   widget->objectName() + QLatin1Char('.') + QLatin1String(what),
+                               text);
+    };
+    add(top, "windowTitle", top->windowTitle());
+    for (QWidget *widget : top->findChildren<QWidget *>()) {
+        if (!reachable(widget, top))
+            continue;
+        if (widget->isWindow())
+            add(widget, "windowTitle", widget->windowTitle());
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            add(widget, "text", label->text());
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            add(widget, "text", button->text());
+        if (auto *group = qobject_cast<QGroupBox *>(widget))
+            add(widget, "title", group->title());
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(widget, "tab", tabs->tabText(i));
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                add(widget, "item", combo->itemText(i));
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            add(widget, "placeholder", edit->placeholderText());
+        if (auto *tree = qobject_cast<QTreeWidget *>(widget))
+            for (int i = 0; i < tree->columnCount(); ++i)
+                add(widget, "header", tree->headerItem()->text(i));
+    }
+    return texts;
+}
+
+class Translations : public SettingsTest {
+protected:
+    void TearDown() override
+    {
+        switchTo(QStringLiteral("pl"));
+        SettingsTest::TearDown();
+    }
+
+    // As the program does on a language choice.
+    void switchTo(const QString &code)
+    {
+        QLocale::setDefault(QLocale(code));
+        OVGuiUtils::installTranslator(appTranslator, QStringLiteral("orvalis_%1.qm").arg(code));
+        OVGuiUtils::installTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(code));
+        QCoreApplication::processEvents();
+    }
+
+    // The settings dialog's language choice, as the user makes it.
+    void choose(SettingsDialog &dialog, const QString &code)
+    {
+        QComboBox *box = dialog.form()->settingsWidget->form()->generalTab->form()->languageComboBox;
+        box->setCurrentIndex(languageIndexByCode(code.toStdString()));
+    }
+
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+};
+
+TEST_F(Translations, EveryLanguageButPolishHasItsCatalogueAndQtsOwn)
+{
+    for (const LanguageEntry &entry : languageTable()) {
+        const QString code = QString::fromStdString(entry.code);
+        SCOPED_TRACE(entry.code);
+        QTranslator qt;
+        EXPECT_TRUE(qt.load(QStringLiteral(":/trans/qt_%1.qm").arg(code)));
+        QTranslator own;
+        EXPECT_EQ(own.load(QStringLiteral(":/trans/orvalis_%1.qm").arg(code)), code != QLatin1String("pl"));
+    }
+}
+
+TEST_F(Translations, NoPolishTextLeftInTheMainWindowAndTheSettingsDialog)
+{
+    const auto messages = catalogueMessages();
+    ASSERT_GT(messages.size(), 100u);
+    OrvalisMainDialog window;
+    window.show();
+    SettingsDialog dialog(&window);
+    QObject::connect(&dialog, &SettingsDialog::languageChanged, &dialog,
+                     [this](const QString &code) { switchTo(code); });
+    dialog.show();
+    // In Polish the check finds the Polish texts, so that it can find them.
+    int polish = 0;
+    for (const auto &[where, text] : shownTexts(&dialog))
+        polish += looksPolish(text, {});
+    EXPECT_GT(polish, 50);
+
+    // The options window of the signing dialog, in both modes.
+    SettingsSignatureDialog signatureOptions(false, nullptr);
+    SettingsSignatureDialog sealOptions(true, nullptr);
+    signatureOptions.show();
+    sealOptions.show();
+    const OrvalisMainDialog::Form &f = *window.form();
+
+    for (const LanguageEntry &entry : shippedLanguages()) {
+        if (entry.code == "pl")
+            continue;
+        SCOPED_TRACE(entry.code);
+        choose(dialog, QString::fromStdString(entry.code));
+        ASSERT_FALSE(appTranslator.isEmpty()) << "the catalogue holds no translation";
+        const std::set<QString> translated = translatedSources(messages);
+        const auto check = [&translated](QWidget *top) {
+            for (const auto &[where, text] : shownTexts(top))
+                EXPECT_FALSE(looksPolish(text, translated)) << where.toStdString() << ": " << text.toStdString();
+        };
+        // Each view of the main window's button column.
+        for (QPushButton *view : {f.advancedViewButton, f.cardsOperationsButton, f.normalViewButton}) {
+            view->click();
+            check(&window);
+        }
+        for (QWidget *top : std::initializer_list<QWidget *>{&dialog, &signatureOptions, &sealOptions})
+            check(top);
+    }
+}
+
+TEST_F(Translations, MainWindowTextsInEachLanguage)
+{
+    // text of: the caption, the view buttons, settings, close, two action buttons
+    struct Row {
+        const char *code;
+        const char *basic, *advanced, *settings, *close, *sign, *verify;
+    };
+    const Row rows[] = {
+        {"pl", "Funkcje podstawowe", "Funkcje zaawansowane", "Ustawienia...", "Zamknij", "Podpisz", "Weryfikuj"},
+        {"en", "Basic functions", "Advanced functions", "Settings...", "Close", "Sign", "Verify"},
+        {"ru", "Основные функции", "Расширенные функции", "Настройки...", "Закрыть", "Подписать", "Проверить"},
+        {"uk", "Основні функції", "Розширені функції", "Налаштування...", "Закрити", "Підписати", "Перевірити"},
+    };
+    OrvalisMainDialog window;
+    const OrvalisMainDialog::Form &f = *window.form();
+    const auto action = [&f](const char *name) { return f.buttonsWidget->findChild<QPushButton *>(name)->text(); };
+    ASSERT_EQ(shippedLanguages().size(), std::size(rows));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.code);
+        switchTo(QString::fromLatin1(row.code));
+        EXPECT_EQ(f.currentMenuLabel->text().toStdString(), row.basic);
+        EXPECT_EQ(f.normalViewButton->text().toStdString(), row.basic);
+        EXPECT_EQ(f.advancedViewButton->text().toStdString(), row.advanced);
+        EXPECT_EQ(f.settingsButton->text().toStdString(), row.settings);
+        EXPECT_EQ(f.closeButton->text().toStdString(), row.close);
+        EXPECT_EQ(action("SignatureButton").toStdString(), row.sign);
+        EXPECT_EQ(action("VerifySignatureButton").toStdString(), row.verify);
+    }
+}
+
+TEST_F(Translations, StandardButtonsFollowTheLanguage)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"pl", "Anuluj"}, {"en", "Cancel"}, {"ru", "Отмена"}, {"uk", "Скасувати"}};
+    for (const auto &[code, cancel] : rows) {
+        SCOPED_TRACE(code);
+        switchTo(QString::fromLatin1(code));
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')).toStdString(), cancel);
+    }
+}
+
+TEST_F(Translations, TheLanguageListOffersTheShippedLanguagesAndShowsTheOneInUse)
+{
+    std::vector<std::string> shipped;
+    for (const LanguageEntry &entry : shippedLanguages())
+        shipped.push_back(entry.code);
+    EXPECT_EQ(shipped, (std::vector<std::string>{"pl", "en", "uk", "ru"}));
+    for (const std::string &code : shipped) {
+        SCOPED_TRACE(code);
+        config().language = QString::fromStdString(code);
+        SettingsDialog dialog(nullptr);
+        QComboBox *box = dialog.form()->settingsWidget->form()->generalTab->form()->languageComboBox;
+        ASSERT_EQ(box->count(), int(shipped.size()));
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_EQ(box->itemText(i).toStdString(), shippedLanguages()[std::size_t(i)].nativeName);
+        EXPECT_EQ(box->currentIndex(), languageIndexByCode(code));
+    }
+}
+
+}  // namespace
