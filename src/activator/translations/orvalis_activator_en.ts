@@ -5,563 +5,602 @@
     <name>ActivateCardDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Card Activation</translation>
     </message>
     <message>
         <source>Aktywacja karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Card activation</translation>
     </message>
     <message>
         <source>Status pinu użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>User PIN status:</translation>
     </message>
     <message>
         <source>nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown</translation>
     </message>
     <message>
         <source>Token 1:</source>
-        <translation type="unfinished"></translation>
+        <translation>Token 1:</translation>
     </message>
     <message>
         <source>Kod PIN:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN:</translation>
     </message>
     <message>
         <source>Pokaż PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Show PIN</translation>
     </message>
     <message>
         <source>Potwierdzenie PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirm PIN:</translation>
     </message>
     <message>
         <source>Token 2:</source>
-        <translation type="unfinished"></translation>
+        <translation>Token 2:</translation>
     </message>
     <message>
         <source>Kod PUK:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK:</translation>
     </message>
     <message>
         <source>Pokaż PUK</source>
-        <translation type="unfinished"></translation>
+        <translation>Show PUK</translation>
     </message>
     <message>
         <source>Potwierdzenie PUK-a</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirm PUK</translation>
     </message>
     <message>
         <source>Informacje o karcie</source>
-        <translation type="unfinished"></translation>
+        <translation>Card information</translation>
     </message>
     <message>
         <source>Ukryj informacje o karcie ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Hide card information ...</translation>
     </message>
     <message>
         <source>Token:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Token name</source>
-        <translation type="unfinished"></translation>
+        <translation>Token:</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>XXXX XXXX XXXX XXXX</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number:</translation>
     </message>
     <message>
         <source>Czytnik:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Very long SmartCard Reader name</source>
-        <translation type="unfinished"></translation>
+        <translation>Reader:</translation>
     </message>
     <message>
         <source>Typ karty:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Card model</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type:</translation>
     </message>
     <message>
         <source>Certyfikat użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>User certificate:</translation>
     </message>
     <message>
         <source>nie został wczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>not loaded</translation>
     </message>
     <message>
         <source>Odśwież</source>
-        <translation type="unfinished"></translation>
+        <translation>Refresh</translation>
     </message>
     <message>
         <source>Język</source>
-        <translation type="unfinished"></translation>
+        <translation>Language</translation>
     </message>
     <message>
         <source>Aktywuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Activate</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Close</translation>
     </message>
     <message>
         <source>Aktywacja karty wersja </source>
-        <translation type="unfinished"></translation>
+        <translation>Card activation version </translation>
     </message>
     <message>
         <source>nieodczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>not read</translation>
     </message>
     <message>
         <source>Kod PIN zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>The PIN contains invalid characters.</translation>
     </message>
     <message>
         <source>Kod PIN2 zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>The PIN2 contains invalid characters.</translation>
     </message>
     <message>
         <source>Kod PUK zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>The PUK contains invalid characters.</translation>
     </message>
     <message>
         <source>Pokaż informacje o karcie ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Show card information ...</translation>
     </message>
     <message>
         <source>Czy chcesz przerwać aktywację?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you want to abort the activation?</translation>
     </message>
     <message>
         <source>Nie znaleziono biblioteki IdPrimePkcs11!</source>
-        <translation type="unfinished"></translation>
+        <translation>The IdPrimePkcs11 library was not found!</translation>
     </message>
     <message>
         <source>Proszę zainstalować oprogramowanie SAC ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Please install the SAC software from </translation>
     </message>
     <message>
         <source>odczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>read</translation>
     </message>
     <message>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
-        <translation type="unfinished"></translation>
+        <translation>To start the program, close the other instance</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błędna liczba tokenów)</source>
+        <translation>Invalid activation code file format (invalid number of tokens)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (pusty iv)</source>
+        <translation>Invalid activation code file format (empty IV)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (pusty certyfikat)</source>
+        <translation>Invalid activation code file format (empty certificate)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błąd deszyfrowania)</source>
+        <translation>Invalid activation code file format (decryption error)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błędna długość PIN&apos;u)</source>
+        <translation>Invalid activation code file format (invalid PIN length)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (nie można odszyfrować PIN&apos;u)</source>
+        <translation>Invalid activation code file format (unable to decrypt the PIN)</translation>
+    </message>
+    <message>
+        <source>Nie wszystkie wymagane pola zostały uzupełnione.</source>
+        <translation>Not all required fields have been filled in.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod.</source>
+        <translation>The repeated code does not match.</translation>
     </message>
 </context>
 <context>
     <name>ActivationCodeDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Card Activation</translation>
     </message>
     <message>
         <source>Sprawdzanie karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Checking the card</translation>
     </message>
     <message>
         <source>Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego. Podaj kod aktywacyjny do karty otrzymany w wiadomości e-mail lub wskaż plik z otrzymanym kodem.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card&apos;s contents can only be read after the activation code is entered. Enter the card&apos;s activation code received by e-mail or choose the file with the received code.</translation>
     </message>
     <message>
         <source>Kod aktywacyjny:</source>
-        <translation type="unfinished"></translation>
+        <translation>Activation code:</translation>
     </message>
     <message>
         <source>Ścieżka do pliku z kodem aktywacyjnym:</source>
-        <translation type="unfinished"></translation>
+        <translation>Path to the activation code file:</translation>
     </message>
     <message>
         <source>Wskaż...</source>
-        <translation type="unfinished"></translation>
+        <translation>Browse...</translation>
     </message>
     <message>
         <source>Aktywuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Activate</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card contents can be read only after entering the activation code.</translation>
     </message>
     <message>
         <source>Import certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Certificate import</translation>
     </message>
     <message>
         <source>Podaj kod aktywacyjny, z którego zostanie zaimportowany certyfikat.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter the activation code from which the certificate will be imported.</translation>
     </message>
     <message>
         <source>Importuj certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Import certificate</translation>
     </message>
     <message>
         <source>Błąd otwarcia pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Error opening the activation code file</translation>
     </message>
     <message>
         <source>Nieprawidłowa zawartość pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid content of the activation code file</translation>
     </message>
     <message>
         <source>Nieprawidłowy format pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid activation code file format</translation>
     </message>
     <message>
         <source>Wybierz plik z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Select the activation code file</translation>
     </message>
     <message>
         <source>Kod aktywacyjny (*.cac)</source>
-        <translation type="unfinished"></translation>
+        <translation>Activation code (*.cac)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>All files (*.*)</translation>
     </message>
 </context>
 <context>
     <name>ActivationModel</name>
     <message>
         <source>nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown</translation>
     </message>
     <message>
         <source>dobry, transportowy</source>
-        <translation type="unfinished"></translation>
+        <translation>good, transport</translation>
     </message>
     <message>
         <source>zablokowany</source>
-        <translation type="unfinished"></translation>
+        <translation>blocked</translation>
     </message>
     <message>
         <source>dobry, zainicjowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>od</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>znaków</source>
-        <translation type="unfinished"></translation>
+        <translation>good, initialized</translation>
     </message>
     <message>
         <source>W konfiguracji profilu nie znajduje się żadna biblioteka PKCS#11</source>
-        <translation type="unfinished"></translation>
+        <translation>The profile configuration contains no PKCS#11 library</translation>
     </message>
     <message>
         <source>Nie znaleziono tokenu dla wskazanego kodu! Proszę podłączyć odpowiednią kartę.</source>
-        <translation type="unfinished"></translation>
+        <translation>No token found for the specified code! Please connect the appropriate card.</translation>
     </message>
     <message>
         <source>Pozostaw podłączoną jedynie kartę, którą chcesz aktywować</source>
-        <translation type="unfinished"></translation>
+        <translation>Leave connected only the card you want to activate</translation>
     </message>
     <message>
         <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
+        <translation>No reader found.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty</source>
-        <translation type="unfinished"></translation>
+        <translation>No card found</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o tokenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unable to retrieve token information.</translation>
     </message>
     <message>
         <source>Brak dwóch tokenów o takim samym numerze seryjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>There are no two tokens with the same serial number</translation>
     </message>
     <message>
         <source>Nieprawidłowy kod aktywacyjny</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid activation code</translation>
     </message>
     <message>
         <source>Wystąpił błąd!
 </source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred!
+</translation>
     </message>
     <message>
         <source>Błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas instalacji certyfikatu na karcie.
 Czy chcesz spróbować ponownie?</source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while installing the certificate on the card.
+Do you want to try again?</translation>
     </message>
     <message>
         <source>Nie znaleziono tokenu o określonej nazwie!
 </source>
-        <translation type="unfinished"></translation>
+        <translation>No token with the specified name was found!
+</translation>
     </message>
     <message>
         <source>Karta aktywowana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card activated.</translation>
     </message>
     <message>
         <source>Karta została aktywowana ale nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card has been activated, but the certificate could not be installed.</translation>
     </message>
     <message>
         <source>Czy chcesz zainstalować certyfikat?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you want to install the certificate?</translation>
     </message>
     <message>
         <source>Wystąpił bład podczas logowania</source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while logging in</translation>
     </message>
     <message>
         <source>Karta została zainicjalizowana ale nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card has been initialized, but the certificate could not be installed.</translation>
     </message>
     <message>
         <source>Błędny PIN do podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Incorrect signing PIN</translation>
     </message>
     <message>
         <source>Błędny PIN do karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Incorrect card PIN</translation>
     </message>
     <message>
         <source>Certyfikat został nagrany.</source>
-        <translation type="unfinished"></translation>
+        <translation>The certificate has been written.</translation>
     </message>
     <message>
         <source>Nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Failed to install the certificate.</translation>
+    </message>
+    <message>
+        <source>od %1 do %2 znaków</source>
+        <translation>from %1 to %2 characters</translation>
     </message>
 </context>
 <context>
     <name>IdPrimeChangePinDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Card Activation</translation>
     </message>
     <message>
         <source>Aktywacja karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Card activation</translation>
     </message>
     <message>
         <source>Kod PIN:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN:</translation>
     </message>
     <message>
         <source>Pokaż PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Show PIN</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeat PIN:</translation>
     </message>
     <message>
         <source>Długość PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN length:</translation>
     </message>
     <message>
         <source>Kod PIN do podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Signature PIN</translation>
     </message>
     <message>
         <source>Kod PIN do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Signature PIN:</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeat the signature PIN:</translation>
     </message>
     <message>
         <source>Długość PIN-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Signature PIN length:</translation>
     </message>
     <message>
         <source>Kod PUK:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK:</translation>
     </message>
     <message>
         <source>Pokaż PUK</source>
-        <translation type="unfinished"></translation>
+        <translation>Show PUK</translation>
     </message>
     <message>
         <source>Powtórzenie PUK-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeat PUK:</translation>
     </message>
     <message>
         <source>Długość PUK-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK length:</translation>
     </message>
     <message>
         <source>Ustawienie innego PIN-u do karty i innego do podpisu może utrudniać codzienne używanie karty. Wybierz tę opcję, jeśli jesteś użytkownikiem zaawansowanym, zamierzasz używać tę kartę do różnych zastosowań (nie tylko do podpisu kwalifikowanego) i zależy Ci na kontroli, która część karty jest w danym momencie uaktywniana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Setting one PIN for the card and another for signing can make everyday use of the card harder. Choose this option if you are an advanced user, intend to use this card for various purposes (not only for qualified signatures) and want control over which part of the card is activated at a given moment.</translation>
     </message>
     <message>
         <source>Opcje zaawansowane</source>
-        <translation type="unfinished"></translation>
+        <translation>Advanced options</translation>
     </message>
     <message>
         <source>Informacje o karcie</source>
-        <translation type="unfinished"></translation>
+        <translation>Card information</translation>
     </message>
     <message>
         <source>Token niekwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Non-qualified token</translation>
     </message>
     <message>
         <source>Token kwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualified token</translation>
     </message>
     <message>
         <source>Token:</source>
-        <translation type="unfinished"></translation>
+        <translation>Token:</translation>
     </message>
     <message>
         <source>Nazwa tokenu</source>
-        <translation type="unfinished"></translation>
+        <translation>Token name</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>XXXX XXXX XXXX XXXX</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number:</translation>
     </message>
     <message>
         <source>Czytnik:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bardzo długa nazwa czynika, która się nie mieści w jednym wierszu</source>
-        <translation type="unfinished"></translation>
+        <translation>Reader:</translation>
     </message>
     <message>
         <source>Typ karty:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Model karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type:</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Znaleziono więcej niż 2 tokeny o numerze seryjnym: </source>
-        <translation type="unfinished"></translation>
+        <translation>More than 2 tokens found with serial number: </translation>
     </message>
     <message>
         <source>Znaleziono mniej niż 2 tokeny o numerze seryjnym: </source>
-        <translation type="unfinished"></translation>
+        <translation>Fewer than 2 tokens found with serial number: </translation>
     </message>
     <message>
         <source>Status PIN&apos;u użytkownika jest nieznany.</source>
-        <translation type="unfinished"></translation>
+        <translation>The user PIN status is unknown.</translation>
     </message>
     <message>
         <source>PIN użytkownika jest zablokowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>The user PIN is blocked.</translation>
     </message>
     <message>
         <source>PIN użytkownika jest zainicjalizowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>The user PIN is initialized.</translation>
     </message>
     <message>
         <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
+        <translation>No reader found.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty.</source>
-        <translation type="unfinished"></translation>
+        <translation>No card found.</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o tokenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unable to retrieve token information.</translation>
     </message>
     <message>
         <source>Kod PIN do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Card PIN:</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeat card PIN:</translation>
     </message>
     <message>
         <source>Długość PIN-u do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Card PIN length:</translation>
     </message>
     <message>
         <source>Kod PUK do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Signing PUK:</translation>
     </message>
     <message>
         <source>Powtórzenie PUK-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Repeat signing PUK:</translation>
     </message>
     <message>
         <source>Długość PUK-u do podpisu:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>od</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>znaków</source>
-        <translation type="unfinished"></translation>
+        <translation>Signing PUK length:</translation>
     </message>
     <message>
         <source>Pozostaw podłączoną jedynie kartę, którą chcesz aktywować.</source>
-        <translation type="unfinished"></translation>
+        <translation>Leave connected only the card you want to activate.</translation>
     </message>
     <message>
         <source>Nie znaleziono oczekiwanej karty!</source>
-        <translation type="unfinished"></translation>
+        <translation>The expected card was not found!</translation>
     </message>
     <message>
         <source>Numer seryjny karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Card serial number</translation>
     </message>
     <message>
         <source>Czytnik</source>
-        <translation type="unfinished"></translation>
+        <translation>Reader</translation>
     </message>
     <message>
         <source>Typ karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type</translation>
     </message>
     <message>
         <source>Wystąpił błąd!</source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred!</translation>
     </message>
     <message>
         <source>Czy chcesz przerwać proces?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you want to abort the process?</translation>
+    </message>
+    <message>
+        <source>Kod PIN zawiera nieprawidłowe znaki.</source>
+        <translation>The PIN contains invalid characters.</translation>
+    </message>
+    <message>
+        <source>Kod PIN do podpisu zawiera nieprawidłowe znaki.</source>
+        <translation>The signing PIN contains invalid characters.</translation>
+    </message>
+    <message>
+        <source>Kod PUK do podpisu zawiera nieprawidłowe znaki.</source>
+        <translation>The signing PUK contains invalid characters.</translation>
+    </message>
+    <message>
+        <source>Nie wszystkie wymagane pola zostały uzupełnione.</source>
+        <translation>Not all required fields have been filled in.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN do karty.</source>
+        <translation>The repeated card PIN does not match.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN do podpisu.</source>
+        <translation>The repeated signing PIN does not match.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PUK.</source>
+        <translation>The repeated PUK does not match.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN do karty.</source>
+        <translation>Please enter a different card PIN.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN do podpisu.</source>
+        <translation>Please enter a different signing PIN.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PUK.</source>
+        <translation>Please enter a different PUK.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN.</source>
+        <translation>The repeated PIN does not match.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN.</source>
+        <translation>Please enter a different PIN.</translation>
+    </message>
+    <message>
+        <source>od %1 do %2 znaków</source>
+        <translation>from %1 to %2 characters</translation>
     </message>
 </context>
 </TS>

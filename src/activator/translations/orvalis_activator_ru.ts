@@ -5,563 +5,602 @@
     <name>ActivateCardDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Активация карт</translation>
     </message>
     <message>
         <source>Aktywacja karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Активация карты</translation>
     </message>
     <message>
         <source>Status pinu użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>Статус PIN-кода пользователя:</translation>
     </message>
     <message>
         <source>nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>неизвестен</translation>
     </message>
     <message>
         <source>Token 1:</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен 1:</translation>
     </message>
     <message>
         <source>Kod PIN:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код:</translation>
     </message>
     <message>
         <source>Pokaż PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать PIN</translation>
     </message>
     <message>
         <source>Potwierdzenie PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Подтверждение PIN-кода:</translation>
     </message>
     <message>
         <source>Token 2:</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен 2:</translation>
     </message>
     <message>
         <source>Kod PUK:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код:</translation>
     </message>
     <message>
         <source>Pokaż PUK</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать PUK</translation>
     </message>
     <message>
         <source>Potwierdzenie PUK-a</source>
-        <translation type="unfinished"></translation>
+        <translation>Подтверждение PUK-кода</translation>
     </message>
     <message>
         <source>Informacje o karcie</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация о карте</translation>
     </message>
     <message>
         <source>Ukryj informacje o karcie ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Скрыть информацию о карте ...</translation>
     </message>
     <message>
         <source>Token:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Token name</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен:</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>XXXX XXXX XXXX XXXX</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер:</translation>
     </message>
     <message>
         <source>Czytnik:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Very long SmartCard Reader name</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель:</translation>
     </message>
     <message>
         <source>Typ karty:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Card model</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип карты:</translation>
     </message>
     <message>
         <source>Certyfikat użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат пользователя:</translation>
     </message>
     <message>
         <source>nie został wczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>не загружен</translation>
     </message>
     <message>
         <source>Odśwież</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
     <message>
         <source>Język</source>
-        <translation type="unfinished"></translation>
+        <translation>Язык</translation>
     </message>
     <message>
         <source>Aktywuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Активировать</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Aktywacja karty wersja </source>
-        <translation type="unfinished"></translation>
+        <translation>Активация карты, версия </translation>
     </message>
     <message>
         <source>nieodczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>не прочитан</translation>
     </message>
     <message>
         <source>Kod PIN zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код содержит недопустимые символы.</translation>
     </message>
     <message>
         <source>Kod PIN2 zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN2-код содержит недопустимые символы.</translation>
     </message>
     <message>
         <source>Kod PUK zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код содержит недопустимые символы.</translation>
     </message>
     <message>
         <source>Pokaż informacje o karcie ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать информацию о карте ...</translation>
     </message>
     <message>
         <source>Czy chcesz przerwać aktywację?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите прервать активацию?</translation>
     </message>
     <message>
         <source>Nie znaleziono biblioteki IdPrimePkcs11!</source>
-        <translation type="unfinished"></translation>
+        <translation>Библиотека IdPrimePkcs11 не найдена!</translation>
     </message>
     <message>
         <source>Proszę zainstalować oprogramowanie SAC ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Установите программное обеспечение SAC с сайта </translation>
     </message>
     <message>
         <source>odczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>прочитан</translation>
     </message>
     <message>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы запустить программу, необходимо закрыть второй экземпляр</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błędna liczba tokenów)</source>
+        <translation>Недопустимый формат файла с кодом активации (неверное количество токенов)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (pusty iv)</source>
+        <translation>Недопустимый формат файла с кодом активации (пустой iv)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (pusty certyfikat)</source>
+        <translation>Недопустимый формат файла с кодом активации (пустой сертификат)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błąd deszyfrowania)</source>
+        <translation>Недопустимый формат файла с кодом активации (ошибка расшифрования)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błędna długość PIN&apos;u)</source>
+        <translation>Недопустимый формат файла с кодом активации (неверная длина PIN-кода)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (nie można odszyfrować PIN&apos;u)</source>
+        <translation>Недопустимый формат файла с кодом активации (невозможно расшифровать PIN-код)</translation>
+    </message>
+    <message>
+        <source>Nie wszystkie wymagane pola zostały uzupełnione.</source>
+        <translation>Заполнены не все обязательные поля.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod.</source>
+        <translation>Код повторён неверно.</translation>
     </message>
 </context>
 <context>
     <name>ActivationCodeDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Активация карт</translation>
     </message>
     <message>
         <source>Sprawdzanie karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка карты</translation>
     </message>
     <message>
         <source>Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego. Podaj kod aktywacyjny do karty otrzymany w wiadomości e-mail lub wskaż plik z otrzymanym kodem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Содержимое карты можно прочитать только после ввода кода активации. Введите код активации карты, полученный по электронной почте, или укажите файл с полученным кодом.</translation>
     </message>
     <message>
         <source>Kod aktywacyjny:</source>
-        <translation type="unfinished"></translation>
+        <translation>Код активации:</translation>
     </message>
     <message>
         <source>Ścieżka do pliku z kodem aktywacyjnym:</source>
-        <translation type="unfinished"></translation>
+        <translation>Путь к файлу с кодом активации:</translation>
     </message>
     <message>
         <source>Wskaż...</source>
-        <translation type="unfinished"></translation>
+        <translation>Указать...</translation>
     </message>
     <message>
         <source>Aktywuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Активировать</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego.</source>
-        <translation type="unfinished"></translation>
+        <translation>Содержимое карты можно прочитать только после ввода кода активации.</translation>
     </message>
     <message>
         <source>Import certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт сертификата</translation>
     </message>
     <message>
         <source>Podaj kod aktywacyjny, z którego zostanie zaimportowany certyfikat.</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите код активации, из которого будет импортирован сертификат.</translation>
     </message>
     <message>
         <source>Importuj certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Импортировать сертификат</translation>
     </message>
     <message>
         <source>Błąd otwarcia pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка открытия файла с кодом активации</translation>
     </message>
     <message>
         <source>Nieprawidłowa zawartość pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Недопустимое содержимое файла с кодом активации</translation>
     </message>
     <message>
         <source>Nieprawidłowy format pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Недопустимый формат файла с кодом активации</translation>
     </message>
     <message>
         <source>Wybierz plik z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите файл с кодом активации</translation>
     </message>
     <message>
         <source>Kod aktywacyjny (*.cac)</source>
-        <translation type="unfinished"></translation>
+        <translation>Код активации (*.cac)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
 </context>
 <context>
     <name>ActivationModel</name>
     <message>
         <source>nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>неизвестен</translation>
     </message>
     <message>
         <source>dobry, transportowy</source>
-        <translation type="unfinished"></translation>
+        <translation>в норме, транспортный</translation>
     </message>
     <message>
         <source>zablokowany</source>
-        <translation type="unfinished"></translation>
+        <translation>заблокирован</translation>
     </message>
     <message>
         <source>dobry, zainicjowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>od</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>znaków</source>
-        <translation type="unfinished"></translation>
+        <translation>в норме, инициализирован</translation>
     </message>
     <message>
         <source>W konfiguracji profilu nie znajduje się żadna biblioteka PKCS#11</source>
-        <translation type="unfinished"></translation>
+        <translation>В конфигурации профиля нет ни одной библиотеки PKCS#11</translation>
     </message>
     <message>
         <source>Nie znaleziono tokenu dla wskazanego kodu! Proszę podłączyć odpowiednią kartę.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не найден токен для указанного кода! Подключите соответствующую карту.</translation>
     </message>
     <message>
         <source>Pozostaw podłączoną jedynie kartę, którą chcesz aktywować</source>
-        <translation type="unfinished"></translation>
+        <translation>Оставьте подключённой только ту карту, которую вы хотите активировать</translation>
     </message>
     <message>
         <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель не найден.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта не найдена</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o tokenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно получить информацию о токене.</translation>
     </message>
     <message>
         <source>Brak dwóch tokenów o takim samym numerze seryjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет двух токенов с одинаковым серийным номером</translation>
     </message>
     <message>
         <source>Nieprawidłowy kod aktywacyjny</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный код активации</translation>
     </message>
     <message>
         <source>Wystąpił błąd!
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка!
+</translation>
     </message>
     <message>
         <source>Błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas instalacji certyfikatu na karcie.
 Czy chcesz spróbować ponownie?</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при установке сертификата на карту.
+Вы хотите повторить попытку?</translation>
     </message>
     <message>
         <source>Nie znaleziono tokenu o określonej nazwie!
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Токен с указанным именем не найден!
+</translation>
     </message>
     <message>
         <source>Karta aktywowana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта активирована.</translation>
     </message>
     <message>
         <source>Karta została aktywowana ale nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта активирована, но установить сертификат не удалось.</translation>
     </message>
     <message>
         <source>Czy chcesz zainstalować certyfikat?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите установить сертификат?</translation>
     </message>
     <message>
         <source>Wystąpił bład podczas logowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при входе в систему</translation>
     </message>
     <message>
         <source>Karta została zainicjalizowana ale nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта инициализирована, но установить сертификат не удалось.</translation>
     </message>
     <message>
         <source>Błędny PIN do podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный PIN-код для подписи</translation>
     </message>
     <message>
         <source>Błędny PIN do karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный PIN-код карты</translation>
     </message>
     <message>
         <source>Certyfikat został nagrany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат записан.</translation>
     </message>
     <message>
         <source>Nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось установить сертификат.</translation>
+    </message>
+    <message>
+        <source>od %1 do %2 znaków</source>
+        <translation>от %1 до %2 символов</translation>
     </message>
 </context>
 <context>
     <name>IdPrimeChangePinDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Активация карт</translation>
     </message>
     <message>
         <source>Aktywacja karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Активация карты</translation>
     </message>
     <message>
         <source>Kod PIN:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код:</translation>
     </message>
     <message>
         <source>Pokaż PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать PIN</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повтор PIN-кода:</translation>
     </message>
     <message>
         <source>Długość PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Длина PIN-кода:</translation>
     </message>
     <message>
         <source>Kod PIN do podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код для подписи</translation>
     </message>
     <message>
         <source>Kod PIN do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код для подписи:</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повтор PIN-кода для подписи:</translation>
     </message>
     <message>
         <source>Długość PIN-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Длина PIN-кода для подписи:</translation>
     </message>
     <message>
         <source>Kod PUK:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код:</translation>
     </message>
     <message>
         <source>Pokaż PUK</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать PUK</translation>
     </message>
     <message>
         <source>Powtórzenie PUK-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повтор PUK-кода:</translation>
     </message>
     <message>
         <source>Długość PUK-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Длина PUK-кода:</translation>
     </message>
     <message>
         <source>Ustawienie innego PIN-u do karty i innego do podpisu może utrudniać codzienne używanie karty. Wybierz tę opcję, jeśli jesteś użytkownikiem zaawansowanym, zamierzasz używać tę kartę do różnych zastosowań (nie tylko do podpisu kwalifikowanego) i zależy Ci na kontroli, która część karty jest w danym momencie uaktywniana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Установка одного PIN-кода для карты и другого для подписи может затруднить повседневное использование карты. Выберите этот вариант, если вы опытный пользователь, собираетесь использовать эту карту для разных целей (не только для квалифицированной подписи) и хотите контролировать, какая часть карты активируется в данный момент.</translation>
     </message>
     <message>
         <source>Opcje zaawansowane</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширенные параметры</translation>
     </message>
     <message>
         <source>Informacje o karcie</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация о карте</translation>
     </message>
     <message>
         <source>Token niekwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Неквалифицированный токен</translation>
     </message>
     <message>
         <source>Token kwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Квалифицированный токен</translation>
     </message>
     <message>
         <source>Token:</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен:</translation>
     </message>
     <message>
         <source>Nazwa tokenu</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя токена</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>XXXX XXXX XXXX XXXX</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер:</translation>
     </message>
     <message>
         <source>Czytnik:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bardzo długa nazwa czynika, która się nie mieści w jednym wierszu</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель:</translation>
     </message>
     <message>
         <source>Typ karty:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Model karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип карты:</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Znaleziono więcej niż 2 tokeny o numerze seryjnym: </source>
-        <translation type="unfinished"></translation>
+        <translation>Найдено более 2 токенов с серийным номером: </translation>
     </message>
     <message>
         <source>Znaleziono mniej niż 2 tokeny o numerze seryjnym: </source>
-        <translation type="unfinished"></translation>
+        <translation>Найдено менее 2 токенов с серийным номером: </translation>
     </message>
     <message>
         <source>Status PIN&apos;u użytkownika jest nieznany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Статус PIN-кода пользователя неизвестен.</translation>
     </message>
     <message>
         <source>PIN użytkownika jest zablokowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код пользователя заблокирован.</translation>
     </message>
     <message>
         <source>PIN użytkownika jest zainicjalizowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код пользователя инициализирован.</translation>
     </message>
     <message>
         <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель не найден.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта не найдена.</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o tokenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно получить информацию о токене.</translation>
     </message>
     <message>
         <source>Kod PIN do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код карты:</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повтор PIN-кода карты:</translation>
     </message>
     <message>
         <source>Długość PIN-u do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Длина PIN-кода карты:</translation>
     </message>
     <message>
         <source>Kod PUK do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код для подписи:</translation>
     </message>
     <message>
         <source>Powtórzenie PUK-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повтор PUK-кода для подписи:</translation>
     </message>
     <message>
         <source>Długość PUK-u do podpisu:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>od</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>znaków</source>
-        <translation type="unfinished"></translation>
+        <translation>Длина PUK-кода для подписи:</translation>
     </message>
     <message>
         <source>Pozostaw podłączoną jedynie kartę, którą chcesz aktywować.</source>
-        <translation type="unfinished"></translation>
+        <translation>Оставьте подключённой только ту карту, которую вы хотите активировать.</translation>
     </message>
     <message>
         <source>Nie znaleziono oczekiwanej karty!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ожидаемая карта не найдена!</translation>
     </message>
     <message>
         <source>Numer seryjny karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер карты</translation>
     </message>
     <message>
         <source>Czytnik</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель</translation>
     </message>
     <message>
         <source>Typ karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип карты</translation>
     </message>
     <message>
         <source>Wystąpił błąd!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка!</translation>
     </message>
     <message>
         <source>Czy chcesz przerwać proces?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите прервать процесс?</translation>
+    </message>
+    <message>
+        <source>Kod PIN zawiera nieprawidłowe znaki.</source>
+        <translation>PIN-код содержит недопустимые символы.</translation>
+    </message>
+    <message>
+        <source>Kod PIN do podpisu zawiera nieprawidłowe znaki.</source>
+        <translation>PIN-код для подписи содержит недопустимые символы.</translation>
+    </message>
+    <message>
+        <source>Kod PUK do podpisu zawiera nieprawidłowe znaki.</source>
+        <translation>PUK-код для подписи содержит недопустимые символы.</translation>
+    </message>
+    <message>
+        <source>Nie wszystkie wymagane pola zostały uzupełnione.</source>
+        <translation>Заполнены не все обязательные поля.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN do karty.</source>
+        <translation>PIN-код карты повторён неверно.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN do podpisu.</source>
+        <translation>PIN-код для подписи повторён неверно.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PUK.</source>
+        <translation>PUK-код повторён неверно.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN do karty.</source>
+        <translation>Введите другой PIN-код карты.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN do podpisu.</source>
+        <translation>Введите другой PIN-код для подписи.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PUK.</source>
+        <translation>Введите другой PUK-код.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN.</source>
+        <translation>PIN-код повторён неверно.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN.</source>
+        <translation>Введите другой PIN-код.</translation>
+    </message>
+    <message>
+        <source>od %1 do %2 znaków</source>
+        <translation>от %1 до %2 символов</translation>
     </message>
 </context>
 </TS>

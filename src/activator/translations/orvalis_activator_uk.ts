@@ -5,563 +5,602 @@
     <name>ActivateCardDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Активація карток</translation>
     </message>
     <message>
         <source>Aktywacja karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Активація картки</translation>
     </message>
     <message>
         <source>Status pinu użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>Статус PIN-коду користувача:</translation>
     </message>
     <message>
         <source>nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>невідомий</translation>
     </message>
     <message>
         <source>Token 1:</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен 1:</translation>
     </message>
     <message>
         <source>Kod PIN:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код:</translation>
     </message>
     <message>
         <source>Pokaż PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Показати PIN</translation>
     </message>
     <message>
         <source>Potwierdzenie PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Підтвердження PIN-коду:</translation>
     </message>
     <message>
         <source>Token 2:</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен 2:</translation>
     </message>
     <message>
         <source>Kod PUK:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код:</translation>
     </message>
     <message>
         <source>Pokaż PUK</source>
-        <translation type="unfinished"></translation>
+        <translation>Показати PUK</translation>
     </message>
     <message>
         <source>Potwierdzenie PUK-a</source>
-        <translation type="unfinished"></translation>
+        <translation>Підтвердження PUK-коду</translation>
     </message>
     <message>
         <source>Informacje o karcie</source>
-        <translation type="unfinished"></translation>
+        <translation>Інформація про картку</translation>
     </message>
     <message>
         <source>Ukryj informacje o karcie ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Приховати інформацію про картку ...</translation>
     </message>
     <message>
         <source>Token:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Token name</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен:</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>XXXX XXXX XXXX XXXX</source>
-        <translation type="unfinished"></translation>
+        <translation>Серійний номер:</translation>
     </message>
     <message>
         <source>Czytnik:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Very long SmartCard Reader name</source>
-        <translation type="unfinished"></translation>
+        <translation>Зчитувач:</translation>
     </message>
     <message>
         <source>Typ karty:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Card model</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип картки:</translation>
     </message>
     <message>
         <source>Certyfikat użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертифікат користувача:</translation>
     </message>
     <message>
         <source>nie został wczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>не завантажено</translation>
     </message>
     <message>
         <source>Odśwież</source>
-        <translation type="unfinished"></translation>
+        <translation>Оновити</translation>
     </message>
     <message>
         <source>Język</source>
-        <translation type="unfinished"></translation>
+        <translation>Мова</translation>
     </message>
     <message>
         <source>Aktywuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Активувати</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрити</translation>
     </message>
     <message>
         <source>Aktywacja karty wersja </source>
-        <translation type="unfinished"></translation>
+        <translation>Активація картки, версія </translation>
     </message>
     <message>
         <source>nieodczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>не прочитано</translation>
     </message>
     <message>
         <source>Kod PIN zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код містить недопустимі символи.</translation>
     </message>
     <message>
         <source>Kod PIN2 zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN2-код містить недопустимі символи.</translation>
     </message>
     <message>
         <source>Kod PUK zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код містить недопустимі символи.</translation>
     </message>
     <message>
         <source>Pokaż informacje o karcie ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Показати інформацію про картку ...</translation>
     </message>
     <message>
         <source>Czy chcesz przerwać aktywację?</source>
-        <translation type="unfinished"></translation>
+        <translation>Перервати активацію?</translation>
     </message>
     <message>
         <source>Nie znaleziono biblioteki IdPrimePkcs11!</source>
-        <translation type="unfinished"></translation>
+        <translation>Бібліотеку IdPrimePkcs11 не знайдено!</translation>
     </message>
     <message>
         <source>Proszę zainstalować oprogramowanie SAC ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Встановіть програмне забезпечення SAC із сайту </translation>
     </message>
     <message>
         <source>odczytany</source>
-        <translation type="unfinished"></translation>
+        <translation>прочитано</translation>
     </message>
     <message>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
-        <translation type="unfinished"></translation>
+        <translation>Щоб запустити програму, закрийте інший її екземпляр</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błędna liczba tokenów)</source>
+        <translation>Неправильний формат файлу з кодом активації (неправильна кількість токенів)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (pusty iv)</source>
+        <translation>Неправильний формат файлу з кодом активації (порожній iv)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (pusty certyfikat)</source>
+        <translation>Неправильний формат файлу з кодом активації (порожній сертифікат)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błąd deszyfrowania)</source>
+        <translation>Неправильний формат файлу з кодом активації (помилка розшифрування)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (błędna długość PIN&apos;u)</source>
+        <translation>Неправильний формат файлу з кодом активації (неправильна довжина PIN-коду)</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy format pliku z kodem aktywacyjnym (nie można odszyfrować PIN&apos;u)</source>
+        <translation>Неправильний формат файлу з кодом активації (неможливо розшифрувати PIN-код)</translation>
+    </message>
+    <message>
+        <source>Nie wszystkie wymagane pola zostały uzupełnione.</source>
+        <translation>Не всі обов&apos;язкові поля заповнено.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod.</source>
+        <translation>Повторно введений код не збігається.</translation>
     </message>
 </context>
 <context>
     <name>ActivationCodeDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Активація карток</translation>
     </message>
     <message>
         <source>Sprawdzanie karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Перевірка картки</translation>
     </message>
     <message>
         <source>Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego. Podaj kod aktywacyjny do karty otrzymany w wiadomości e-mail lub wskaż plik z otrzymanym kodem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вміст картки можна прочитати лише після введення коду активації. Введіть код активації картки, отриманий електронною поштою, або вкажіть файл з отриманим кодом.</translation>
     </message>
     <message>
         <source>Kod aktywacyjny:</source>
-        <translation type="unfinished"></translation>
+        <translation>Код активації:</translation>
     </message>
     <message>
         <source>Ścieżka do pliku z kodem aktywacyjnym:</source>
-        <translation type="unfinished"></translation>
+        <translation>Шлях до файлу з кодом активації:</translation>
     </message>
     <message>
         <source>Wskaż...</source>
-        <translation type="unfinished"></translation>
+        <translation>Вказати...</translation>
     </message>
     <message>
         <source>Aktywuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Активувати</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Скасувати</translation>
     </message>
     <message>
         <source>Zawartość karty można odczytać dopiero po podaniu kodu aktywacyjnego.</source>
-        <translation type="unfinished"></translation>
+        <translation>Вміст картки можна прочитати лише після введення коду активації.</translation>
     </message>
     <message>
         <source>Import certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Імпорт сертифіката</translation>
     </message>
     <message>
         <source>Podaj kod aktywacyjny, z którego zostanie zaimportowany certyfikat.</source>
-        <translation type="unfinished"></translation>
+        <translation>Введіть код активації, з якого буде імпортовано сертифікат.</translation>
     </message>
     <message>
         <source>Importuj certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Імпортувати сертифікат</translation>
     </message>
     <message>
         <source>Błąd otwarcia pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Помилка відкриття файлу з кодом активації</translation>
     </message>
     <message>
         <source>Nieprawidłowa zawartość pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Неправильний вміст файлу з кодом активації</translation>
     </message>
     <message>
         <source>Nieprawidłowy format pliku z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Неправильний формат файлу з кодом активації</translation>
     </message>
     <message>
         <source>Wybierz plik z kodem aktywacyjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Виберіть файл із кодом активації</translation>
     </message>
     <message>
         <source>Kod aktywacyjny (*.cac)</source>
-        <translation type="unfinished"></translation>
+        <translation>Код активації (*.cac)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Усі файли (*.*)</translation>
     </message>
 </context>
 <context>
     <name>ActivationModel</name>
     <message>
         <source>nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>невідомий</translation>
     </message>
     <message>
         <source>dobry, transportowy</source>
-        <translation type="unfinished"></translation>
+        <translation>справний, транспортний</translation>
     </message>
     <message>
         <source>zablokowany</source>
-        <translation type="unfinished"></translation>
+        <translation>заблоковано</translation>
     </message>
     <message>
         <source>dobry, zainicjowany</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>od</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>znaków</source>
-        <translation type="unfinished"></translation>
+        <translation>справний, ініціалізований</translation>
     </message>
     <message>
         <source>W konfiguracji profilu nie znajduje się żadna biblioteka PKCS#11</source>
-        <translation type="unfinished"></translation>
+        <translation>Конфігурація профілю не містить жодної бібліотеки PKCS#11</translation>
     </message>
     <message>
         <source>Nie znaleziono tokenu dla wskazanego kodu! Proszę podłączyć odpowiednią kartę.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не знайдено токена для вказаного коду! Підключіть відповідну картку.</translation>
     </message>
     <message>
         <source>Pozostaw podłączoną jedynie kartę, którą chcesz aktywować</source>
-        <translation type="unfinished"></translation>
+        <translation>Залиште підключеною лише картку, яку потрібно активувати</translation>
     </message>
     <message>
         <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Зчитувач не знайдено.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Картку не знайдено</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o tokenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неможливо отримати інформацію про токен.</translation>
     </message>
     <message>
         <source>Brak dwóch tokenów o takim samym numerze seryjnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Немає двох токенів з однаковим серійним номером</translation>
     </message>
     <message>
         <source>Nieprawidłowy kod aktywacyjny</source>
-        <translation type="unfinished"></translation>
+        <translation>Неправильний код активації</translation>
     </message>
     <message>
         <source>Wystąpił błąd!
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Сталася помилка!
+</translation>
     </message>
     <message>
         <source>Błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Помилка</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas instalacji certyfikatu na karcie.
 Czy chcesz spróbować ponownie?</source>
-        <translation type="unfinished"></translation>
+        <translation>Під час встановлення сертифіката на картку сталася помилка.
+Спробувати ще раз?</translation>
     </message>
     <message>
         <source>Nie znaleziono tokenu o określonej nazwie!
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Не знайдено токена з указаною назвою!
+</translation>
     </message>
     <message>
         <source>Karta aktywowana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Картку активовано.</translation>
     </message>
     <message>
         <source>Karta została aktywowana ale nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Картку активовано, але не вдалося встановити сертифікат.</translation>
     </message>
     <message>
         <source>Czy chcesz zainstalować certyfikat?</source>
-        <translation type="unfinished"></translation>
+        <translation>Встановити сертифікат?</translation>
     </message>
     <message>
         <source>Wystąpił bład podczas logowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Під час входу сталася помилка</translation>
     </message>
     <message>
         <source>Karta została zainicjalizowana ale nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Картку ініціалізовано, але не вдалося встановити сертифікат.</translation>
     </message>
     <message>
         <source>Błędny PIN do podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Неправильний PIN-код підпису</translation>
     </message>
     <message>
         <source>Błędny PIN do karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Неправильний PIN-код картки</translation>
     </message>
     <message>
         <source>Certyfikat został nagrany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертифікат записано.</translation>
     </message>
     <message>
         <source>Nie udało się zainstalować certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не вдалося встановити сертифікат.</translation>
+    </message>
+    <message>
+        <source>od %1 do %2 znaków</source>
+        <translation>від %1 до %2 символів</translation>
     </message>
 </context>
 <context>
     <name>IdPrimeChangePinDialog</name>
     <message>
         <source>Orvalis Aktywacja Kart</source>
-        <translation type="unfinished"></translation>
+        <translation>Orvalis Активація карток</translation>
     </message>
     <message>
         <source>Aktywacja karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Активація картки</translation>
     </message>
     <message>
         <source>Kod PIN:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код:</translation>
     </message>
     <message>
         <source>Pokaż PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Показати PIN</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторне введення PIN-коду:</translation>
     </message>
     <message>
         <source>Długość PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Довжина PIN-коду:</translation>
     </message>
     <message>
         <source>Kod PIN do podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код для підпису</translation>
     </message>
     <message>
         <source>Kod PIN do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код для підпису:</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторення PIN-коду для підпису:</translation>
     </message>
     <message>
         <source>Długość PIN-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Довжина PIN-коду для підпису:</translation>
     </message>
     <message>
         <source>Kod PUK:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код:</translation>
     </message>
     <message>
         <source>Pokaż PUK</source>
-        <translation type="unfinished"></translation>
+        <translation>Показати PUK</translation>
     </message>
     <message>
         <source>Powtórzenie PUK-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторне введення PUK-коду:</translation>
     </message>
     <message>
         <source>Długość PUK-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Довжина PUK-коду:</translation>
     </message>
     <message>
         <source>Ustawienie innego PIN-u do karty i innego do podpisu może utrudniać codzienne używanie karty. Wybierz tę opcję, jeśli jesteś użytkownikiem zaawansowanym, zamierzasz używać tę kartę do różnych zastosowań (nie tylko do podpisu kwalifikowanego) i zależy Ci na kontroli, która część karty jest w danym momencie uaktywniana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Встановлення одного PIN-коду для картки та іншого для підпису може ускладнити щоденне використання картки. Виберіть цей варіант, якщо ви досвідчений користувач, збираєтеся використовувати цю картку для різних цілей (не лише для кваліфікованого підпису) і хочете контролювати, яка частина картки активується в даний момент.</translation>
     </message>
     <message>
         <source>Opcje zaawansowane</source>
-        <translation type="unfinished"></translation>
+        <translation>Розширені параметри</translation>
     </message>
     <message>
         <source>Informacje o karcie</source>
-        <translation type="unfinished"></translation>
+        <translation>Інформація про картку</translation>
     </message>
     <message>
         <source>Token niekwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Некваліфікований токен</translation>
     </message>
     <message>
         <source>Token kwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Кваліфікований токен</translation>
     </message>
     <message>
         <source>Token:</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен:</translation>
     </message>
     <message>
         <source>Nazwa tokenu</source>
-        <translation type="unfinished"></translation>
+        <translation>Назва токена</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>XXXX XXXX XXXX XXXX</source>
-        <translation type="unfinished"></translation>
+        <translation>Серійний номер:</translation>
     </message>
     <message>
         <source>Czytnik:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bardzo długa nazwa czynika, która się nie mieści w jednym wierszu</source>
-        <translation type="unfinished"></translation>
+        <translation>Зчитувач:</translation>
     </message>
     <message>
         <source>Typ karty:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Model karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип картки:</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Скасувати</translation>
     </message>
     <message>
         <source>Znaleziono więcej niż 2 tokeny o numerze seryjnym: </source>
-        <translation type="unfinished"></translation>
+        <translation>Знайдено більше ніж 2 токени із серійним номером: </translation>
     </message>
     <message>
         <source>Znaleziono mniej niż 2 tokeny o numerze seryjnym: </source>
-        <translation type="unfinished"></translation>
+        <translation>Знайдено менше ніж 2 токени із серійним номером: </translation>
     </message>
     <message>
         <source>Status PIN&apos;u użytkownika jest nieznany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Статус PIN-коду користувача невідомий.</translation>
     </message>
     <message>
         <source>PIN użytkownika jest zablokowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN користувача заблоковано.</translation>
     </message>
     <message>
         <source>PIN użytkownika jest zainicjalizowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN користувача ініціалізовано.</translation>
     </message>
     <message>
         <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Зчитувач не знайдено.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Картку не знайдено.</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o tokenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неможливо отримати інформацію про токен.</translation>
     </message>
     <message>
         <source>Kod PIN do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код картки:</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторне введення PIN-коду картки:</translation>
     </message>
     <message>
         <source>Długość PIN-u do karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Довжина PIN-коду картки:</translation>
     </message>
     <message>
         <source>Kod PUK do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код підпису:</translation>
     </message>
     <message>
         <source>Powtórzenie PUK-u do podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторне введення PUK-коду підпису:</translation>
     </message>
     <message>
         <source>Długość PUK-u do podpisu:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>od</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>znaków</source>
-        <translation type="unfinished"></translation>
+        <translation>Довжина PUK-коду підпису:</translation>
     </message>
     <message>
         <source>Pozostaw podłączoną jedynie kartę, którą chcesz aktywować.</source>
-        <translation type="unfinished"></translation>
+        <translation>Залиште підключеною лише картку, яку потрібно активувати.</translation>
     </message>
     <message>
         <source>Nie znaleziono oczekiwanej karty!</source>
-        <translation type="unfinished"></translation>
+        <translation>Очікувану картку не знайдено!</translation>
     </message>
     <message>
         <source>Numer seryjny karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Серійний номер картки</translation>
     </message>
     <message>
         <source>Czytnik</source>
-        <translation type="unfinished"></translation>
+        <translation>Зчитувач</translation>
     </message>
     <message>
         <source>Typ karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип картки</translation>
     </message>
     <message>
         <source>Wystąpił błąd!</source>
-        <translation type="unfinished"></translation>
+        <translation>Сталася помилка!</translation>
     </message>
     <message>
         <source>Czy chcesz przerwać proces?</source>
-        <translation type="unfinished"></translation>
+        <translation>Перервати процес?</translation>
+    </message>
+    <message>
+        <source>Kod PIN zawiera nieprawidłowe znaki.</source>
+        <translation>PIN-код містить недопустимі символи.</translation>
+    </message>
+    <message>
+        <source>Kod PIN do podpisu zawiera nieprawidłowe znaki.</source>
+        <translation>PIN-код підпису містить недопустимі символи.</translation>
+    </message>
+    <message>
+        <source>Kod PUK do podpisu zawiera nieprawidłowe znaki.</source>
+        <translation>PUK-код підпису містить недопустимі символи.</translation>
+    </message>
+    <message>
+        <source>Nie wszystkie wymagane pola zostały uzupełnione.</source>
+        <translation>Не всі обов&apos;язкові поля заповнено.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN do karty.</source>
+        <translation>Повторно введений PIN-код картки не збігається.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN do podpisu.</source>
+        <translation>Повторно введений PIN-код підпису не збігається.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PUK.</source>
+        <translation>Повторно введений PUK-код не збігається.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN do karty.</source>
+        <translation>Введіть інший PIN-код картки.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN do podpisu.</source>
+        <translation>Введіть інший PIN-код підпису.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PUK.</source>
+        <translation>Введіть інший PUK-код.</translation>
+    </message>
+    <message>
+        <source>Niepoprawnie powtórzony kod PIN.</source>
+        <translation>Повторно введений PIN-код не збігається.</translation>
+    </message>
+    <message>
+        <source>Proszę podać inny kod PIN.</source>
+        <translation>Введіть інший PIN-код.</translation>
+    </message>
+    <message>
+        <source>od %1 do %2 znaków</source>
+        <translation>від %1 до %2 символів</translation>
     </message>
 </context>
 </TS>

@@ -5,3477 +5,3509 @@
     <name>BasicTypeWizardPage</name>
     <message>
         <source>GroupBox</source>
-        <translation type="unfinished"></translation>
+        <translation>GroupBox</translation>
     </message>
     <message>
         <source>Katalogi wyjściowe</source>
-        <translation type="unfinished"></translation>
+        <translation>Выходные каталоги</translation>
     </message>
 </context>
 <context>
     <name>CardDiagnosticMainWindow</name>
     <message>
         <source>Wyłącz logowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>Отключить ведение журнала</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas włączania logowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при включении ведения журнала</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas wyłączania logowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при отключении ведения журнала</translation>
     </message>
     <message>
         <source>Logowanie dla biblioteki Kalvex zostało włączone i logi będą tworzyły się w katalogu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ведение журнала для библиотеки Kalvex включено, журналы будут создаваться в каталоге:</translation>
     </message>
     <message>
         <source>Proszę ponownie uruchomić program</source>
-        <translation type="unfinished"></translation>
+        <translation>Перезапустите программу</translation>
     </message>
     <message>
         <source>Logowanie dla biblioteki Kalvex zostało wyłączone</source>
-        <translation type="unfinished"></translation>
+        <translation>Ведение журнала для библиотеки Kalvex отключено</translation>
     </message>
     <message>
         <source>Włącz logowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить ведение журнала</translation>
     </message>
     <message>
         <source>Certyfikat jest zarejestrowany w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат зарегистрирован в системе.</translation>
     </message>
     <message>
         <source>Certyfikat został pomyślnie zarejestrowany w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат успешно зарегистрирован в системе.</translation>
     </message>
     <message>
         <source>Nie można zarejestrować certyfikatu w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно зарегистрировать сертификат в системе.</translation>
     </message>
     <message>
         <source>Wystapił błąd podczas zapisywania pliku:</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при сохранении файла:</translation>
     </message>
     <message>
         <source>Zapisz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Pliki certyfikatów (*.crt)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы сертификатов (*.crt)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Certyfikat został poprawnie zapisany do pliku:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат успешно сохранён в файл:</translation>
     </message>
     <message>
         <source>Autoryzacja zakończona niepowodzeniem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Авторизация не удалась.</translation>
     </message>
     <message>
         <source>Twój PIN administratora to:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ваш PIN-код администратора:</translation>
     </message>
     <message>
         <source>Brak karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет карты</translation>
     </message>
     <message>
         <source>Widok</source>
-        <translation type="unfinished"></translation>
+        <translation>Вид</translation>
     </message>
     <message>
         <source>PKCS#11</source>
-        <translation type="unfinished"></translation>
+        <translation>PKCS#11</translation>
     </message>
     <message>
         <source>PCSC</source>
-        <translation type="unfinished"></translation>
+        <translation>PCSC</translation>
     </message>
     <message>
         <source>Wykryta karta</source>
-        <translation type="unfinished"></translation>
+        <translation>Обнаруженная карта</translation>
     </message>
     <message>
         <source>Model</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель</translation>
     </message>
     <message>
         <source>Nr seryjny:</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный №:</translation>
     </message>
     <message>
         <source>Certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат</translation>
     </message>
     <message>
         <source>Token</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен</translation>
     </message>
     <message>
         <source>Nazwa:</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя:</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер:</translation>
     </message>
     <message>
         <source>Producent:</source>
-        <translation type="unfinished"></translation>
+        <translation>Производитель:</translation>
     </message>
     <message>
         <source>Model:</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель:</translation>
     </message>
     <message>
         <source>Minimalna długość PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Минимальная длина PIN-кода:</translation>
     </message>
     <message>
         <source>Maksymalna długość PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Максимальная длина PIN-кода:</translation>
     </message>
     <message>
         <source>Całkowita pamięć na obiekty prywatne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Общий объём памяти для закрытых объектов:</translation>
     </message>
     <message>
         <source>Wolna pamięć na obiekty prywatne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Свободная память для закрытых объектов:</translation>
     </message>
     <message>
         <source>Całkowita pamięć na obiekty publiczne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Общий объём памяти для открытых объектов:</translation>
     </message>
     <message>
         <source>Wolna pamięć na obiekty publiczne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Свободная память для открытых объектов:</translation>
     </message>
     <message>
         <source>Czytnik</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель</translation>
     </message>
     <message>
         <source>Brak czytnika</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет считывателя</translation>
     </message>
     <message>
         <source>bajtów</source>
-        <translation type="unfinished"></translation>
+        <translation>байт</translation>
     </message>
     <message>
         <source>Certyfikat nie jest zarejestrowany w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат не зарегистрирован в системе.</translation>
     </message>
     <message>
         <source>Błąd sprawdzania certyfikatu w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проверки сертификата в системе.</translation>
     </message>
     <message>
         <source>Typ</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип</translation>
     </message>
     <message>
         <source>widok pkcs#11</source>
-        <translation type="unfinished"></translation>
+        <translation>вид PKCS#11</translation>
     </message>
     <message>
         <source>widok pcsc</source>
-        <translation type="unfinished"></translation>
+        <translation>вид PC/SC</translation>
     </message>
 </context>
 <context>
     <name>CardDiagnosticToolBar</name>
     <message>
         <source>Odśwież widok</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить вид</translation>
     </message>
     <message>
         <source>Zarejestruj certyfikat w systemie</source>
-        <translation type="unfinished"></translation>
+        <translation>Зарегистрировать сертификат в системе</translation>
     </message>
     <message>
         <source>Zapisz certyfikat na dysku</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить сертификат на диск</translation>
     </message>
     <message>
         <source>Pobierz PIN Administratora</source>
-        <translation type="unfinished"></translation>
+        <translation>Получить PIN-код администратора</translation>
     </message>
     <message>
         <source>Włącz logowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>Включить ведение журнала</translation>
     </message>
 </context>
 <context>
     <name>CertDialog</name>
     <message>
         <source>Eksportuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспортировать</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Szczegóły certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Сведения о сертификате</translation>
     </message>
     <message>
         <source>Pliki certyfikatów (*.crt)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы сертификатов (*.crt)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Zapisz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
 </context>
 <context>
     <name>CertExtensionsQTreeWidgetItem</name>
     <message>
         <source>Microsoft Domain Controler GUID</source>
-        <translation type="unfinished"></translation>
+        <translation>Microsoft Domain Controler GUID</translation>
     </message>
     <message>
         <source>Microsoft Principal Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Microsoft Principal Name</translation>
     </message>
     <message>
         <source>Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements):</source>
-        <translation type="unfinished"></translation>
+        <translation>Заявления издателя квалифицированного сертификата (QcStatements):</translation>
     </message>
     <message>
         <source>nierozpoznany typ zastosowania</source>
-        <translation type="unfinished"></translation>
+        <translation>нераспознанный тип назначения</translation>
     </message>
     <message>
         <source>Od</source>
-        <translation type="unfinished"></translation>
+        <translation>С</translation>
     </message>
     <message>
         <source>Do</source>
-        <translation type="unfinished"></translation>
+        <translation>По</translation>
     </message>
     <message>
         <source>Certyfikat urzędu</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат удостоверяющего центра</translation>
     </message>
     <message>
         <source>Certyfikat użytkownika końcowego</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат конечного пользователя</translation>
     </message>
     <message>
         <source>Maksymalna długość ścieżki certyfikacji </source>
-        <translation type="unfinished"></translation>
+        <translation>Максимальная длина цепочки сертификации </translation>
     </message>
     <message>
         <source>Organizacja: </source>
-        <translation type="unfinished"></translation>
+        <translation>Организация: </translation>
     </message>
     <message>
         <source>Numery referencyjne: </source>
-        <translation type="unfinished"></translation>
+        <translation>Справочные номера: </translation>
     </message>
     <message>
         <source>Tekst powiadomienia:</source>
-        <translation type="unfinished"></translation>
+        <translation>Текст уведомления:</translation>
     </message>
     <message>
         <source>Nierozpoznane dane!</source>
-        <translation type="unfinished"></translation>
+        <translation>Нераспознанные данные!</translation>
     </message>
     <message>
         <source>Kwalifikator typu CPS</source>
-        <translation type="unfinished"></translation>
+        <translation>Квалификатор типа CPS</translation>
     </message>
     <message>
         <source>Kwalifikator typu UserNotice (powiadomienie użytkownika)</source>
-        <translation type="unfinished"></translation>
+        <translation>Квалификатор типа UserNotice (уведомление пользователя)</translation>
     </message>
     <message>
         <source>Kwalifikator o identyfikatorze: </source>
-        <translation type="unfinished"></translation>
+        <translation>Квалификатор с идентификатором: </translation>
     </message>
     <message>
         <source>Mapowanie polityki </source>
-        <translation type="unfinished"></translation>
+        <translation>Сопоставление политики </translation>
     </message>
     <message>
         <source> na politykę </source>
-        <translation type="unfinished"></translation>
+        <translation> на политику </translation>
     </message>
     <message>
         <source>Parametry certyfikatu wystawcy:</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры сертификата издателя:</translation>
     </message>
     <message>
         <source>Numer seryjny: </source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер: </translation>
     </message>
     <message>
         <source>Nazwa wystawcy</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя издателя</translation>
     </message>
     <message>
         <source>Włączone wymuszanie obecności akceptowanych polityk na ścieżce począwszy od certyfikatu nr </source>
-        <translation type="unfinished"></translation>
+        <translation>Включено требование наличия допустимых политик в цепочке, начиная с сертификата № </translation>
     </message>
     <message>
         <source>Włączony zakaz mapowania polityk na ścieżce począwszy od certyfikatu nr </source>
-        <translation type="unfinished"></translation>
+        <translation>Включён запрет сопоставления политик в цепочке, начиная с сертификата № </translation>
     </message>
     <message>
         <source>Włączony zakaz używania identyfikatora ANY POLICY począwszy od certyfikatu nr </source>
-        <translation type="unfinished"></translation>
+        <translation>Включён запрет использования идентификатора ANY POLICY, начиная с сертификата № </translation>
     </message>
     <message>
         <source>Punkt dystrybucji CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Точка распространения CRL</translation>
     </message>
     <message>
         <source>Nazwa punktu dystrybucji (pełna nazwa)</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя точки распространения (полное имя)</translation>
     </message>
     <message>
         <source>Nazwa punktu dystrybucji (nazwa względna)</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя точки распространения (относительное имя)</translation>
     </message>
     <message>
         <source>Przyczyny unieważnień w dystrybuowanych listach CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Причины отзыва в распространяемых списках CRL</translation>
     </message>
     <message>
         <source>Wystawca dystrybuowanych list CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Издатель распространяемых списков CRL</translation>
     </message>
     <message>
         <source>Metoda dostępu: OCSP</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод доступа: OCSP</translation>
     </message>
     <message>
         <source>Metoda dostępu: wystawcy certyfikatów urzędu</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод доступа: издатели сертификатов удостоверяющего центра</translation>
     </message>
     <message>
         <source>Metoda dostępu: repozytorium urzędu</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод доступа: репозиторий удостоверяющего центра</translation>
     </message>
     <message>
         <source>Metoda dostępu: sygnatura czasowa</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод доступа: метка времени</translation>
     </message>
     <message>
         <source>Metoda dostępu: nieznana</source>
-        <translation type="unfinished"></translation>
+        <translation>Метод доступа: неизвестен</translation>
     </message>
     <message>
         <source>krytyczne</source>
-        <translation type="unfinished"></translation>
+        <translation>критическое</translation>
     </message>
     <message>
         <source>niekrytyczne</source>
-        <translation type="unfinished"></translation>
+        <translation>некритическое</translation>
     </message>
     <message>
         <source>Inna nazwa</source>
-        <translation type="unfinished"></translation>
+        <translation>Другое имя</translation>
     </message>
     <message>
         <source>Adres poczty elektronicznej (e-mail)</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес электронной почты (e-mail)</translation>
     </message>
     <message>
         <source>Nazwa domeny internetowej DNS</source>
-        <translation type="unfinished"></translation>
+        <translation>Доменное имя DNS</translation>
     </message>
     <message>
         <source>Adres X.400</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес X.400</translation>
     </message>
     <message>
         <source>Identyfikator wyróżniający</source>
-        <translation type="unfinished"></translation>
+        <translation>Отличительный идентификатор</translation>
     </message>
     <message>
         <source>Identyfikator URI</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор URI</translation>
     </message>
     <message>
         <source>Adres IP</source>
-        <translation type="unfinished"></translation>
+        <translation>IP-адрес</translation>
     </message>
     <message>
         <source>Zarejestrowany identyfikator</source>
-        <translation type="unfinished"></translation>
+        <translation>Зарегистрированный идентификатор</translation>
     </message>
     <message>
         <source>Nieznany typ</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестный тип</translation>
     </message>
     <message>
         <source>brak informacji!</source>
-        <translation type="unfinished"></translation>
+        <translation>нет информации!</translation>
     </message>
     <message>
         <source>błąd odczytu wartości!</source>
-        <translation type="unfinished"></translation>
+        <translation>ошибка чтения значения!</translation>
     </message>
     <message>
         <source>Błąd odczytu rozszerzenia QcType</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка чтения расширения QcType</translation>
     </message>
     <message>
         <source>Podpis elektroniczny</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная подпись</translation>
     </message>
     <message>
         <source>Pieczęć elektroniczna</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная печать</translation>
     </message>
     <message>
         <source>Uwierzytelnianie witryn</source>
-        <translation type="unfinished"></translation>
+        <translation>Аутентификация сайтов</translation>
     </message>
     <message>
         <source>Lokalizacja polityki kwalifikowanych usług zaufania. Język: %1, URL: %2
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение политики квалифицированных доверенных услуг. Язык: %1, URL: %2
+</translation>
     </message>
     <message>
         <source>Waluta nieznana</source>
-        <translation type="unfinished"></translation>
+        <translation>Валюта неизвестна</translation>
     </message>
     <message>
         <source>Nieznana waluta (kod waluty: %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестная валюта (код валюты: %1)</translation>
     </message>
     <message>
         <source>×10^%1</source>
-        <translation type="unfinished"></translation>
+        <translation>×10^%1</translation>
     </message>
     <message>
         <source>Kwota limitu transakcji, którą można potwierdzić za pomocą certyfikatu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Предельная сумма транзакции, которую можно подтвердить с помощью сертификата: </translation>
     </message>
     <message>
         <source>Wskazanie w czyim imieniu działa podmiot składając podpis: </source>
-        <translation type="unfinished"></translation>
+        <translation>Указание, от чьего имени действует субъект, ставящий подпись: </translation>
     </message>
     <message>
         <source>Podmiot składając podpis działa w imieniu własnym</source>
-        <translation type="unfinished"></translation>
+        <translation>Субъект, ставящий подпись, действует от своего имени</translation>
     </message>
     <message>
         <source>Podmiot składając podpis działa jako przedstawiciel innej osoby fizycznej, osoby prawnej, albo jednostki organizacyjnej nie posiadającej osobowości prawnej</source>
-        <translation type="unfinished"></translation>
+        <translation>Субъект, ставящий подпись, действует как представитель другого физического лица, юридического лица или организационной единицы, не имеющей статуса юридического лица</translation>
     </message>
     <message>
         <source>Podmiot składając podpis działa w charakterze członka organu albo organu osoby prawnej, albo jednostki organizacyjnej nie posiadającej osobowości prawnej</source>
-        <translation type="unfinished"></translation>
+        <translation>Субъект, ставящий подпись, действует в качестве члена органа или органа юридического лица либо организационной единицы, не имеющей статуса юридического лица</translation>
     </message>
     <message>
         <source>Podmiot składając podpis działa jako organ władzy publicznej</source>
-        <translation type="unfinished"></translation>
+        <translation>Субъект, ставящий подпись, действует как орган государственной власти</translation>
     </message>
     <message>
         <source>Nierozpoznane wskazanie w czyim imieniu działa podmiot składając podpis</source>
-        <translation type="unfinished"></translation>
+        <translation>Нераспознанное указание, от чьего имени действует субъект, ставящий подпись</translation>
     </message>
     <message>
         <source>Okres przechowywania: </source>
-        <translation type="unfinished"></translation>
+        <translation>Срок хранения: </translation>
     </message>
     <message>
         <source>Certyfikat wystawiony dla osoby fizycznej</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат, выданный физическому лицу</translation>
     </message>
     <message>
         <source>Nierozpoznany typ informacji semantycznych: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Нераспознанный тип семантической информации: %1</translation>
     </message>
     <message>
         <source>Certyfikat jest certyfikatem kwalifikowanym</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат является квалифицированным сертификатом</translation>
     </message>
     <message>
         <source>Klucz publiczny znajduje się na QSCD</source>
-        <translation type="unfinished"></translation>
+        <translation>Открытый ключ находится на QSCD</translation>
     </message>
     <message>
         <source>Identyfikator semantyki: Natural</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор семантики: Natural</translation>
     </message>
     <message>
         <source>Identyfikator semantyki: Legal</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор семантики: Legal</translation>
     </message>
     <message>
         <source>do podpisów,</source>
-        <translation type="unfinished"></translation>
+        <translation>для подписей,</translation>
     </message>
     <message>
         <source>niezaprzeczalność,</source>
-        <translation type="unfinished"></translation>
+        <translation>неотрекаемость,</translation>
     </message>
     <message>
         <source>do szyfrowania kluczy,</source>
-        <translation type="unfinished"></translation>
+        <translation>для шифрования ключей,</translation>
     </message>
     <message>
         <source>do szyfrowania danych,</source>
-        <translation type="unfinished"></translation>
+        <translation>для шифрования данных,</translation>
     </message>
     <message>
         <source>do uzgadniania kluczy,</source>
-        <translation type="unfinished"></translation>
+        <translation>для согласования ключей,</translation>
     </message>
     <message>
         <source>do podpisywania certyfikatów,</source>
-        <translation type="unfinished"></translation>
+        <translation>для подписи сертификатов,</translation>
     </message>
     <message>
         <source>do podpisywania CRL-i,</source>
-        <translation type="unfinished"></translation>
+        <translation>для подписи списков CRL,</translation>
     </message>
     <message>
         <source>tylko do szyfrowania,</source>
-        <translation type="unfinished"></translation>
+        <translation>только для шифрования,</translation>
     </message>
     <message>
         <source>tylko do deszyfrowania,</source>
-        <translation type="unfinished"></translation>
+        <translation>только для расшифрования,</translation>
     </message>
     <message>
         <source>nieużywane</source>
-        <translation type="unfinished"></translation>
+        <translation>не используется</translation>
     </message>
     <message>
         <source>kompromitacja klucza</source>
-        <translation type="unfinished"></translation>
+        <translation>компрометация ключа</translation>
     </message>
     <message>
         <source>kompromitacja klucza urzędu</source>
-        <translation type="unfinished"></translation>
+        <translation>компрометация ключа удостоверяющего центра</translation>
     </message>
     <message>
         <source>zmiana przynależności użytkownika</source>
-        <translation type="unfinished"></translation>
+        <translation>изменение принадлежности пользователя</translation>
     </message>
     <message>
         <source>wymiana klucza</source>
-        <translation type="unfinished"></translation>
+        <translation>обмен ключами</translation>
     </message>
     <message>
         <source>zakończenie działalności</source>
-        <translation type="unfinished"></translation>
+        <translation>прекращение деятельности</translation>
     </message>
     <message>
         <source>zawieszenie certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>приостановление действия сертификата</translation>
     </message>
     <message>
         <source>cofnięcie przywileju zawartego w certyfikacie</source>
-        <translation type="unfinished"></translation>
+        <translation>отзыв привилегии, содержащейся в сертификате</translation>
     </message>
     <message>
         <source>kompromitacja urzędu certyfikacji atrybutów</source>
-        <translation type="unfinished"></translation>
+        <translation>компрометация центра сертификации атрибутов</translation>
     </message>
     <message>
         <source>Atrybuty katalogu podmiotu (SubjectDirectoryAttributes)</source>
-        <translation type="unfinished"></translation>
+        <translation>Атрибуты каталога субъекта (SubjectDirectoryAttributes)</translation>
     </message>
     <message>
         <source>Zastosowanie klucza (KeyUsage)</source>
-        <translation type="unfinished"></translation>
+        <translation>Назначение ключа (KeyUsage)</translation>
     </message>
     <message>
         <source>Okres stosowania klucza prywatnego (PrivateKeyUsagePeriod)</source>
-        <translation type="unfinished"></translation>
+        <translation>Период использования закрытого ключа (PrivateKeyUsagePeriod)</translation>
     </message>
     <message>
         <source>Nazwa alternatywna podmiotu (SubjectAltName)</source>
-        <translation type="unfinished"></translation>
+        <translation>Альтернативное имя субъекта (SubjectAltName)</translation>
     </message>
     <message>
         <source>Nazwa alternatywna wystawcy (IssuerAltName)</source>
-        <translation type="unfinished"></translation>
+        <translation>Альтернативное имя издателя (IssuerAltName)</translation>
     </message>
     <message>
         <source>Podstawowe ograniczenia (BasicConstraints)</source>
-        <translation type="unfinished"></translation>
+        <translation>Основные ограничения (BasicConstraints)</translation>
     </message>
     <message>
         <source>Wystawca certyfikatu (CertificateIssuer)</source>
-        <translation type="unfinished"></translation>
+        <translation>Издатель сертификата (CertificateIssuer)</translation>
     </message>
     <message>
         <source>Ograniczenia nazw (NameConstraints)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ограничения имён (NameConstraints)</translation>
     </message>
     <message>
         <source>Polityki certyfikatu (CertificatePolicies)</source>
-        <translation type="unfinished"></translation>
+        <translation>Политики сертификата (CertificatePolicies)</translation>
     </message>
     <message>
         <source>Mapowanie polityk (PolicyMappings)</source>
-        <translation type="unfinished"></translation>
+        <translation>Сопоставление политик (PolicyMappings)</translation>
     </message>
     <message>
         <source>Identyfikator klucza wystawcy (AuthorityKeyIdentifier)</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор ключа издателя (AuthorityKeyIdentifier)</translation>
     </message>
     <message>
         <source>Ograniczenia polityk (PolicyConstraints)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ограничения политик (PolicyConstraints)</translation>
     </message>
     <message>
         <source>Rozszerzone zastosowania klucza (ExtendedKeyUsage)</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширенное назначение ключа (ExtendedKeyUsage)</translation>
     </message>
     <message>
         <source>InhibitAnyPolicy (zabronione używanie identyfikatora ANY POLICY)</source>
-        <translation type="unfinished"></translation>
+        <translation>InhibitAnyPolicy (запрет использования идентификатора ANY POLICY)</translation>
     </message>
     <message>
         <source>Deklaracje wystawcy certyfikatu kwalifikowanego (QcStatements)</source>
-        <translation type="unfinished"></translation>
+        <translation>Заявления издателя квалифицированного сертификата (QcStatements)</translation>
     </message>
     <message>
         <source>Punkt dystrybucji list CRL (CrlDistibutionPoint)</source>
-        <translation type="unfinished"></translation>
+        <translation>Точка распространения списков CRL (CrlDistibutionPoint)</translation>
     </message>
     <message>
         <source>Punkt dystrybucji najnowszej listy CRL (Freshest CRL)</source>
-        <translation type="unfinished"></translation>
+        <translation>Точка распространения последнего списка CRL (Freshest CRL)</translation>
     </message>
     <message>
         <source>Dostęp do informacji o wystawcy (AuthorityInfoAccess)</source>
-        <translation type="unfinished"></translation>
+        <translation>Доступ к информации об издателе (AuthorityInfoAccess)</translation>
     </message>
 </context>
 <context>
     <name>CertificateDetailsWidget</name>
     <message>
         <source>Kraj</source>
-        <translation type="unfinished"></translation>
+        <translation>Страна</translation>
     </message>
     <message>
         <source>Miejscowość</source>
-        <translation type="unfinished"></translation>
+        <translation>Населённый пункт</translation>
     </message>
     <message>
         <source>Województwo</source>
-        <translation type="unfinished"></translation>
+        <translation>Воеводство</translation>
     </message>
     <message>
         <source>Organizacja</source>
-        <translation type="unfinished"></translation>
+        <translation>Организация</translation>
     </message>
     <message>
         <source>Jednostka organizacyjna</source>
-        <translation type="unfinished"></translation>
+        <translation>Подразделение организации</translation>
     </message>
     <message>
         <source>Nazwa powszechna</source>
-        <translation type="unfinished"></translation>
+        <translation>Общее имя</translation>
     </message>
     <message>
         <source>Tytuł</source>
-        <translation type="unfinished"></translation>
+        <translation>Должность</translation>
     </message>
     <message>
         <source>Adres</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес</translation>
     </message>
     <message>
         <source>E-mail</source>
-        <translation type="unfinished"></translation>
+        <translation>Эл. почта</translation>
     </message>
     <message>
         <source>Nazwisko</source>
-        <translation type="unfinished"></translation>
+        <translation>Фамилия</translation>
     </message>
     <message>
         <source>Imię</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя</translation>
     </message>
     <message>
         <source>Unikalny identyfikator</source>
-        <translation type="unfinished"></translation>
+        <translation>Уникальный идентификатор</translation>
     </message>
     <message>
         <source>Numer seryjny</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер</translation>
     </message>
     <message>
         <source>Opis</source>
-        <translation type="unfinished"></translation>
+        <translation>Описание</translation>
     </message>
     <message>
         <source>Numer telefonu</source>
-        <translation type="unfinished"></translation>
+        <translation>Номер телефона</translation>
     </message>
     <message>
         <source>Numer telefonu ISDN</source>
-        <translation type="unfinished"></translation>
+        <translation>Номер телефона ISDN</translation>
     </message>
     <message>
         <source>Nazwa domeny</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя домена</translation>
     </message>
     <message>
         <source>Pseudonim</source>
-        <translation type="unfinished"></translation>
+        <translation>Псевдоним</translation>
     </message>
     <message>
         <source>Adres ulicy</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес улицы</translation>
     </message>
     <message>
         <source>Nazwa niestrukturalna</source>
-        <translation type="unfinished"></translation>
+        <translation>Неструктурированное имя</translation>
     </message>
     <message>
         <source>Adres niestrukturalny</source>
-        <translation type="unfinished"></translation>
+        <translation>Неструктурированный адрес</translation>
     </message>
     <message>
         <source>Kod pocztowy</source>
-        <translation type="unfinished"></translation>
+        <translation>Почтовый индекс</translation>
     </message>
     <message>
         <source>Kwalifikator DN</source>
-        <translation type="unfinished"></translation>
+        <translation>Квалификатор DN</translation>
     </message>
     <message>
         <source>Identyfikator użytkownika</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор пользователя</translation>
     </message>
     <message>
         <source>Identyfikator organizacji</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор организации</translation>
     </message>
     <message>
         <source>do podpisów, </source>
-        <translation type="unfinished"></translation>
+        <translation>для подписей, </translation>
     </message>
     <message>
         <source>niezaprzeczalność, </source>
-        <translation type="unfinished"></translation>
+        <translation>неотрекаемость, </translation>
     </message>
     <message>
         <source>do szyfrowania kluczy, </source>
-        <translation type="unfinished"></translation>
+        <translation>для шифрования ключей, </translation>
     </message>
     <message>
         <source>do szyfrowania danych, </source>
-        <translation type="unfinished"></translation>
+        <translation>для шифрования данных, </translation>
     </message>
     <message>
         <source>do uzgadniania kluczy, </source>
-        <translation type="unfinished"></translation>
+        <translation>для согласования ключей, </translation>
     </message>
     <message>
         <source>do podpisywania certyfikatów, </source>
-        <translation type="unfinished"></translation>
+        <translation>для подписи сертификатов, </translation>
     </message>
     <message>
         <source>do podpisywania CRL-i, </source>
-        <translation type="unfinished"></translation>
+        <translation>для подписи списков CRL, </translation>
     </message>
     <message>
         <source>tylko do szyfrowania, </source>
-        <translation type="unfinished"></translation>
+        <translation>только для шифрования, </translation>
     </message>
     <message>
         <source>tylko do deszyfrowania, </source>
-        <translation type="unfinished"></translation>
+        <translation>только для расшифрования, </translation>
     </message>
     <message>
         <source>Podmiot</source>
-        <translation type="unfinished"></translation>
+        <translation>Субъект</translation>
     </message>
     <message>
         <source>Wystawca</source>
-        <translation type="unfinished"></translation>
+        <translation>Издатель</translation>
     </message>
     <message>
         <source>Okres ważności</source>
-        <translation type="unfinished"></translation>
+        <translation>Срок действия</translation>
     </message>
     <message>
         <source>Szczegóły</source>
-        <translation type="unfinished"></translation>
+        <translation>Подробности</translation>
     </message>
     <message>
         <source>Przeznaczenie klucza</source>
-        <translation type="unfinished"></translation>
+        <translation>Назначение ключа</translation>
     </message>
     <message>
         <source>nie określone</source>
-        <translation type="unfinished"></translation>
+        <translation>не определено</translation>
     </message>
 </context>
 <context>
     <name>CertificateTreeWidget</name>
     <message>
         <source>bit</source>
-        <translation type="unfinished"></translation>
+        <translation>бит</translation>
     </message>
     <message>
         <source>bity</source>
-        <translation type="unfinished"></translation>
+        <translation>бита</translation>
     </message>
     <message>
         <source>bitów</source>
-        <translation type="unfinished"></translation>
+        <translation>бит</translation>
     </message>
     <message>
         <source>Wystawca</source>
-        <translation type="unfinished"></translation>
+        <translation>Издатель</translation>
     </message>
     <message>
         <source>Podmiot</source>
-        <translation type="unfinished"></translation>
+        <translation>Субъект</translation>
     </message>
     <message>
         <source>Rozszerzenia</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширения</translation>
     </message>
     <message>
         <source>Certyfikat nr </source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат № </translation>
     </message>
     <message>
         <source>domyślny</source>
-        <translation type="unfinished"></translation>
+        <translation>по умолчанию</translation>
     </message>
     <message>
         <source>Wystawca:</source>
-        <translation type="unfinished"></translation>
+        <translation>Издатель:</translation>
     </message>
     <message>
         <source>Podmiot:</source>
-        <translation type="unfinished"></translation>
+        <translation>Субъект:</translation>
     </message>
     <message>
         <source>&lt;nieznany algorytm klucza&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;неизвестный алгоритм ключа&gt;</translation>
     </message>
     <message>
         <source>Ważność</source>
-        <translation type="unfinished"></translation>
+        <translation>Срок действия</translation>
     </message>
     <message>
         <source>ważny od : </source>
-        <translation type="unfinished"></translation>
+        <translation>действителен с : </translation>
     </message>
     <message>
         <source>ważny do : </source>
-        <translation type="unfinished"></translation>
+        <translation>действителен до : </translation>
     </message>
     <message>
         <source>Klucz publiczny</source>
-        <translation type="unfinished"></translation>
+        <translation>Открытый ключ</translation>
     </message>
     <message>
         <source>Wersja certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Версия сертификата</translation>
     </message>
     <message>
         <source>Numer seryjny</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер</translation>
     </message>
 </context>
 <context>
     <name>ChangePinDialog</name>
     <message>
         <source>Informacje o karcie</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация о карте</translation>
     </message>
     <message>
         <source>Token:</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен:</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер:</translation>
     </message>
     <message>
         <source>Czytnik:</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель:</translation>
     </message>
     <message>
         <source>Typ karty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип карты:</translation>
     </message>
     <message>
         <source>od</source>
-        <translation type="unfinished"></translation>
+        <translation>с</translation>
     </message>
     <message>
         <source>do</source>
-        <translation type="unfinished"></translation>
+        <translation>до</translation>
     </message>
     <message>
         <source>znaków</source>
-        <translation type="unfinished"></translation>
+        <translation>символов</translation>
     </message>
     <message>
         <source>Kod PIN zawiera nieprawidłowe znaki.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код содержит недопустимые символы.</translation>
     </message>
 </context>
 <context>
     <name>ChangePinToolBar</name>
     <message>
         <source>Odśwież</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить</translation>
     </message>
     <message>
         <source>Odśwież widok</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновить вид</translation>
     </message>
     <message>
         <source>Zmień PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить PIN</translation>
     </message>
 </context>
 <context>
     <name>ChangeTokenPinWindow</name>
     <message>
         <source>Zmiana PIN w tokenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменение PIN-кода в токене</translation>
     </message>
     <message>
         <source>Brak karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет карты</translation>
     </message>
     <message>
         <source>PKCS#11</source>
-        <translation type="unfinished"></translation>
+        <translation>PKCS#11</translation>
     </message>
     <message>
         <source>Wybierz token, w którym chcesz zmienić PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите токен, в котором вы хотите изменить PIN-код</translation>
     </message>
     <message>
         <source>Certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат</translation>
     </message>
     <message>
         <source>Certyfikat jest zarejestrowany w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат зарегистрирован в системе.</translation>
     </message>
     <message>
         <source>Token</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен</translation>
     </message>
     <message>
         <source>Czytnik</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель</translation>
     </message>
     <message>
         <source>Nazwa:</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя:</translation>
     </message>
     <message>
         <source>Numer seryjny:</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер:</translation>
     </message>
     <message>
         <source>Producent:</source>
-        <translation type="unfinished"></translation>
+        <translation>Производитель:</translation>
     </message>
     <message>
         <source>Model:</source>
-        <translation type="unfinished"></translation>
+        <translation>Модель:</translation>
     </message>
     <message>
         <source>Minimalna długość PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Минимальная длина PIN-кода:</translation>
     </message>
     <message>
         <source>Maksymalna długość PIN-u:</source>
-        <translation type="unfinished"></translation>
+        <translation>Максимальная длина PIN-кода:</translation>
     </message>
     <message>
         <source>Całkowita pamięć na obiekty prywatne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Общий объём памяти для закрытых объектов:</translation>
     </message>
     <message>
         <source>Wolna pamięć na obiekty prywatne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Свободная память для закрытых объектов:</translation>
     </message>
     <message>
         <source>Całkowita pamięć na obiekty publiczne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Общий объём памяти для открытых объектов:</translation>
     </message>
     <message>
         <source>Wolna pamięć na obiekty publiczne:</source>
-        <translation type="unfinished"></translation>
+        <translation>Свободная память для открытых объектов:</translation>
     </message>
 </context>
 <context>
     <name>CloudAcceptOnDeviceDialog</name>
     <message>
         <source>Uruchom aplikację zVera na swoim telefonie i zatwierdź operację.</source>
-        <translation type="unfinished"></translation>
+        <translation>Запустите приложение zVera на своём телефоне и подтвердите операцию.</translation>
     </message>
     <message>
         <source>Aby kontynuować, otwórz aplikację &lt;b&gt;zVera&lt;/b&gt; na swoim telefonie i zatwierdź operację.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы продолжить, откройте приложение &lt;b&gt;zVera&lt;/b&gt; на своём телефоне и подтвердите операцию.</translation>
     </message>
     <message>
         <source>Naciśnij &lt;b&gt;Zatwierdź&lt;/b&gt;, aby potwierdzić operację.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нажмите &lt;b&gt;Подтвердить&lt;/b&gt;, чтобы подтвердить операцию.</translation>
     </message>
     <message>
         <source>Aby kontynuować, otwórz aplikację &lt;b&gt;kLoma&lt;/b&gt; na swoim telefonie i zatwierdź operację.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы продолжить, откройте приложение &lt;b&gt;kLoma&lt;/b&gt; на своём телефоне и подтвердите операцию.</translation>
     </message>
     <message>
         <source>Otwórz aplikację &lt;b&gt;kLoma&lt;/b&gt; na swoim urządzeniu mobilnym.</source>
-        <translation type="unfinished"></translation>
+        <translation>Откройте приложение &lt;b&gt;kLoma&lt;/b&gt; на своём мобильном устройстве.</translation>
     </message>
     <message>
         <source>Otwórz aplikację &lt;b&gt;zVera&lt;/b&gt; na swoim urządzeniu mobilnym.</source>
-        <translation type="unfinished"></translation>
+        <translation>Откройте приложение &lt;b&gt;zVera&lt;/b&gt; на своём мобильном устройстве.</translation>
     </message>
 </context>
 <context>
     <name>CloudAcceptOnDeviceDialogClass</name>
     <message>
         <source>Oczekiwanie na potwierdzenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ожидание подтверждения.</translation>
     </message>
     <message>
         <source>Aby kontynuować, otwórz aplikację zVera na swoim telefonie i zatwierdź operację.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы продолжить, откройте приложение zVera на своём телефоне и подтвердите операцию.</translation>
     </message>
     <message>
         <source>Otwórz aplikację zVera lub kLoma na swoim urządzeniu mobilnym.</source>
-        <translation type="unfinished"></translation>
+        <translation>Откройте приложение zVera или kLoma на своём мобильном устройстве.</translation>
     </message>
     <message>
         <source>Odszukaj powiadomienie o oczekującej operacji.</source>
-        <translation type="unfinished"></translation>
+        <translation>Найдите уведомление об ожидающей операции.</translation>
     </message>
     <message>
         <source>Naciśnij Zatwierdź, aby potwierdzić operację.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нажмите «Подтвердить», чтобы подтвердить операцию.</translation>
     </message>
     <message>
         <source>Oczekiwanie na odpowiedź z aplikacji mobilnej…</source>
-        <translation type="unfinished"></translation>
+        <translation>Ожидание ответа от мобильного приложения…</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
     <name>CloudPinDialog</name>
     <message>
         <source>Dalmoro - Wprowadź PIN podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Dalmoro - Введите PIN-код подписи</translation>
     </message>
     <message>
         <source>Wprowadź PIN podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите PIN-код подписи</translation>
     </message>
     <message>
         <source>Odczytaj PIN podpisu z aplikacji zVera na swoim telefonie i wprowadź go poniżej.</source>
-        <translation type="unfinished"></translation>
+        <translation>Прочитайте PIN-код подписи в приложении zVera на своём телефоне и введите его ниже.</translation>
     </message>
     <message>
         <source>PIN podpisu </source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код подписи </translation>
     </message>
     <message>
         <source>Zatwierdź</source>
-        <translation type="unfinished"></translation>
+        <translation>Подтвердить</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Wprowadź PIN pieczęci</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите PIN-код печати</translation>
     </message>
     <message>
         <source>Odczytaj PIN pieczęci z aplikacji &lt;b&gt;kLoma&lt;/b&gt; na swoim telefonie i wprowadź go poniżej.</source>
-        <translation type="unfinished"></translation>
+        <translation>Прочитайте PIN-код печати в приложении &lt;b&gt;kLoma&lt;/b&gt; на своём телефоне и введите его ниже.</translation>
     </message>
     <message>
         <source>PIN pieczęci</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код печати</translation>
     </message>
     <message>
         <source>Odczytaj PIN podpisu z aplikacji &lt;b&gt;zVera&lt;/b&gt; na swoim telefonie i wprowadź go poniżej.</source>
-        <translation type="unfinished"></translation>
+        <translation>Прочитайте PIN-код подписи в приложении &lt;b&gt;zVera&lt;/b&gt; на своём телефоне и введите его ниже.</translation>
     </message>
     <message>
         <source>PIN podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код подписи</translation>
     </message>
 </context>
 <context>
     <name>ContrSignResultWizardPage</name>
     <message>
         <source>Zakończono dodawanie kontrasygnaty</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление контрподписи завершено</translation>
     </message>
 </context>
 <context>
     <name>ContrSignatureWizard</name>
     <message>
         <source>Składanie kontrasygnaty</source>
-        <translation type="unfinished"></translation>
+        <translation>Создание контрподписи</translation>
     </message>
     <message>
         <source>Lista plików</source>
-        <translation type="unfinished"></translation>
+        <translation>Список файлов</translation>
     </message>
     <message>
         <source>Weryfikacja zakończona</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка завершена</translation>
     </message>
     <message>
         <source>Dalej&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Далее&gt;</translation>
     </message>
     <message>
         <source>Dodaj kontrasygnatę</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить контрподпись</translation>
     </message>
 </context>
 <context>
     <name>ConvertLongStartWizardPage</name>
     <message>
         <source>Nie wybrano żadnego dokumentu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не выбрано ни одного документа.</translation>
     </message>
     <message>
         <source>Dodawanie postaci archiwalnej :</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление архивной формы :</translation>
     </message>
     <message>
         <source>Konwertowanie do postaci LONG :</source>
-        <translation type="unfinished"></translation>
+        <translation>Преобразование в форму LONG :</translation>
     </message>
 </context>
 <context>
     <name>CustomTreeWidgetClass</name>
     <message>
         <source>CustomTreeWidget</source>
-        <translation type="unfinished"></translation>
+        <translation>CustomTreeWidget</translation>
     </message>
 </context>
 <context>
     <name>DialogAddSignature</name>
     <message>
         <source>Dodawanie podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление подписи</translation>
     </message>
     <message>
         <source>Lista plików</source>
-        <translation type="unfinished"></translation>
+        <translation>Список файлов</translation>
     </message>
     <message>
         <source>Pliki z podpisami</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы с подписями</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Nie wskazano żadnych plików.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не указано ни одного файла.</translation>
     </message>
     <message>
         <source>Dodawanie podpisu :</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление подписи :</translation>
     </message>
     <message>
         <source>Zakończono operację dodawania podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция добавления подписи завершена</translation>
     </message>
     <message>
         <source>Przerwano operację dodawania podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция добавления подписи прервана</translation>
     </message>
 </context>
 <context>
     <name>DialogSign</name>
     <message>
         <source>Pieczęć elektroniczna</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная печать</translation>
     </message>
     <message>
         <source>Podpis elektroniczny</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная подпись</translation>
     </message>
     <message>
         <source>Lista dokumentów XML oraz załączników</source>
-        <translation type="unfinished"></translation>
+        <translation>Список документов XML и вложений</translation>
     </message>
     <message>
         <source>Lista plików</source>
-        <translation type="unfinished"></translation>
+        <translation>Список файлов</translation>
     </message>
     <message>
         <source>Dokumenty xml (*.xml)</source>
-        <translation type="unfinished"></translation>
+        <translation>Документы XML (*.xml)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Dokumenty XML (*.xml)</source>
-        <translation type="unfinished"></translation>
+        <translation>Документы XML (*.xml)</translation>
     </message>
     <message>
         <source>PDF (*.pdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF (*.pdf)</translation>
     </message>
     <message>
         <source>Zakończono operację pieczętowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция наложения печати завершена</translation>
     </message>
     <message>
         <source>Zakończono operację podpisywania</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция подписания завершена</translation>
     </message>
     <message>
         <source>Plik o nazwie &lt;b&gt;%1&lt;/b&gt; występuje na liście kilka razy.
 Nie można umieścić pliku z podpisem w katalogu wskazanym przez użytkownika.
 Aby kontynuować operację podpisywania ze wskazanymi dokumentami, zaznacz opcję &quot;Zapisz plik z podpisem w katalogu z oryginalnym dokumentem&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл с именем &lt;b&gt;%1&lt;/b&gt; встречается в списке несколько раз.
+Невозможно поместить файл с подписью в каталог, указанный пользователем.
+Чтобы продолжить подписание указанных документов, отметьте параметр &quot;Сохранять файл с подписью в каталоге с исходным документом&quot;.</translation>
     </message>
     <message>
         <source>Błąd!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка!</translation>
     </message>
     <message>
         <source>Nie zdefiniowano miejsca, w którym mają zostać złożone podpisy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не задано место, в котором должны быть размещены подписи.</translation>
     </message>
     <message>
         <source>Nie można ustawić proxy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно установить прокси.</translation>
     </message>
     <message>
         <source>Nie wskazano żadnych plików do podpisania.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не указано ни одного файла для подписания.</translation>
     </message>
     <message>
         <source>Pieczętowanie:</source>
-        <translation type="unfinished"></translation>
+        <translation>Наложение печати:</translation>
     </message>
     <message>
         <source>Podpisywanie:</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписание:</translation>
     </message>
     <message>
         <source>Nie wybrano pliku</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл не выбран</translation>
     </message>
     <message>
         <source>Wybierz plik, na rzecz którego chcesz zmienić opcje pieczęci.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите файл, для которого вы хотите изменить параметры печати.</translation>
     </message>
     <message>
         <source>Wybierz plik, na rzecz którego chcesz zmienić opcje podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите файл, для которого вы хотите изменить параметры подписи.</translation>
     </message>
 </context>
 <context>
     <name>DialogTimestamp</name>
     <message>
         <source>Znakowanie czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Проставление метки времени</translation>
     </message>
     <message>
         <source>Lista plików</source>
-        <translation type="unfinished"></translation>
+        <translation>Список файлов</translation>
     </message>
     <message>
         <source>Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы с подписями (*.pem *.sig *.xades *.signPro *.asics *.asice)</translation>
     </message>
     <message>
         <source>Pliki XML (*.xml)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы XML (*.xml)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Nie wskazano żadnych plików.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не указано ни одного файла.</translation>
     </message>
     <message>
         <source>Znakowanie czasem :</source>
-        <translation type="unfinished"></translation>
+        <translation>Проставление метки времени :</translation>
     </message>
     <message>
         <source>Zakończono operację znakowania czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция проставления метки времени завершена</translation>
     </message>
     <message>
         <source>Przerwano operację znakowania czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция проставления метки времени прервана</translation>
     </message>
 </context>
 <context>
     <name>DocumentViewDialog</name>
     <message>
         <source>Informacje o podpisanym dokumencie</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация о подписанном документе</translation>
     </message>
     <message>
         <source>Plik z podpisem:</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл с подписью:</translation>
     </message>
     <message>
         <source>Format podpisu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат подписи:</translation>
     </message>
     <message>
         <source>Typ podpisu :</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип подписи :</translation>
     </message>
     <message>
         <source>Zapisz dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить документ</translation>
     </message>
     <message>
         <source>Plik z dokumentem:</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл с документом:</translation>
     </message>
     <message>
         <source>Prezentuj dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать документ</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Błąd podczas przygotowania profilu dla aplikacji.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при подготовке профиля для приложения.</translation>
     </message>
     <message>
         <source>Plik nie zawiera poprawnego podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл не содержит корректной подписи.</translation>
     </message>
     <message>
         <source>Błąd podczas analizy pliku z podpisem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при анализе файла с подписью.</translation>
     </message>
     <message>
         <source>Podpisane dokumenty:</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписанные документы:</translation>
     </message>
     <message>
         <source>Brak aplikacji skojarzonej ze wskazanym typem pliku.
 Prezentacja nie zostanie wykonana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет приложения, связанного с указанным типом файла.
+Просмотр не будет выполнен.</translation>
     </message>
     <message>
         <source>Błąd podczas uruchamiania aplikacji skojarzonej ze wskazanym typem pliku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при запуске приложения, связанного с указанным типом файла.</translation>
     </message>
     <message>
         <source>Błąd podczas ustanawiania blokady pliku.
 Prezentacja nie zostanie wykonana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при установке блокировки файла.
+Просмотр не будет выполнен.</translation>
     </message>
     <message>
         <source>Dokument ma rozszerzenie pliku &quot;.xades&quot;, dla którego oprogramowaniem domyślnym jest Orvalis Signature. Nie można uruchomić drugiej instancji programu.
 Prezentacja nie zostanie wykonana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Документ имеет расширение файла &quot;.xades&quot;, для которого программой по умолчанию является Orvalis Signature. Невозможно запустить второй экземпляр программы.
+Просмотр не будет выполнен.</translation>
     </message>
     <message>
         <source>Nie można uruchomić drugiej instancji programu.
 Prezentacja nie zostanie wykonana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно запустить второй экземпляр программы.
+Просмотр не будет выполнен.</translation>
     </message>
     <message>
         <source>Zapisz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Błąd!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка!</translation>
     </message>
 </context>
 <context>
     <name>FileExtListView</name>
     <message>
         <source>Dodaj rozszerzenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить расширение</translation>
     </message>
     <message>
         <source>Usuń rozszerzenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить расширение</translation>
     </message>
 </context>
 <context>
     <name>FileExtListViewItemDelegate</name>
     <message>
         <source>Rozszerzenie już istnieje!</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширение уже существует!</translation>
     </message>
 </context>
 <context>
     <name>GraphicalSignature</name>
     <message>
         <source>Nie ma plików do podpisania</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет файлов для подписания</translation>
     </message>
     <message>
         <source>Informacje jak poruszać się po pliku PDF</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация о навигации по PDF-файлу</translation>
     </message>
     <message>
         <source>Proszę zaznaczyć obszar w którym zostanie umieszczony podpis</source>
-        <translation type="unfinished"></translation>
+        <translation>Выделите область, в которой будет размещена подпись</translation>
     </message>
     <message>
         <source>Pierwsza strona</source>
-        <translation type="unfinished"></translation>
+        <translation>Первая страница</translation>
     </message>
     <message>
         <source>Poprzednia strona</source>
-        <translation type="unfinished"></translation>
+        <translation>Предыдущая страница</translation>
     </message>
     <message>
         <source>Następna strona</source>
-        <translation type="unfinished"></translation>
+        <translation>Следующая страница</translation>
     </message>
     <message>
         <source>Ostatnia strona</source>
-        <translation type="unfinished"></translation>
+        <translation>Последняя страница</translation>
     </message>
     <message>
         <source>Zastosuj dla pozostałych</source>
-        <translation type="unfinished"></translation>
+        <translation>Применить для остальных</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas konwersji pliku PDF na obrazy. </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при преобразовании PDF-файла в изображения. </translation>
     </message>
     <message>
         <source>Błąd</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка</translation>
     </message>
     <message>
         <source>Dla pliku: %1 nie udało się zastosować domyślnej lokalizacji efektu graficznego podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Для файла: %1 не удалось применить расположение графического элемента подписи по умолчанию.</translation>
     </message>
     <message>
         <source>Proszę wskazać odpowiednie miejsce</source>
-        <translation type="unfinished"></translation>
+        <translation>Укажите подходящее место</translation>
     </message>
 </context>
 <context>
     <name>GraphicalSignatureOptions</name>
     <message>
         <source>Dodaj napis &quot;Pieczęć elektroniczna złożona przez ...&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить надпись &quot;Электронная печать поставлена ...&quot;</translation>
     </message>
     <message>
         <source>Dodaj napis &quot;Podpisano elektronicznie przez ...&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить надпись &quot;Электронно подписано ...&quot;</translation>
     </message>
     <message>
         <source>Dodaj logo</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить логотип</translation>
     </message>
     <message>
         <source>Wybierz obraz</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите изображение</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Opieczętowany elektronicznie przez</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная печать поставлена</translation>
     </message>
     <message>
         <source>Podpisany elektronicznie przez</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронно подписано</translation>
     </message>
     <message>
         <source>Select File</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите файл</translation>
     </message>
     <message>
         <source>Files (*.png *.jpg *.jpeg, *.svg)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы (*.png *.jpg *.jpeg, *.svg)</translation>
     </message>
     <message>
         <source>Czy chcesz anulować wszystkie podpisy?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите отменить все подписи?</translation>
     </message>
 </context>
 <context>
     <name>OVGuiUtils</name>
     <message>
         <source>Uwaga!</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание!</translation>
     </message>
     <message>
         <source>Prezentacja podpisywanych danych odbywa się z wykorzystaniem skojarzenia rozszerzenia pliku z aplikacją przypisaną do niego w systemie operacyjnym. Ponieważ skojarzenia te mogą zostać zmienione bez wiedzy użytkownika, a także z powodu występowania wielu formatów danych, w których aktywna zawartość (np. makra) może zmieniać sposób wyświetlania, oprogramowanie Orvalis nie odpowiada za poprawność prezentacji danych. Użytkownik aplikacji odpowiedzialny jest za stosowanie takich formatów danych, których prezentacja jest uniezależniona od czasu i miejsca.</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписываемые данные отображаются с использованием связи расширения файла с приложением, назначенным ему в операционной системе. Поскольку эти связи могут быть изменены без ведома пользователя, а также из-за существования множества форматов данных, в которых активное содержимое (например, макросы) может изменять способ отображения, программное обеспечение Orvalis не отвечает за корректность отображения данных. Пользователь приложения несёт ответственность за использование таких форматов данных, отображение которых не зависит от времени и места.</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Lista wyszukiwanych lokalizacji z plikiem pomocy:</source>
-        <translation type="unfinished"></translation>
+        <translation>Список мест поиска файла справки:</translation>
     </message>
     <message>
         <source>Plik z pomocą nie został odnaleziony.</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл справки не найден.</translation>
     </message>
     <message>
         <source>Nie udało się uruchomić pliku z pomocą</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось открыть файл справки</translation>
     </message>
     <message>
         <source>Błąd weryfikacji typu podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проверки типа подписи</translation>
     </message>
     <message>
         <source>Nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестный</translation>
     </message>
 </context>
 <context>
     <name>OVToolBar</name>
     <message>
         <source>Dodaj plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить файл</translation>
     </message>
     <message>
         <source>Dodaj katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить каталог</translation>
     </message>
     <message>
         <source>Usuń zaznaczony plik z listy</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить выбранный файл из списка</translation>
     </message>
     <message>
         <source>Usuń wszystkie pliki z listy</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить все файлы из списка</translation>
     </message>
     <message>
         <source>Dodaj załącznik</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить вложение</translation>
     </message>
     <message>
         <source>Pokaż pomoc</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать справку</translation>
     </message>
     <message>
         <source>Prezentuj dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать документ</translation>
     </message>
     <message>
         <source>Prezentuj podpis</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать подпись</translation>
     </message>
     <message>
         <source>Pokaż certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать сертификат</translation>
     </message>
     <message>
         <source>Konwertuj podpisy do postaci long</source>
-        <translation type="unfinished"></translation>
+        <translation>Преобразовать подписи в форму LONG</translation>
     </message>
     <message>
         <source>Pokaż raport</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать отчёт</translation>
     </message>
     <message>
         <source>Pokaż raport zbiorczy</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать сводный отчёт</translation>
     </message>
     <message>
         <source>Otwórz katalog zawierający plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть каталог, содержащий файл</translation>
     </message>
     <message>
         <source>Utwórz raport PDF</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать отчёт PDF</translation>
     </message>
 </context>
 <context>
     <name>OrvGuiCtx</name>
     <message>
         <source>Opieczętowany elektronicznie przez</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная печать поставлена</translation>
     </message>
     <message>
         <source>Podpisany elektronicznie przez</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронно подписано</translation>
     </message>
     <message>
         <source>Błąd usługi podpisującej zVera / kLoma.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка службы подписания zVera / kLoma.</translation>
     </message>
     <message>
         <source>Karta zablokowana !!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта заблокирована !!!</translation>
     </message>
     <message>
         <source>Wprowadzono nieprawidłowy aktywny PIN podpisu z aplikacji mobilnej</source>
-        <translation type="unfinished"></translation>
+        <translation>Введён неверный активный PIN-код подписи из мобильного приложения</translation>
     </message>
     <message>
         <source>Wprowadzono nieprawidłowe hasło do pieczęci</source>
-        <translation type="unfinished"></translation>
+        <translation>Введён неверный пароль для печати</translation>
     </message>
     <message>
         <source>Wprowadzono nieprawidłowy PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Введён неверный PIN-код</translation>
     </message>
     <message>
         <source>Wprowadzono nieprawidłowe hasło</source>
-        <translation type="unfinished"></translation>
+        <translation>Введён неверный пароль</translation>
     </message>
     <message>
         <source>Nieprawidłowe hasło do pliku z punktami zaufania</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный пароль файла с точками доверия</translation>
     </message>
     <message>
         <source>Nieprawidłowe hasło do klucza do podpisywania</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный пароль ключа подписи</translation>
     </message>
     <message>
         <source>Brak uprawnień do klucza</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет прав доступа к ключу</translation>
     </message>
     <message>
         <source>Błąd połączenia z usługą podpisującą </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка соединения со службой подписания </translation>
     </message>
     <message>
         <source>Transakcja podpisu nie została potwierdzona w aplikacji zVera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Транзакция подписи не подтверждена в приложении zVera.</translation>
     </message>
     <message>
         <source>Transakcja podpisu nie została potwierdzona w aplikacji kLoma.</source>
-        <translation type="unfinished"></translation>
+        <translation>Транзакция подписи не подтверждена в приложении kLoma.</translation>
     </message>
     <message>
         <source>Błąd usługi podpisującej </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка службы подписания </translation>
     </message>
     <message>
         <source>Błąd serwera: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка сервера: </translation>
     </message>
     <message>
         <source>Błąd usługi podpisującej zVera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка службы подписания zVera.</translation>
     </message>
     <message>
         <source>
 Nie można kontynuować operacji składania podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Невозможно продолжить операцию подписания.</translation>
     </message>
     <message>
         <source>Nie można wczytać certyfikatu użytkownika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно загрузить сертификат пользователя.</translation>
     </message>
     <message>
         <source>Certyfikat użytkownika został unieważniony.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат пользователя отозван.</translation>
     </message>
     <message>
         <source>Certyfikatu użytkownika jest poza okresem ważności.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат пользователя находится вне срока действия.</translation>
     </message>
     <message>
         <source>Błąd inicjalizacji biblioteki PKCS#11.
 Kod błędu: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка инициализации библиотеки PKCS#11.
+Код ошибки: %1</translation>
     </message>
     <message>
         <source>Nie można ustawić proxy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно установить прокси.</translation>
     </message>
     <message>
         <source>Kod błędu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Код ошибки: </translation>
     </message>
     <message>
         <source>Błędny Pin!</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный PIN-код!</translation>
     </message>
     <message>
         <source>Skrót wiadomości (Message digest)</source>
-        <translation type="unfinished"></translation>
+        <translation>Хеш сообщения (Message digest)</translation>
     </message>
     <message>
         <source>Typ zawartości (Content type)</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип содержимого (Content type)</translation>
     </message>
     <message>
         <source>Deklarowany czas złożenia podpisu (Signing time)</source>
-        <translation type="unfinished"></translation>
+        <translation>Заявленное время подписания (Signing time)</translation>
     </message>
     <message>
         <source>Certyfikat klucza podpisującego (Signing certificate)</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат ключа подписи (Signing certificate)</translation>
     </message>
     <message>
         <source>Polityka podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Политика подписи</translation>
     </message>
     <message>
         <source>Random nonce</source>
-        <translation type="unfinished"></translation>
+        <translation>Случайное число (Random nonce)</translation>
     </message>
     <message>
         <source>Numer kolejny (Sequence number)</source>
-        <translation type="unfinished"></translation>
+        <translation>Порядковый номер (Sequence number)</translation>
     </message>
     <message>
         <source>Content hint</source>
-        <translation type="unfinished"></translation>
+        <translation>Подсказка о содержимом (Content hint)</translation>
     </message>
     <message>
         <source>Issuer and Serial Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Издатель и серийный номер (Issuer and Serial Number)</translation>
     </message>
     <message>
         <source>KIR signed file name</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя подписанного файла KIR</translation>
     </message>
     <message>
         <source>Rodzaj zobowiązania (Commitment type)</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип обязательства (Commitment type)</translation>
     </message>
     <message>
         <source>Signature production place</source>
-        <translation type="unfinished"></translation>
+        <translation>Место создания подписи (Signature production place)</translation>
     </message>
     <message>
         <source>Rola, w której występuje podpisujący (Signer Role)</source>
-        <translation type="unfinished"></translation>
+        <translation>Роль подписанта (Signer Role)</translation>
     </message>
     <message>
         <source>Data object format</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат объекта данных (Data object format)</translation>
     </message>
     <message>
         <source>Nieznany typ atrybutu</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестный тип атрибута</translation>
     </message>
     <message>
         <source>Dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Документ</translation>
     </message>
     <message>
         <source>Plik nie zawiera poprawnego podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл не содержит корректной подписи.</translation>
     </message>
     <message>
         <source>Błąd podczas analizy pliku z podpisem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при анализе файла с подписью.</translation>
     </message>
     <message>
         <source>Dokumenty odłączone</source>
-        <translation type="unfinished"></translation>
+        <translation>Отсоединённые документы</translation>
     </message>
     <message>
         <source>Niepoprawna wartość podpisu pod dokumentem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверное значение подписи документа.</translation>
     </message>
     <message>
         <source>Niezgodne skróty z podpisu i dokumentu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Хеши подписи и документа не совпадают.</translation>
     </message>
     <message>
         <source>Błąd weryfikacji ścieżki certyfikatów.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проверки цепочки сертификатов.</translation>
     </message>
     <message>
         <source>Niepoprawna struktura podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверная структура подписи.</translation>
     </message>
     <message>
         <source>Certyfikat użytkownika jest przeterminowany. Do pełnej weryfikacji brakuje listy CRL
  wystawionej przed upływem terminu ważności certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Срок действия сертификата пользователя истёк. Для полной проверки не хватает списка CRL,
+ выпущенного до окончания срока действия сертификата.</translation>
     </message>
     <message>
         <source>Status weryfikacji podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Статус проверки подписи: </translation>
     </message>
     <message>
         <source>Kontrasygnata</source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподпись</translation>
     </message>
     <message>
         <source>Podpis</source>
-        <translation type="unfinished"></translation>
+        <translation>Подпись</translation>
     </message>
     <message>
         <source>Wynik weryfikacji ma wartość dowodową, o ile kontrpodpis został złożony przed </source>
-        <translation type="unfinished"></translation>
+        <translation>Результат проверки имеет доказательную силу, если контрподпись была поставлена до </translation>
     </message>
     <message>
         <source>Wynik weryfikacji ma wartość dowodową, o ile podpis został złożony przed </source>
-        <translation type="unfinished"></translation>
+        <translation>Результат проверки имеет доказательную силу, если подпись была поставлена до </translation>
     </message>
     <message>
         <source>Błąd orvSetVerifyTime </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка orvSetVerifyTime </translation>
     </message>
     <message>
         <source>Znaczniki czasu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Метки времени: </translation>
     </message>
     <message>
         <source>Znacznik czasu</source>
-        <translation type="unfinished"></translation>
+        <translation>Метка времени</translation>
     </message>
     <message>
         <source>Znacznik czasu. Nie można pobrać informacji o znaczniku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Метка времени. Не удалось получить информацию о метке.</translation>
     </message>
     <message>
         <source>Znacznik czasu. Nie można pobrać informacji o statusie znacznika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Метка времени. Не удалось получить информацию о статусе метки.</translation>
     </message>
     <message>
         <source>Archiwalne znaczniki czasu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Архивные метки времени: </translation>
     </message>
     <message>
         <source>Archiwalny znacznik czasu</source>
-        <translation type="unfinished"></translation>
+        <translation>Архивная метка времени</translation>
     </message>
     <message>
         <source>Archiwalny znacznik czasu. Nie można pobrać informacji o znaczniku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Архивная метка времени. Не удалось получить информацию о метке.</translation>
     </message>
     <message>
         <source>Archiwalny znacznik czasu. Nie można pobrać informacji o statusie znacznika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Архивная метка времени. Не удалось получить информацию о статусе метки.</translation>
     </message>
     <message>
         <source>Kontrasygnaty: </source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподписи: </translation>
     </message>
     <message>
         <source>Kontrasygnata </source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподпись </translation>
     </message>
     <message>
         <source>Podpisana przez:</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписано:</translation>
     </message>
     <message>
         <source>Nie udało się policzyć skrótu SHA256 z dokumentu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось вычислить хеш SHA256 документа: </translation>
     </message>
     <message>
         <source>Skrot SHA256 z dokumentu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Хеш SHA256 документа: </translation>
     </message>
     <message>
         <source>Liczba podpisów: </source>
-        <translation type="unfinished"></translation>
+        <translation>Количество подписей: </translation>
     </message>
     <message>
         <source>Podpis numer: </source>
-        <translation type="unfinished"></translation>
+        <translation>Подпись номер: </translation>
     </message>
     <message>
         <source>Typ podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Тип подписи: </translation>
     </message>
     <message>
         <source>Brak podpisów</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет подписей</translation>
     </message>
     <message>
         <source>Podpis </source>
-        <translation type="unfinished"></translation>
+        <translation>Подпись </translation>
     </message>
     <message>
         <source>Brak certyfikatu wysyłającego</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет сертификата отправителя</translation>
     </message>
     <message>
         <source>Funkcja skrótu podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Хеш-функция подписи: </translation>
     </message>
     <message>
         <source>Funkcja skrótu dokumentu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Хеш-функция документа: </translation>
     </message>
     <message>
         <source>Podpisany przez: </source>
-        <translation type="unfinished"></translation>
+        <translation>Подписано: </translation>
     </message>
     <message>
         <source>Ważność podpisu zweryfikowana na dzień podany w znaczniku czasu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Действительность подписи проверена на дату, указанную в метке времени.</translation>
     </message>
     <message>
         <source>Ważność podpisu zweryfikowana na dzień </source>
-        <translation type="unfinished"></translation>
+        <translation>Действительность подписи проверена на дату </translation>
     </message>
     <message>
         <source>Certyfikat straci ważność za </source>
-        <translation type="unfinished"></translation>
+        <translation>Срок действия сертификата истекает через </translation>
     </message>
     <message>
         <source> dzień.</source>
-        <translation type="unfinished"></translation>
+        <translation> день.</translation>
     </message>
     <message>
         <source> dni.</source>
-        <translation type="unfinished"></translation>
+        <translation> дн.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта не найдена.</translation>
     </message>
     <message>
         <source>Rozpoczynanie podpisywania.</source>
-        <translation type="unfinished"></translation>
+        <translation>Начало подписания.</translation>
     </message>
     <message>
         <source>Nie można zweryfikować certyfikatu użytkownika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно проверить сертификат пользователя.</translation>
     </message>
     <message>
         <source>Nie można pobrać ścieżki weryfikacji dla certyfikatu użytkownika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно получить цепочку проверки для сертификата пользователя.</translation>
     </message>
     <message>
         <source>Nie można pobrać certyfikatu użytkownika ze ścieżki weryfikacji.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно получить сертификат пользователя из цепочки проверки.</translation>
     </message>
     <message>
         <source>Certyfikat podpisującego</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат подписанта</translation>
     </message>
     <message>
         <source>Podpisane atrybuty</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписанные атрибуты</translation>
     </message>
     <message>
         <source>Wystawiony przez:</source>
-        <translation type="unfinished"></translation>
+        <translation>Кем выдан:</translation>
     </message>
     <message>
         <source>Nie można uzyskać informacji o wystawcy znacznika. Brak identyfikatora wyróżniającego.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно получить информацию об издателе метки. Отсутствует отличительный идентификатор.</translation>
     </message>
     <message>
         <source>Nie został uwzględniony przy weryfikacji podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Не учитывался при проверке подписи</translation>
     </message>
     <message>
         <source>nieweryfikowalna</source>
-        <translation type="unfinished"></translation>
+        <translation>не поддаётся проверке</translation>
     </message>
     <message>
         <source>nieweryfikowalny</source>
-        <translation type="unfinished"></translation>
+        <translation>не поддаётся проверке</translation>
     </message>
     <message>
         <source>niepoprawna</source>
-        <translation type="unfinished"></translation>
+        <translation>недействительна</translation>
     </message>
     <message>
         <source>niepoprawny</source>
-        <translation type="unfinished"></translation>
+        <translation>недействительна</translation>
     </message>
     <message>
         <source>nie w pełni zweryfikowana</source>
-        <translation type="unfinished"></translation>
+        <translation>проверена не полностью</translation>
     </message>
     <message>
         <source>nie w pełni zweryfikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>проверена не полностью</translation>
     </message>
     <message>
         <source>poprawnie zweryfikowana</source>
-        <translation type="unfinished"></translation>
+        <translation>успешно проверена</translation>
     </message>
     <message>
         <source>poprawnie zweryfikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>успешно проверена</translation>
     </message>
     <message>
         <source> nieweryfikowalny</source>
-        <translation type="unfinished"></translation>
+        <translation> не поддаётся проверке</translation>
     </message>
     <message>
         <source> niepoprawny</source>
-        <translation type="unfinished"></translation>
+        <translation> недействительна</translation>
     </message>
     <message>
         <source> nie w pełni zweryfikowany</source>
-        <translation type="unfinished"></translation>
+        <translation> проверена не полностью</translation>
     </message>
     <message>
         <source>Rodzaj pieczęci: kwalifikowana</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип печати: квалифицированная</translation>
     </message>
     <message>
         <source>Rodzaj podpisu: kwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип подписи: квалифицированная</translation>
     </message>
     <message>
         <source>Rodzaj pieczęci: zaawansowana, weryfikowana kwalifikowanym certyfikatem</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип печати: усиленная, проверяемая квалифицированным сертификатом</translation>
     </message>
     <message>
         <source>Rodzaj podpisu: zaawansowany, weryfikowany kwalifikowanym certyfikatem</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип подписи: усиленная, проверяемая квалифицированным сертификатом</translation>
     </message>
     <message>
         <source>Rodzaj pieczęci: niekwalifikowana</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип печати: неквалифицированная</translation>
     </message>
     <message>
         <source>Rodzaj podpisu: niekwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип подписи: неквалифицированная</translation>
     </message>
     <message>
         <source>Certyfikat jest certyfikatem kwalifikowanym</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат является квалифицированным сертификатом</translation>
     </message>
     <message>
         <source>Certyfikat NIE jest certyfikatem kwalifikowanym</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат НЕ является квалифицированным сертификатом</translation>
     </message>
     <message>
         <source>Błąd konfiguracji.
 (orvGetProfileAttr : </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка конфигурации.
+(orvGetProfileAttr : </translation>
     </message>
     <message>
         <source>Podpisy zVera nie są wspierane w bieżącej bibliotece PKCS#11. Aby skorzystać z podpisów zVera pobierz najnowszą wersję oprogramowania Kalvex ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Подписи zVera не поддерживаются текущей библиотекой PKCS#11. Чтобы использовать подписи zVera, загрузите последнюю версию программного обеспечения Kalvex с сайта </translation>
     </message>
     <message>
         <source>(orvInitEx kod błędu : </source>
-        <translation type="unfinished"></translation>
+        <translation>(код ошибки orvInitEx : </translation>
     </message>
     <message>
         <source>Błąd ustawienia opcji: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка установки параметра: </translation>
     </message>
     <message>
         <source>initOrvTls() Błąd funkcji orvCreateProfile</source>
-        <translation type="unfinished"></translation>
+        <translation>initOrvTls() Ошибка функции orvCreateProfile</translation>
     </message>
     <message>
         <source>initOrvTls() Błąd funkcji orvInitEx: </source>
-        <translation type="unfinished"></translation>
+        <translation>initOrvTls() Ошибка функции orvInitEx: </translation>
     </message>
     <message>
         <source>initOrvTls() Błąd funkcji orvAuthenticateEx: </source>
-        <translation type="unfinished"></translation>
+        <translation>initOrvTls() Ошибка функции orvAuthenticateEx: </translation>
     </message>
     <message>
         <source>Błąd wczytywania certyfikatu TLS z konfiguracji. Kod błędu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка загрузки сертификата TLS из конфигурации. Код ошибки: </translation>
     </message>
     <message>
         <source>Błąd dodawania certyfikatu TLS do punktu zaufania. Kod błędu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка добавления сертификата TLS в точку доверия. Код ошибки: </translation>
     </message>
     <message>
         <source>Błąd konfiguracji.
 (</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка конфигурации.
+(</translation>
     </message>
     <message>
         <source>Błąd kopiowania ustawień w rejestrze</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка копирования настроек в реестре</translation>
     </message>
     <message>
         <source>Błąd podczas kopiowania profilu</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при копировании профиля</translation>
     </message>
     <message>
         <source>Ta wersja programu nie obsługuje profili zapisanych w pliku</source>
-        <translation type="unfinished"></translation>
+        <translation>Эта версия программы не поддерживает профили, сохранённые в файле</translation>
     </message>
     <message>
         <source>Błąd konfiguracji.
 Nie ma utworzonych żadnych profili. </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка конфигурации.
+Не создано ни одного профиля. </translation>
     </message>
     <message>
         <source>Konfiguracja pakietu nie zawiera żadnego profilu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Конфигурация пакета не содержит ни одного профиля.</translation>
     </message>
     <message>
         <source>Błąd konfiguracji.
 (Błąd odczytu profilu : </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка конфигурации.
+(Ошибка чтения профиля : </translation>
     </message>
     <message>
         <source>Błąd odczytu profilu </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка чтения профиля </translation>
     </message>
     <message>
         <source>Błąd konfiguracji.
 Nieobsługiwany typ bazy danych.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка конфигурации.
+Неподдерживаемый тип базы данных.</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas tworzenia katalogu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при создании каталога: </translation>
     </message>
     <message>
         <source>Błąd konfiguracji.
 Nie można utworzyć bazy dla użytkownika. Kod błędu : </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка конфигурации.
+Невозможно создать базу данных для пользователя. Код ошибки : </translation>
     </message>
     <message>
         <source>Błąd!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка!</translation>
     </message>
 </context>
 <context>
     <name>OrvalisAbstractActionDialog</name>
     <message>
         <source>Podpis elektroniczny</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная подпись</translation>
     </message>
     <message>
         <source>GroupBox</source>
-        <translation type="unfinished"></translation>
+        <translation>GroupBox</translation>
     </message>
     <message>
         <source>Katalogi wyjściowe</source>
-        <translation type="unfinished"></translation>
+        <translation>Выходные каталоги</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
 </context>
 <context>
     <name>OrvalisAbstractActionQThread</name>
     <message>
         <source>Błędny Pin!</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный PIN-код!</translation>
     </message>
     <message>
         <source>Brak Pinu tokenu do podpisu!</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет PIN-кода токена для подписи!</translation>
     </message>
     <message>
         <source>Błąd weryfikacji podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проверки подписи: </translation>
     </message>
     <message>
         <source>Błąd tworzenia postaci LONG: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания формы LONG: </translation>
     </message>
     <message>
         <source>Błąd tworzenia postaci archiwalnej: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания архивной формы: </translation>
     </message>
     <message>
         <source>Dokument pominięty na żądanie użytkownika</source>
-        <translation type="unfinished"></translation>
+        <translation>Документ пропущен по запросу пользователя</translation>
     </message>
 </context>
 <context>
     <name>OrvalisAbstractActionWizard</name>
     <message>
         <source>Podpis elektroniczny</source>
-        <translation type="unfinished"></translation>
+        <translation>Электронная подпись</translation>
     </message>
 </context>
 <context>
     <name>OrvalisMainDialog</name>
     <message>
         <source>Funkcje podstawowe</source>
-        <translation type="unfinished"></translation>
+        <translation>Основные функции</translation>
     </message>
     <message>
         <source>Funkcje zaawansowane</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширенные функции</translation>
     </message>
     <message>
         <source>Karta</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта</translation>
     </message>
     <message>
         <source>Wersja:</source>
-        <translation type="unfinished"></translation>
+        <translation>Версия:</translation>
     </message>
     <message>
         <source>Ustawienia..</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки..</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Ustawienia...</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки...</translation>
     </message>
     <message>
         <source>Wersja: </source>
-        <translation type="unfinished"></translation>
+        <translation>Версия: </translation>
     </message>
 </context>
 <context>
     <name>OrvalisMainGBox</name>
     <message>
         <source>GroupBox</source>
-        <translation type="unfinished"></translation>
+        <translation>GroupBox</translation>
     </message>
     <message>
         <source>Podpisz i szyfruj</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписать и зашифровать</translation>
     </message>
     <message>
         <source>Odszyfruj i weryfikuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Расшифровать и проверить</translation>
     </message>
     <message>
         <source>Podpisz</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписать</translation>
     </message>
     <message>
         <source>Pieczętuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Поставить печать</translation>
     </message>
     <message>
         <source>Weryfikuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверить</translation>
     </message>
     <message>
         <source>Kontrasygnata</source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподпись</translation>
     </message>
     <message>
         <source>Znakuj
 czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Проставить
+метку времени</translation>
     </message>
     <message>
         <source>Zmień PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить PIN</translation>
     </message>
     <message>
         <source>Odblokuj kartę</source>
-        <translation type="unfinished"></translation>
+        <translation>Разблокировать карту</translation>
     </message>
     <message>
         <source>Pobierz dane do
  logowania do serwera 
  znakowania czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Получить данные для
+ входа на сервер 
+ меток времени</translation>
     </message>
     <message>
         <source>Podpisz dokument 
 XML z załącznikami</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписать XML-документ 
+с вложениями</translation>
     </message>
     <message>
         <source>Diagnostyka</source>
-        <translation type="unfinished"></translation>
+        <translation>Диагностика</translation>
     </message>
     <message>
         <source>Odnowienie certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновление сертификата</translation>
     </message>
     <message>
         <source>Konfiguracja zVera / kLoma</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройка zVera / kLoma</translation>
     </message>
     <message>
         <source>Znakuj czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Проставить метку времени</translation>
     </message>
     <message>
         <source>Pobierz dane do logowania do serwera znakowania czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Получить данные для входа на сервер меток времени</translation>
     </message>
     <message>
         <source>Podpisz dokument XML z załącznikami</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписать XML-документ с вложениями</translation>
     </message>
     <message>
         <source>Dla centrów certyfikacyjnych innych niż Dalmoro nie ma możliwości wykonywania operacji na kartach, takich jak odblokowanie karty, zmiana numeru PIN czy odnowienie certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Для удостоверяющих центров, отличных от Dalmoro, невозможно выполнять операции с картами, такие как разблокировка карты, изменение PIN-кода или обновление сертификата.</translation>
     </message>
     <message>
         <source>Pieczęć zdalna nie jest skonfigurowana. Jeśli chcesz skonfigurować pieczęć zdalną, naciśnij przycisk „Anuluj”, a później wejdź do ustawień programu i w zakładce „jPelt” wprowadź dane konfiguracyjne.</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалённая печать не настроена. Если вы хотите настроить удалённую печать, нажмите кнопку «Отмена», затем откройте настройки программы и на вкладке «jPelt» введите данные конфигурации.</translation>
     </message>
     <message>
         <source>Jeśli masz pieczęć na karcie, użyj klawisza „Podpisz”.</source>
-        <translation type="unfinished"></translation>
+        <translation>Если у вас есть печать на карте, нажмите кнопку «Подписать».</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas wyboru certyfikatu!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при выборе сертификата!</translation>
     </message>
     <message>
         <source>Dane do logowania do serwera znakowania czasem: </source>
-        <translation type="unfinished"></translation>
+        <translation>Данные для входа на сервер меток времени: </translation>
     </message>
     <message>
         <source>Adres: </source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес: </translation>
     </message>
     <message>
         <source>Login: </source>
-        <translation type="unfinished"></translation>
+        <translation>Логин: </translation>
     </message>
     <message>
         <source>Hasło: </source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль: </translation>
     </message>
 </context>
 <context>
     <name>OrvalisSignatureGui</name>
     <message>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы запустить программу, необходимо закрыть второй экземпляр</translation>
     </message>
 </context>
 <context>
     <name>OrvalisTranslator</name>
     <message>
         <source>Brak zdefiniowanego serwera znakowania czasem</source>
-        <translation type="unfinished"></translation>
+        <translation>Не задан сервер меток времени</translation>
     </message>
     <message>
         <source>Wskazany plik nie zawiera prawidłowego podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Указанный файл не содержит корректной подписи</translation>
     </message>
     <message>
         <source>Proszę włożyć kartę do czytnika</source>
-        <translation type="unfinished"></translation>
+        <translation>Вставьте карту в считыватель</translation>
     </message>
     <message>
         <source>Błąd podczas komunikacji z kartą</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при обмене данными с картой</translation>
     </message>
     <message>
         <source>Wskazany plik nie jest plikiem XML.</source>
-        <translation type="unfinished"></translation>
+        <translation>Указанный файл не является XML-файлом.</translation>
     </message>
     <message>
         <source>Błąd połączenia z serwerem</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка соединения с сервером</translation>
     </message>
     <message>
         <source>Zbyt duży rozmiar pliku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Слишком большой размер файла.</translation>
     </message>
     <message>
         <source>Nie udało się pobrać certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось получить сертификат.</translation>
     </message>
     <message>
         <source>Błędny certyfikat SSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный сертификат SSL</translation>
     </message>
     <message>
         <source>Błąd połączenia przy pomocy SSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка соединения по SSL</translation>
     </message>
     <message>
         <source>Błędny format URL.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный формат URL.</translation>
     </message>
     <message>
         <source>Nie udało się rozpoznać adresu serwera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось распознать адрес сервера.</translation>
     </message>
     <message>
         <source>Przekroczony czas oczekiwania.</source>
-        <translation type="unfinished"></translation>
+        <translation>Превышено время ожидания.</translation>
     </message>
     <message>
         <source>Zbyt duży rozmiar podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Слишком большой размер подписи.</translation>
     </message>
     <message>
         <source>Dokument pominięty na żądanie użytkownika</source>
-        <translation type="unfinished"></translation>
+        <translation>Документ пропущен по запросу пользователя</translation>
     </message>
     <message>
         <source>Brak dokumentu do weryfikacji podpisu odłączonego</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет документа для проверки отсоединённой подписи</translation>
     </message>
     <message>
         <source>W celu złożenia następnego podpisu wybierz &quot;Funkcje zaawansowane\Dodaj podpis&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы поставить следующую подпись, выберите &quot;Расширенные функции\Добавить подпись&quot;</translation>
     </message>
     <message>
         <source>Nie można utworzyć pliku tymczasowego</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно создать временный файл</translation>
     </message>
     <message>
         <source>Nie można usunąć pliku wejściowego </source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно удалить входной файл </translation>
     </message>
     <message>
         <source>Nie można zmienić nazwy pliku wyjściowego</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно переименовать выходной файл</translation>
     </message>
     <message>
         <source>Operacja niedostępna dla dokumentu pdf</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция недоступна для PDF-документа</translation>
     </message>
     <message>
         <source>Błąd wewnętrzny aplikacji</source>
-        <translation type="unfinished"></translation>
+        <translation>Внутренняя ошибка приложения</translation>
     </message>
     <message>
         <source>Nie można otworzyć podpisanego dokumentu</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно открыть подписанный документ</translation>
     </message>
     <message>
         <source>Dodawanie kontrpodpisu do podpisów w postaci LONG lub archiwalnej nie jest aktualnie obsługiwane</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление контрподписи к подписям в форме LONG или архивной форме в настоящее время не поддерживается</translation>
     </message>
     <message>
         <source>Lista CRL jest przeterminowana</source>
-        <translation type="unfinished"></translation>
+        <translation>Срок действия списка CRL истёк</translation>
     </message>
     <message>
         <source>Niepoprawny format listy CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный формат списка CRL</translation>
     </message>
     <message>
         <source>Brak pamięci</source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно памяти</translation>
     </message>
     <message>
         <source>Błąd bazy danych</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка базы данных</translation>
     </message>
     <message>
         <source>Błędne parametry wywołania funkcji API</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверные параметры вызова функции API</translation>
     </message>
     <message>
         <source>Błąd otwarcia pliku wejściowego</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка открытия входного файла</translation>
     </message>
     <message>
         <source>Plik wejściowy jest pusty</source>
-        <translation type="unfinished"></translation>
+        <translation>Входной файл пуст</translation>
     </message>
     <message>
         <source>Wewnętrzny błąd Orvalis</source>
-        <translation type="unfinished"></translation>
+        <translation>Внутренняя ошибка Orvalis</translation>
     </message>
     <message>
         <source>API nie zainicjowane</source>
-        <translation type="unfinished"></translation>
+        <translation>API не инициализирован</translation>
     </message>
     <message>
         <source>Nieznany wyjątek</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестное исключение</translation>
     </message>
     <message>
         <source>Wskazana lista CRL nie może być dodana do bazy danych ponieważ czas jej utworzenia jest późniejszy niż czas aktualny, należy sprawdzić aktualny czas i datę ustawione w komputerze</source>
-        <translation type="unfinished"></translation>
+        <translation>Указанный список CRL не может быть добавлен в базу данных, так как время его создания позже текущего времени; проверьте текущие время и дату, установленные на компьютере</translation>
     </message>
     <message>
         <source>Błąd weryfikacji podpisu pod listą CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проверки подписи списка CRL</translation>
     </message>
     <message>
         <source>Błąd budowy ścieżki certyfikatów dla listy CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка построения цепочки сертификатов для списка CRL</translation>
     </message>
     <message>
         <source>Wystąpił błąd weryfikacji listy CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка проверки списка CRL</translation>
     </message>
 </context>
 <context>
     <name>OverwriteExtQuestionDialog</name>
     <message>
         <source>Plik o nazwie: </source>
-        <translation type="unfinished"></translation>
+        <translation>Файл с именем: </translation>
     </message>
     <message>
         <source> już istnieje.
 </source>
-        <translation type="unfinished"></translation>
+        <translation> уже существует.
+</translation>
     </message>
     <message>
         <source>Czy chcesz go zastapić nowym plikiem?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите заменить его новым файлом?</translation>
     </message>
     <message>
         <source>Położenie pliku : </source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение файла : </translation>
     </message>
     <message>
         <source>Uwaga</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание</translation>
     </message>
     <message>
         <source>Plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Zastąp</source>
-        <translation type="unfinished"></translation>
+        <translation>Заменить</translation>
     </message>
     <message>
         <source>Kontynuuj nadpisując ten plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Продолжить с перезаписью этого файла</translation>
     </message>
     <message>
         <source>Zastąp wszystkie</source>
-        <translation type="unfinished"></translation>
+        <translation>Заменить все</translation>
     </message>
     <message>
         <source>Kontunuuj nadpisując wszystkie pliki</source>
-        <translation type="unfinished"></translation>
+        <translation>Продолжить с перезаписью всех файлов</translation>
     </message>
     <message>
         <source>Nie zastępuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Не заменять</translation>
     </message>
     <message>
         <source>Pomiń ten dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Пропустить этот документ</translation>
     </message>
     <message>
         <source>Zmień nazwę</source>
-        <translation type="unfinished"></translation>
+        <translation>Переименовать</translation>
     </message>
     <message>
         <source>Wprowadź nową nazwę dokumentu</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите новое имя документа</translation>
     </message>
     <message>
         <source>Przerwij</source>
-        <translation type="unfinished"></translation>
+        <translation>Прервать</translation>
     </message>
     <message>
         <source>Pomiń wszystkie dokumenty</source>
-        <translation type="unfinished"></translation>
+        <translation>Пропустить все документы</translation>
     </message>
 </context>
 <context>
     <name>PdfRaportGenerator</name>
     <message>
         <source>Znaczniki czasu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Метки времени: </translation>
     </message>
     <message>
         <source>znacznik czasu</source>
-        <translation type="unfinished"></translation>
+        <translation>метка времени</translation>
     </message>
     <message>
         <source>Znacznik czasu. Nie można pobrać informacji o znaczniku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Метка времени. Не удалось получить информацию о метке.</translation>
     </message>
     <message>
         <source>Znacznik czasu. Nie można pobrać informacji o statusie znacznika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Метка времени. Не удалось получить информацию о статусе метки.</translation>
     </message>
     <message>
         <source>Archiwalne znaczniki czasu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Архивные метки времени: </translation>
     </message>
     <message>
         <source>archiwalny znacznik czasu</source>
-        <translation type="unfinished"></translation>
+        <translation>архивная метка времени</translation>
     </message>
     <message>
         <source>Archiwalny znacznik czasu. Nie można pobrać informacji o znaczniku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Архивная метка времени. Не удалось получить информацию о метке.</translation>
     </message>
     <message>
         <source>Archiwalny znacznik czasu. Nie można pobrać informacji o statusie znacznika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Архивная метка времени. Не удалось получить информацию о статусе метки.</translation>
     </message>
     <message>
         <source>Kontrasygnata</source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподпись</translation>
     </message>
     <message>
         <source>Podpis</source>
-        <translation type="unfinished"></translation>
+        <translation>Подпись</translation>
     </message>
     <message>
         <source>Wynik weryfikacji ma wartość dowodową, o ile kontrpodpis został złożony przed </source>
-        <translation type="unfinished"></translation>
+        <translation>Результат проверки имеет доказательную силу, если контрподпись была поставлена до </translation>
     </message>
     <message>
         <source>Wynik weryfikacji ma wartość dowodową, o ile podpis został złożony przed </source>
-        <translation type="unfinished"></translation>
+        <translation>Результат проверки имеет доказательную силу, если подпись была поставлена до </translation>
     </message>
     <message>
         <source>Status weryfikacji podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Статус проверки подписи: </translation>
     </message>
     <message>
         <source>Kontrasygnaty: </source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподписи: </translation>
     </message>
     <message>
         <source>Kontrasygnata </source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподпись </translation>
     </message>
     <message>
         <source>Data wygenerowania raportu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Дата создания отчёта: </translation>
     </message>
     <message>
         <source>Plik: </source>
-        <translation type="unfinished"></translation>
+        <translation>Файл: </translation>
     </message>
     <message>
         <source>Skrót SHA256 z pliku: </source>
-        <translation type="unfinished"></translation>
+        <translation>Хеш SHA256 файла: </translation>
     </message>
     <message>
         <source>Brak podpisów</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет подписей</translation>
     </message>
     <message>
         <source>Liczba podpisów: </source>
-        <translation type="unfinished"></translation>
+        <translation>Количество подписей: </translation>
     </message>
     <message>
         <source>Typ podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Тип подписи: </translation>
     </message>
     <message>
         <source>Funkcja skrótu podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Хеш-функция подписи: </translation>
     </message>
     <message>
         <source>Ważność podpisu zweryfikowana na dzień </source>
-        <translation type="unfinished"></translation>
+        <translation>Действительность подписи проверена на дату </translation>
     </message>
     <message>
         <source>Ważność podpisu zweryfikowana na dzień podany w znaczniku czasu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Действительность подписи проверена на дату, указанную в метке времени.</translation>
     </message>
     <message>
         <source>Podpis </source>
-        <translation type="unfinished"></translation>
+        <translation>Подпись </translation>
     </message>
     <message>
         <source>Nie udało się otworzyć pliku PDF w zewnętrznym programie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось открыть PDF-файл во внешней программе.</translation>
     </message>
     <message>
         <source>KONIEC RAPORTU</source>
-        <translation type="unfinished"></translation>
+        <translation>КОНЕЦ ОТЧЁТА</translation>
     </message>
     <message>
         <source>Kwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Квалифицированный</translation>
     </message>
     <message>
         <source>Niekwalifikowany</source>
-        <translation type="unfinished"></translation>
+        <translation>Неквалифицированный</translation>
     </message>
     <message>
         <source>Nie został uwzględniony przy weryfikacji podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Не учитывался при проверке подписи</translation>
     </message>
 </context>
 <context>
     <name>PinDialog</name>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Wprowadź PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите PIN-код</translation>
     </message>
     <message>
         <source>TextLabel</source>
-        <translation type="unfinished"></translation>
+        <translation>TextLabel</translation>
     </message>
 </context>
 <context>
     <name>Pkcs11Utils</name>
     <message>
         <source>Brak karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет карты</translation>
     </message>
     <message>
         <source>Karta : </source>
-        <translation type="unfinished"></translation>
+        <translation>Карта : </translation>
     </message>
     <message>
         <source>Numer seryjny : </source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер : </translation>
     </message>
     <message>
         <source>ATR : </source>
-        <translation type="unfinished"></translation>
+        <translation>ATR : </translation>
     </message>
 </context>
 <context>
     <name>PleaseWaitDialog</name>
     <message>
         <source>PleaseWaitDialog</source>
-        <translation type="unfinished"></translation>
+        <translation>PleaseWaitDialog</translation>
     </message>
     <message>
         <source>Proszę czekać...</source>
-        <translation type="unfinished"></translation>
+        <translation>Пожалуйста, подождите...</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>Błąd podczas komunikacji z serwerem. </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при обмене данными с сервером. </translation>
     </message>
     <message>
         <source>Na serwerze nie ma PUK&apos;u.</source>
-        <translation type="unfinished"></translation>
+        <translation>На сервере нет PUK-кода.</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas recertyfikacji!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при повторной сертификации!</translation>
     </message>
     <message>
         <source>W celu autoryzacji zostaniesz teraz poproszony o podanie PIN&apos;u do podpisu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Для авторизации сейчас вам будет предложено ввести PIN-код для подписи.</translation>
     </message>
     <message>
         <source>Wystapił błąd podczas zapisywania pliku:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при сохранении файла:
+</translation>
     </message>
     <message>
         <source>Certyfikat został poprawnie zapisany do pliku:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат успешно сохранён в файл:
+</translation>
     </message>
     <message>
         <source>Nowy PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Новый PIN-код</translation>
     </message>
     <message>
         <source>Powtórzenie PIN-u</source>
-        <translation type="unfinished"></translation>
+        <translation>Повтор PIN-кода</translation>
     </message>
     <message>
         <source>Długość PIN-u</source>
-        <translation type="unfinished"></translation>
+        <translation>Длина PIN-кода</translation>
     </message>
     <message>
         <source>Odblokuj kartę</source>
-        <translation type="unfinished"></translation>
+        <translation>Разблокировать карту</translation>
     </message>
     <message>
         <source>Kod PUK</source>
-        <translation type="unfinished"></translation>
+        <translation>PUK-код</translation>
     </message>
     <message>
         <source>Odblokuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Разблокировать</translation>
     </message>
     <message>
         <source>Zmiana PIN-u</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменение PIN-кода</translation>
     </message>
     <message>
         <source>Aktualny PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущий PIN-код</translation>
     </message>
     <message>
         <source>Zmień</source>
-        <translation type="unfinished"></translation>
+        <translation>Изменить</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source> Dla biblioteki: </source>
-        <translation type="unfinished"></translation>
+        <translation> Для библиотеки: </translation>
     </message>
     <message>
         <source>Nie znaleziono czytnika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель не найден.</translation>
     </message>
     <message>
         <source>Nie znaleziono karty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта не найдена.</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o tokenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно получить информацию о токене.</translation>
     </message>
     <message>
         <source>Nie znaleziono tokenu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен не найден.</translation>
     </message>
     <message>
         <source>PIN użytkownika nie jest zablokowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код пользователя не заблокирован.</translation>
     </message>
     <message>
         <source>Status PIN&apos;u użytkownika jest nieznany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Статус PIN-кода пользователя неизвестен.</translation>
     </message>
     <message>
         <source>PIN użytkownika nie jest zainicjalizowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код пользователя не инициализирован.</translation>
     </message>
     <message>
         <source>PIN użytkownika jest zablokowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код пользователя заблокирован.</translation>
     </message>
     <message>
         <source>Pozostała liczba prób: </source>
-        <translation type="unfinished"></translation>
+        <translation>Оставшееся количество попыток: </translation>
     </message>
     <message>
         <source>PIN do podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код для подписи</translation>
     </message>
     <message>
         <source>PIN do karty</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код карты</translation>
     </message>
     <message>
         <source>Wystąpił błąd!
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка!
+</translation>
     </message>
     <message>
         <source>Podany PIN jest taki sam jak poprzedni. Proszę wprowadzić inny PIN!</source>
-        <translation type="unfinished"></translation>
+        <translation>Указанный PIN-код совпадает с предыдущим. Введите другой PIN-код!</translation>
     </message>
     <message>
         <source>
 Pozostaw podłączoną jedynie kartę, którą chcesz odblokować.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Оставьте подключённой только ту карту, которую вы хотите разблокировать.</translation>
     </message>
     <message>
         <source>
 Pozostaw podłączoną jedynie kartę, dla której chcesz przeprowadzić zmianę kodu PIN.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Оставьте подключённой только ту карту, для которой вы хотите изменить PIN-код.</translation>
     </message>
     <message>
         <source>Nie znaleziono oczekiwanej karty!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ожидаемая карта не найдена!</translation>
     </message>
     <message>
         <source>Nazwa tokenu</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя токена</translation>
     </message>
     <message>
         <source>Numer seryjny karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер карты</translation>
     </message>
     <message>
         <source>Czytnik</source>
-        <translation type="unfinished"></translation>
+        <translation>Считыватель</translation>
     </message>
     <message>
         <source>Typ karty</source>
-        <translation type="unfinished"></translation>
+        <translation>Тип карты</translation>
     </message>
     <message>
         <source>Nie wszystkie wymagane pola zostały uzupełnione.</source>
-        <translation type="unfinished"></translation>
+        <translation>Заполнены не все обязательные поля.</translation>
     </message>
     <message>
         <source>Niepoprawnie powtórzone hasło.</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль повторён неверно.</translation>
     </message>
     <message>
         <source>Karta odblokowana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта разблокирована.</translation>
     </message>
     <message>
         <source>PIN zmieniony.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код изменён.</translation>
     </message>
     <message>
         <source>Nieprawidłowy kod PUK.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный PUK-код.</translation>
     </message>
     <message>
         <source>Stan PIN&apos;u nieznany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Состояние PIN-кода неизвестно.</translation>
     </message>
     <message>
         <source>PIN zablokowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код заблокирован.</translation>
     </message>
     <message>
         <source>Nie udało się pobrać z serwera PUK&apos;u do karty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось получить с сервера PUK-код карты.</translation>
     </message>
     <message>
         <source>bajtów</source>
-        <translation type="unfinished"></translation>
+        <translation>байт</translation>
     </message>
     <message>
         <source>Brak czytnika</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет считывателя</translation>
     </message>
     <message>
         <source>Certyfikat jest zarejestrowany w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат зарегистрирован в системе.</translation>
     </message>
     <message>
         <source>Certyfikat nie jest zarejestrowany w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат не зарегистрирован в системе.</translation>
     </message>
     <message>
         <source>Błąd sprawdzania certyfikatu w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проверки сертификата в системе.</translation>
     </message>
     <message>
         <source>Nie znaleziono odpowiedniej biblioteki!</source>
-        <translation type="unfinished"></translation>
+        <translation>Подходящая библиотека не найдена!</translation>
     </message>
     <message>
         <source>Zmieniłeś PIN do podpisu. Czy chcesz też zmienić PIN do karty?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы изменили PIN-код для подписи. Изменить также PIN-код карты?</translation>
     </message>
     <message>
         <source>Zmieniłeś PIN do karty. Czy chcesz też zmienić PIN do podpisu?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы изменили PIN-код карты. Изменить также PIN-код для подписи?</translation>
     </message>
     <message>
         <source>Jeśli nie użyłeś opcji „zaawansowanych” przy aktywacji karty, to oba PINy są takie same. Jeśli chcesz, aby tak pozostało kliknij TAK.</source>
-        <translation type="unfinished"></translation>
+        <translation>Если при активации карты вы не использовали «расширенные» параметры, оба PIN-кода одинаковы. Если вы хотите, чтобы так и осталось, нажмите ДА.</translation>
     </message>
     <message>
         <source>Zmieniono PIN do podpisu. Karta jest zabezpieczona również PINem do karty, który nie został zmieniony.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код для подписи изменён. Карта защищена также PIN-кодом карты, который не был изменён.</translation>
     </message>
     <message>
         <source>Zmieniono PIN do karty. Karta jest zabezpieczona również PINem do podpisu, który nie został zmieniony.</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код карты изменён. Карта защищена также PIN-кодом для подписи, который не был изменён.</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas wybierania tokenu!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при выборе токена!</translation>
     </message>
     <message>
         <source>PIN&apos;y do podpisu i karty zostały zmienione</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-коды для подписи и карты изменены</translation>
     </message>
     <message>
         <source>Nie zmieniono PINu do podpisu, ponieważ ma on inną wartość niż PIN do karty. Jeśli znasz PIN do podpisu, możesz go zmienić poprzez klawisz</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код для подписи не изменён, так как его значение отличается от PIN-кода карты. Если вы знаете PIN-код для подписи, вы можете изменить его с помощью кнопки</translation>
     </message>
     <message>
         <source>Nie zmieniono PINu do karty, ponieważ ma on inną wartość niż PIN do podpisu. Jeśli znasz PIN do karty, możesz go zmienić poprzez klawisz</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код карты не изменён, так как его значение отличается от PIN-кода для подписи. Если вы знаете PIN-код карты, вы можете изменить его с помощью кнопки</translation>
     </message>
     <message>
         <source>Nie znaleziono biblioteki IdPrimePkcs11!</source>
-        <translation type="unfinished"></translation>
+        <translation>Библиотека IdPrimePkcs11 не найдена!</translation>
     </message>
     <message>
         <source>. Proszę zainstalować oprogramowanie SAC ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>. Установите программное обеспечение SAC с сайта </translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas pobierania PIN&apos;u!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при получении PIN-кода!</translation>
     </message>
     <message>
         <source>&lt;hh:mm:ss&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&lt;hh:mm:ss&gt;</translation>
     </message>
     <message>
         <source>Pomiń</source>
-        <translation type="unfinished"></translation>
+        <translation>Пропустить</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas czytania pliku PDF. Nie można odczytać liczby stron w pliku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при чтении PDF-файла. Невозможно определить количество страниц в файле.</translation>
     </message>
     <message>
         <source>Czy chcesz pominąć dodawanie efektu graficznego dla bieżącego dokumentu?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите пропустить добавление графического элемента для текущего документа?</translation>
     </message>
     <message>
         <source>Czy chcesz anulować wszystkie podpisy?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите отменить все подписи?</translation>
     </message>
     <message>
         <source>Obraz można przybliżać i oddalać za pomocą przycisków w prawym górnym rogu lub scrolla myszy. Przemieszczanie się po obrazie jest możliwe zarówno za pomocą klawiszy strzałek na klawiaturze, jak i przez przesuwanie myszy z wciśniętym prawym przyciskiem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Изображение можно увеличивать и уменьшать с помощью кнопок в правом верхнем углу или колёсика мыши. Перемещаться по изображению можно как клавишами со стрелками на клавиатуре, так и перемещая мышь с нажатой правой кнопкой.</translation>
     </message>
     <message>
         <source>Skontaktuj się z infolinią Dalmoro pod numerem tel. </source>
-        <translation type="unfinished"></translation>
+        <translation>Свяжитесь с горячей линией Dalmoro по тел. </translation>
     </message>
     <message>
         <source> lub wysyłając mail na adres </source>
-        <translation type="unfinished"></translation>
+        <translation> или отправив письмо на адрес </translation>
     </message>
     <message>
         <source>Opcje karty są dostępne tylko dla profilu używającego urządzenia PKCS#11.</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры карты доступны только для профиля, использующего устройство PKCS#11.</translation>
     </message>
     <message>
         <source>Proszę zainstalować oprogramowanie SAC ze strony Dalmoro </source>
-        <translation type="unfinished"></translation>
+        <translation>Установите программное обеспечение SAC с сайта Dalmoro </translation>
     </message>
     <message>
         <source>Proszę zainstalować oprogramowanie Kalvex ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Установите программное обеспечение Kalvex с сайта </translation>
     </message>
     <message>
         <source> i uruchomić ponownie Orvalis Signature.</source>
-        <translation type="unfinished"></translation>
+        <translation> и перезапустить Orvalis Signature.</translation>
     </message>
     <message>
         <source>Brak instalacji tego oprogramowania może spowodować, że karta nie będzie widoczna.</source>
-        <translation type="unfinished"></translation>
+        <translation>Если это программное обеспечение не установлено, карта может быть не видна.</translation>
     </message>
     <message>
         <source>Nie można ustawić proxy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно установить прокси.</translation>
     </message>
     <message>
         <source> Dla biblioteki </source>
-        <translation type="unfinished"></translation>
+        <translation> Для библиотеки </translation>
     </message>
     <message>
         <source>Nie znaleziono żadnej biblioteki. Proszę zainstalować oprogramowanie SAC i Kalvex ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Не найдено ни одной библиотеки. Установите программное обеспечение SAC и Kalvex с сайта </translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas uruchamiania Orvalis Odnowienie Certyfikatu!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при запуске Orvalis Обновление сертификата!!!</translation>
     </message>
     <message>
         <source>Wystąpił błąd przy uruchamianiu Orvalis Konfiguracja zVera / kLoma!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при запуске Orvalis Настройка zVera / kLoma!!!</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas uruchamiania Orvalis Konfiguracja zVera / kLoma!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при запуске Orvalis Настройка zVera / kLoma!!!</translation>
     </message>
     <message>
         <source>Wystapił błąd podczas otwierania pliku:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при открытии файла:
+</translation>
     </message>
     <message>
         <source>
 Brak praw do zapisu</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Нет прав на запись</translation>
     </message>
     <message>
         <source>Dodaj plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить файл</translation>
     </message>
     <message>
         <source>Dodaj katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить каталог</translation>
     </message>
     <message>
         <source>Usuń plik z listy</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить файл из списка</translation>
     </message>
     <message>
         <source>Wyczyść listę</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистить список</translation>
     </message>
     <message>
         <source>Dodaj załącznik</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить вложение</translation>
     </message>
     <message>
         <source>Pokaż pomoc</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать справку</translation>
     </message>
     <message>
         <source>Prezentuj dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать документ</translation>
     </message>
     <message>
         <source>Atrybuty podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Атрибуты подписи</translation>
     </message>
     <message>
         <source>Pokaż certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать сертификат</translation>
     </message>
     <message>
         <source>Rozszerz podpis</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширить подпись</translation>
     </message>
     <message>
         <source>Pokaż raport</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать отчёт</translation>
     </message>
     <message>
         <source>Raport zbiorczy</source>
-        <translation type="unfinished"></translation>
+        <translation>Сводный отчёт</translation>
     </message>
     <message>
         <source>Otwórz katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Открыть каталог</translation>
     </message>
     <message>
         <source>Utwórz raport PDF</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать отчёт PDF</translation>
     </message>
     <message>
         <source>Nie można pobrać informacji o dostępnej aktualizacji oprogramowania.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно получить информацию о доступном обновлении программы.
+</translation>
     </message>
     <message>
         <source>Serwer odrzucił połączenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сервер отклонил соединение.</translation>
     </message>
     <message>
         <source>Serwer zamknął połączenie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сервер закрыл соединение.</translation>
     </message>
     <message>
         <source>Host nie został znaleziony.</source>
-        <translation type="unfinished"></translation>
+        <translation>Хост не найден.</translation>
     </message>
     <message>
         <source>Żądanie zostało anulowane.</source>
-        <translation type="unfinished"></translation>
+        <translation>Запрос отменён.</translation>
     </message>
     <message>
         <source>Proxy wymaga uwierzytelnienia.</source>
-        <translation type="unfinished"></translation>
+        <translation>Прокси требует аутентификации.</translation>
     </message>
     <message>
         <source>Serwer wymaga uwierzytelnienia.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сервер требует аутентификации.</translation>
     </message>
     <message>
         <source>Proszę spróbować później.</source>
-        <translation type="unfinished"></translation>
+        <translation>Повторите попытку позже.</translation>
     </message>
     <message>
         <source>Błąd połączenia z serwerem.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка соединения с сервером.
+</translation>
     </message>
     <message>
         <source>Oryginalna treść błędu zwrócona przez bibliotekę Qt :</source>
-        <translation type="unfinished"></translation>
+        <translation>Исходный текст ошибки, возвращённый библиотекой Qt :</translation>
     </message>
     <message>
         <source>Odpowiedź otrzymana z serwera nie jest prawidłowa. Brak statusu w odpowiedzi.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ответ, полученный от сервера, недействителен. В ответе отсутствует статус.</translation>
     </message>
     <message>
         <source>Oprogramowanie aktualne.</source>
-        <translation type="unfinished"></translation>
+        <translation>Программа актуальна.</translation>
     </message>
     <message>
         <source>Istnieje już nowsza wersja oprogramowania Orvalis Signer, można ją pobrać pod adresem</source>
-        <translation type="unfinished"></translation>
+        <translation>Доступна более новая версия программы Orvalis Signer, её можно загрузить по адресу</translation>
     </message>
     <message>
         <source>Wszystkim użytkownikom certyfikatów Dalmoro zalecamy pobranie i instalację najnowszej wersji oprogramowania, ponieważ zawiera ona najlepsze dostępne rozwiązania funkcjonalne.</source>
-        <translation type="unfinished"></translation>
+        <translation>Всем пользователям сертификатов Dalmoro мы рекомендуем загрузить и установить последнюю версию программного обеспечения, так как она содержит лучшие доступные функциональные решения.</translation>
     </message>
     <message>
         <source>Wprowadzono niepoprawny PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Введён неверный PIN-код</translation>
     </message>
     <message>
         <source>Karta została już wcześniej zainicjowana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта уже была инициализирована ранее.</translation>
     </message>
     <message>
         <source>Karta nie została zainicjowana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта не инициализирована.</translation>
     </message>
     <message>
         <source>Błąd podczas sprawdzania stanu karty. Nieznany status PIN&apos;u użytkownika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при проверке состояния карты. Неизвестный статус PIN-кода пользователя.</translation>
     </message>
     <message>
         <source>Brak pamięci.</source>
-        <translation type="unfinished"></translation>
+        <translation>Недостаточно памяти.</translation>
     </message>
     <message>
         <source>Operacja nie jest dostępna dla danej biblioteki PKCS#11.</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция недоступна для данной библиотеки PKCS#11.</translation>
     </message>
     <message>
         <source>Błąd podczas inicjowania biblioteki PKCS#11.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при инициализации библиотеки PKCS#11.</translation>
     </message>
     <message>
         <source>Nie można wczytać certyfikatu użytkownika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно загрузить сертификат пользователя.</translation>
     </message>
     <message>
         <source>Znaleziono więcej niż jedną kartę.</source>
-        <translation type="unfinished"></translation>
+        <translation>Найдено более одной карты.</translation>
     </message>
     <message>
         <source>Karta nie została aktywowana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карта не активирована.</translation>
     </message>
     <message>
         <source>Błąd podczas wykonywania operacji na urządzeniu pkcs11.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при выполнении операции на устройстве pkcs11.</translation>
     </message>
     <message>
         <source>Token PKCS#11 nie został odnaleziony. Sprawdź, czy urządzenie jest podłączone do komputera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен PKCS#11 не найден. Проверьте, подключено ли устройство к компьютеру.</translation>
     </message>
     <message>
         <source>Dla biblioteki: </source>
-        <translation type="unfinished"></translation>
+        <translation>Для библиотеки: </translation>
     </message>
     <message>
         <source>Nie znaleziono karty lub tokenu PKCS#11</source>
-        <translation type="unfinished"></translation>
+        <translation>Не найдена карта или токен PKCS#11</translation>
     </message>
     <message>
         <source>Quenzel Sp. z o.o.</source>
-        <translation type="unfinished"></translation>
+        <translation>Quenzel Sp. z o.o.</translation>
     </message>
     <message>
         <source>PIN użytkownika nie został aktywowany!</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN-код пользователя не активирован!</translation>
     </message>
     <message>
         <source>Nie można użyć karty, dopóki nie zostanie przeprowadzona aktywacja za pomocą PINu trasportowego.</source>
-        <translation type="unfinished"></translation>
+        <translation>Карту нельзя использовать, пока не будет выполнена активация с помощью транспортного PIN-кода.</translation>
     </message>
     <message>
         <source>W celu aktywacji karty wybierz przycisk &quot;Aktywuj kartę&quot; z zakładki &quot;Karta&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Чтобы активировать карту, нажмите кнопку &quot;Активировать карту&quot; на вкладке &quot;Карта&quot;.</translation>
     </message>
     <message>
         <source>Niepoprawna liczba podpisów</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверное количество подписей</translation>
     </message>
     <message>
         <source>Błędny czas żądania!</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверное время запроса!</translation>
     </message>
     <message>
         <source>Brak czasu w żądaniu!</source>
-        <translation type="unfinished"></translation>
+        <translation>В запросе отсутствует время!</translation>
     </message>
     <message>
         <source>Certyfikat nie pasuje do karty!</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат не соответствует карте!</translation>
     </message>
     <message>
         <source>Błąd wewnętrzny serwera!</source>
-        <translation type="unfinished"></translation>
+        <translation>Внутренняя ошибка сервера!</translation>
     </message>
     <message>
         <source>Błąd weryfikacji podpisu!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проверки подписи!</translation>
     </message>
     <message>
         <source>Certyfikat ma zły format!</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат имеет неверный формат!</translation>
     </message>
     <message>
         <source>Konfiguracja: Brak zdefiniowanego adresu serwera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Конфигурация: не задан адрес сервера.</translation>
     </message>
     <message>
         <source>Konfiguracja: Adres serwera recertyfikacji jest w niepoprawnym formacie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Конфигурация: адрес сервера повторной сертификации имеет неверный формат.</translation>
     </message>
     <message>
         <source>Błąd inicjowania kontekstu TLS.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка инициализации контекста TLS.</translation>
     </message>
     <message>
         <source>Konfiguracja: Błąd podczas odczytu ustawień proxy.</source>
-        <translation type="unfinished"></translation>
+        <translation>Конфигурация: ошибка при чтении настроек прокси.</translation>
     </message>
     <message>
         <source>Błąd podczas inicjowania bibliotek PKCS#11!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при инициализации библиотек PKCS#11!</translation>
     </message>
     <message>
         <source>Nie udało się przeszukać dostępnych certyfikatów!</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось выполнить поиск доступных сертификатов!</translation>
     </message>
     <message>
         <source>Nie można zmienić PIN&apos;u jeżeli nie ma na karcie żadnego certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно изменить PIN-код, если на карте нет ни одного сертификата.</translation>
     </message>
     <message>
         <source>Anulowano operację.</source>
-        <translation type="unfinished"></translation>
+        <translation>Операция отменена.</translation>
     </message>
     <message>
         <source>Autoryzacja zakończona niepowodzeniem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Авторизация не удалась.</translation>
     </message>
     <message>
         <source>Liczba pozostałych prób : </source>
-        <translation type="unfinished"></translation>
+        <translation>Количество оставшихся попыток : </translation>
     </message>
     <message>
         <source>Na końcu dokumentu xml</source>
-        <translation type="unfinished"></translation>
+        <translation>В конце XML-документа</translation>
     </message>
     <message>
         <source>Podpis zostanie umieszczony na końcu dokumentu xml, węwnątrz ostatniego znacznika xml.</source>
-        <translation type="unfinished"></translation>
+        <translation>Подпись будет размещена в конце XML-документа, внутри последнего тега XML.</translation>
     </message>
     <message>
         <source>Położenie podpisu określone za pomocą wyrażenia xpointer:</source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение подписи, заданное выражением xpointer:</translation>
     </message>
     <message>
         <source>Przykład:</source>
-        <translation type="unfinished"></translation>
+        <translation>Пример:</translation>
     </message>
 </context>
 <context>
     <name>QtGuiOutputFolderWidget</name>
     <message>
         <source>Wskaż...</source>
-        <translation type="unfinished"></translation>
+        <translation>Указать...</translation>
     </message>
     <message>
         <source>Zapisz plik z podpisem w katalogu z oryginalnym dokumentem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять файл с подписью в каталоге с исходным документом.</translation>
     </message>
     <message>
         <source>Zapisz plik z podpisem w następującym katalogu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять файл с подписью в следующем каталоге:</translation>
     </message>
     <message>
         <source>Zapisz zabezpieczony plik w katalogu z oryginalnym dokumentem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять защищённый файл в каталоге с исходным документом.</translation>
     </message>
     <message>
         <source>Zapisz zabezpieczony plik w następującym katalogu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять защищённый файл в следующем каталоге:</translation>
     </message>
     <message>
         <source>Zapisz plik z pieczęcią w katalogu z oryginalnym dokumentem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять файл с печатью в каталоге с исходным документом.</translation>
     </message>
     <message>
         <source>Zapisz plik z pieczęcią w następującym katalogu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять файл с печатью в следующем каталоге:</translation>
     </message>
     <message>
         <source>Zapisz plik z dokumentem w katalogu pliku zawierającym plik z podpisem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять файл с документом в каталоге, содержащем файл с подписью.</translation>
     </message>
     <message>
         <source>Zapisz plik z dokumentem w następującym katalogu:</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранять файл с документом в следующем каталоге:</translation>
     </message>
     <message>
         <source>Nie wskazano katalogu wyjściowego.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не указан выходной каталог.</translation>
     </message>
     <message>
         <source>Niepoprawna nazwa katalogu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверное имя каталога.</translation>
     </message>
     <message>
         <source>Nie znaleziono katalogu :
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Каталог не найден :
+</translation>
     </message>
     <message>
         <source>Czy chcesz go utworzyć?</source>
-        <translation type="unfinished"></translation>
+        <translation>Вы хотите его создать?</translation>
     </message>
     <message>
         <source>Stwórz</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Nie można utworzyć katalogu:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно создать каталог:
+</translation>
     </message>
     <message>
         <source>Wybierz katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите каталог</translation>
     </message>
 </context>
 <context>
     <name>QtGuiProgressDialog</name>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Anulowanie. Proszę czekać.</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена. Пожалуйста, подождите.</translation>
     </message>
 </context>
 <context>
@@ -3483,1546 +3515,1561 @@ Brak praw do zapisu</source>
     <message>
         <source>Brak aplikacji skojarzonej ze wskazanym typem pliku.
 Prezentacja nie zostanie wykonana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет приложения, связанного с указанным типом файла.
+Просмотр не будет выполнен.</translation>
     </message>
     <message>
         <source>Błąd podczas uruchamiania aplikacji skojarzonej ze wskazanym typem pliku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при запуске приложения, связанного с указанным типом файла.</translation>
     </message>
     <message>
         <source>Błąd podczas ustanawiania blokady pliku.
 Prezentacja nie zostanie wykonana.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при установке блокировки файла.
+Просмотр не будет выполнен.</translation>
     </message>
     <message>
         <source>Nie można otworzyć pliku, ponieważ domyślnym programem uruchomienia tego pliku jest Orvalis.
 Nie mogą być otwarte dwie instancje programu równocześnie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно открыть файл, так как программой по умолчанию для этого файла является Orvalis.
+Два экземпляра программы не могут быть открыты одновременно.</translation>
     </message>
     <message>
         <source>Nie udało się otworzyć katalogu zawierającego plik.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не удалось открыть каталог, содержащий файл.</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas prezentacji dokumentu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при отображении документа.</translation>
     </message>
     <message>
         <source>Wybierz podpis, dla którego chcesz sprawdzić certyfikat.</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите подпись, для которой вы хотите проверить сертификат.</translation>
     </message>
     <message>
         <source>Błąd podczas pobierania certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при получении сертификата</translation>
     </message>
     <message>
         <source>Plik z podpisem</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл с подписью</translation>
     </message>
     <message>
         <source>Brak możliwości przystąpienia do weryfikacji co najmniej jednego z podpisów.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно приступить к проверке как минимум одной из подписей.</translation>
     </message>
     <message>
         <source>Co najmniej jeden z podpisów został zweryfikowany negatywnie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Как минимум одна из подписей не прошла проверку.</translation>
     </message>
     <message>
         <source>Co najmniej jeden z podpisów został zweryfikowany niekompletnie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Как минимум одна из подписей проверена не полностью.</translation>
     </message>
     <message>
         <source>Wszystkie podpisy zostały zweryfikowane poprawnie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Все подписи успешно проверены.</translation>
     </message>
     <message>
         <source>Podpisane dokumenty</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписанные документы</translation>
     </message>
     <message>
         <source>Raport z weryfikacji podpisu elektronicznego</source>
-        <translation type="unfinished"></translation>
+        <translation>Отчёт о проверке электронной подписи</translation>
     </message>
     <message>
         <source>PDF (*.pdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF (*.pdf)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Zapisz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Podpis został zapisany w pliku: 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Подпись сохранена в файле: 
+</translation>
     </message>
     <message>
         <source>Błąd wykonania podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания подписи: </translation>
     </message>
     <message>
         <source>Zabezpieczony dokument został zapisany w pliku: 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Защищённый документ сохранён в файле: 
+</translation>
     </message>
     <message>
         <source>Błąd zabezpieczenia: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка защиты: </translation>
     </message>
     <message>
         <source>Błąd dodania podpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка добавления подписи: </translation>
     </message>
     <message>
         <source>Znacznik czasu został zapisany w pliku: </source>
-        <translation type="unfinished"></translation>
+        <translation>Метка времени сохранена в файле: </translation>
     </message>
     <message>
         <source>Błąd znakowania czasem: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка проставления метки времени: </translation>
     </message>
     <message>
         <source>Kontrpodpisy zostały zapisane w pliku: </source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподписи сохранены в файле: </translation>
     </message>
     <message>
         <source>Błąd dodania kontrpodpisu: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка добавления контрподписи: </translation>
     </message>
     <message>
         <source>Postać LONG została zapisana w pliku: </source>
-        <translation type="unfinished"></translation>
+        <translation>Форма LONG сохранена в файле: </translation>
     </message>
     <message>
         <source>Błąd tworzenia postaci LONG: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания формы LONG: </translation>
     </message>
     <message>
         <source>Postać archiwalna została zapisana w pliku: </source>
-        <translation type="unfinished"></translation>
+        <translation>Архивная форма сохранена в файле: </translation>
     </message>
     <message>
         <source>Błąd tworzenia postaci archiwalnej: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания архивной формы: </translation>
     </message>
     <message>
         <source>Pieczęć została zapisana w pliku: 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Печать сохранена в файле: 
+</translation>
     </message>
     <message>
         <source>Błąd wykonania pieczęci: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания печати: </translation>
     </message>
     <message>
         <source>Znacznik czasu został zapisany w pliku: 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Метка времени сохранена в файле: 
+</translation>
     </message>
     <message>
         <source>Kontrpodpisy zostały zapisane w pliku: 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Контрподписи сохранены в файле: 
+</translation>
     </message>
     <message>
         <source>Postać LONG została zapisana w pliku: 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Форма LONG сохранена в файле: 
+</translation>
     </message>
     <message>
         <source>Błąd tworzenia postaci LONG.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания формы LONG.</translation>
     </message>
     <message>
         <source>Postać archiwalna została zapisana w pliku: 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Архивная форма сохранена в файле: 
+</translation>
     </message>
     <message>
         <source>Błąd tworzenia postaci archiwalnej.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка создания архивной формы.</translation>
     </message>
     <message>
         <source>Uwaga!</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание!</translation>
     </message>
     <message>
         <source>  Nie udało się rozszerzyć formy podpisu do postaci </source>
-        <translation type="unfinished"></translation>
+        <translation>  Не удалось расширить форму подписи до </translation>
     </message>
     <message>
         <source>LONG.</source>
-        <translation type="unfinished"></translation>
+        <translation>LONG.</translation>
     </message>
     <message>
         <source>archiwalnej.</source>
-        <translation type="unfinished"></translation>
+        <translation>архивной.</translation>
     </message>
     <message>
         <source>  Utworzony podpis został oznakowany czasem, ale nie zawiera dodatkowych informacji o unieważnieniach.</source>
-        <translation type="unfinished"></translation>
+        <translation>  Созданная подпись снабжена меткой времени, но не содержит дополнительной информации об отзыве.</translation>
     </message>
     <message>
         <source>nazwa pliku nieznana</source>
-        <translation type="unfinished"></translation>
+        <translation>имя файла неизвестно</translation>
     </message>
     <message>
         <source> Funkcjonalność niedostępna dla formatu: </source>
-        <translation type="unfinished"></translation>
+        <translation> Функция недоступна для формата: </translation>
     </message>
     <message>
         <source>Plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Файл</translation>
     </message>
     <message>
         <source>Miejsce złożenia podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Место подписания</translation>
     </message>
     <message>
         <source>Format podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат подписи</translation>
     </message>
     <message>
         <source>Wystąpił błąd odczytu pliku: </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка чтения файла: </translation>
     </message>
     <message>
         <source>Żaden z plików nie został dodany do listy przetwarzania.
 Sprawdź, czy pliki nie znajdują sie już na liście.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ни один из файлов не был добавлен в список обработки.
+Проверьте, нет ли этих файлов уже в списке.</translation>
     </message>
     <message>
         <source>Wskazany katalog nie zawiera żadnych plików.</source>
-        <translation type="unfinished"></translation>
+        <translation>Указанный каталог не содержит ни одного файла.</translation>
     </message>
     <message>
         <source>Wybierz pliki</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите файлы</translation>
     </message>
     <message>
         <source>Wybierz katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите каталог</translation>
     </message>
     <message>
         <source>Wyświetl raport przetwarzania</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать отчёт об обработке</translation>
     </message>
     <message>
         <source>Prezentuj dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать документ</translation>
     </message>
     <message>
         <source>Pokaż certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать сертификат</translation>
     </message>
     <message>
         <source>Pokaż atrybuty podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Показать атрибуты подписи</translation>
     </message>
 </context>
 <context>
     <name>QtGuiSignDialogButtonBox</name>
     <message>
         <source>&amp;Opcje...</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Параметры...</translation>
     </message>
     <message>
         <source>&amp;Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Отмена</translation>
     </message>
     <message>
         <source>&amp;Dalej &gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Далее &gt;</translation>
     </message>
     <message>
         <source>&amp;Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Закрыть</translation>
     </message>
     <message>
         <source>&amp;Weryfikuj</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Проверить</translation>
     </message>
 </context>
 <context>
     <name>RaportDialog</name>
     <message>
         <source>Raport</source>
-        <translation type="unfinished"></translation>
+        <translation>Отчёт</translation>
     </message>
     <message>
         <source>Zapisz</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Pliki tekstowe (*.xml)</source>
-        <translation type="unfinished"></translation>
+        <translation>Текстовые файлы (*.xml)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Zapisz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Wystapił błąd podczas zapisywania pliku:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при сохранении файла:
+</translation>
     </message>
     <message>
         <source>Raport został poprawnie zapisany do pliku:
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Отчёт успешно сохранён в файл:
+</translation>
     </message>
 </context>
 <context>
     <name>RefreshPkcs11DataWorker</name>
     <message>
         <source>Proszę zainstalować oprogramowanie SAC ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Установите программное обеспечение SAC с сайта </translation>
     </message>
     <message>
         <source>Proszę zainstalować oprogramowanie KALVEX ze strony </source>
-        <translation type="unfinished"></translation>
+        <translation>Установите программное обеспечение KALVEX с сайта </translation>
     </message>
 </context>
 <context>
     <name>RenameFileDialog</name>
     <message>
         <source>Wprowadź nowa nazwę pliku</source>
-        <translation type="unfinished"></translation>
+        <translation>Введите новое имя файла</translation>
     </message>
     <message>
         <source>Aktualna nazwa pliku:</source>
-        <translation type="unfinished"></translation>
+        <translation>Текущее имя файла:</translation>
     </message>
     <message>
         <source>Nowa nazwa pliku:</source>
-        <translation type="unfinished"></translation>
+        <translation>Новое имя файла:</translation>
     </message>
     <message>
         <source>Wskaż...</source>
-        <translation type="unfinished"></translation>
+        <translation>Указать...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Wskazany plik już istnieje.
 Podaj nazwę jeszcze nie istniejącego pliku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Указанный файл уже существует.
+Укажите имя ещё не существующего файла.</translation>
     </message>
     <message>
         <source>Zapisz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
 </context>
 <context>
     <name>SelectFilesWizardPage</name>
     <message>
         <source>Pliki z podpisami</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы с подписями</translation>
     </message>
     <message>
         <source>Dokumenty pdf (*.pdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>Документы PDF (*.pdf)</translation>
     </message>
     <message>
         <source>Dokumenty xml (*.xml)</source>
-        <translation type="unfinished"></translation>
+        <translation>Документы XML (*.xml)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Nie wskazano żadnych plików.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не указано ни одного файла.</translation>
     </message>
     <message>
         <source>Weryfikowanie podpisów :</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка подписей :</translation>
     </message>
 </context>
 <context>
     <name>SelectTokenDialog</name>
     <message>
         <source>Wybór tokenu</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбор токена</translation>
     </message>
     <message>
         <source>Wybierz token</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите токен</translation>
     </message>
     <message>
         <source>Nie wybrano tokenu</source>
-        <translation type="unfinished"></translation>
+        <translation>Токен не выбран</translation>
     </message>
 </context>
 <context>
     <name>SelectTokenWidget</name>
     <message>
         <source>Wybór tokenu</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбор токена</translation>
     </message>
 </context>
 <context>
     <name>SelectUserCertificateDialog</name>
     <message>
         <source>Wybór certyfikatu użytkownika</source>
-        <translation type="unfinished"></translation>
+        <translation>Выбор сертификата пользователя</translation>
     </message>
     <message>
         <source>Wybierz certyfikat</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите сертификат</translation>
     </message>
     <message>
         <source>Nie wybrano certyfikatu</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат не выбран</translation>
     </message>
     <message>
         <source>Użytkownik nie posiada ważnego certyfikatu do podpisu!</source>
-        <translation type="unfinished"></translation>
+        <translation>У пользователя нет действительного сертификата для подписи!</translation>
     </message>
     <message>
         <source>Błąd zapisywania certyfikatu do bufora: </source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка записи сертификата в буфер: </translation>
     </message>
 </context>
 <context>
     <name>SettingsDialog</name>
     <message>
         <source>Ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
     <message>
         <source>Zapisz</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить</translation>
     </message>
     <message>
         <source>Ustawienia zostały zapisane</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки сохранены</translation>
     </message>
 </context>
 <context>
     <name>SettingsFilesWidget</name>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Katalogi wyjściowe</source>
-        <translation type="unfinished"></translation>
+        <translation>Выходные каталоги</translation>
     </message>
     <message>
         <source>Przy składaniu podpisu, umieść dokumenty wynikowe we wskazanym katalogu :</source>
-        <translation type="unfinished"></translation>
+        <translation>При подписании помещать итоговые документы в указанный каталог :</translation>
     </message>
     <message>
         <source>Umieść weryfikowane dokumenty we wskazanym katalogu :</source>
-        <translation type="unfinished"></translation>
+        <translation>Помещать проверенные документы в указанный каталог :</translation>
     </message>
     <message>
         <source>Przy składaniu pieczęci, umieść dokumenty wynikowe we wskazanym katalogu:</source>
-        <translation type="unfinished"></translation>
+        <translation>При наложении печати помещать итоговые документы в указанный каталог:</translation>
     </message>
     <message>
         <source>Wskaż...</source>
-        <translation type="unfinished"></translation>
+        <translation>Указать...</translation>
     </message>
     <message>
         <source>Wybierz katalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите каталог</translation>
     </message>
 </context>
 <context>
     <name>SettingsFormatGroup</name>
     <message>
         <source>Wystąpił błąd podczas zapisu ustawień.</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при сохранении настроек.</translation>
     </message>
     <message>
         <source>XAdES (norma ETSI TS 101 903)</source>
-        <translation type="unfinished"></translation>
+        <translation>XAdES (стандарт ETSI TS 101 903)</translation>
     </message>
     <message>
         <source>XAdES</source>
-        <translation type="unfinished"></translation>
+        <translation>XAdES</translation>
     </message>
     <message>
         <source>XAdES otaczający</source>
-        <translation type="unfinished"></translation>
+        <translation>XAdES обволакивающая</translation>
     </message>
     <message>
         <source>XAdES w osobnym pliku</source>
-        <translation type="unfinished"></translation>
+        <translation>XAdES в отдельном файле</translation>
     </message>
     <message>
         <source>XAdES otoczony (tylko dla plików XML)</source>
-        <translation type="unfinished"></translation>
+        <translation>XAdES обволакиваемая (только для XML-файлов)</translation>
     </message>
     <message>
         <source>CAdES, CMS  (norma ETSI TS 101 733)</source>
-        <translation type="unfinished"></translation>
+        <translation>CAdES, CMS  (стандарт ETSI TS 101 733)</translation>
     </message>
     <message>
         <source>CAdES, CMS w osobnym pliku</source>
-        <translation type="unfinished"></translation>
+        <translation>CAdES, CMS в отдельном файле</translation>
     </message>
     <message>
         <source>CAdES, S/MIME (norma ETSI TS 101 733)</source>
-        <translation type="unfinished"></translation>
+        <translation>CAdES, S/MIME (стандарт ETSI TS 101 733)</translation>
     </message>
     <message>
         <source>CAdES, S/MIME</source>
-        <translation type="unfinished"></translation>
+        <translation>CAdES, S/MIME</translation>
     </message>
     <message>
         <source>PAdES  (tylko dla plików PDF) (norma ETSI TS 102 778)</source>
-        <translation type="unfinished"></translation>
+        <translation>PAdES  (только для PDF-файлов) (стандарт ETSI TS 102 778)</translation>
     </message>
     <message>
         <source>PAdES  (tylko dla plików PDF)</source>
-        <translation type="unfinished"></translation>
+        <translation>PAdES  (только для PDF-файлов)</translation>
     </message>
     <message>
         <source>PAdES  z efektem graficznym (tylko dla plików PDF) (norma ETSI TS 102 778)</source>
-        <translation type="unfinished"></translation>
+        <translation>PAdES  с графическим элементом (только для PDF-файлов) (стандарт ETSI TS 102 778)</translation>
     </message>
     <message>
         <source>PAdES  z efektem graficznym (tylko dla plików PDF)</source>
-        <translation type="unfinished"></translation>
+        <translation>PAdES  с графическим элементом (только для PDF-файлов)</translation>
     </message>
     <message>
         <source>ASiC (norma ETSI TS 102 918)</source>
-        <translation type="unfinished"></translation>
+        <translation>ASiC (стандарт ETSI TS 102 918)</translation>
     </message>
     <message>
         <source>ASiC</source>
-        <translation type="unfinished"></translation>
+        <translation>ASiC</translation>
     </message>
     <message>
         <source>Format podpisu zgodny z normą ETSI TS 101 733</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат подписи в соответствии со стандартом ETSI TS 101 733</translation>
     </message>
     <message>
         <source>Format podpisu zgodny z normą ETSI TS 101 903</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат подписи в соответствии со стандартом ETSI TS 101 903</translation>
     </message>
     <message>
         <source>Format podpisu zgodny z normą ETSI TS 102 778</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат подписи в соответствии со стандартом ETSI TS 102 778</translation>
     </message>
     <message>
         <source>Format podpisu zgodny z normą ETSI TS 102 918</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат подписи в соответствии со стандартом ETSI TS 102 918</translation>
     </message>
 </context>
 <context>
     <name>SettingsFormatPage</name>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Rozszerzenia</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширения</translation>
     </message>
     <message>
         <source>Rozszerzenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширение</translation>
     </message>
     <message>
         <source>Dodaj rozszerzenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить расширение</translation>
     </message>
     <message>
         <source>Usuń rozszerzenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить расширение</translation>
     </message>
     <message>
         <source>Opcje rozszerzenia</source>
-        <translation type="unfinished"></translation>
+        <translation>Параметры расширения</translation>
     </message>
 </context>
 <context>
     <name>SettingsGeneralWidget</name>
     <message>
         <source>Ustawienia GUI</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки интерфейса</translation>
     </message>
     <message>
         <source>Język</source>
-        <translation type="unfinished"></translation>
+        <translation>Язык</translation>
     </message>
     <message>
         <source>Użyj wbudowanych okien wyboru pliku</source>
-        <translation type="unfinished"></translation>
+        <translation>Использовать встроенные окна выбора файла</translation>
     </message>
 </context>
 <context>
     <name>SettingsImportDataWidget</name>
     <message>
         <source>Pomyślnie wczytano listę CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Список CRL успешно загружен</translation>
     </message>
     <message>
         <source>Błąd podczas wczytywania listy CRL:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при загрузке списка CRL:</translation>
     </message>
     <message>
         <source>Pomyślnie wczytano listę TSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Список TSL успешно загружен</translation>
     </message>
     <message>
         <source>Błąd podczas wczytywania listy TSL!</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при загрузке списка TSL!</translation>
     </message>
     <message>
         <source>Wybierz listę CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите список CRL</translation>
     </message>
     <message>
         <source>Wszystkie (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все (*.*)</translation>
     </message>
     <message>
         <source>Wybierz listę TSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите список TSL</translation>
     </message>
     <message>
         <source>Niepoprawna ścieżka do pliku z listą CRL!</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный путь к файлу со списком CRL!</translation>
     </message>
     <message>
         <source>Niepoprawna ścieżka do pliku z listą TSL!</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверный путь к файлу со списком TSL!</translation>
     </message>
     <message>
         <source>Pamięć podręczna została wyczyszczona.</source>
-        <translation type="unfinished"></translation>
+        <translation>Кэш очищен.</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Import list CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт списков CRL</translation>
     </message>
     <message>
         <source>Ścieżka do listy CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Путь к списку CRL</translation>
     </message>
     <message>
         <source>Wskaż...</source>
-        <translation type="unfinished"></translation>
+        <translation>Указать...</translation>
     </message>
     <message>
         <source>Dodaj listę CRL</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить список CRL</translation>
     </message>
     <message>
         <source>Import list TSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт списков TSL</translation>
     </message>
     <message>
         <source>Ścieżka do listy TSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Путь к списку TSL</translation>
     </message>
     <message>
         <source>Dodaj listę TSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить список TSL</translation>
     </message>
     <message>
         <source>Pamięć podręczna</source>
-        <translation type="unfinished"></translation>
+        <translation>Кэш</translation>
     </message>
     <message>
         <source>Wyczyść pamięć podręczną</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистить кэш</translation>
     </message>
 </context>
 <context>
     <name>SettingsOrvSealWidget</name>
     <message>
         <source>Uzupełnij wszystkie pola konfiguracji serwera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Заполните все поля конфигурации сервера.</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Konfiguracja serwera OrvSeal</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройка сервера OrvSeal</translation>
     </message>
     <message>
         <source>Adres serwera Orvalis Seal:</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес сервера Orvalis Seal:</translation>
     </message>
     <message>
         <source>Identyfikator Pieczęci:</source>
-        <translation type="unfinished"></translation>
+        <translation>Идентификатор печати:</translation>
     </message>
     <message>
         <source>Nazwa użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя пользователя:</translation>
     </message>
     <message>
         <source>Test połączenia</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка соединения</translation>
     </message>
     <message>
         <source>Wyczyść</source>
-        <translation type="unfinished"></translation>
+        <translation>Очистить</translation>
     </message>
 </context>
 <context>
     <name>SettingsPinWidget</name>
     <message>
         <source>Minimalna wartość to 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Минимальное значение — 1</translation>
     </message>
     <message>
         <source>Maksymalna wartość to 60</source>
-        <translation type="unfinished"></translation>
+        <translation>Максимальное значение — 60</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Wprowadzanie PIN-u</source>
-        <translation type="unfinished"></translation>
+        <translation>Ввод PIN-кода</translation>
     </message>
     <message>
         <source>Każdorazowo pytaj o PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>Каждый раз запрашивать PIN-код</translation>
     </message>
     <message>
         <source>Zapamiętaj PIN na określony czas</source>
-        <translation type="unfinished"></translation>
+        <translation>Запомнить PIN-код на определённое время</translation>
     </message>
     <message>
         <source>min.</source>
-        <translation type="unfinished"></translation>
+        <translation>мин.</translation>
     </message>
     <message>
         <source>Zapamiętaj PIN na czas składania podpisu dla wszystkich wybranych dokumentów</source>
-        <translation type="unfinished"></translation>
+        <translation>Запомнить PIN-код на время подписания всех выбранных документов</translation>
     </message>
     <message>
         <source>Włączenie opcji zapamiętywania PIN-u spowoduje przechowywanie PIN w pamięci operacyjnej. Może to grozić jego ujawnieniem jeśli aplikacja jest uruchamiana poza bezpiecznym środowiskiem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Включение параметра запоминания PIN-кода приведёт к хранению PIN-кода в оперативной памяти. Это может привести к его раскрытию, если приложение запускается вне безопасной среды.</translation>
     </message>
 </context>
 <context>
     <name>SettingsProxyWidget</name>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Serwer proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Прокси-сервер</translation>
     </message>
     <message>
         <source>Używaj ustawień systemowych</source>
-        <translation type="unfinished"></translation>
+        <translation>Использовать системные настройки</translation>
     </message>
     <message>
         <source>Ustawienia proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки прокси</translation>
     </message>
     <message>
         <source>Skonfiguruj proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Настроить прокси</translation>
     </message>
     <message>
         <source>Konfiguracja proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройка прокси</translation>
     </message>
     <message>
         <source>Serwer proxy HTTP:</source>
-        <translation type="unfinished"></translation>
+        <translation>HTTP-прокси-сервер:</translation>
     </message>
     <message>
         <source>Port:</source>
-        <translation type="unfinished"></translation>
+        <translation>Порт:</translation>
     </message>
     <message>
         <source>Port</source>
-        <translation type="unfinished"></translation>
+        <translation>Порт</translation>
     </message>
     <message>
         <source>Uwierzytelnianie proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Аутентификация прокси</translation>
     </message>
     <message>
         <source>Nazwa użytkownika:</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя пользователя:</translation>
     </message>
     <message>
         <source>Nazwa użytkownika</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя пользователя</translation>
     </message>
     <message>
         <source>Hasło:</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль:</translation>
     </message>
     <message>
         <source>Hasło</source>
-        <translation type="unfinished"></translation>
+        <translation>Пароль</translation>
     </message>
     <message>
         <source>Niepoprawne ustawienia proxy!</source>
-        <translation type="unfinished"></translation>
+        <translation>Неверные настройки прокси!</translation>
     </message>
     <message>
         <source>Czy zapisać ustawienia również dla zVera?</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить настройки также для zVera?</translation>
     </message>
 </context>
 <context>
     <name>SettingsSealWidget</name>
     <message>
         <source>Format i typ pieczęci </source>
-        <translation type="unfinished"></translation>
+        <translation>Формат и тип печати </translation>
     </message>
     <message>
         <source>Format pieczęci</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат печати</translation>
     </message>
     <message>
         <source>Ustawienia dotyczą tylko pieczęci OrvSeal (nie dotyczą pieczęci na kartach i kLoma).</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки относятся только к печати OrvSeal (не относятся к печатям на картах и kLoma).</translation>
     </message>
     <message>
         <source>Dodaj znacznik czasu</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить метку времени</translation>
     </message>
     <message>
         <source>Algorytm skrótu</source>
-        <translation type="unfinished"></translation>
+        <translation>Алгоритм хеширования</translation>
     </message>
     <message>
         <source>Wystąpił błąd podczas zapisu ustawień pieczętowania!</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при сохранении настроек наложения печати!</translation>
     </message>
 </context>
 <context>
     <name>SettingsSignatureDialog</name>
     <message>
         <source>Ustawienia</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройки</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
     <name>SettingsSignatureWidget</name>
     <message>
         <source>potwierdzenie pochodzenia (proof of origin)</source>
-        <translation type="unfinished"></translation>
+        <translation>подтверждение происхождения (proof of origin)</translation>
     </message>
     <message>
         <source>potwierdzenie otrzymania (proof of receipt)</source>
-        <translation type="unfinished"></translation>
+        <translation>подтверждение получения (proof of receipt)</translation>
     </message>
     <message>
         <source>potwierdzenie dostarczenia (proof of delivery)</source>
-        <translation type="unfinished"></translation>
+        <translation>подтверждение доставки (proof of delivery)</translation>
     </message>
     <message>
         <source>potwierdzenie wysłania/nadania (proof of sender)</source>
-        <translation type="unfinished"></translation>
+        <translation>подтверждение отправки (proof of sender)</translation>
     </message>
     <message>
         <source>formalne zatwierdzenie (proof of aproval)</source>
-        <translation type="unfinished"></translation>
+        <translation>официальное утверждение (proof of aproval)</translation>
     </message>
     <message>
         <source>potwierdzenie utworzenia (proof of creation)</source>
-        <translation type="unfinished"></translation>
+        <translation>подтверждение создания (proof of creation)</translation>
     </message>
     <message>
         <source>Format i typ podpisu </source>
-        <translation type="unfinished"></translation>
+        <translation>Формат и тип подписи </translation>
     </message>
     <message>
         <source>Format podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Формат подписи</translation>
     </message>
     <message>
         <source>Dodaj znacznik czasu</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить метку времени</translation>
     </message>
     <message>
         <source>Dodaj odpowiedź OCSP</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить ответ OCSP</translation>
     </message>
     <message>
         <source>Zakoduj base64 dokumenty xml podczas składania podpisu otaczającego XAdES</source>
-        <translation type="unfinished"></translation>
+        <translation>Кодировать XML-документы в base64 при создании обволакивающей подписи XAdES</translation>
     </message>
     <message>
         <source>Użyj atrybutu &quot;Wskazanie na certyfikat podpisującego&quot; (ang. Signing Certificate) w wersji 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Использовать атрибут &quot;Указание на сертификат подписанта&quot; (англ. Signing Certificate) версии 2</translation>
     </message>
     <message>
         <source>Dodaj rodzaj zobowiązania </source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить тип обязательства </translation>
     </message>
     <message>
         <source>Algorytmy kryptograficzne</source>
-        <translation type="unfinished"></translation>
+        <translation>Криптографические алгоритмы</translation>
     </message>
     <message>
         <source>Rozszerzenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Расширение</translation>
     </message>
     <message>
         <source>Algorytm skrótu</source>
-        <translation type="unfinished"></translation>
+        <translation>Алгоритм хеширования</translation>
     </message>
     <message>
         <source>Algorytm szyfrowania</source>
-        <translation type="unfinished"></translation>
+        <translation>Алгоритм шифрования</translation>
     </message>
 </context>
 <context>
     <name>SettingsTSLListWidget</name>
     <message>
         <source>SettingsTSLListWidget</source>
-        <translation type="unfinished"></translation>
+        <translation>SettingsTSLListWidget</translation>
     </message>
     <message>
         <source>Listy TSL:</source>
-        <translation type="unfinished"></translation>
+        <translation>Списки TSL:</translation>
     </message>
     <message>
         <source>Pobierz Listy TSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить списки TSL</translation>
     </message>
     <message>
         <source>Pobieranie ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузка ...</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
     <name>SettingsTabWidget</name>
     <message>
         <source>Podpisywanie</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписание</translation>
     </message>
     <message>
         <source>Pieczętowanie</source>
-        <translation type="unfinished"></translation>
+        <translation>Наложение печати</translation>
     </message>
     <message>
         <source>OrvSeal </source>
-        <translation type="unfinished"></translation>
+        <translation>OrvSeal </translation>
     </message>
     <message>
         <source>Pliki</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы</translation>
     </message>
     <message>
         <source>Proxy</source>
-        <translation type="unfinished"></translation>
+        <translation>Прокси</translation>
     </message>
     <message>
         <source>PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>PIN</translation>
     </message>
     <message>
         <source>Certyfikaty</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификаты</translation>
     </message>
     <message>
         <source>Listy TSL</source>
-        <translation type="unfinished"></translation>
+        <translation>Списки TSL</translation>
     </message>
     <message>
         <source>Ogólne</source>
-        <translation type="unfinished"></translation>
+        <translation>Общие</translation>
     </message>
     <message>
         <source>Aktualizacje</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновления</translation>
     </message>
     <message>
         <source>Import danych</source>
-        <translation type="unfinished"></translation>
+        <translation>Импорт данных</translation>
     </message>
     <message>
         <source>TabWidget</source>
-        <translation type="unfinished"></translation>
+        <translation>TabWidget</translation>
     </message>
 </context>
 <context>
     <name>SettingsUserCertificateWidget</name>
     <message>
         <source>Proszę ponownie uruchomić program</source>
-        <translation type="unfinished"></translation>
+        <translation>Перезапустите программу</translation>
     </message>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Certyfikat użytkownika</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат пользователя</translation>
     </message>
     <message>
         <source>color: #444444;
 </source>
-        <translation type="unfinished"></translation>
+        <translation>color: #444444;
+</translation>
     </message>
     <message>
         <source>Ustaw domyślny</source>
-        <translation type="unfinished"></translation>
+        <translation>Установить по умолчанию</translation>
     </message>
     <message>
         <source>Resetuj domyślny</source>
-        <translation type="unfinished"></translation>
+        <translation>Сбросить по умолчанию</translation>
     </message>
     <message>
         <source>Zarejestruj</source>
-        <translation type="unfinished"></translation>
+        <translation>Зарегистрировать</translation>
     </message>
     <message>
         <source>Wczytaj</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить</translation>
     </message>
     <message>
         <source>Eksportuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Экспортировать</translation>
     </message>
     <message>
         <source>Certyfikat urzędu</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат удостоверяющего центра</translation>
     </message>
     <message>
         <source>Wczytaj certyfikat urzędu do bazy danych programu</source>
-        <translation type="unfinished"></translation>
+        <translation>Загрузить сертификат удостоверяющего центра в базу данных программы</translation>
     </message>
     <message>
         <source>Wskaż certyfikat...</source>
-        <translation type="unfinished"></translation>
+        <translation>Укажите сертификат...</translation>
     </message>
     <message>
         <source>%1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1</translation>
     </message>
     <message>
         <source>Kod błędu: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Код ошибки: %2</translation>
     </message>
     <message>
         <source>Nie wybrano certyfikatu do ustawienia jako domyślny.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не выбран сертификат для установки по умолчанию.</translation>
     </message>
     <message>
         <source>Błąd podczas pobierania ID certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при получении ID сертификата.</translation>
     </message>
     <message>
         <source>Ten certyfikat jest już ustawiony jako domyślny.</source>
-        <translation type="unfinished"></translation>
+        <translation>Этот сертификат уже установлен по умолчанию.</translation>
     </message>
     <message>
         <source>Błąd podczas ustawiania domyślnego certyfikatu w rejestrze.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при установке сертификата по умолчанию в реестре.</translation>
     </message>
     <message>
         <source>Certyfikat został ustawiony jako domyślny.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат установлен по умолчанию.</translation>
     </message>
     <message>
         <source>Błąd podczas resetowania domyślnego certyfikatu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ошибка при сбросе сертификата по умолчанию.</translation>
     </message>
     <message>
         <source>Domyślny certyfikat został zresetowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат по умолчанию сброшен.</translation>
     </message>
     <message>
         <source>Nie wybrano certyfikatu do eksportowania.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не выбран сертификат для экспорта.</translation>
     </message>
     <message>
         <source>Zapisz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Сохранить файл</translation>
     </message>
     <message>
         <source>Pliki certyfikatów (*.crt)</source>
-        <translation type="unfinished"></translation>
+        <translation>Файлы сертификатов (*.crt)</translation>
     </message>
     <message>
         <source>Wszystkie pliki (*.*)</source>
-        <translation type="unfinished"></translation>
+        <translation>Все файлы (*.*)</translation>
     </message>
     <message>
         <source>Certyfikat został porawnie zapisany do pliku.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат успешно сохранён в файл.</translation>
     </message>
     <message>
         <source>Wystapił błąd podczas zapisywania pliku</source>
-        <translation type="unfinished"></translation>
+        <translation>Произошла ошибка при сохранении файла</translation>
     </message>
     <message>
         <source>Brak praw do zapisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет прав на запись</translation>
     </message>
     <message>
         <source>Nie wybrano certyfikatu do zarejestrowania.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не выбран сертификат для регистрации.</translation>
     </message>
     <message>
         <source>Certyfikat zarejestrowany.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат зарегистрирован.</translation>
     </message>
     <message>
         <source>Certyfikat został zarejestrowany w systemie.</source>
-        <translation type="unfinished"></translation>
+        <translation>Сертификат зарегистрирован в системе.</translation>
     </message>
     <message>
         <source>Nie można zarejestrować certyfikatu w magazynie systemowym.</source>
-        <translation type="unfinished"></translation>
+        <translation>Невозможно зарегистрировать сертификат в системном хранилище.</translation>
     </message>
 </context>
 <context>
     <name>SettingsXmlDocsConfigDialog</name>
     <message>
         <source>Konfiguracja podpisu xml</source>
-        <translation type="unfinished"></translation>
+        <translation>Настройка подписи XML</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
 </context>
 <context>
     <name>SettingsXmlDocsConfigWidget</name>
     <message>
         <source>Zdefiniowane miejsca złożenia podpisu w dokumencie xml:</source>
-        <translation type="unfinished"></translation>
+        <translation>Заданные места размещения подписи в XML-документе:</translation>
     </message>
     <message>
         <source>Dodaj do konfiguracji</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить в конфигурацию</translation>
     </message>
     <message>
         <source>Usuń z konfiguracji</source>
-        <translation type="unfinished"></translation>
+        <translation>Удалить из конфигурации</translation>
     </message>
     <message>
         <source>Dodawanie nowej konfiguracji</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление новой конфигурации</translation>
     </message>
     <message>
         <source>Nazwa:</source>
-        <translation type="unfinished"></translation>
+        <translation>Имя:</translation>
     </message>
     <message>
         <source>Nazwa wyświetlana</source>
-        <translation type="unfinished"></translation>
+        <translation>Отображаемое имя</translation>
     </message>
     <message>
         <source>Xpointer:</source>
-        <translation type="unfinished"></translation>
+        <translation>Xpointer:</translation>
     </message>
     <message>
         <source>Opis:</source>
-        <translation type="unfinished"></translation>
+        <translation>Описание:</translation>
     </message>
     <message>
         <source>Dodaj</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить</translation>
     </message>
     <message>
         <source>Anuluj</source>
-        <translation type="unfinished"></translation>
+        <translation>Отмена</translation>
     </message>
     <message>
         <source>Wartość pola nazwa nie może być pusta.</source>
-        <translation type="unfinished"></translation>
+        <translation>Значение поля «имя» не может быть пустым.</translation>
     </message>
     <message>
         <source>Wartość pola xpointer nie może być pusta.</source>
-        <translation type="unfinished"></translation>
+        <translation>Значение поля xpointer не может быть пустым.</translation>
     </message>
     <message>
         <source>Wartość pola nazwa musi być unikalna.</source>
-        <translation type="unfinished"></translation>
+        <translation>Значение поля «имя» должно быть уникальным.</translation>
     </message>
 </context>
 <context>
     <name>SignatureAttributesDialog</name>
     <message>
         <source>Atrybuty podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Атрибуты подписи</translation>
     </message>
     <message>
         <source>Ostrzeżenie</source>
-        <translation type="unfinished"></translation>
+        <translation>Предупреждение</translation>
     </message>
     <message>
         <source>Dane zawarte w atrybutach podpisu elektronicznego nie mogą być jednoznacznie interpretowane przez aplikację weryfikującą podpis. Ich interpretacja należy do użytkownika.</source>
-        <translation type="unfinished"></translation>
+        <translation>Данные, содержащиеся в атрибутах электронной подписи, не могут быть однозначно интерпретированы приложением, проверяющим подпись. Их интерпретация остаётся за пользователем.</translation>
     </message>
     <message>
         <source>Atrybuty podpisane</source>
-        <translation type="unfinished"></translation>
+        <translation>Подписанные атрибуты</translation>
     </message>
 </context>
 <context>
     <name>SignatureInfoDialog</name>
     <message>
         <source>Informacje o podpisie</source>
-        <translation type="unfinished"></translation>
+        <translation>Информация о подписи</translation>
     </message>
     <message>
         <source>Zamknij</source>
-        <translation type="unfinished"></translation>
+        <translation>Закрыть</translation>
     </message>
 </context>
 <context>
     <name>TSLUtils</name>
     <message>
         <source>Unia Europejska</source>
-        <translation type="unfinished"></translation>
+        <translation>Европейский союз</translation>
     </message>
     <message>
         <source>Austria</source>
-        <translation type="unfinished"></translation>
+        <translation>Австрия</translation>
     </message>
     <message>
         <source>Belgia</source>
-        <translation type="unfinished"></translation>
+        <translation>Бельгия</translation>
     </message>
     <message>
         <source>Bułgaria</source>
-        <translation type="unfinished"></translation>
+        <translation>Болгария</translation>
     </message>
     <message>
         <source>Cypr</source>
-        <translation type="unfinished"></translation>
+        <translation>Кипр</translation>
     </message>
     <message>
         <source>Czechy</source>
-        <translation type="unfinished"></translation>
+        <translation>Чехия</translation>
     </message>
     <message>
         <source>Niemcy</source>
-        <translation type="unfinished"></translation>
+        <translation>Германия</translation>
     </message>
     <message>
         <source>Dania</source>
-        <translation type="unfinished"></translation>
+        <translation>Дания</translation>
     </message>
     <message>
         <source>Estonia</source>
-        <translation type="unfinished"></translation>
+        <translation>Эстония</translation>
     </message>
     <message>
         <source>Grecja</source>
-        <translation type="unfinished"></translation>
+        <translation>Греция</translation>
     </message>
     <message>
         <source>Hiszpania</source>
-        <translation type="unfinished"></translation>
+        <translation>Испания</translation>
     </message>
     <message>
         <source>Finlandia</source>
-        <translation type="unfinished"></translation>
+        <translation>Финляндия</translation>
     </message>
     <message>
         <source>Francja</source>
-        <translation type="unfinished"></translation>
+        <translation>Франция</translation>
     </message>
     <message>
         <source>Chorwacja</source>
-        <translation type="unfinished"></translation>
+        <translation>Хорватия</translation>
     </message>
     <message>
         <source>Węgry</source>
-        <translation type="unfinished"></translation>
+        <translation>Венгрия</translation>
     </message>
     <message>
         <source>Irlandia</source>
-        <translation type="unfinished"></translation>
+        <translation>Ирландия</translation>
     </message>
     <message>
         <source>Islandia</source>
-        <translation type="unfinished"></translation>
+        <translation>Исландия</translation>
     </message>
     <message>
         <source>Włochy</source>
-        <translation type="unfinished"></translation>
+        <translation>Италия</translation>
     </message>
     <message>
         <source>Liechtenstein</source>
-        <translation type="unfinished"></translation>
+        <translation>Лихтенштейн</translation>
     </message>
     <message>
         <source>Litwa</source>
-        <translation type="unfinished"></translation>
+        <translation>Литва</translation>
     </message>
     <message>
         <source>Luksemburg</source>
-        <translation type="unfinished"></translation>
+        <translation>Люксембург</translation>
     </message>
     <message>
         <source>Łotwa</source>
-        <translation type="unfinished"></translation>
+        <translation>Латвия</translation>
     </message>
     <message>
         <source>Malta</source>
-        <translation type="unfinished"></translation>
+        <translation>Мальта</translation>
     </message>
     <message>
         <source>Holandia</source>
-        <translation type="unfinished"></translation>
+        <translation>Нидерланды</translation>
     </message>
     <message>
         <source>Norwegia</source>
-        <translation type="unfinished"></translation>
+        <translation>Норвегия</translation>
     </message>
     <message>
         <source>Polska</source>
-        <translation type="unfinished"></translation>
+        <translation>Польша</translation>
     </message>
     <message>
         <source>Portugalia</source>
-        <translation type="unfinished"></translation>
+        <translation>Португалия</translation>
     </message>
     <message>
         <source>Rumunia</source>
-        <translation type="unfinished"></translation>
+        <translation>Румыния</translation>
     </message>
     <message>
         <source>Szwecja</source>
-        <translation type="unfinished"></translation>
+        <translation>Швеция</translation>
     </message>
     <message>
         <source>Słowenia</source>
-        <translation type="unfinished"></translation>
+        <translation>Словения</translation>
     </message>
     <message>
         <source>Słowacja</source>
-        <translation type="unfinished"></translation>
+        <translation>Словакия</translation>
     </message>
     <message>
         <source>Anglia</source>
-        <translation type="unfinished"></translation>
+        <translation>Англия</translation>
     </message>
     <message>
         <source>Brak listy</source>
-        <translation type="unfinished"></translation>
+        <translation>Нет списка</translation>
     </message>
     <message>
         <source>Załadowana</source>
-        <translation type="unfinished"></translation>
+        <translation>Загружен</translation>
     </message>
     <message>
         <source>Niezaładowana</source>
-        <translation type="unfinished"></translation>
+        <translation>Не загружен</translation>
     </message>
     <message>
         <source>Nieznany</source>
-        <translation type="unfinished"></translation>
+        <translation>Неизвестный</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Статус</translation>
     </message>
     <message>
         <source>Ostatnio pobrana</source>
-        <translation type="unfinished"></translation>
+        <translation>Последняя загрузка</translation>
     </message>
     <message>
         <source>Adres listy</source>
-        <translation type="unfinished"></translation>
+        <translation>Адрес списка</translation>
     </message>
 </context>
 <context>
     <name>TokenDetailsWidget</name>
     <message>
         <source>Form</source>
-        <translation type="unfinished"></translation>
+        <translation>Form</translation>
     </message>
     <message>
         <source>Nazwa: </source>
-        <translation type="unfinished"></translation>
+        <translation>Имя: </translation>
     </message>
     <message>
         <source>Numer seryjny: </source>
-        <translation type="unfinished"></translation>
+        <translation>Серийный номер: </translation>
     </message>
 </context>
 <context>
     <name>UpdateWidget</name>
     <message>
         <source>Aktualizacja nie została sprawdzona, ponieważ nie skonfigurowano adresu serwera</source>
-        <translation type="unfinished"></translation>
+        <translation>Обновления не проверены, так как не настроен адрес сервера</translation>
     </message>
     <message>
         <source>Informacje o programie</source>
-        <translation type="unfinished"></translation>
+        <translation>О программе</translation>
     </message>
     <message>
         <source>wersja </source>
-        <translation type="unfinished"></translation>
+        <translation>версия </translation>
     </message>
     <message>
         <source>kompilacja </source>
-        <translation type="unfinished"></translation>
+        <translation>сборка </translation>
     </message>
     <message>
         <source>Quenzel </source>
-        <translation type="unfinished"></translation>
+        <translation>Quenzel </translation>
     </message>
     <message>
         <source>Automatycznie sprawdzaj podczas uruchamiania programu</source>
-        <translation type="unfinished"></translation>
+        <translation>Автоматически проверять при запуске программы</translation>
     </message>
     <message>
         <source>Sprawdź aktualizacje</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверить обновления</translation>
     </message>
 </context>
 <context>
     <name>UserSelectDetachedFilesDialog</name>
     <message>
         <source>Wskaż położenie dokumentów</source>
-        <translation type="unfinished"></translation>
+        <translation>Укажите расположение документов</translation>
     </message>
     <message>
         <source>Nie wszystkie dokumenty odłączone zostały odnalezione. Wskaż położenie dokumentów umieszczonych na poniższej liście.</source>
-        <translation type="unfinished"></translation>
+        <translation>Не все отсоединённые документы найдены. Укажите расположение документов из приведённого ниже списка.</translation>
     </message>
     <message>
         <source>Dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Документ</translation>
     </message>
     <message>
         <source>Położenie dokumentu</source>
-        <translation type="unfinished"></translation>
+        <translation>Расположение документа</translation>
     </message>
     <message>
         <source>Nie znaleziono...</source>
-        <translation type="unfinished"></translation>
+        <translation>Не найдено...</translation>
     </message>
 </context>
 <context>
     <name>UserSelectDetachedFilesTreeWidget</name>
     <message>
         <source>Wybierz plik</source>
-        <translation type="unfinished"></translation>
+        <translation>Выберите файл</translation>
     </message>
     <message>
         <source>Wskaż dokument</source>
-        <translation type="unfinished"></translation>
+        <translation>Укажите документ</translation>
     </message>
 </context>
 <context>
     <name>VerifyResultWizardPage</name>
     <message>
         <source>Uwaga!!!</source>
-        <translation type="unfinished"></translation>
+        <translation>Внимание!!!</translation>
     </message>
     <message>
         <source>Co najmniej jeden z weryfikowanych podpisów nie został oznakowany czasem. Podpisy oznaczone jako poprawnie zweryfikowane mają wartość dowodową, o ile potrafimy udowodnić, że zostały złożone przed określonym czasem.</source>
-        <translation type="unfinished"></translation>
+        <translation>Как минимум одна из проверяемых подписей не снабжена меткой времени. Подписи, отмеченные как успешно проверенные, имеют доказательную силу, если можно доказать, что они были поставлены до определённого момента времени.</translation>
     </message>
     <message>
         <source>Składanie kontrasygnaty :</source>
-        <translation type="unfinished"></translation>
+        <translation>Создание контрподписи :</translation>
     </message>
 </context>
 <context>
     <name>VerifySignatureWizard</name>
     <message>
         <source>Lista plików</source>
-        <translation type="unfinished"></translation>
+        <translation>Список файлов</translation>
     </message>
     <message>
         <source>Weryfikacja zakończona</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка завершена</translation>
     </message>
     <message>
         <source>Odszyfruj i zweryfikuj</source>
-        <translation type="unfinished"></translation>
+        <translation>Расшифровать и проверить</translation>
     </message>
     <message>
         <source>Weryfikacja podpisu</source>
-        <translation type="unfinished"></translation>
+        <translation>Проверка подписи</translation>
     </message>
     <message>
         <source>Utwórz postać LONG</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать форму LONG</translation>
     </message>
     <message>
         <source>Utwórz postać archiwalną</source>
-        <translation type="unfinished"></translation>
+        <translation>Создать архивную форму</translation>
     </message>
     <message>
         <source>Dodawanie postaci archiwalnej</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление архивной формы</translation>
     </message>
     <message>
         <source>Przekształcanie do postaci LONG</source>
-        <translation type="unfinished"></translation>
+        <translation>Преобразование в форму LONG</translation>
     </message>
     <message>
         <source>Lista plików z podpisami</source>
-        <translation type="unfinished"></translation>
+        <translation>Список файлов с подписями</translation>
     </message>
     <message>
         <source>Zakończono dodawanie postaci archiwalnej</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавление архивной формы завершено</translation>
     </message>
     <message>
         <source>Zakończono konwertowanie do postaci LONG</source>
-        <translation type="unfinished"></translation>
+        <translation>Преобразование в форму LONG завершено</translation>
     </message>
 </context>
 <context>
     <name>XmlDocumentTypeComboBox</name>
     <message>
         <source>Dodaj nowy ...</source>
-        <translation type="unfinished"></translation>
+        <translation>Добавить новый ...</translation>
     </message>
 </context>
 </TS>
