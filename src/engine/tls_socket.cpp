@@ -1,6 +1,11 @@
 #include "src/engine/tls_socket.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -125,6 +130,24 @@ void alertOf(TLSSession session, int &level, int &description) {
     if (!session || tlsGetAlert(session, &level, &description) != 0) level = description = 0;
 }
 
+// Reads and drops what arrives on `handle` until the peer closes, an error
+// or `ms` milliseconds from now.
+void drainUntilPeerCloses(SOCKET handle, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char sink[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        pollfd readable{handle, POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        const ssize_t n = ::recv(handle, sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return;
+    }
+}
+
 // The factory's cache entry of one peer: host, port and server name.
 std::string resumptionKey(const std::string &host, int port, const std::string &serverName) {
     std::string key = host;
@@ -182,6 +205,7 @@ Tls_Socket::~Tls_Socket() {
 }
 
 void Tls_Socket::close() {
+    bool notified = false;
     if (handle != INVALID_SOCKET && session_) {
         std::uint8_t *records = nullptr;
         int length = 0;
@@ -191,10 +215,20 @@ void Tls_Socket::close() {
                 // One attempt that does not block: a peer that has stopped
                 // reading loses no more than the alert.
                 (void)::send(handle, records, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+                notified = true;
             }
         } catch (...) {
         }
         tlsFreeBuffer(records, length);
+    }
+    if (notified) {
+        // The FIN pushes out the alert at once, even one that Nagle holds
+        // behind unacknowledged data. Bytes the peer sent that were never
+        // read (TLS 1.3 tickets after the handshake) would make close()
+        // reset the connection and drop an alert not yet sent: they are
+        // read and dropped until the peer closes, within the limit.
+        ::shutdown(handle, SHUT_WR);
+        drainUntilPeerCloses(handle, kTlsCloseDrainLimitMs);
     }
     closeSocketHandle(handle);
 }

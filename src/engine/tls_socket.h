@@ -31,6 +31,9 @@ inline constexpr int TLS_SIDE_SERVER = 1;
 // end, when the factory is not told otherwise.
 inline constexpr int kTlsServerHandshakeLimitMs = 30000;
 
+// The longest an orderly close waits for the peer to end the TCP connection.
+inline constexpr int kTlsCloseDrainLimitMs = 1000;
+
 // The cipher suites a factory offers when it is given none.
 inline constexpr std::uint32_t kTlsSocketDefaultSuites[] = {
     0x000A, 0x0016, 0x002F, 0x0035, 0x0033, 0x0039, 0xFF33, 0xC023, 0xC024, 0xC02B, 0xC02C, 0xC030,
@@ -64,8 +67,10 @@ public:
     // Readable at once while decrypted bytes wait or after the peer's close.
     int wait(int mode, int ms) override;
     // The orderly close, also made by the destructor: a connected session
-    // sends its close_notify (RFC 8446 6.1) without waiting for the peer's,
-    // then the TCP connection is closed. Never throws.
+    // sends its close_notify (RFC 8446 6.1) without waiting for the peer's
+    // alert, ends its sending side and reads and drops whatever the peer
+    // still sends until it closes, for at most kTlsCloseDrainLimitMs; then
+    // the TCP connection is closed. Never throws.
     void close();
 
 private:

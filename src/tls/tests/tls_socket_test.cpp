@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -527,6 +528,70 @@ TEST(TlsSocket, CloseSendsCloseNotify) {
         const std::string said = client.out() + client.err();
         EXPECT_NE(said.find("Peer has closed the GnuTLS connection"), std::string::npos) << said;
         EXPECT_EQ(said.find("non-properly terminated"), std::string::npos) << said;
+    }
+}
+
+// Our client closes with the server's answer unread (as the TLS 1.3 tickets
+// of s_server above): its close still ends the TCP stream with a FIN after
+// the close_notify, not a reset (which would drop an alert not yet sent).
+// It waits for the server to close, and no longer than its limit for a
+// server that keeps the connection open.
+TEST(TlsSocket, CloseEndsTheStreamWithoutAReset) {
+    tls_test::EngineContext engine;
+    const OpensslCert &cert = TestPki::get().ecServer;
+    Tls_Socket_Factory factory(engine.get(), TLS_SIDE_SERVER, nullptr, 0, false);
+    factory.setVersions(false, false, false, true);
+    factory.configuration()->setKeyServices(
+        std::make_shared<tls_test::UserKeyServices>(cert.keyPem, cert.der, TestPki::get().ca.certPem));
+    ClientFactory client;
+    const auto limit = std::chrono::milliseconds(kTlsCloseDrainLimitMs);
+    for (const bool serverCloses : {true, false}) {
+        SCOPED_TRACE(serverCloses ? "the server closes" : "the server keeps the connection");
+        tls_test::Listener listener;
+        std::atomic<bool> clientClosed{false};
+        std::string got;
+        int afterAlert = -1, streamEnd = -1, streamErrno = 0;
+        std::thread server([&] {
+            const int accepted = listener.accept();
+            if (accepted < 0) return;
+            std::unique_ptr<Abs_Socket> socket(factory.fromHandle(accepted));
+            socket->ioTimeout = 10000;
+            char buffer[16];
+            try {
+                const int n = socket->recv(buffer, sizeof buffer);
+                if (n > 0) got.assign(buffer, static_cast<std::size_t>(n));
+                socket->send("pong\n", 5);
+                afterAlert = socket->recv(buffer, sizeof buffer);
+            } catch (const std::exception &e) {
+                got += std::string(" failed: ") + e.what();
+                return;
+            }
+            pollfd ready{socket->handle, POLLIN, 0};
+            if (::poll(&ready, 1, 10000) == 1) {
+                streamEnd = static_cast<int>(::recv(socket->handle, buffer, sizeof buffer, 0));
+                streamErrno = streamEnd < 0 ? errno : 0;
+            }
+            while (!serverCloses && !clientClosed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        std::unique_ptr<Abs_Socket> socket(client.factory.create());
+        socket->ioTimeout = 10000;
+        socket->connect("localhost", listener.port, nullptr);
+        socket->send("ping\n", 5);
+        EXPECT_EQ(socket->wait(1, 10000), kWaitReadable);
+        const auto begin = std::chrono::steady_clock::now();
+        socket.reset();
+        const auto took = std::chrono::steady_clock::now() - begin;
+        clientClosed = true;
+        server.join();
+        EXPECT_EQ(got, "ping\n");
+        EXPECT_EQ(afterAlert, 0) << "the close_notify ends the server's reads";
+        EXPECT_EQ(streamEnd, 0) << "errno " << streamErrno;
+        if (serverCloses) {
+            EXPECT_LT(took, limit);
+        } else {
+            EXPECT_GE(took, limit - std::chrono::milliseconds(50));
+            EXPECT_LT(took, limit + std::chrono::seconds(1));
+        }
     }
 }
 
