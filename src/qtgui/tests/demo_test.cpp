@@ -3,7 +3,8 @@
 // registry; the first signature with the settings as they come is made
 // through the GUI context, carries a signature timestamp, passes
 // `openssl cms -verify`, and the program's own verification calls it
-// fully verified. The launcher's program is in the registry's InstDir.
+// fully verified. The file-manager launcher finds the signer in the
+// registry's InstDir.
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,13 @@ TEST_F(Demo, LauncherFindsTheSignerInInstDir)
     EXPECT_TRUE(fs::equivalent(signer, fs::path(DEMO_SETUP).parent_path() / "orvalis_signer"));
     const auto help = runCommand({signer.string(), "--help"});
     EXPECT_EQ(help.exitCode, 0) << help.err;
+    // The file-manager launcher's "Podpisz" on the demo's document starts it
+    // (without a display, so that the started signer ends at once).
+    const auto launched = runCommand({"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=", "WAYLAND_DISPLAY=", TESSIX_HOST,
+                                      "--run", "0", dir.file("przyklad.txt").string()});
+    EXPECT_EQ(launched.exitCode, 0) << launched.err;
+    EXPECT_EQ(launched.err.find("Błąd przy uruchamianiu programu"), std::string::npos) << launched.err;
+    EXPECT_NE(launched.out.find("&Podpisz"), std::string::npos) << launched.out;
 }
 
 }  // namespace
