@@ -9,17 +9,22 @@
 
 #include "platform/display/display.h"
 #include "testsupport/run_command.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
 using orvalis::test::CommandResult;
 using orvalis::test::runCommand;
 
-// `program` with `arguments`, no Qt platform named and no display at all.
-CommandResult withoutDisplay(const std::string &program, const std::vector<std::string> &arguments = {})
+// `program` with `arguments`, no Qt platform named and no display at all
+// (`x` the X display, empty for none); registry and runtime folder private.
+CommandResult withoutDisplay(const std::string &program, const std::vector<std::string> &arguments = {},
+                             const std::string &x = "")
 {
-    std::vector<std::string> argv{"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=", "WAYLAND_DISPLAY=",
-                                  "XDG_RUNTIME_DIR=/nonexistent", program};
+    const orvalis::test::TempDir folder;
+    std::vector<std::string> argv{"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=" + x, "WAYLAND_DISPLAY=",
+                                  "XDG_RUNTIME_DIR=" + folder.path().string(),
+                                  "ORVALIS_REGISTRY_ROOT=" + folder.file("registry").string(), program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return runCommand(argv);
 }
@@ -45,8 +50,7 @@ TEST(NoDisplay, EveryWindowProgramEndsWithItsMessage)
         EXPECT_EQ(result.err.find("Reinstalling the application"), std::string::npos) << result.err;
     }
     // An X display nobody serves is no display either.
-    const CommandResult dead = runCommand({"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=:97", "WAYLAND_DISPLAY=",
-                                           "XDG_RUNTIME_DIR=/nonexistent", SIGNER_PROGRAM});
+    const CommandResult dead = withoutDisplay(SIGNER_PROGRAM, {}, ":97");
     EXPECT_EQ(dead.exitCode, orvalis::platform::kNoDisplayStatus) << dead.err;
 }
 
