@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/display/display.h"
 #include "libutils/src/file.h"
+#include "platform/display/display.h"
 #include "platform/registry/registry.h"
 #include "src/api/orvapi.h"
 #include "src/config/apilogger.h"
