@@ -6,7 +6,8 @@
 #   ./build.sh bench   the Release build with benchmarks, then run them
 #   ./build.sh fuzz    the clang fuzz build, then each fuzz target for FUZZ_TIME seconds (60)
 #   ./build.sh demo [files]  builds orvalis_signer and starts it (main window, or signing the files) on a throw-away
-#                      registry with a fresh test key (PKCS#12, PIN 1234) and test CA;
+#                      registry with a fresh test key (PKCS#12, PIN 1234), test CA with its CRL and a
+#                      time-stamping authority on loopback (python3 and openssl);
 #                      DEMO_BUILD=<build dir> uses a build that exists instead
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -97,31 +98,35 @@ run_fuzzers() {
   [ ${#failed[@]} -eq 0 ]
 }
 
-# A throw-away registry, key and CA for one demonstration start of the
-# signing program; all of it is removed when the program ends.
+# A throw-away registry, key, CA and time-stamping authority for one
+# demonstration start of the signing program; the authority and the CA's CRL
+# are served on loopback while the program runs, and all of it is removed
+# when the program ends.
 run_demo() {  # build dir, then the program's arguments
   local dir=$1; shift
   DEMO_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-demo.XXXXXX")
-  trap 'rm -rf "$DEMO_DIR"' EXIT
-  (
-    cd "$DEMO_DIR"
-    openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 \
-      -subj "/C=PL/O=Orvalis demo/CN=Orvalis Demo CA" \
-      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-    openssl req -newkey rsa:2048 -nodes -keyout user.key -out user.csr \
-      -subj "/C=PL/O=Orvalis demo/CN=Jan Demo" 2>/dev/null
-    printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,nonRepudiation\n' >user.ext
-    openssl x509 -req -in user.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 -extfile user.ext \
-      -out user.pem 2>/dev/null
-    openssl pkcs12 -export -inkey user.key -in user.pem -certfile ca.pem -passout pass:1234 -out demo.p12
-    rm -f ca.key user.key user.csr
-    printf 'Dokument do podpisania.\n' >przyklad.txt
-  )
+  DEMO_SERVICES=
+  trap '[ -n "$DEMO_SERVICES" ] && kill "$DEMO_SERVICES" 2>/dev/null; rm -rf "$DEMO_DIR"' EXIT
+  python3 "$ROOT/src/qtgui/demo/demoservices.py" "$DEMO_DIR" 0 >/dev/null &
+  DEMO_SERVICES=$!
+  local waited=0
+  while [ ! -s "$DEMO_DIR/services.port" ]; do
+    if [ "$waited" -ge 100 ] || ! kill -0 "$DEMO_SERVICES" 2>/dev/null; then
+      echo "The demonstration's timestamp and CRL services did not start." >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local services
+  services=http://127.0.0.1:$(cat "$DEMO_DIR/services.port")
+  "$ROOT/src/qtgui/demo/makedemopki.sh" "$DEMO_DIR" "$services"
   mkdir -p "$DEMO_DIR/run" "$DEMO_DIR/cache"
   chmod 700 "$DEMO_DIR/run"
   export ORVALIS_REGISTRY_ROOT=$DEMO_DIR/registry XDG_RUNTIME_DIR=$DEMO_DIR/run XDG_CACHE_HOME=$DEMO_DIR/cache
-  "$dir/src/qtgui/signer_demo_setup" "$DEMO_DIR" "$DEMO_DIR/demo.p12"
-  echo "Demo in $DEMO_DIR: key demo.p12 (PIN 1234), CA ca.pem, a document przyklad.txt"
+  "$dir/src/qtgui/signer_demo_setup" "$DEMO_DIR" "$DEMO_DIR/demo.p12" "$services/ts"
+  echo "Demo in $DEMO_DIR: key demo.p12 (PIN 1234), CA ca.pem, a document przyklad.txt;" \
+    "timestamps and the CA's CRL from $services"
   local status=0
   # In the background, so that an interrupt ends it and still clears the folder.
   "$dir/src/qtgui/orvalis_signer" "$@" &

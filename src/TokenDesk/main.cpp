@@ -2,6 +2,7 @@
 // separated by "|", tried in order), --params <text> (the module's
 // initialisation parameters).
 
+#include "platform/display/display.h"
 #include "src/TokenDesk/appservices.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/nodeui.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char **argv)
 {
+    if (!orvalis::platform::checkDisplay("tokendesk-x64", argc, argv))
+        return orvalis::platform::kNoDisplayStatus;
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tokendesk-x64"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kalvex TokenDesk"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/display/display.h"
 #include "src/activator/activatorstartup.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/guiconfig.h"
@@ -17,6 +18,8 @@ SingleInstanceMutex instanceMark(kActivatorMutexName);
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (!orvalis::platform::checkDisplay("orvalis_activator", argc, argv))
+        return orvalis::platform::kNoDisplayStatus;
     prepareActivatorApplication();
     QApplication application(argc, argv);
     QStringList arguments;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "platform/display/display.h"
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guilogger.h"
@@ -21,6 +22,8 @@ SingleInstanceMutex instanceMark(kZVeraMutexName);
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (!orvalis::platform::checkDisplay("orvalis_zVeraConfiguration", argc, argv))
+        return orvalis::platform::kNoDisplayStatus;
     prepareZVeraApplication();
     QApplication application(argc, argv);
     const int result = runZVeraConfiguration(instanceMark);

@@ -6,20 +6,32 @@
 
 namespace {
 
+struct Switch {
+    char letter;
+    int action;
+    const char *meaning;
+};
+
+constexpr Switch kSwitches[] = {
+    {'d', ActionVerify, "weryfikacja podpisów plików"},
+    {'u', ActionUnprotectVerify, "odszyfrowanie i weryfikacja plików"},
+    {'p', ActionAddSignature, "dodanie podpisu do podpisanych plików"},
+    {'t', ActionTimestamp, "dodanie znacznika czasu do podpisów plików"},
+    {'c', ActionContraSignature, "złożenie kontrasygnaty"},
+    {'z', ActionSignatureInfo, "atrybuty podpisu pierwszego pliku"},
+    {'x', ActionDocumentView, "podpisany dokument pierwszego pliku"},
+    {'e', ActionProtect, "szyfrowanie (bez okna: program kończy pracę)"},
+};
+
+constexpr const char kHelpSwitch[] = "--help";
+
 // The action of a switch letter; -1 for an unlisted one.
 int switchAction(char letter)
 {
-    switch (letter) {
-    case 'c': return ActionContraSignature;
-    case 'd': return ActionVerify;
-    case 'e': return ActionProtect;
-    case 'p': return ActionAddSignature;
-    case 't': return ActionTimestamp;
-    case 'u': return ActionUnprotectVerify;
-    case 'x': return ActionDocumentView;
-    case 'z': return ActionSignatureInfo;
-    default: return -1;
-    }
+    for (const Switch &entry : kSwitches)
+        if (entry.letter == letter)
+            return entry.action;
+    return -1;
 }
 
 }  // namespace
@@ -31,6 +43,10 @@ CommandLine parseCommandLine(int argc, const char *const *argv, int initialActio
         return line;
     int first = 1;
     const char *argument = argv[1] ? argv[1] : "";
+    if (std::strcmp(argument, kHelpSwitch) == 0) {
+        line.help = true;
+        return line;
+    }
     if (argument[0] == '-') {
         const int action = std::strlen(argument) == 2 ? switchAction(argument[1]) : -1;
         if (action < 0)
@@ -43,4 +59,22 @@ CommandLine parseCommandLine(int argc, const char *const *argv, int initialActio
     for (int i = first; i < argc; ++i)
         line.files.emplace_back(argv[i] ? argv[i] : "");
     return line;
+}
+
+std::string commandLineHelp(const char *program)
+{
+    const std::string name = program && *program ? program : "orvalis_signer";
+    std::string text = "Użycie: " + name + " [przełącznik] [pliki...]\n"
+                       "  bez argumentów   okno główne programu\n"
+                       "  pliki...         podpisanie plików\n";
+    for (const Switch &entry : kSwitches) {
+        text += "  -";
+        text += entry.letter;
+        text += " pliki...      ";
+        text += entry.meaning;
+        text += '\n';
+    }
+    text += "  --help           ten opis\n"
+            "Przełącznik bez plików otwiera okno główne.\n";
+    return text;
 }

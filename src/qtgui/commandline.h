@@ -6,7 +6,8 @@
 // u x z, else parsing stops there with the action and files as they are; a
 // valid switch sets its action and every later argument is a file. An
 // argument not beginning with "-" sets the action to signing and it and every
-// later argument are files.
+// later argument are files. "--help" as the first argument asks for the
+// switches instead of a window.
 
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 struct CommandLine {
     int action;
     std::vector<std::string> files;
+    bool help = false;
 };
 
 CommandLine parseCommandLine(int argc, const char *const *argv, int initialAction);
+
+// The text "--help" prints: the usage line and every switch the parser
+// accepts.
+std::string commandLineHelp(const char *program);

@@ -18,6 +18,11 @@ QString OrvGuiCtx::externalPkcs11Modules()
 {
     if (!profile)
         return {};
+    // Only PKCS#11 profiles have the list: the other kinds have no modules,
+    // which is no error.
+    int kind = 0;
+    if (readProfileInt(profile, ORVPROFILE_ATTR_TYPE, kind) == 0 && kind != ORVPROFILE_PKCS11)
+        return {};
     QString modules;
     const int code = readProfileText(profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, modules);
     if (code != 0) {

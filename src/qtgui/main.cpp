@@ -4,13 +4,17 @@
 #include <QFont>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "libutils/src/file.h"
+#include "platform/display/display.h"
 #include "platform/registry/registry.h"
 #include "src/api/orvapi.h"
 #include "src/config/apilogger.h"
+#include "src/qtgui/commandline.h"
+#include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvalissignaturegui.h"
 #include "src/qtgui/randombytes.h"
 
@@ -43,6 +47,12 @@ QString programFolder()
 
 int main(int argc, char **argv)
 {
+    if (parseCommandLine(argc, argv, ActionMainWindow).help) {
+        std::fputs(commandLineHelp("orvalis_signer").c_str(), stdout);
+        return 0;
+    }
+    if (!orvalis::platform::checkDisplay("orvalis_signer", argc, argv))
+        return orvalis::platform::kNoDisplayStatus;
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     setSafeNetIgnoreSilentMode();
     setUtf8FileNames(true);

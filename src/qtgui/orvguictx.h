@@ -79,7 +79,8 @@ public:
     // The text of an engine result or of one of the program's own negative
     // codes; safe on worker threads.
     QString errorText(int code) const;
-    // Profile attribute 45: other vendors' PKCS#11 modules, ";"-separated.
+    // Profile attribute 45: other vendors' PKCS#11 modules, ";"-separated;
+    // empty for a profile kind without the attribute.
     QString externalPkcs11Modules();
     // The PKCS#11 library paths of the signing profile (attribute 45, its
     // non-empty entries); an unreadable list shows its box and gives none.

@@ -59,6 +59,25 @@ TEST(CommandLine, ActionsAndFiles)
     }
 }
 
+// "--help" only as the first argument; it opens no window and takes no files.
+TEST(CommandLine, HelpAsTheFirstArgumentOnly)
+{
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--help", "a.txt"}).help);
+    EXPECT_TRUE(parse({"--help", "a.txt"}).files.empty());
+    for (const std::vector<std::string> &other :
+         {std::vector<std::string>{}, {"a.txt", "--help"}, {"-d", "--help"}, {"-help"}, {"--helpx"}, {"-h"}})
+        EXPECT_FALSE(parse(other).help) << other.size();
+    EXPECT_EQ(parse({"a.txt", "--help"}).files, (std::vector<std::string>{"a.txt", "--help"}));
+    // The text names every switch the parser takes.
+    const std::string help = commandLineHelp("orvalis_signer");
+    for (char letter : std::string("cdeptuxz")) {
+        const std::string line = std::string("  -") + letter + " ";
+        EXPECT_NE(help.find(line), std::string::npos) << letter;
+        EXPECT_NE(parse({std::string("-") + letter, "f"}).action, ActionMainWindow) << letter;
+    }
+}
+
 TEST(CommandLine, KeepsTheActionItStartedWithWhenParsingStops)
 {
     const char *argv[] = {"orvalis_signer", "-k", "f"};

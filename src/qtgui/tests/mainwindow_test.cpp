@@ -70,6 +70,33 @@ TEST_F(MainWindow, ViewButtonsSwitchTheColumnAndTheCaption)
     EXPECT_EQ(f.buttonsWidget->currentView(), 0);
 }
 
+// A key-file profile has no PKCS#11 module list: switching the views and
+// closing the settings show no configuration error.
+TEST_F(MainWindow, KeyFileProfileHasNoModuleListAndNoError)
+{
+    registry->profile("Plik");
+    registry->settings("Plik", false);
+    OrvGuiCtx &context = guiCtx();
+    ModalAnswerer answerer;
+    ASSERT_TRUE(context.load()) << answerer.texts();
+    ASSERT_TRUE(context.readProfile(false)) << answerer.texts();
+    ASSERT_NE(context.profile, nullptr);
+    EXPECT_TRUE(context.externalPkcs11Modules().isEmpty());
+    EXPECT_TRUE(context.pkcs11Libraries().isEmpty());
+    {
+        OrvalisMainDialog window;
+        const OrvalisMainDialog::Form &f = *window.form();
+        f.advancedViewButton->click();
+        f.cardsOperationsButton->click();
+        f.normalViewButton->click();
+        f.settingsButton->click();
+        settle(50);
+    }
+    for (const ShownBox &box : answerer.boxes)
+        EXPECT_FALSE(box.text.contains(QStringLiteral("orvGetProfileAttr"))) << answerer.texts();
+    context.releaseProfile();
+}
+
 // A translator that marks every text it is asked for.
 class MarkingTranslator : public QTranslator {
 public:

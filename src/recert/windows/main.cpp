@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "platform/display/display.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/recert/windows/recertstartup.h"
@@ -19,6 +20,8 @@ SingleInstanceMutex instanceMark(kRecertMutexName);
 
 int main(int argc, char **argv)
 {
+    if (!orvalis::platform::checkDisplay("orvalis_recert", argc, argv))
+        return orvalis::platform::kNoDisplayStatus;
     prepareRecertApplication();
     QApplication application(argc, argv);
     return runRecert(instanceMark);
