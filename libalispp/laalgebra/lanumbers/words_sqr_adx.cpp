@@ -16,7 +16,7 @@ namespace lawords {
 namespace {
 
 // laadx::sqrTiled<N, Top> when n is N (Top false) or N + 1 (Top true) for
-// N = 16, 24, 32, 48 or 64; false otherwise. The length alone decides: the
+// N = 16, 24, 32, 40, 48, 56 or 64; false otherwise. The length alone decides: the
 // rows never depend on the words' values.
 bool sqrAtTiledLength(LaWord *out, const LaWord *a, LaWordLen n) {
     switch (n) {
@@ -26,7 +26,9 @@ bool sqrAtTiledLength(LaWord *out, const LaWord *a, LaWordLen n) {
         LA_SQR_TILED(16)
         LA_SQR_TILED(24)
         LA_SQR_TILED(32)
+        LA_SQR_TILED(40)
         LA_SQR_TILED(48)
+        LA_SQR_TILED(56)
         LA_SQR_TILED(64)
 #undef LA_SQR_TILED
         default: return false;

@@ -82,7 +82,7 @@ TEST(WordProducts, AgreeWithOracle) {
     SCOPED_TRACE(rng.seedText());
     std::vector<std::size_t> lengths;
     for (std::size_t n = 1; n <= 20; ++n) lengths.push_back(n);
-    for (std::size_t n : {31, 32, 33, 48, 64, 65, 128}) lengths.push_back(n);
+    for (std::size_t n : {31, 32, 33, 40, 41, 48, 56, 57, 64, 65, 128}) lengths.push_back(n);
     for (std::size_t n : lengths) {
         for (std::size_t other : {n, std::size_t{1}, n + 3}) {
             SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(other) + " words");
