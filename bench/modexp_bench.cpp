@@ -151,6 +151,8 @@ void opensslModExpCrt(benchmark::State &state) {
 
 BENCHMARK(oursModExp)->Name("Ours/ModExp-2048")->Arg(2048);
 BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-2048")->Arg(2048);
+BENCHMARK(oursModExp)->Name("Ours/ModExp-2304")->Arg(2304);
+BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-2304")->Arg(2304);
 BENCHMARK(oursModExp)->Name("Ours/ModExp-2560")->Arg(2560);
 BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-2560")->Arg(2560);
 BENCHMARK(oursModExp)->Name("Ours/ModExp-3072")->Arg(3072);
