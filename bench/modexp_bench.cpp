@@ -1,4 +1,4 @@
-// Modular exponentiation of 2048-, 3072- and 4096-bit numbers: our residues
+// Modular exponentiation of 2048- to 4096-bit numbers: our residues
 // against BN_mod_exp_mont_consttime (ours is timing-safe for every exponent
 // past 32 bits; OpenSSL's private-key operations use the same routine).
 // Plain: a random odd modulus, base and exponent of full size. CRT: a
@@ -151,8 +151,14 @@ void opensslModExpCrt(benchmark::State &state) {
 
 BENCHMARK(oursModExp)->Name("Ours/ModExp-2048")->Arg(2048);
 BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-2048")->Arg(2048);
+BENCHMARK(oursModExp)->Name("Ours/ModExp-2304")->Arg(2304);
+BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-2304")->Arg(2304);
+BENCHMARK(oursModExp)->Name("Ours/ModExp-2560")->Arg(2560);
+BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-2560")->Arg(2560);
 BENCHMARK(oursModExp)->Name("Ours/ModExp-3072")->Arg(3072);
 BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-3072")->Arg(3072);
+BENCHMARK(oursModExp)->Name("Ours/ModExp-3584")->Arg(3584);
+BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-3584")->Arg(3584);
 BENCHMARK(oursModExp)->Name("Ours/ModExp-4096")->Arg(4096);
 BENCHMARK(opensslModExp)->Name("OpenSSL/ModExp-4096")->Arg(4096);
 BENCHMARK(oursModExpCrt)->Name("Ours/ModExpCRT-2048")->Arg(2048);

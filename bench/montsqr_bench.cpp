@@ -1,5 +1,6 @@
 // The Montgomery square and product alone at the lengths of the RSA moduli
-// and their factors (1024 to 4096 bits): the modulus's own kernels against
+// and their factors (1024 to 4096 bits; 2304 and 2816 bits are lengths that
+// are not multiples of eight words): the modulus's own kernels against
 // BN_mod_mul_montgomery(r, a, a) and (r, a, b), all on a random odd modulus
 // with its top bit set and residues below it.
 
@@ -90,5 +91,9 @@ void opensslMontMul(benchmark::State &state) { opensslMont(state, false); }
 MONT_SQR_BENCH(1024)
 MONT_SQR_BENCH(1536)
 MONT_SQR_BENCH(2048)
+MONT_SQR_BENCH(2304)
+MONT_SQR_BENCH(2816)
+MONT_SQR_BENCH(2560)
 MONT_SQR_BENCH(3072)
+MONT_SQR_BENCH(3584)
 MONT_SQR_BENCH(4096)

@@ -1,3 +1,4 @@
+#include "cpu/cpuroutines.h"
 #include "labasic/laalloc.h"
 #include "lasym/aes_kernels.h"
 #include "lasym/larijndael.h"
@@ -7,10 +8,16 @@ namespace {
 const std::uint32_t OID_ARCS[] = {6, 1, 0, 18033, 3, 2, 1};
 const LaOctet OID_DER[] = {0x06, 0x07, 0x28, 0x81, 0x8C, 0x71, 0x03, 0x02, 0x01};
 
+// The highest set that the routine table allows (each set also checks the
+// processor's own features).
 const LaAesKernels &chooseKernels() {
-    if (const LaAesKernels *k = laAesVaesKernels()) return *k;
-    if (const LaAesKernels *k = laAesVaes256Kernels()) return *k;
-    if (const LaAesKernels *k = laAesNiKernels()) return *k;
+    const orvalis::platform::CpuFeatures &f = orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::aes);
+    if (f.avx512f)
+        if (const LaAesKernels *k = laAesVaesKernels()) return *k;
+    if (f.avx2 && f.vaes)
+        if (const LaAesKernels *k = laAesVaes256Kernels()) return *k;
+    if (f.aesni)
+        if (const LaAesKernels *k = laAesNiKernels()) return *k;
     return laAesPortableKernels();
 }
 

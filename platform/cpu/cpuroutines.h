@@ -1,10 +1,14 @@
 #pragma once
 
 // The routine each operation runs on this processor. A routine of a higher
-// tier is not faster on every processor, so one table of measured rules
+// tier is not faster on every processor, so one table of measured entries
 // (maker, family, models → the highest tier per operation) lowers the tier
-// an operation takes its routine from; ORVALIS_CPU_TIER caps it as it caps
-// every other routine, and no rule raises it.
+// an operation takes its routine from. A processor the table does not name
+// for an operation takes its maker's default: the lowest tier any named
+// processor of that maker took for it (of any maker when none of its own is
+// named), so that it never runs a routine that measured slower than the one
+// below it on a processor of its kind. ORVALIS_CPU_TIER caps it as it caps
+// every other routine, and neither entries nor defaults raise it.
 
 #include "cpu/cpufeatures.h"
 
@@ -18,11 +22,13 @@ enum class CpuOperation {
     p256,           // P-256 field products and point formulas: MULX/ADX, else portable
     p521,           // P-521 field products and point formulas: MULX/ADX, else portable (not the fixed windows)
     tableSelect,    // masked reads of precomputed tables: AVX-512, AVX2, SSE4.1 (eight-word entries), else SSE2
+    aes,            // AES bulk modes and GCM: VAES on 512-bit registers (avx512), on 256-bit ones with
+                    // the stitched GCM (avx2), else AES-NI with PCLMULQDQ (adx), else tables
 };
 
-// One measured rule: on processors of `vendor` and `family` with a model in
-// [firstModel, lastModel], `operation` takes its routine from `highest` or
-// below.
+// One measured entry: on processors of `vendor` and `family` with a model
+// in [firstModel, lastModel], `operation` takes its routine from `highest`
+// or below.
 struct CpuRoutineRule {
     CpuVendor vendor;
     unsigned int family, firstModel, lastModel;
@@ -31,12 +37,17 @@ struct CpuRoutineRule {
 };
 
 // The tier whose routine `operation` runs on processor `id` with the
-// features `f` (already capped): the tier of `f`, lowered by the rules.
+// features `f` (already capped): the tier of `f`, lowered by the entries
+// naming `id`, or by its maker's default when none does.
 CpuTier routineTierFor(const CpuIdentity &id, const CpuFeatures &f, CpuOperation operation);
 
-// The features the routine of `operation` may use in this process: those of
-// cpuFeatures(), capped to routineTierFor(cpuIdentity(), cpuFeatures(),
-// operation) where a rule lowers the tier.
+// The features of `f` that the routine of `operation` may use on `id`: `f`
+// without those of the tiers above the highest one the entries or the
+// maker's default give it (never a feature `f` lacks).
+CpuFeatures routineFeaturesFor(const CpuIdentity &id, const CpuFeatures &f, CpuOperation operation);
+
+// routineFeaturesFor(cpuIdentity(), cpuFeatures(), operation), once per
+// process.
 const CpuFeatures &routineFeatures(CpuOperation operation);
 
 }  // namespace orvalis::platform

@@ -11,24 +11,34 @@ namespace {
 
 constexpr CpuOperation OPERATIONS[] = {CpuOperation::rsaPrivate, CpuOperation::rsaPrivate512,
                                        CpuOperation::montgomery, CpuOperation::p256,
-                                       CpuOperation::p521,       CpuOperation::tableSelect};
+                                       CpuOperation::p521,       CpuOperation::tableSelect,
+                                       CpuOperation::aes};
+
+constexpr bool CpuFeatures::*FEATURES[] = {
+    &CpuFeatures::sse2,    &CpuFeatures::ssse3,      &CpuFeatures::sse41,     &CpuFeatures::avx,
+    &CpuFeatures::avx2,    &CpuFeatures::aesni,      &CpuFeatures::pclmulqdq, &CpuFeatures::sha,
+    &CpuFeatures::vaes,    &CpuFeatures::vpclmulqdq, &CpuFeatures::avx512f,   &CpuFeatures::avx512vl,
+    &CpuFeatures::avx512ifma, &CpuFeatures::bmi1,    &CpuFeatures::bmi2,      &CpuFeatures::adx};
 
 CpuFeatures everything() {
     CpuFeatures f;
-    f.sse2 = f.ssse3 = f.sse41 = f.avx = f.avx2 = f.aesni = f.pclmulqdq = f.sha = f.vaes = f.vpclmulqdq = true;
-    f.avx512f = f.avx512vl = f.avx512ifma = f.bmi1 = f.bmi2 = f.adx = true;
+    for (bool CpuFeatures::*feature : FEATURES) f.*feature = true;
     return f;
 }
 
+const CpuIdentity zen4{CpuVendor::amd, 0x19, 0x11}, zen3{CpuVendor::amd, 0x19, 0x01}, icelake{CpuVendor::intel, 6, 0x6A},
+    zen5{CpuVendor::amd, 0x1A, 0x02}, nextIntel{CpuVendor::intel, 0x13, 0x01}, nextAmd{CpuVendor::amd, 0x1B, 0x00},
+    unknown{CpuVendor::other, 0x19, 0x11};
+
 }  // namespace
 
-// The measured rules: Zen 4 keeps the RSA halves on the AVX2 tier and every
-// other operation on its own; the IFMA pair's 512-bit products only off
-// Zen 4 and Intel; a cap below the rule still wins; other processors and
-// other AMD families take the tier of their features.
-TEST(CpuRoutines, RulesLowerOnlyTheirOperationOnTheirProcessors) {
-    const CpuIdentity zen4{CpuVendor::amd, 0x19, 0x11}, icelake{CpuVendor::intel, 6, 0x6A},
-        zen5{CpuVendor::amd, 0x1A, 0x02}, unknown{CpuVendor::other, 0x19, 0x11};
+// The measured entries: Zen 4 keeps the RSA halves on the AVX2 tier and
+// every other operation on its own; the IFMA pair's 512-bit products only
+// on Zen 5; Intel's family 6 keeps AES (GCM) and the table reads on the
+// AVX2 tier; a cap below an entry still wins. Processors no entry names
+// take their maker's lowest measured tier per operation (any maker's when
+// none of theirs is named), and operations without entries their own tier.
+TEST(CpuRoutines, EntriesAndMakerDefaults) {
     const CpuFeatures all = everything();
     struct Case {
         CpuIdentity id;
@@ -42,19 +52,92 @@ TEST(CpuRoutines, RulesLowerOnlyTheirOperationOnTheirProcessors) {
         {zen4, CpuTier::portable, CpuOperation::rsaPrivate, CpuTier::portable},
         {zen4, CpuTier::avx512, CpuOperation::p256, CpuTier::avx512},
         {zen4, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx512},
-        {icelake, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
-        {zen5, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
-        {unknown, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
         {zen4, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {zen4, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {icelake, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
         {icelake, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {icelake, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {icelake, CpuTier::adx, CpuOperation::aes, CpuTier::adx},
+        {icelake, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx2},
+        {icelake, CpuTier::avx512, CpuOperation::montgomery, CpuTier::avx512},
+        {zen5, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
         {zen5, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx512},
         {zen5, CpuTier::avx2, CpuOperation::rsaPrivate512, CpuTier::avx2},
-        {unknown, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx512},
+        {zen5, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx512},
+        {zen5, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {nextIntel, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
+        {nextIntel, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {nextIntel, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {nextIntel, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx2},
+        {nextIntel, CpuTier::avx512, CpuOperation::p521, CpuTier::avx512},
+        {nextAmd, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx2},
+        {nextAmd, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {nextAmd, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx512},
+        {nextAmd, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {unknown, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx2},
+        {unknown, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
+        {unknown, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx2},
+        {unknown, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {unknown, CpuTier::avx512, CpuOperation::montgomery, CpuTier::avx512},
+        {unknown, CpuTier::portable, CpuOperation::aes, CpuTier::portable},
     };
     for (const Case &c : cases)
         EXPECT_EQ(routineTierFor(c.id, capCpuFeatures(all, c.cap), c.operation), c.expected)
             << static_cast<int>(c.id.vendor) << " family " << c.id.family << " cap " << cpuTierName(c.cap)
             << " operation " << static_cast<int>(c.operation);
+}
+
+// Fake processors (feature sets beside family and model): what each
+// operation may use is always a subset of what the processor has, of the
+// tier chosen, and the routine the features then pick is the expected one.
+TEST(CpuRoutines, ChoiceUsesOnlyTheProcessorsFeatures) {
+    CpuFeatures xeon = everything();  // the AVX-512 IFMA Xeon: all of them
+    CpuFeatures zen3Like = capCpuFeatures(xeon, CpuTier::avx2);
+    CpuFeatures avx512NoIfma = xeon;
+    avx512NoIfma.avx512ifma = false;
+    CpuFeatures avx2NoVaes = zen3Like;
+    avx2NoVaes.vaes = avx2NoVaes.vpclmulqdq = false;
+    CpuFeatures adxNoSha = capCpuFeatures(xeon, CpuTier::adx);
+    adxNoSha.sha = false;
+    CpuFeatures ifmaNoVaes = xeon;  // AVX-512 IFMA without VAES
+    ifmaNoVaes.vaes = ifmaNoVaes.vpclmulqdq = false;
+    const CpuFeatures sets[] = {xeon, zen3Like, avx512NoIfma, avx2NoVaes, adxNoSha, ifmaNoVaes, CpuFeatures{},
+                                capCpuFeatures(xeon, CpuTier::portable)};
+    for (const CpuIdentity &id : {zen4, zen3, icelake, zen5, nextIntel, nextAmd, unknown})
+        for (const CpuFeatures &f : sets)
+            for (CpuOperation op : OPERATIONS) {
+                const CpuFeatures chosen = routineFeaturesFor(id, f, op);
+                for (bool CpuFeatures::*feature : FEATURES) EXPECT_TRUE(!(chosen.*feature) || f.*feature);
+                EXPECT_EQ(cpuTierOf(chosen), routineTierFor(id, f, op));
+                EXPECT_LE(cpuTierOf(chosen), cpuTierOf(f));
+            }
+
+    // Which routine the features pick: the AES set (512-bit VAES, 256-bit
+    // VAES with its GCM, AES-NI), the IFMA pair and its 512-bit products.
+    const auto aesSet = [](const CpuFeatures &f) {
+        return f.avx512f && f.vaes ? "vaes" : f.avx2 && f.vaes ? "vaes256" : f.aesni ? "aesni" : "portable";
+    };
+    struct Choice {
+        CpuIdentity id;
+        CpuFeatures f;
+        const char *aes;
+        bool ifmaPair, ifma512;
+    } choices[] = {
+        {icelake, xeon, "vaes256", true, false},      {nextIntel, xeon, "vaes256", true, false},
+        {zen5, xeon, "vaes256", true, true},          {zen4, xeon, "vaes256", false, false},
+        {zen3, zen3Like, "vaes256", false, false},    {zen3, avx2NoVaes, "aesni", false, false},
+        {icelake, ifmaNoVaes, "aesni", true, false},  {zen5, avx512NoIfma, "vaes256", false, false},
+        {unknown, xeon, "vaes256", false, false},     {nextAmd, adxNoSha, "aesni", false, false},
+        {icelake, CpuFeatures{}, "portable", false, false},
+    };
+    for (const Choice &c : choices) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.id.vendor)) + " family " + std::to_string(c.id.family));
+        EXPECT_STREQ(aesSet(routineFeaturesFor(c.id, c.f, CpuOperation::aes)), c.aes);
+        const CpuFeatures pair = routineFeaturesFor(c.id, c.f, CpuOperation::rsaPrivate);
+        EXPECT_EQ(pair.avx512f && pair.avx512vl && pair.avx512ifma, c.ifmaPair);
+        const CpuFeatures wide = routineFeaturesFor(c.id, c.f, CpuOperation::rsaPrivate512);
+        EXPECT_EQ(c.ifmaPair && wide.avx512f && wide.avx512ifma, c.ifma512);
+    }
 }
 
 // What an operation may use never goes beyond the process's features (and

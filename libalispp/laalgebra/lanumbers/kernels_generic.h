@@ -16,7 +16,7 @@ LaWord montRowsWith(lawords::MulAddRow row, LaWord *t, const LaWord *m, LaWord m
 
 // The same REDC rows with MULX/ADCX/ADOX (only on x86-64 processors with
 // BMI2 and ADX): the same words and returned carry as montRowsWith. In
-// blocks of eight rows for moduli of 16, 24, 32, 48 and 64 words and for
+// blocks of eight rows for moduli of 16, 24, 32, 40, 48, 56 and 64 words and for
 // those plus a zero top word (extended moduli, whose rows skip that word).
 LaWord montRowsAdx(LaWord *t, const LaWord *m, LaWord mPrime, LaWordLen n);
 

@@ -20,8 +20,9 @@ namespace lakernels {
 namespace {
 
 // Row lengths unrolled whole: the usual RSA moduli and primes (1024 to 4096
-// bits; the extended forms of the primes run rows of these lengths too).
-using UnrolledLengths = std::integer_sequence<LaWordLen, 16, 24, 32, 48, 64>;
+// bits, every multiple of 512 from 2048 on; the extended forms of the primes
+// run rows of these lengths too).
+using UnrolledLengths = std::integer_sequence<LaWordLen, 16, 24, 32, 40, 48, 56, 64>;
 
 // fixed(std::integral_constant<LaWordLen, N>) when n is one of the unrolled
 // lengths N, else any().

@@ -20,7 +20,7 @@ struct LaMontKernels {
 };
 LaMontKernels laMontKernels(const LaWord *n, LaWordLen len);
 // The MULX/ADCX/ADOX kernels of a full modulus of len words where they run
-// in blocks of eight rows (16, 24, 32, 48 and 64 words) and the processor
+// in blocks of eight rows (16, 24, 32, 40, 48, 56 and 64 words) and the processor
 // has them: into *kernels, true; else false.
 bool laMontKernelsAdx(LaWordLen len, LaMontKernels *kernels);
 

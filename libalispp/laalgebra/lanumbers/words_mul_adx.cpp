@@ -13,7 +13,7 @@ namespace lawords {
 namespace {
 
 // laadx::mulTiled<N, Top> when n is N (Top false) or N + 1 (Top true) for
-// N = 16, 24, 32, 48 or 64; false otherwise. The length alone decides: the
+// N = 16, 24, 32, 40, 48, 56 or 64; false otherwise. The length alone decides: the
 // rows never depend on the words' values.
 bool mulAtTiledLength(LaWord *out, const LaWord *a, const LaWord *b, LaWordLen n) {
     switch (n) {
@@ -23,7 +23,9 @@ bool mulAtTiledLength(LaWord *out, const LaWord *a, const LaWord *b, LaWordLen n
         LA_MUL_TILED(16)
         LA_MUL_TILED(24)
         LA_MUL_TILED(32)
+        LA_MUL_TILED(40)
         LA_MUL_TILED(48)
+        LA_MUL_TILED(56)
         LA_MUL_TILED(64)
 #undef LA_MUL_TILED
         default: return false;
@@ -32,7 +34,7 @@ bool mulAtTiledLength(LaWord *out, const LaWord *a, const LaWord *b, LaWordLen n
 
 }  // namespace
 
-bool adxTiledLength(LaWordLen n) { return n == 16 || n == 24 || n == 32 || n == 48 || n == 64; }
+bool adxTiledLength(LaWordLen n) { return n == 16 || n == 24 || n == 32 || n == 40 || n == 48 || n == 56 || n == 64; }
 
 LaWord mulAddRowAdx(LaWord *out, const LaWord *b, LaWordLen n, LaWord a) { return laadx::mulAddRow(out, b, n, a); }
 

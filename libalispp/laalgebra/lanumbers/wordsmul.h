@@ -33,7 +33,7 @@ void sqrWordsWith(MulAddRow row, LaWord *out, const LaWord *a, LaWordLen n);
 void mulWordsAdx(LaWord *out, const LaWord *a, LaWordLen na, const LaWord *b, LaWordLen nb);
 void sqrWordsAdx(LaWord *out, const LaWord *a, LaWordLen n);
 // The lengths at which those two run in blocks of eight rows (16, 24, 32,
-// 48 and 64 words; one word more with top words of 0 or 1).
+// 40, 48, 56 and 64 words; one word more with top words of 0 or 1).
 bool adxTiledLength(LaWordLen n);
 
 }  // namespace lawords

@@ -6,6 +6,9 @@
 #include "laalgebra/lanumbers/lazn.h"
 #include "laalgebra/lanumbers/znexp.h"
 
+// Width 6 from 2048 to 4096 bits: on MULX/ADX (Zen 3), full-length
+// exponents, 1 to 3 % faster than widths 5 and 7 at 2048, 2560, 3072, 3584
+// and 4096 bits.
 unsigned int laExpWindowWidth(unsigned int k) {
     const unsigned long long t = k + k / 2;
     unsigned int c = 1, d = 0;

@@ -263,7 +263,7 @@ std::vector<RowsForm> rowForms() {
     return forms;
 }
 
-const std::size_t GENERIC_LENGTHS[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 18, 31, 32, 33, 48, 64, 65, 129};
+const std::size_t GENERIC_LENGTHS[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 18, 31, 32, 33, 40, 41, 48, 56, 57, 64, 65, 129};
 
 int fullReduction(lawords::MulAddRow row, LaWord *t, const Mont &mont) {
     const LaWordLen n = static_cast<LaWordLen>(mont.n);
@@ -388,8 +388,8 @@ TEST(LazyMontReduce, StaysBelowTwiceTheModulus) {
 }
 
 // The lazy Montgomery square with a modulus extended by a zero word, at 17,
-// 25 and 33 words (the halves of 2048-, 3072- and 4096-bit keys; on BMI2/ADX
-// 17 words interleave the square and REDC, 25 and 33 run the tiled square)
+// 25, 33, 41 and 57 words (the halves of 2048- to 7168-bit keys; on BMI2/ADX
+// 17 words interleave the square and REDC, the others run the tiled square)
 // and at 13 (the generic square), against the portable square and REDC
 // rows, word for word, for operands below 2m: moduli random, with their top
 // bits set, all ones and shorter; operands 0, 1, m - 1, m, 2m - 1 and random
@@ -397,7 +397,7 @@ TEST(LazyMontReduce, StaysBelowTwiceTheModulus) {
 TEST(LazyMontSquare, MatchesSquareThenReduce) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (const std::size_t n : {std::size_t{17}, std::size_t{25}, std::size_t{33}, std::size_t{13}}) {
+    for (const std::size_t n : {std::size_t{17}, std::size_t{25}, std::size_t{33}, std::size_t{41}, std::size_t{57}, std::size_t{13}}) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const unsigned int bits = 64 * static_cast<unsigned int>(n - 1);
         std::vector<Bn> ms = moduli(rng, n - 1);

@@ -176,7 +176,7 @@ TEST(LaModulus, MontgomeryKernelsAgreeWithOracle) {
 TEST(LaModulus, TiledKernelsAgreeOnCarryAndEdgeOperands) {
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (int words : {16, 24, 32, 48, 64}) {
+    for (int words : {16, 24, 32, 40, 48, 56, 64}) {
         const int bits = 64 * words;
         const Bn topBit = Bn::powerOfTwo(bits - 1) + Bn(2 * rng.uniform(0, 1u << 30) + 1);
         const Bn smallTop = Bn::powerOfTwo(bits - 64) + Bn(0xffffffffffffffc5u);

@@ -82,7 +82,7 @@ TEST(WordProducts, AgreeWithOracle) {
     SCOPED_TRACE(rng.seedText());
     std::vector<std::size_t> lengths;
     for (std::size_t n = 1; n <= 20; ++n) lengths.push_back(n);
-    for (std::size_t n : {31, 32, 33, 48, 64, 65, 128}) lengths.push_back(n);
+    for (std::size_t n : {31, 32, 33, 40, 41, 48, 56, 57, 64, 65, 128}) lengths.push_back(n);
     for (std::size_t n : lengths) {
         for (std::size_t other : {n, std::size_t{1}, n + 3}) {
             SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(other) + " words");
@@ -179,14 +179,14 @@ std::vector<std::vector<LaWord>> boundaryOperands(TestRandom &rng, std::size_t n
     return ops;
 }
 
-// The MULX/ADCX/ADOX square (unrolled at some lengths, and at those plus one
-// word whatever the top word) and product give the portable words, nothing
-// past the end.
+// The MULX/ADCX/ADOX square (unrolled at some lengths, at those plus one
+// word whatever the top word, and over the tiles below the other lengths up
+// to 71 words) and product give the portable words, nothing past the end.
 TEST(WordProducts, AdxKernelsMatchPortable) {
     if (!lawords::adxAvailable()) GTEST_SKIP() << "processor without BMI2 and ADX";
     TestRandom rng;
     SCOPED_TRACE(rng.seedText());
-    for (std::size_t n = 1; n <= 70; ++n) {
+    for (std::size_t n = 1; n <= 72; ++n) {
         SCOPED_TRACE(std::to_string(n) + " words");
         const std::vector<std::vector<LaWord>> ops = boundaryOperands(rng, n);
         for (std::size_t i = 0; i < ops.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cpu/cpuroutines.h"
 #include "labasic/laexception.h"
 #include "lahash/ghash128_kernels.h"
 #include "lasym/aes_kernels.h"
@@ -405,6 +406,21 @@ void expectSame(const BulkResult &a, const BulkResult &b, const char *what) {
 }
 
 }  // namespace
+
+// LaAes runs the highest set that the routine table allows this process:
+// 512-bit VAES only where its AES operation keeps AVX-512 (not on Intel's
+// family 6, whose GCM is faster on 256-bit registers), else the 256-bit one.
+TEST(AesKernels, ChosenSetIsTheHighestTheRoutineTableAllows) {
+    const orvalis::platform::CpuFeatures &f = orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::aes);
+    const LaAesKernels *expected = &laAesPortableKernels();
+    if (f.aesni && laAesNiKernels() != nullptr) expected = laAesNiKernels();
+    if (f.avx2 && f.vaes && laAesVaes256Kernels() != nullptr) expected = laAesVaes256Kernels();
+    if (f.avx512f && laAesVaesKernels() != nullptr) expected = laAesVaesKernels();
+    EXPECT_EQ(&laAesKernels(), expected) << laAesKernels().name << " chosen, " << expected->name << " expected";
+    if (orvalis::platform::cpuIdentity().vendor == orvalis::platform::CpuVendor::intel &&
+        orvalis::platform::cpuIdentity().family == 6)
+        EXPECT_NE(&laAesKernels(), laAesVaesKernels());
+}
 
 TEST(AesKernels, EverySetAgreesWithPortableOnRandomData) {
     TestRandom rng;
