@@ -1,5 +1,6 @@
 #include "src/activator/activatecarddialog.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLocale>
@@ -72,7 +73,11 @@ ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     ui->languageComboBox->setCurrentIndex(std::max(0, languageIndexByCode(language.toStdString())));
     connect(ui->languageComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ActivateCardDialog::setLanguage_clicked);
-    // After the language: applying the form's texts resets the banner.
+    // After the language, its change delivered now (installing a catalogue
+    // posts it to the application, which posts it on to the windows):
+    // applying the form's texts resets the banner.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::LanguageChange);
+    QCoreApplication::sendPostedEvents(this, QEvent::LanguageChange);
     ui->labelTitle->setText(tr("Aktywacja karty wersja ") + QLatin1String(kVersion));
 
     const struct {

@@ -30,6 +30,7 @@
 #include "src/activator/tests/activationcodes.h"
 #include "src/api/orvapi.h"
 #include "src/engine/orvprofile.h"
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
@@ -199,6 +200,8 @@ protected:
     void SetUp() override {
         EnsureTestApplication();
         ::setenv("ORVALIS_REGISTRY_ROOT", registry_.path().c_str(), 1);
+        // Polish whatever the machine's locale: the texts below are the sources.
+        guiCtx().guiConfig->writeLanguage("pl");
     }
     void TearDown() override {
         ::unsetenv("ORVALIS_REGISTRY_ROOT");
@@ -312,9 +315,13 @@ TEST_F(ActivatorWindow, ClickRefusalsCloseQuestionAndLanguage) {
     EXPECT_EQ(title->text(), u("Aktywacja karty wersja 3.9.26.71"));
     QComboBox *languages = child<QComboBox>(window, "languageComboBox");
     const int other = languages->currentIndex() == 0 ? 1 : 0;
-    languages->setCurrentIndex(other);
+    ASSERT_EQ(languages->currentIndex(), 0);
+    languages->setCurrentIndex(1);
+    EXPECT_EQ(title->text(), u("Card activation"));
+    EXPECT_EQ(guiCtx().language(), "en");
+    languages->setCurrentIndex(0);
     EXPECT_EQ(title->text(), u("Aktywacja karty"));
-    EXPECT_EQ(guiCtx().language(), other == 0 ? "pl" : "en");
+    EXPECT_EQ(guiCtx().language(), "pl");
 }
 
 // The placeholders of the card's details until a token is read: data, not wording.
@@ -516,6 +523,7 @@ protected:
         const QByteArray raw = testKey();
         key.setValue(ActivationCodeKey::kValueName,
                      {orvalis::platform::kRegBinary, std::vector<std::uint8_t>(raw.begin(), raw.end())});
+        guiCtx().guiConfig->writeLanguage("pl");  // the texts below are the sources
     }
     void TearDown() override {
         guiCtx().deinit(false);

@@ -128,7 +128,10 @@ TEST_F(ZVeraWindows, MainWindowTilesLanguageAndPages) {
     EXPECT_EQ(GuiConfig::readLanguage(), u("xx"));
     window.form.languageMenu->actions().at(2)->trigger();
     EXPECT_EQ(window.form.languageToolButton->text(), u(" Українська"));
+    EXPECT_NE(window.form.titleLabel->text(), u("Dalmoro - Konfiguracja podpisu kwalifikowanego"));
     EXPECT_TRUE(window.form.footerLabel->text().contains("3.9.28.9"));
+    window.setLanguage("pl");
+    EXPECT_EQ(window.form.titleLabel->text(), u("Dalmoro - Konfiguracja podpisu kwalifikowanego"));
 
     // Neither the file nor the default one loads: one box a click, the menu stays.
     const std::string fallback = (data.path() / "orvalis_signer" / "quenzelCloud.ini").string();
