@@ -49,8 +49,8 @@ QString ReinitialisationQuestion(const Token &token, const tokendesk::PinList *l
 {
     const char *question = "\n\nCzy chcesz kontynuować?";
     if (token.IsInitialized()) {
-        // A module of its own make (the two built-in PIN entries) clears the
-        // whole token; so does a card whose PIN nobody will type.
+        // Without the card line's PIN list (the two built-in entries) the
+        // whole token is cleared; so is a card that stays inactive.
         if (list == nullptr || list->builtIn || staysInactive)
             return U("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów z karty.") + U(question);
         QString text = U("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów użytkownika.\n");
