@@ -41,7 +41,6 @@ enum CommandId {
     kCmdLogin = 40051,
     kCmdLogout = 40052,
     kCmdCreateRequest = 40055,
-    kCmdRequestForFileKey = 40056,
     kCmdGenerateKeys = 40057,
     kCmdRegisterInCsp = 40058,
     kCmdRegisterLogonCertificate = 40059,

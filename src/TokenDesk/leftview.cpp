@@ -529,18 +529,14 @@ void CLeftView::ShowContextMenu(QTreeWidgetItem *item, const QPoint *screenPoint
     if (service) {
         if (kind == kKindCertificate) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator..."));
-            InsertMenuCommand(menu, kCmdDeleteObject, kCmdShowContent, U("&Pokaż zawartość..."));
         } else if (kind == kKindPrivateKey) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdSaveValue, U("&Zapisz wartość klucza..."));
-            InsertMenuCommand(menu, kCmdDeleteObject, kCmdRequestForFileKey,
-                              U("Utwórz zgłoszenie dla klucza na &dysku..."));
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator klucza..."));
         } else if (kind == kKindPublicKey) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdSaveValue, U("&Zapisz wartość klucza..."));
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator klucza..."));
         } else if (kind == kKindData) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeLabel, U("Zmień &etykietę..."));
-            InsertMenuCommand(menu, kCmdDeleteObject, kCmdShowContent, U("&Pokaż zawartość..."));
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdSaveValue, U("&Zapisz wartość..."));
         } else if (kind == kKindSecretKey) {
             InsertMenuCommand(menu, kCmdDeleteObject, kCmdChangeId, U("Zmień &identyfikator klucza..."));
@@ -676,6 +672,9 @@ bool CLeftView::OnCommand(int id)
     case kCmdChangeId:
         OnChangeId();
         return true;
+    case kCmdChangeLabel:
+        OnChangeLabel();
+        return true;
     case kCmdCreateDataObject:
         OnCreateDataObject();
         return true;
@@ -809,6 +808,14 @@ void CLeftView::OnChangeId()
     RunObjectCommand([this](ObjectCommandUi &ui) {
         CardObjectInfo *object = AsCardObject(GetSelectedNode());
         ChangeObjectId(TokenHolding(object), object, ui);
+    });
+}
+
+void CLeftView::OnChangeLabel()
+{
+    RunObjectCommand([this](ObjectCommandUi &ui) {
+        CardObjectInfo *object = AsCardObject(GetSelectedNode());
+        ChangeObjectLabel(TokenHolding(object), object, ui);
     });
 }
 

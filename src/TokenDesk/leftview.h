@@ -66,6 +66,9 @@ public:
     // Commands 40014 (change identifier), 40007 (create a data object on the
     // token) and 40006 (export a key, certificate or data object).
     void OnChangeId();
+    // Command 40005: a new label for the selected object (and, when asked,
+    // its related objects).
+    void OnChangeLabel();
     void OnCreateDataObject();
     void OnSaveValue();
     // Key pair generation on the selected token.

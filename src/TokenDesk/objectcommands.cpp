@@ -241,6 +241,62 @@ int ChangeObjectId(Token *selected, CardObjectInfo *node, ObjectCommandUi &ui, i
     return 1;
 }
 
+// ---------------------------------------------------------------- label
+
+int ChangeObjectLabel(Token *selected, CardObjectInfo *node, ObjectCommandUi &ui) {
+    if (selected == nullptr || node == nullptr || !(node->GetKind() & kKindCardObject)) return 0;
+    Token &token = *selected;
+    const CString caption = U("Zmień etykietę obiektu");
+    if ((token.tokenInfo.flags & CKF_LOGIN_REQUIRED) && !token.IsLoggedIn()) {
+        const CK_OBJECT_HANDLE handle = node->handle;
+        if (!ui.LoginToken(token)) return 0;
+        node = token.FindObject(handle);
+        if (node == nullptr) {
+            ui.Ask(U("Nie można odnaleźć wskazanego obiektu po zalogowaniu."), caption, MB_OK | MB_ICONERROR);
+            return 0;
+        }
+    }
+    tokendesk::P11Device *device = token.GetDevice();
+    if (device == nullptr) return 0;
+    const std::vector<CardObjectInfo *> related = RelatedObjects(node);
+    CString label = node->GetLabel();
+    int option = related.empty() ? -1 : 0;
+    if (ui.RunLabelDialog(label, option >= 0 ? U("Zmień także etykietę powiązanych obiektów") : CString(), option) !=
+        IDOK)
+        return 0;
+    std::string bytes;
+    try {
+        bytes = ToUtf8String(label);
+    } catch (const std::exception &e) {
+        ui.Ask(U(e.what()), caption, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    const int slot = token.GetSlotIndex();
+    auto write = [&](CardObjectInfo &object) {
+        return device->SetAttribute(slot, object.handle, CKA_LABEL, bytes.data(), bytes.size());
+    };
+    if (const std::int32_t rc = write(*node); rc != tokendesk::E_P11D_OK) {
+        ui.Ask(U("Błąd przy zmianie etykiety: ") + device->GetErrorText(rc), caption, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    node->Refresh();
+    if (option == 1) {
+        for (CardObjectInfo *object : related) {
+            const std::int32_t r = write(*object);
+            if (r == tokendesk::E_P11D_OK) {
+                object->Refresh();
+                continue;
+            }
+            const int answer = ui.Ask(U("Błąd przy zmianie etykiety powiązanego obiektu ") + object->GetLabel() +
+                                          U(": ") + device->GetErrorText(r) + U("\n\nCzy kontynuować?"),
+                                      caption, MB_YESNO | MB_ICONERROR);
+            if (answer != IDYES) break;
+        }
+    }
+    ui.ObjectsChanged(token);
+    return 1;
+}
+
 // ---------------------------------------------------------------- data object
 
 int CreateDataObjectOnToken(Token *token, ObjectCommandUi &ui) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/dataobjectdialogs.h"
 #include "src/TokenDesk/exportformats.h"
 #include "src/TokenDesk/objectiddialogs.h"
@@ -49,6 +50,13 @@ public:
     // The token's objects changed: the tree is rebuilt below it.
     virtual void ObjectsChanged(Token &token) = 0;
     virtual bool AdvancedCommandsEnabled() = 0;
+    // The label dialog with `label` in and out; `option` -1 offers no box,
+    // else the box with `optionText` starts in that state and gives it back.
+    virtual int RunLabelDialog(CString &label, const CString &optionText, int &option)
+    {
+        (void)label, (void)optionText, (void)option;
+        return IDCANCEL;
+    }
 };
 
 // The source the change-identifier dialog preselects for an object whose
@@ -61,6 +69,10 @@ int WantedKeyIdSource(const KeyIdCandidates &candidates, const CString *currentH
 // `source` -1: ask in the dialog; with `ask` false a source that has a value
 // is taken without the dialog. 1 changed, 0 not.
 int ChangeObjectId(Token *token, CardObjectInfo *node, ObjectCommandUi &ui, int source = -1, bool ask = true);
+// Command 40005: a new label for `node` on `token` (either null: nothing
+// selected), on its related objects too when the box is ticked. 1 changed,
+// 0 not.
+int ChangeObjectLabel(Token *token, CardObjectInfo *node, ObjectCommandUi &ui);
 // Create a data object on `token` (null: none selected). 1 created, 0 not.
 int CreateDataObjectOnToken(Token *token, ObjectCommandUi &ui);
 // Export of `node` on `token` (either null: nothing selected). 1 written, 0 not.

@@ -3,6 +3,7 @@
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/objectdialogviews.h"
 #include "src/TokenDesk/pincommands.h"
+#include "src/TokenDesk/pinwidgets.h"
 #include "src/TokenDesk/shellwidgets.h"
 #include "src/TokenDesk/token.h"
 
@@ -33,6 +34,16 @@ int RunOnModel(QWidget *owner, Model &model) {
 
 int WidgetObjectCommandUi::RunChangeKeyId(ChangeKeyIdModel &model) {
     return RunOnModel<CChangeKeyIdDialog>(owner_, model);
+}
+
+int WidgetObjectCommandUi::RunLabelDialog(CString &label, const CString &optionText, int &option) {
+    CLabelDlg dialog(owner_);
+    dialog.edit()->setText(label);
+    if (option >= 0) dialog.SetOption(optionText, option);
+    if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+    label = dialog.value;
+    if (option >= 0) option = dialog.option()->isChecked() ? 1 : 0;
+    return IDOK;
 }
 
 int WidgetObjectCommandUi::RunCreateDataObject(CreateDataObjectModel &model) {

@@ -21,6 +21,7 @@ public:
     int RunExportDialog(ExportRequest &request) override;
     void ObjectsChanged(Token &token) override;
     bool AdvancedCommandsEnabled() override { return advanced; }
+    int RunLabelDialog(CString &label, const CString &optionText, int &option) override;
 
     bool advanced = false;
     // The login dialog's options.

@@ -3,6 +3,7 @@
 #include "src/TokenDesk/nodeui.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/p11result.h"
+#include "src/TokenDesk/pincheck.h"
 #include "src/TokenDesk/pindialogs.h"
 #include "src/TokenDesk/seededrandom.h"
 #include "src/TokenDesk/shellwidgets.h"
@@ -38,6 +39,32 @@ int AdminPinIndex(const tokendesk::PinList &list)
 QString ErrorText(Token *token, std::int32_t result)
 {
     return token->GetDevice() ? token->GetDevice()->GetErrorText(result) : U("Nierozpoznany błąd");
+}
+
+// The question of the card's situation asked before the initialisation
+// dialog; empty when there is none to ask. `authorisingStatus` is the
+// status of the PIN that authorises it.
+QString ReinitialisationQuestion(const Token &token, const tokendesk::PinList *list, bool byAdmin, bool staysInactive,
+                                 int authorisingStatus)
+{
+    const char *question = "\n\nCzy chcesz kontynuować?";
+    if (token.IsInitialized()) {
+        // Without the card line's PIN list (the two built-in entries) the
+        // whole token is cleared; so is a card that stays inactive.
+        if (list == nullptr || list->builtIn || staysInactive)
+            return U("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów z karty.") + U(question);
+        QString text = U("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów użytkownika.\n");
+        if (token.HasQualifiedObject())
+            text += U("Żadne obiekty systemowe (w tym klucz oraz certyfikat kwalifikowany) nie zostaną skasowane.\n");
+        text += byAdmin ? U("\nDo wykonania tej operacji niezbędna jest znajomość PIN-u administratora.")
+                        : U("\nDo wykonania tej operacji niezbędna jest znajomość PIN-u użytkownika.");
+        return text + U(question);
+    }
+    if (byAdmin && !staysInactive && (authorisingStatus >= 0 || authorisingStatus == -3))
+        return U("Do wykonania tej operacji niezbędna jest znajomość PIN-u administratora, który na wybranym tokenie "
+                 "jest już zainicjowany.") +
+               U(question);
+    return QString();
 }
 
 }  // namespace
@@ -132,32 +159,32 @@ bool InitializeToken(QWidget *owner, Token *token, const PinCommandOptions &opti
                                     "zainicjować?\n\nPrawdopodobnie próba zainicjowania zwróci błąd."),
                            QString(), question) != IDOK)
             return false;
-    } else if (token->IsInitialized()) {
-        if (!options.advancedCommands) {
-            ShowMessageBox(owner, U("Powtórne inicjowanie tokenu (karty) jest operacją potencjalnie niebezpieczną, "
-                                    "dlatego jest wyłaczone.\n\nJeśli rzeczywiście chcesz zainicjować wybrany token, "
-                                    "musisz włączyć opcję umożliwiającą wykonywanie zaawansowanych (potencjalnie "
-                                    "niebezpiecznych) poleceń, w menu \"Ustawienia\"."),
-                           QString(), MB_OK | MB_ICONWARNING);
-            return false;
-        }
-        if (ShowMessageBox(owner, U("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów z "
-                                    "karty.\n\nCzy chcesz kontynuować?"),
-                           QString(), question) != IDOK)
-            return false;
+    } else if (token->IsInitialized() && !options.advancedCommands) {
+        ShowMessageBox(owner, U("Powtórne inicjowanie tokenu (karty) jest operacją potencjalnie niebezpieczną, "
+                                "dlatego jest wyłaczone.\n\nJeśli rzeczywiście chcesz zainicjować wybrany token, "
+                                "musisz włączyć opcję umożliwiającą wykonywanie zaawansowanych (potencjalnie "
+                                "niebezpiecznych) poleceń, w menu \"Ustawienia\"."),
+                       QString(), MB_OK | MB_ICONWARNING);
+        return false;
     }
     const tokendesk::PinList *list = TokenPinList(token);
+    const int admin = list ? list->FindAdminPin() : -1;
+    const int user = list ? list->FindUserPin() : -1;
+    const int authorising = admin >= 0 ? admin : user;
+    // A card of the card line that is activated later: its administrator
+    // PIN is set anew at the activation, nobody types this one.
+    const bool staysInactive = token->HasVendorInfo() && token->SupportsActivation();
+
     CInitTokenView dialog(owner);
     CInitTokenDialog &m = dialog.model;
     m.m_label = LabelWithoutPinSuffix(token->DecodedLabel().trimmed());
     m.m_slot = token->slot;
     m.m_grayOutUnavailable = options.grayOutUnavailable;
-    const int admin = list ? list->FindAdminPin() : -1;
-    const int user = list ? list->FindUserPin() : -1;
-    int authorising = admin >= 0 ? admin : user;
     auto refreshStatus = [&] {
+        if (staysInactive)
+            return;
         int status = -1;
-        m.m_adminPinStatusCode = static_cast<int>(ReadPinStatus(token, authorising, status));
+        m.m_adminPinStatusCode = authorising >= 0 ? static_cast<int>(ReadPinStatus(token, authorising, status)) : 0;
         m.m_adminPinStatus = status;
         if (status == -1 && !token->IsInitialized()) {
             m.m_adminPinStatus = -2;
@@ -167,7 +194,6 @@ bool InitializeToken(QWidget *owner, Token *token, const PinCommandOptions &opti
     };
     if (authorising >= 0) {
         const CK_KALVEX_PIN_INFO &info = list->infos[static_cast<std::size_t>(authorising)];
-        m.m_adminPinCaption = admin >= 0 ? PinLabel(token, admin) + U(":") : U("PIN użytkownika");
         m.m_adminMinPinLength = info.minLen;
         m.m_adminMaxPinLength = info.maxLen;
     }
@@ -178,10 +204,55 @@ bool InitializeToken(QWidget *owner, Token *token, const PinCommandOptions &opti
         m.m_userMinPinLength = static_cast<int>(token->tokenInfo.ulMinPinLen);
         m.m_userMaxPinLength = std::min<int>(static_cast<int>(token->tokenInfo.ulMaxPinLen), 16);
     }
-    m.m_setUserPin = admin >= 0 ? 1 : -1;
-    if (!token->IsInitialized() || admin < 0)
-        m.m_message.clear();
     refreshStatus();
+
+    if (!token->IsUnrecognized()) {
+        const QString situation = ReinitialisationQuestion(*token, list, admin >= 0, staysInactive, m.m_adminPinStatus);
+        if (!situation.isEmpty() && ShowMessageBox(owner, situation, QString(), question) != IDOK)
+            return false;
+    }
+
+    if (staysInactive) {
+        std::uint8_t random[4] = {};
+        if (!FillRandomFromSeed(random, sizeof random, nullptr, 0)) {
+            ShowMessageBox(owner, U("Nie można wygenerować losowego PIN-u administratora."), U("Inicjowanie karty..."),
+                           MB_OK | MB_ICONERROR);
+            return false;
+        }
+        const std::uint32_t number = static_cast<std::uint32_t>(random[0]) | static_cast<std::uint32_t>(random[1]) << 8 |
+                                     static_cast<std::uint32_t>(random[2]) << 16 |
+                                     static_cast<std::uint32_t>(random[3]) << 24;
+        std::fill(std::begin(random), std::end(random), 0);
+        m.m_adminPin = QString::asprintf("%08u", number % 100000000U);
+        m.m_adminPinStatus = -4;
+        m.m_adminPinCaption = U("PIN &administratora");
+        m.m_setUserPin = -1;
+        m.m_message = U("Karta po zainicjowaniu pozostanie w stanie nieaktywnym.\nW tym stanie będzie można "
+                        "wygenerować klucze oraz nagrać certyfikaty.\n\nPo utworzeniu wszystkich wymaganych "
+                        "obiektów użytkownik będzie musiał nadać piny użytkownika i administratora oraz aktywować "
+                        "kartę.");
+    } else if (admin >= 0) {
+        m.m_adminPinCaption = PinLabel(token, admin) + U(":");
+        m.m_setUserPin = 1;
+        // The default text tells what a re-initialisation does.
+        if (!token->IsInitialized())
+            m.m_message.clear();
+    } else {
+        // Only a user PIN: it authorises, and no user PIN is set afterwards.
+        m.m_setUserPin = -1;
+        m.m_adminPinCaption = m.m_adminPinStatusCode == static_cast<int>(CKR_PIN_EXPIRED) ? U("PIN transportowy")
+                              : m.m_adminPinStatus == -2                                  ? U("Nowy PIN transportowy")
+                                                                                          : U("PIN użytkownika");
+        if (token->IsInitialized())
+            m.m_message = U("Karta jest już zainicjowana, należy podać poprawny PIN użytkownika. Wszystkie obiekty "
+                            "na karcie zostaną skasowane.");
+        else if (authorising >= 0 && m.m_adminPinStatus != -2)
+            m.m_message = U("Karta nie jest jeszcze zainicjowana, ale aby ją zainicjować należy podać poprawny PIN "
+                            "użytkownika.\n\nUWAGA:\nJeśli PIN użytkownika zostanie zablokowany, karta będzie "
+                            "bezużyteczna.");
+        else
+            m.m_message.clear();
+    }
     for (;;) {
         if (dialog.exec() != IDOK)
             return false;
@@ -207,6 +278,8 @@ bool InitializeToken(QWidget *owner, Token *token, const PinCommandOptions &opti
             token->readError = U("Błąd otwarcia sesji: %1").arg(device->GetErrorText(1));
         device->ReadPinList(token->GetSlotIndex());
         token->ReadObjects();
+        // The new label and state in the token's rows and tree item.
+        token->BuildProperties();
     }
     if (m.m_setUserPin == 1) {
         const tokendesk::PinList *fresh = TokenPinList(token);

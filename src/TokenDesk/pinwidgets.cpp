@@ -263,6 +263,22 @@ void CInputDlg::done(int result)
     QDialog::done(result);
 }
 
+CLabelDlg::CLabelDlg(QWidget *owner)
+    : CInputDlg(owner, U("Podaj nową etykietę obiektu na karcie:"), U("Zmień etykietę obiektu"), 0),
+      m_option(new QCheckBox(this))
+{
+    m_option->setObjectName(QStringLiteral("option"));
+    m_option->hide();
+    static_cast<QVBoxLayout *>(layout())->insertWidget(2, m_option);
+}
+
+void CLabelDlg::SetOption(const QString &text, int state)
+{
+    m_option->setText(text);
+    m_option->setChecked(state == 1);
+    m_option->show();
+}
+
 int ShowInputDialog(QWidget *owner, QString &value, const QString &prompt, const QString &caption, int flags)
 {
     CInputDlg dialog(owner, prompt, caption, flags);

@@ -4,6 +4,7 @@
 // menu, the CAPS LOCK warning, the header band, message boxes for the
 // models, and the small input, password and message dialogs.
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,10 +88,17 @@ protected:
     QLabel *m_prompt;
 };
 
-// The label dialog of the card tree: an input dialog for a label.
+// The label dialog of the card tree: the input dialog with its prompt and
+// caption, and a box below the edit shown when it is given a text.
 class CLabelDlg : public CInputDlg {
 public:
-    CLabelDlg(QWidget *owner, const QString &prompt, const QString &caption) : CInputDlg(owner, prompt, caption, 0) {}
+    explicit CLabelDlg(QWidget *owner);
+    // Shows the box with `text` in `state` (0, 1).
+    void SetOption(const QString &text, int state);
+    QCheckBox *option() const { return m_option; }
+
+private:
+    QCheckBox *m_option;
 };
 
 // IDOK (value replaced) or IDCANCEL (value kept).

@@ -115,6 +115,12 @@ bool Token::IsInactive() const {
     return value != nullptr && std::any_of(value->value.begin(), value->value.end(), [](std::uint8_t b) { return b; });
 }
 
+bool Token::SupportsActivation() const {
+    if (!HasVendorInfo()) return false;
+    const TokenDataValue *value = GetTokenData(CKA_KALVEX_ACTIVATE_FOLLOWS_INITIALIZE);
+    return value != nullptr && std::any_of(value->value.begin(), value->value.end(), [](std::uint8_t b) { return b; });
+}
+
 CString Token::DecodedLabel() const { return Utf8BytesToCString(tokenInfo.label, sizeof tokenInfo.label); }
 
 int Token::ReadFromCard() {

@@ -111,6 +111,11 @@ public:
     bool IsInitialized() const { return initialized != 0; }
     bool IsLoggedIn(std::int64_t type = -1) const { return userType != -1 && (type == -1 || type == userType); }
     bool IsInactive() const;
+    // The card line's token data was read (at least one item answered).
+    bool HasVendorInfo() const { return activationInfo == 1; }
+    // The card stays inactive after an initialisation and is activated
+    // later (CKA_KALVEX_ACTIVATE_FOLLOWS_INITIALIZE set).
+    bool SupportsActivation() const;
 
     // ---- login, PINs, activation
     int RefreshLoginState();

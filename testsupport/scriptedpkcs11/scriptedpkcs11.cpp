@@ -20,6 +20,8 @@
 //   pinlist extra=<n>                     ... and claims n handles more than it wrote
 //   tokendata slot=<id> type=<n> value=<byte>
 // C_CreateObject is logged (types, label, id, user) and answered CKR_OK.
+// C_InitToken is logged (PIN, label without its padding); with the slot's
+// so_pin it gives the token its label (any PIN when so_pin is empty).
 // The card line's PIN exports (all but the plain build) serve the "pin"
 // lines of the session's slot; a slot without any answers its PIN list
 // with CKR_FUNCTION_NOT_SUPPORTED.
@@ -606,6 +608,21 @@ CK_RV initPin(CK_SESSION_HANDLE handle, CK_UTF8CHAR_PTR pin, CK_ULONG length) {
     return CKR_OK;
 }
 
+CK_RV initToken(CK_SLOT_ID id, CK_UTF8CHAR_PTR pin, CK_ULONG length, CK_UTF8CHAR_PTR label) {
+    std::string name = label ? std::string(reinterpret_cast<const char *>(label), 32) : std::string();
+    name.erase(name.find_last_not_of(' ') + 1);
+    record("C_InitToken slot=" + std::to_string(id) + " pin=" + text(pin, length) + " label=" + name);
+    SCRIPTED_ENTRY("C_InitToken");
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    Slot *slot = findSlot(id);
+    if (!slot) return CKR_SLOT_ID_INVALID;
+    if (!pin) return CKR_ARGUMENTS_BAD;
+    if (!slot->soPin.empty() && text(pin, length) != slot->soPin) return CKR_PIN_INCORRECT;
+    slot->label = name;
+    slot->flags |= CKF_TOKEN_INITIALIZED;
+    return CKR_OK;
+}
+
 bool matches(const Object &object, const std::vector<std::pair<CK_ATTRIBUTE_TYPE, Bytes>> &wanted) {
     for (const auto &[type, value] : wanted) {
         const auto found = object.attributes.find(type);
@@ -746,6 +763,7 @@ __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST_
     functionList.C_Logout = logout;
     functionList.C_SetPIN = setPin;
     functionList.C_InitPIN = initPin;
+    functionList.C_InitToken = initToken;
     functionList.C_CreateObject = createObject;
     functionList.C_FindObjectsInit = findObjectsInit;
     functionList.C_FindObjects = findObjects;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -33,6 +34,7 @@
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/menuex.h"
 #include "src/TokenDesk/objectdialogviews.h"
+#include "src/TokenDesk/pinwidgets.h"
 #include "src/TokenDesk/pkcs11attributesdlg.h"
 #include "src/TokenDesk/propertiesview.h"
 #include "src/TokenDesk/slot.h"
@@ -164,13 +166,6 @@ TEST_F(SoftHsmWindows, BusyFlagKeepsTheTimerAndCommandsOut)
     EXPECT_EQ(title, T("Atrybuty certyfikatu Podpis"));
     EXPECT_GT(rows, 5);
     EXPECT_FALSE(tree.IsBusy());
-
-    // A command that is not there yet says so and succeeds at nothing.
-    QString text;
-    AcceptBoxWhenShown(text);
-    tree.OnCommand(kCmdChangeLabel);
-    EXPECT_EQ(text, T("Ta operacja nie jest jeszcze dostępna."));
-    EXPECT_EQ(FindItem(tree, T("Podpis")), certificate);
 }
 
 TEST_F(SoftHsmWindows, ModuleListTriesTheNextPathAfterOneThatDoesNotLoad)
@@ -519,6 +514,52 @@ TEST_F(SoftHsmWindows, ObjectCommandsRunFromTheContextMenus)
     save(data, saved);
     std::ifstream back(saved, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "dane obiektu");
+
+    // Its label changed through the data object's menu: the dialog shows
+    // the current label and no box (a data object has no related objects);
+    // the token holds the new label in UTF-8 and the tree shows it.
+    WhenModalShown([&](QWidget *w) {
+        auto *dialog = dynamic_cast<CLabelDlg *>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        EXPECT_EQ(dialog->windowTitle(), T("Zmień etykietę obiektu"));
+        EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("1001"))->text(), T("Podaj nową etykietę obiektu na karcie:"));
+        EXPECT_EQ(dialog->edit()->text(), T("Notatka"));
+        EXPECT_FALSE(dialog->option()->isVisibleTo(dialog));
+        dialog->edit()->setText(T("Notatka źródłowa"));
+        button(w, kCtlOk)->click();
+    });
+    choose(data, kCmdChangeLabel);
+    const auto relabelled = pkcs11tool({"--list-objects", "--type", "data"});
+    EXPECT_NE(relabelled.out.find("label:          'Notatka źródłowa'"), std::string::npos) << relabelled.out;
+    EXPECT_EQ(FindItem(tree, T("Notatka")), nullptr);
+    data = FindItem(tree, T("Notatka źródłowa"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(tree.currentItem(), data->parent());
+    // Cancel writes nothing.
+    WhenModalShown([&](QWidget *w) {
+        auto *dialog = dynamic_cast<CLabelDlg *>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        dialog->edit()->setText(T("inna"));
+        button(w, kCtlCancel)->click();
+    });
+    choose(data, kCmdChangeLabel);
+    EXPECT_NE(pkcs11tool({"--list-objects", "--type", "data"}).out.find("'Notatka źródłowa'"), std::string::npos);
+
+    // No command without a description is offered: neither the contents
+    // view of a data object or a certificate, nor the request of a key file.
+    for (QTreeWidgetItem *item : {data, FindItem(tree, T("Podpis"))}) {
+        tree.setCurrentItem(item);
+        offered.clear();
+        SetMenuRunner([&offered](QMenu *menu, const QPoint &) {
+            for (QAction *action : menu->actions())
+                offered.push_back(action->data().toInt());
+            return static_cast<QAction *>(nullptr);
+        });
+        tree.ShowContextMenu(item, nullptr);
+        SetMenuRunner(nullptr);
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), 40037), offered.end());
+        EXPECT_EQ(std::find(offered.begin(), offered.end(), 40056), offered.end());
+    }
 
     // The hidden test command shows the create-object dialog, empty.
     bool shown = false;

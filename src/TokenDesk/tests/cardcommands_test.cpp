@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -26,10 +27,12 @@
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/certstores.h"
 #include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/desksettings.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/leftview.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/pindialogs.h"
+#include "src/TokenDesk/pinwidgets.h"
 #include "src/TokenDesk/token.h"
 #include "src/TokenDesk/tokendeskapp.h"
 #include "src/TokenDesk/tokendeskdoc.h"
@@ -65,8 +68,8 @@ std::string KindName(int kind)
 }
 
 struct Program {
-    Program()
-        : module{T(orvalis::test::kSoftHsmModule), QString(), 0}, app(module, {}), services(app.GetSettings()),
+    explicit Program(TokendeskSettings settings = {})
+        : module{T(orvalis::test::kSoftHsmModule), QString(), 0}, app(module, settings), services(app.GetSettings()),
           doc(module), frame(app, doc)
     {
         frame.resize(900, 600);
@@ -158,6 +161,12 @@ public:
             ok->click();
             return true;
         });
+        return *this;
+    }
+    // Any other dialog, answered by `answer` (false: closed as a failure).
+    Script &Dialog(std::function<bool(QWidget *)> answer)
+    {
+        m_steps.push_back(std::move(answer));
         return *this;
     }
     // Cancel on the login dialog.
@@ -609,6 +618,107 @@ TEST_F(CardCommands, LogonRegistrationMarksTheDefaultContainerAndAsksWithoutTheL
     EXPECT_FALSE(inStore(ec));
     EXPECT_TRUE(inStore(material().der("rsa")));
     EXPECT_EQ(program.objectsInTree().count("Data: KALVEX CSP 1.1 data"), 1u);
+}
+
+// Command 40005 on a key: the box for the related objects is offered; ticked,
+// the key's public key and certificate get the label too, unticked only the
+// object itself. pkcs11-tool reads the labels back in UTF-8.
+TEST_F(CardCommands, ChangeLabelRenamesTheRelatedObjectsOnlyWhenTicked)
+{
+    Program program;
+    login(program);
+    program.select("Private Key: rsa");
+    auto relabel = [](const char *label, bool related) {
+        return [label, related](QWidget *modal) {
+            auto *dialog = dynamic_cast<CLabelDlg *>(modal);
+            if (!dialog) {
+                ADD_FAILURE() << "expected the label dialog, got " << modal->metaObject()->className();
+                return false;
+            }
+            EXPECT_TRUE(dialog->option()->isVisibleTo(dialog));
+            EXPECT_EQ(dialog->option()->text(), T("Zmień także etykietę powiązanych obiektów"));
+            EXPECT_FALSE(dialog->option()->isChecked());
+            dialog->option()->setChecked(related);
+            dialog->edit()->setText(T(label));
+            dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return true;
+        };
+    };
+    std::string seen;
+    Script ticked;
+    ticked
+        .Dialog([&](QWidget *modal) {
+            if (auto *dialog = dynamic_cast<CLabelDlg *>(modal))
+                seen = dialog->edit()->text().toStdString();
+            return relabel("Klucz żółwia", true)(modal);
+        })
+        .Run(program.tree(), kCmdChangeLabel);
+    EXPECT_EQ(seen, "rsa");
+    const std::set<std::string> renamed = {"Certificate: Klucz żółwia", "Certificate: ec cert", "Private Key: Klucz żółwia",
+                                           "Private Key: ec",           "Public Key: Klucz żółwia", "Public Key: ec"};
+    EXPECT_EQ(objectsOnCard(), renamed);
+    EXPECT_EQ(program.objectsInTree(), renamed);
+
+    program.select("Certificate: ec cert");
+    Script alone;
+    alone.Dialog(relabel("Certyfikat EC", false)).Run(program.tree(), kCmdChangeLabel);
+    const std::set<std::string> one = {"Certificate: Klucz żółwia", "Certificate: Certyfikat EC", "Private Key: Klucz żółwia",
+                                       "Private Key: ec",           "Public Key: Klucz żółwia",   "Public Key: ec"};
+    EXPECT_EQ(objectsOnCard(), one);
+    EXPECT_EQ(program.objectsInTree(), one);
+}
+
+// Command 40002 over softhsm2 (the two built-in PIN entries) with advanced
+// commands on: the whole-token question, the dialog with the SO PIN, a new
+// label and a user PIN, the label change confirmed; pkcs11-tool then finds
+// the token empty under its new label and logs in with the new user PIN.
+TEST_F(CardCommands, TokenInitialisedAgainIsEmptyUnderItsNewLabel)
+{
+    TokendeskSettings settings;
+    settings.enableAdvancedCommands = true;
+    Program program(settings);
+    program.select(kToken);
+    QString message;
+    Script script;
+    script.Box(Button::Ok)
+        .Dialog([&](QWidget *modal) {
+            if (!dynamic_cast<CInitTokenView *>(modal)) {
+                ADD_FAILURE() << "expected the initialisation dialog, got " << modal->metaObject()->className();
+                return false;
+            }
+            message = modal->findChild<QLabel *>(QStringLiteral("1104"))->text();
+            EXPECT_TRUE(modal->findChild<QWidget *>(QStringLiteral("1002"))->isVisibleTo(modal));
+            EXPECT_EQ(modal->findChild<QLineEdit *>(QStringLiteral("1048"))->text(), T("Biurko"));
+            modal->findChild<QLineEdit *>(QStringLiteral("1002"))->setText(T("5678"));
+            modal->findChild<QLineEdit *>(QStringLiteral("1048"))->setText(T("Biurko Łąka"));
+            modal->findChild<QLineEdit *>(QStringLiteral("1004"))->setText(T("97531"));
+            modal->findChild<QLineEdit *>(QStringLiteral("1005"))->setText(T("97531"));
+            modal->findChild<QPushButton *>(QStringLiteral("1"))->click();
+            return true;
+        })
+        .Box(Button::Ok)
+        .Box(Button::Ok)
+        .Run(program.tree(), kCmdInitToken);
+    ASSERT_EQ(script.texts.size(), 3u);
+    EXPECT_EQ(script.texts[0], T("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów z karty.\n\n"
+                                 "Czy chcesz kontynuować?"));
+    EXPECT_EQ(message, T("Powtórne zainicjowanie tokenu spowoduje usunięcie wszystkich obiektów użytkownika oraz "
+                         "ustawienie obiektów systemowych na początkowe wartości; Dodatkowo PIN użytkownika zostanie "
+                         "zablokowany."));
+    EXPECT_TRUE(script.texts[1].startsWith(T("Nowa etykieta tokenu 'Biurko Łąka' jest różna od poprzedniej 'Biurko'.")))
+        << script.texts[1].toStdString();
+    EXPECT_EQ(script.texts[2], T("Token Biurko Łąka został poprawnie zainicjowany"));
+
+    const std::string listed = runChecked({"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "-L"});
+    EXPECT_NE(listed.find("Biurko Łąka"), std::string::npos) << listed;
+    const std::string objects = runChecked({"pkcs11-tool", "--module", orvalis::test::kSoftHsmModule, "--token-label",
+                                            "Biurko Łąka", "--login", "--pin", "97531", "-O"});
+    EXPECT_EQ(objects.find("Object"), std::string::npos) << objects;
+    EXPECT_EQ(objects.find("label:"), std::string::npos) << objects;
+    // The tree shows the token under its new label with no objects.
+    const auto found = program.tree().findItems(T("Biurko Łąka"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front()->childCount(), 0);
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 // Rows of certificates, signatures and certificate extensions: the test
-// certificates against their kept dumps, and the cases of each rule.
+// certificates against their kept dumps, certificates made by openssl
+// against what openssl x509 and pkey show of them, and the cases of each
+// rule.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "describe_support.h"
+#include "openssl_view.h"
 #include "libx509/algid.h"
 #include "libx509/certificate.h"
 #include "src/TokenDesk/certificaterows.h"
@@ -30,6 +38,142 @@ TEST_P(CertificateDump, RowsMatchTheKeptDump) {
 INSTANTIATE_TEST_SUITE_P(TestCertificates, CertificateDump,
                          ::testing::Values("full_rsa", "ca", "ec_p256", "ec_explicit", "ec_sect163k1", "rsa_pss",
                                            "rsa_pss_salt20", "dsa", "v1"));
+
+// The number of a row: decimal up to eight bytes, else hex pairs; as hex
+// digits without leading zeros.
+std::string RowNumberHex(const std::string &value) {
+    if (value.find(' ') != std::string::npos || value.size() > 20) {
+        std::string hex = opensslview::HexDigits(value);
+        hex.erase(0, std::min(hex.find_first_not_of('0'), hex.size() - 1));
+        return hex;
+    }
+    char out[32];
+    std::snprintf(out, sizeof out, "%llX", std::stoull(value));
+    return out;
+}
+
+std::string WithoutLeadingZeros(std::string hex) {
+    hex.erase(0, std::min(hex.find_first_not_of('0'), hex.size() - 1));
+    return hex;
+}
+
+const ObjectProperties *Child(const ObjectProperties *row, const std::string &prefix) {
+    for (int i = 0; row && i < row->GetChildCount(); ++i)
+        if (row->GetChild(i)->GetCaption().toStdString().rfind(prefix, 0) == 0) return row->GetChild(i);
+    return nullptr;
+}
+
+class CertificateAgainstOpenssl : public ::testing::TestWithParam<int> {};
+
+TEST_P(CertificateAgainstOpenssl, SerialDatesKeySubjectAndExtensions) {
+    const opensslview::MadeCertificate &made = opensslview::Certificates().at(static_cast<std::size_t>(GetParam()));
+    SCOPED_TRACE(made.name);
+    const opensslview::View openssl = opensslview::Read(made.der);
+    SignedCertificate certificate;
+    Decode(certificate, opensslview::ReadBytes(made.der));
+    ObjectProperties root;
+    DescribeCertificate(root, certificate);
+
+    EXPECT_EQ(RowNumberHex(ValueOf(Find(root, "Numer seryjny"))), WithoutLeadingZeros(openssl.serialHex));
+    EXPECT_EQ(ValueOf(Find(root, "Ważny od")), openssl.notBefore);
+    EXPECT_EQ(ValueOf(Find(root, "Ważny do")), openssl.notAfter);
+
+    const ObjectProperties *key = Find(root, "Klucz publiczny");
+    const std::string kind = openssl.keyType == "RSA" ? "RSA" : "EC-DSA";
+    EXPECT_EQ(ValueOf(key), kind + ", " + opensslview::Bits(openssl.keyBits));
+    if (openssl.keyType == "RSA") {
+        EXPECT_EQ(opensslview::HexDigits(ValueOf(Child(key, "Moduł"))), openssl.modulusHex);
+        EXPECT_EQ(ValueOf(Child(key, "Wykładnik publiczny")), openssl.exponent);
+    } else {
+        EXPECT_EQ(opensslview::HexDigits(ValueOf(Child(key, "Klucz"))), openssl.pointHex);
+        EXPECT_NE(ValueOf(Child(key, "Parametry klucza")).find("secp256r1"), std::string::npos);
+        EXPECT_EQ(openssl.curve, "prime256v1");
+    }
+
+    // The subject, most specific part first, in the names openssl reads
+    // from the UTF8Strings.
+    const std::map<std::string, std::string> captions = {
+        {"C", "Kraj"}, {"O", "Organizacja"}, {"OU", "Jednostka organizacyjna"}, {"CN", "Nazwa powszechna"}};
+    const ObjectProperties *subject = Find(root, "Wystawiony dla");
+    ASSERT_NE(subject, nullptr);
+    ASSERT_EQ(subject->GetChildCount(), static_cast<int>(openssl.subject.size()));
+    for (std::size_t i = 0; i < openssl.subject.size(); ++i) {
+        const ObjectProperties *row = subject->GetChild(static_cast<int>(openssl.subject.size() - 1 - i));
+        EXPECT_EQ(row->GetCaption().toStdString(), captions.at(openssl.subject[i].first));
+        EXPECT_EQ(row->GetValue().toStdString(), openssl.subject[i].second);
+    }
+
+    // Every extension openssl lists, critical as it says, with its value.
+    const std::map<std::string, std::string> names = {{"Subject Key Identifier", "SubjectKeyIdentifier"},
+                                                      {"Authority Key Identifier", "AuthorityKeyIdentifier"},
+                                                      {"Key Usage", "KeyUsage"},
+                                                      {"Extended Key Usage", "ExtendedKeyUsage"},
+                                                      {"Basic Constraints", "BasicConstraints"},
+                                                      {"Subject Alternative Name", "SubjectAltName"}};
+    const std::map<std::string, std::string> usages = {{"Digital Signature", "do podpisów"},
+                                                       {"Non Repudiation", "niezaprzeczalność"},
+                                                       {"Certificate Sign", "do podpisywania certyfikatów"},
+                                                       {"CRL Sign", "do podpisywania CRL-i"}};
+    const std::map<std::string, std::string> purposes = {{"TLS Web Client Authentication", "1.3.6.1.5.5.7.3.2"},
+                                                         {"E-mail Protection", "1.3.6.1.5.5.7.3.4"}};
+    const ObjectProperties *extensions = Find(root, "Rozszerzenia certyfikatu");
+    ASSERT_NE(extensions, nullptr);
+    EXPECT_EQ(extensions->GetChildCount(), static_cast<int>(openssl.extensions.size()));
+    for (const auto &[name, extension] : openssl.extensions) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(names.count(name));
+        const ObjectProperties *row = Child(extensions, names.at(name) + " (");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetCaption().endsWith(T(" - krytyczne")), extension.critical);
+        ASSERT_FALSE(extension.lines.empty());
+        const std::string &line = extension.lines.front();
+        const std::string value = row->GetValue().toStdString();
+        if (name == "Subject Key Identifier" || name == "Authority Key Identifier") {
+            const std::string keyId = line.rfind("keyid:", 0) == 0 ? line.substr(6) : line;
+            EXPECT_EQ(opensslview::HexDigits(value), opensslview::HexDigits(keyId));
+        } else if (name == "Key Usage") {
+            std::string expected;
+            std::istringstream parts(line);
+            for (std::string part; std::getline(parts, part, ',');)
+                expected += (expected.empty() ? "" : ", ") + usages.at(opensslview::Trimmed(part));
+            EXPECT_EQ(value, expected);
+        } else if (name == "Extended Key Usage") {
+            std::vector<std::string> expected, shown;
+            std::istringstream parts(line);
+            for (std::string part; std::getline(parts, part, ',');)
+                expected.push_back(purposes.at(opensslview::Trimmed(part)));
+            for (int i = 0; i < row->GetChildCount(); ++i) shown.push_back(row->GetChild(i)->GetCaption().toStdString());
+            EXPECT_EQ(shown, expected);
+        } else if (name == "Basic Constraints") {
+            if (line == "CA:FALSE") {
+                EXPECT_EQ(value, "Certyfikat użytkownika końcowego");
+            } else {
+                const auto pathLength = line.find("pathlen:");
+                EXPECT_EQ(value, pathLength == std::string::npos
+                                     ? std::string("Certyfikat urzędu")
+                                     : "Certyfikat urzędu, maksymalna długość ścieżki certyfikacji: " +
+                                           line.substr(pathLength + 8));
+            }
+        } else if (name == "Subject Alternative Name") {
+            ASSERT_EQ(line.rfind("email:", 0), 0u) << line;
+            EXPECT_EQ(ValueOf(Child(row, "Adres poczty elektronicznej")), line.substr(6));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MadeByOpenssl, CertificateAgainstOpenssl, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return opensslview::Certificates().at(static_cast<std::size_t>(info.param)).name;
+                         });
+
+// The names of the certificate with Polish letters are UTF8Strings, as
+// openssl asn1parse reads them.
+TEST(CertificateAgainstOpensslNames, PolishNamesAreUtf8Strings) {
+    const std::string parsed = orvalis::test::runChecked(
+        {"openssl", "asn1parse", "-inform", "DER", "-in", opensslview::Certificates().at(0).der.string()});
+    EXPECT_NE(parsed.find("UTF8STRING        :Łukasz Żółć-Gęślą"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("UTF8STRING        :Dział Łączności"), std::string::npos) << parsed;
+}
 
 TEST(CertificateRows, VersionSerialAndNoExtensionsRow) {
     SignedCertificate certificate;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "src/TokenDesk/tests/openssl_view.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -214,6 +217,50 @@ TEST(KeyTexts, CertificateDumps)
         CertificateTextW(certificate, extras, wide);
         EXPECT_EQ(wide.toStdString(), text);
         ExpectDump(std::string(file) + ".txt", text + "\n");
+    }
+}
+
+// The texts of certificates made by openssl against what openssl x509 and
+// pkey show: names, serial, key type, size and value, curve.
+TEST(KeyTexts, CertificatesAgainstOpenssl)
+{
+    for (const opensslview::MadeCertificate &made : opensslview::Certificates()) {
+        SCOPED_TRACE(made.name);
+        const opensslview::View openssl = opensslview::Read(made.der);
+        const std::vector<std::uint8_t> der = opensslview::ReadBytes(made.der);
+        SignedCertificate certificate;
+        ASSERT_GT(certificate.readFrom(der.data(), static_cast<int>(der.size()), 0), 0);
+        KeyTextExtras extras;
+        std::string text;
+        CertificateText(certificate, extras, text);
+
+        // Self-signed: the issuer is the subject, most specific part first.
+        std::string name;
+        for (auto part = openssl.subject.rbegin(); part != openssl.subject.rend(); ++part)
+            name += (name.empty() ? "     " : "\n     ") + part->first + "=" + part->second;
+        EXPECT_NE(text.find("  wystawiony przez:\n" + name + ",\n  wystawiony dla:\n" + name + "\n"), std::string::npos)
+            << text;
+
+        // The serial in decimal up to eight bytes, else in hex.
+        std::string serial = openssl.serialHex;
+        serial.erase(0, std::min(serial.find_first_not_of('0'), serial.size() - 1));
+        const std::string shown = serial.size() <= 16 ? std::to_string(std::stoull(serial, nullptr, 16))
+                                                       : serial + " (HEX)";
+        EXPECT_NE(text.find("  o numerze seryjnym: " + shown + "\n"), std::string::npos) << text;
+
+        const std::string bits = "    długość: " + opensslview::Bits(openssl.keyBits) + "\n";
+        if (openssl.keyType == "RSA") {
+            EXPECT_NE(text.find("    typ klucza: RSA\n" + bits + "    moduł: " + openssl.modulusHex +
+                                " (HEX)\n    wykładnik publiczny: " + openssl.exponent),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_EQ(openssl.curve, "prime256v1");
+            EXPECT_NE(text.find("    typ klucza: EC\n" + bits + "    wartość: " + openssl.pointHex +
+                                " (HEX)\n    parametry: Krzywa standardowa: secp256r1 (inne nazwy: prime256v1)"),
+                      std::string::npos)
+                << text;
+        }
     }
 }
 

@@ -570,7 +570,10 @@ TEST_F(PinCommandsOnCard, TokenInitialisedAgainReadBackByPkcs11Tool)
     options.advancedCommands = true;
     {
         ModalScript script({
-            Box(U("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów z karty.\n\nCzy chcesz "
+            // The card line's PIN list: its user objects go, with the
+            // administrator PIN.
+            Box(U("Powtórne zainicjowanie tokenu spowoduje skasowanie wszystkich obiektów użytkownika.\n\nDo "
+                  "wykonania tej operacji niezbędna jest znajomość PIN-u administratora.\n\nCzy chcesz "
                   "kontynuować?")),
             Fill({{1002, U("00000000")}, {1048, U("Nowa etykieta")}, {1004, U("2468")}, {1005, U("2468")}}),
             Box(U("Nowa etykieta tokenu 'Nowa etykieta' jest różna od poprzedniej 'Karta'.\nZmiana etykiety może "
