@@ -351,9 +351,15 @@ def names_in(text, names):
     return found
 
 
-def documented(layers, source, read=lambda path: open(path, encoding='utf-8').read()):
+def read_text(path):
+    with open(path, encoding='utf-8') as f:
+        return f.read()
+
+
+def documented(layers, source, read=None):
     """library -> (its README, the libraries its README lets it use, the
     libraries of that README)."""
+    read = read or read_text
     names = set(layers)
     by_readme = collections.defaultdict(set)
     for name, (_, folder) in layers.items():
@@ -416,7 +422,7 @@ def merge(*graphs):
 
 
 def layer_failures(libraries, checked, uses, layers_text, allowed_text, architecture_text, source, deps_text,
-                   build, read=lambda path: open(path, encoding='utf-8').read()):
+                   build, read=None):
     """The rank, allowed-pair and documentation checks (see the module text)."""
     layers = {n: v for n, v in read_layers(layers_text).items() if n in checked}
     ranks = {n: r for n, (r, _) in layers.items()}
