@@ -224,7 +224,7 @@ def parse_deps(text, root):
             current = line.split(':', 1)[0]
             continue
         if current is not None:
-            deps[current].add(os.path.normpath(os.path.join(root, line.strip())))
+            deps[current].add(os.path.normpath(os.path.join(os.path.abspath(root), line.strip())))
     return deps
 
 
@@ -262,8 +262,8 @@ def header_uses(deps, layers, source, build, declaration):
         if match and match.group(1) in layers:
             objects[obj] = match.group(1)
     folders, stems = header_owner_map(layers, objects)
-    build = os.path.normpath(build) + os.sep
-    source = os.path.normpath(source) + os.sep
+    build = os.path.abspath(build) + os.sep
+    source = os.path.abspath(source) + os.sep
     uses = collections.defaultdict(lambda: collections.defaultdict(set))
     for obj, name in objects.items():
         for header in deps[obj]:
@@ -446,6 +446,8 @@ def layer_failures(libraries, checked, uses, layers_text, allowed_text, architec
     link = {a: {b: r for b, r in t.items() if b in layers} for a, t in uses.items() if a in layers}
     more, used_pairs = rank_failures(link, ranks, pairs, 'symbol')
     failures += more
+    if not deps_text:
+        print('note: no header dependencies from Ninja; header uses are not checked')
     headers = header_uses(parse_deps(deps_text, build), layers, source, build, declaration) if deps_text else {}
     more, header_pairs = rank_failures(headers, ranks, pairs, 'header')
     failures += more
