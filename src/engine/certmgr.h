@@ -49,6 +49,8 @@ struct ORVctx;
 // Engine options of path building.
 inline constexpr std::int32_t ORVOPT_NO_PATH_BUILDING = 37;
 inline constexpr std::int32_t ORVOPT_TSL_MAX_AGE_DAYS = 39;
+// Path building also tries the system roots (includeSystemCertificates).
+inline constexpr std::int32_t ORVOPT_PATH_SYSTEM_CERTIFICATES = 54;
 
 class CertificateManager {
 public:

@@ -25,10 +25,8 @@ using CertificatePathList = ASNsequenceList<CertificatePath>;
 
 // Engine options of the search.
 inline constexpr std::int32_t ORVOPT_SEARCH_CERTIFICATE_SERVERS = 6;
-inline constexpr std::int32_t ORVOPT_SKIP_ADDRESS_FILTER = 22;
 inline constexpr std::int32_t ORVOPT_IGNORE_RECIPIENT_ERRORS = 30;
 inline constexpr std::int32_t ORVOPT_NET_CERT_PERIOD = 32;
-inline constexpr std::int32_t ORVOPT_PATH_SYSTEM_CERTIFICATES = 54;
 
 // The paths of every recipient of `recipientList` (`listLength` bytes)
 // appended to `recipients`: 0 all found; 10 some failed while option 30 let

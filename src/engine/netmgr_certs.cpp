@@ -211,7 +211,7 @@ int NetworkManager::queryCertificatesLdap(SrvDsc &server, int kind, ASNobject &k
     }
     if (result != 0) return result;
 
-    const bool skipNameChecks = ctx_->cfgManager.getIntOption(ORVOPT_NO_CERT_KEY_CHECK) != 0;
+    const bool skipNameChecks = ctx_->cfgManager.getIntOption(ORVOPT_SKIP_ADDRESS_FILTER) != 0;
     const auto detail = [&](const char *text) { ctx_->report.entry(ReportEntryTag("D")) << text; };
     if (kind == 0 && !skipNameChecks) {
         DistinguishedName &subject = keyAs<DistinguishedName>(key);

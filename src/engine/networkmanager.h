@@ -57,7 +57,8 @@ inline constexpr int kUrlHttps = 5;
 inline constexpr std::int32_t ORVOPT_NO_NET_REVOCATION = 16;
 inline constexpr std::int32_t ORVOPT_CONNECT_TIMEOUT = 17;
 inline constexpr std::int32_t ORVOPT_NO_NET = 18;
-inline constexpr std::int32_t ORVOPT_NO_CERT_KEY_CHECK = 22;
+// Certificates found on a server are kept whatever their subject and addresses.
+inline constexpr std::int32_t ORVOPT_SKIP_ADDRESS_FILTER = 22;
 
 // The network time-out when "nettimeout" sets none.
 inline constexpr std::int32_t kDefaultNetTimeoutMs = 45000;

@@ -19,6 +19,7 @@
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/engine/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/crldb.h"
 #include "src/engine/crtcache.h"
@@ -176,7 +177,7 @@ bool expiredWithoutRevocationData(CertificatePath &path, const ASNgenTime *verif
 
 SignatureVerifier::SignatureVerifier(ORVctx *context) : ctx(context) {
     if (!context) throw OrvApiException(EORV_API_INV_PAR);
-    strictPathOption = ctx->cfgManager.getIntOption(ORVOPT_STRICT_PATH) != 0;
+    strictPathOption = ctx->cfgManager.getIntOption(ORVOPT_PATH_SYSTEM_CERTIFICATES) != 0;
 }
 
 SignatureVerifier::~SignatureVerifier() = default;

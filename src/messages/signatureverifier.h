@@ -41,7 +41,6 @@ inline constexpr std::int32_t ORVOPT_VERIFY_ALL_TIMESTAMPS = 12;
 inline constexpr std::int32_t ORVOPT_ADD_COMPLETE_REFS = 34;
 inline constexpr std::int32_t ORVOPT_STRICT_FOR_FORMS = 35;
 inline constexpr std::int32_t ORVOPT_VALUE_WITHOUT_PATH = 47;
-inline constexpr std::int32_t ORVOPT_STRICT_PATH = 54;
 inline constexpr std::int32_t ORVOPT_STRICT_PEER_PATH = 55;
 
 class SignatureVerifier {
@@ -145,7 +144,7 @@ public:
     bool peerCertificateMode = false;
     // The signer's path and qualification came from the verification cache.
     bool signerFromCache = false;
-    // Option ORVOPT_STRICT_PATH at construction (the peer check sets
+    // Option ORVOPT_PATH_SYSTEM_CERTIFICATES at construction (the peer check sets
     // ORVOPT_STRICT_PEER_PATH).
     bool strictPathOption = false;
     ORVctx *ctx;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Reports the link cycles among the project's static libraries.
+"""Checks the layering of the project's libraries.
 
 Reads the archives lib<name>.a under a build folder with nm: library A uses
 library B when an object of A leaves a symbol undefined that B defines (weak
@@ -12,11 +12,28 @@ With --libraries (the project's libraries, comma-separated), a library built
 shared is read from the objects Ninja links into lib<name>.so;
 other shared libraries (test doubles, modules) are left out.
 
-usage: library_layers.py <build folder> [--libraries a,b,...] <library>...
+With --layers (lines "name|rank|source folder", the LAYER each library
+declares in orvalis_add_library) it also fails when:
+- a checked library declares no rank, or a rank outside its row of the layer
+  table in --architecture (the hundreds count the table's layers from 1 at
+  the bottom, consecutive rows of one layer being one layer);
+- a library uses one of the same or a higher rank, by a symbol or by
+  including one of its headers (Ninja's header dependencies of the library's
+  objects), unless --allowed lists the pair ("user used reason"); a header
+  listed there as "header <path> reason" is a declaration header any
+  library may include;
+- a use is not documented: every library's README (the nearest one above its
+  folder) names in a "may use" passage each library it uses, or one that
+  documents it in turn; uses among the libraries of one README, and the
+  declaration headers, need no mention.
+
+usage: library_layers.py <build folder> [--libraries a,b,...] [--layers file
+       --allowed file --architecture ARCHITECTURE.md --source folder] <library>...
 """
 
 import collections
 import os
+import re
 import subprocess
 import sys
 
@@ -119,15 +136,339 @@ def demangle(symbols):
     return out.splitlines()
 
 
+
+def read_layers(text):
+    """name -> (rank or None, source folder) from the lines CMake writes."""
+    layers = {}
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        name, rank, folder = line.split('|', 2)
+        layers[name] = (int(rank) if rank.strip().lstrip('-').isdigit() else None, folder)
+    return layers
+
+
+def read_allowed(text):
+    """The pairs allowed to go up, {(user, used): reason}, and the declaration
+    headers, {path relative to the source folder: reason}."""
+    pairs, headers = {}, {}
+    for number, line in enumerate(text.splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith('#'):
+            continue
+        fields = line.split(None, 2)
+        if len(fields) < 3:
+            raise ValueError(f'allowed list, line {number}: "user used reason" or "header path reason"')
+        if fields[0] == 'header':
+            headers[fields[1]] = fields[2]
+        else:
+            pairs[(fields[0], fields[1])] = fields[2]
+    return pairs, headers
+
+
+def table_layers(text, names):
+    """Library -> layer number (1 at the bottom) from the architecture page's
+    layer table; consecutive rows of one layer are one layer."""
+    result, layer, previous, in_table = {}, 0, None, False
+    for line in text.splitlines():
+        cells = [c.strip() for c in line.strip().strip('|').split('|')] if line.startswith('|') else None
+        if cells is None:
+            if in_table:
+                break
+            continue
+        if cells[0] == 'layer' or set(cells[0]) <= set('- :'):
+            in_table = True
+            continue
+        if not in_table or len(cells) < 3:
+            continue
+        if cells[0] != previous:
+            layer, previous = layer + 1, cells[0]
+        for token in re.findall(r'`([^`]+)`', cells[2]):
+            token = token.rsplit('/', 1)[-1]
+            for name in names:
+                if name == token or (token.endswith('*') and name.startswith(token[:-1])):
+                    result.setdefault(name, layer)
+    return result
+
+
+def rank_failures(uses, ranks, pairs, kind):
+    failures, used_pairs = [], set()
+    for user in sorted(uses):
+        for used, refs in sorted(uses[user].items()):
+            if user not in ranks or used not in ranks or ranks[user] is None or ranks[used] is None:
+                continue
+            if ranks[used] < ranks[user]:
+                continue
+            if (user, used) in pairs:
+                used_pairs.add((user, used))
+                continue
+            failures.append(f'{user} (rank {ranks[user]}) uses {used} (rank {ranks[used]}) by {kind}, '
+                            'and the pair is not allowed:')
+            shown = sorted(refs)[:4]
+            names = demangle([r[1] for r in shown]) if kind == 'symbol' else [r[1] for r in shown]
+            for (member, _), name in zip(shown, names):
+                failures.append(f'    {member}: {name[:100]}')
+            if len(refs) > 4:
+                failures.append(f'    (+{len(refs) - 4})')
+    return failures, used_pairs
+
+
+def parse_deps(text, root):
+    """Object -> the files it includes, from `ninja -t deps` output (paths
+    relative to the build folder `root` made absolute)."""
+    deps, current = collections.defaultdict(set), None
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        if not line.startswith(' '):
+            current = line.split(':', 1)[0]
+            continue
+        if current is not None:
+            deps[current].add(os.path.normpath(os.path.join(os.path.abspath(root), line.strip())))
+    return deps
+
+
+def header_owner_map(layers, objects):
+    """(folder -> [libraries whose source folder it is], library -> source stems)."""
+    folders = collections.defaultdict(list)
+    for name, (_, folder) in layers.items():
+        folders[os.path.normpath(folder)].append(name)
+    stems = collections.defaultdict(set)
+    for obj, name in objects.items():
+        base = os.path.basename(obj)
+        stems[name].add(base.split('.', 1)[0])
+    return folders, stems
+
+
+def owner_of(path, folders, stems):
+    folder = os.path.dirname(path)
+    while folder and folder != os.path.dirname(folder):
+        if folder in folders:
+            candidates = folders[folder]
+            if len(candidates) == 1:
+                return candidates[0]
+            stem = os.path.basename(path).split('.', 1)[0]
+            matching = [c for c in candidates if stem in stems.get(c, ())]
+            return matching[0] if len(matching) == 1 else None
+        folder = os.path.dirname(folder)
+    return None
+
+
+def header_uses(deps, layers, source, build, declaration):
+    """a -> b -> {(object, header)}: objects of a include a header in b's folder."""
+    objects = {}
+    for obj in deps:
+        match = re.search(r'CMakeFiles/([^/]+)\.dir/', obj)
+        if match and match.group(1) in layers:
+            objects[obj] = match.group(1)
+    folders, stems = header_owner_map(layers, objects)
+    build = os.path.abspath(build) + os.sep
+    source = os.path.abspath(source) + os.sep
+    uses = collections.defaultdict(lambda: collections.defaultdict(set))
+    for obj, name in objects.items():
+        for header in deps[obj]:
+            if not header.startswith(source) or header.startswith(build):
+                continue
+            if os.path.relpath(header, source) in declaration:
+                continue
+            owner = owner_of(header, folders, stems)
+            if owner and owner != name:
+                uses[name][owner].add((os.path.basename(obj), os.path.relpath(header, source)))
+    return uses
+
+
+def readme_of(folder, source):
+    folder = os.path.normpath(folder)
+    source = os.path.normpath(source)
+    while True:
+        path = os.path.join(folder, 'README.md')
+        if os.path.isfile(path):
+            return path
+        if folder == source or folder == os.path.dirname(folder):
+            return None
+        folder = os.path.dirname(folder)
+
+
+MAY_USE = re.compile(r'may use', re.IGNORECASE)
+
+
+def may_use_passages(text):
+    """(the words naming whose passage it is, the passage) for each "may use"
+    of a README: a bullet or line to its paragraph's end, a "May use" section
+    to the next heading, a table's "may use" column row by row."""
+    lines = text.splitlines()
+    passages, i = [], 0
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith('|') and MAY_USE.search(line):
+            header = [c.strip().lower() for c in line.strip().strip('|').split('|')]
+            column = next(k for k, c in enumerate(header) if MAY_USE.search(c))
+            i += 1
+            while i < len(lines) and lines[i].startswith('|'):
+                cells = [c.strip() for c in lines[i].strip().strip('|').split('|')]
+                if len(cells) > column and not set(cells[0]) <= set('- :'):
+                    passages.append((' '.join(cells[:column] + cells[column + 1:]), cells[column]))
+                i += 1
+            continue
+        if line.startswith('#') and MAY_USE.search(line):
+            body, i = [], i + 1
+            while i < len(lines) and not lines[i].startswith('#'):
+                body.append(lines[i])
+                i += 1
+            passages.append(('', '\n'.join(body)))
+            continue
+        match = MAY_USE.search(line)
+        if match:
+            start = i
+            while start > 0 and lines[start].startswith(' ') and lines[start - 1].strip():
+                start -= 1
+            naming = '\n'.join(lines[start:i] + [line[:match.start()]])
+            body, j = [line[match.end():]], i + 1
+            while j < len(lines) and lines[j].startswith(' ') and lines[j].strip():
+                body.append(lines[j])
+                j += 1
+            passages.append((naming, '\n'.join(body)))
+            i = j
+            continue
+        i += 1
+    return passages
+
+
+ALIASES = {'libalispp': ['labasic', 'lahash', 'lasym', 'larbg', 'laalgebra', 'laasym']}
+
+
+def names_in(text, names):
+    found = set()
+    for token in re.findall(r'`([^`]+)`', text):
+        token = token.strip().rstrip('/').rsplit('/', 1)[-1]
+        if token in names:
+            found.add(token)
+        for alias in ALIASES.get(token, []):
+            if alias in names:
+                found.add(alias)
+        if token.endswith('*'):
+            found.update(n for n in names if n.startswith(token[:-1]))
+    return found
+
+
+def read_text(path):
+    with open(path, encoding='utf-8') as f:
+        return f.read()
+
+
+def documented(layers, source, read=None):
+    """library -> (its README, the libraries its README lets it use, the
+    libraries of that README)."""
+    read = read or read_text
+    names = set(layers)
+    by_readme = collections.defaultdict(set)
+    for name, (_, folder) in layers.items():
+        readme = readme_of(folder, source)
+        if readme:
+            by_readme[readme].add(name)
+    result = {}
+    for readme, covered in by_readme.items():
+        passages = may_use_passages(read(readme))
+        mentions = {name: set() for name in covered}
+        seen = {name: False for name in covered}
+        for naming, body in passages:
+            owners = names_in(naming, covered) or covered
+            for owner in owners:
+                mentions[owner] |= names_in(body, names)
+                seen[owner] = True
+        for name in covered:
+            result[name] = (readme, mentions[name] if seen[name] else None, covered)
+    return result
+
+
+def documentation_failures(uses, layers, docs, source):
+    failures = []
+    def closure(name):
+        """What the README of `name` lets it use, directly or through the
+        libraries it names."""
+        reach, todo = set(), [name]
+        while todo:
+            current = todo.pop()
+            if current not in docs or docs[current][1] is None:
+                continue
+            for other in docs[current][1] | docs[current][2]:
+                if other not in reach:
+                    reach.add(other)
+                    todo.append(other)
+        return reach
+
+    for name in sorted(layers):
+        if name not in docs:
+            failures.append(f'{name}: no README.md above {os.path.relpath(layers[name][1], source)}')
+            continue
+        readme, mentions, _ = docs[name]
+        if mentions is None:
+            failures.append(f'{name}: {os.path.relpath(readme, source)} has no "may use" passage for it')
+            continue
+        missing = sorted(set(uses.get(name, {})) - closure(name) - {name})
+        for used in missing:
+            failures.append(f'{name} uses {used}, which the "may use" of {os.path.relpath(readme, source)} '
+                            'does not name (nor a library it names)')
+    return failures
+
+
+def merge(*graphs):
+    merged = collections.defaultdict(lambda: collections.defaultdict(set))
+    for g in graphs:
+        for a, targets in g.items():
+            for b, refs in targets.items():
+                merged[a][b] |= refs
+    return merged
+
+
+def layer_failures(libraries, checked, uses, layers_text, allowed_text, architecture_text, source, deps_text,
+                   build, read=None):
+    """The rank, allowed-pair and documentation checks (see the module text)."""
+    layers = {n: v for n, v in read_layers(layers_text).items() if n in checked}
+    ranks = {n: r for n, (r, _) in layers.items()}
+    pairs, declaration = read_allowed(allowed_text)
+    failures = []
+    for name in sorted(checked - layers.keys()):
+        failures.append(f'{name}: not added by orvalis_add_library')
+    for name in sorted(n for n, r in ranks.items() if r is None):
+        failures.append(f'{name}: declares no LAYER in orvalis_add_library')
+    table = table_layers(architecture_text, set(layers))
+    for name in sorted(layers):
+        if name not in table:
+            failures.append(f'{name}: not in the layer table of the architecture page')
+        elif ranks[name] is not None and ranks[name] // 100 != table[name]:
+            failures.append(f'{name}: rank {ranks[name]}, but the layer table puts it in layer {table[name]} '
+                            f'(ranks {table[name] * 100} to {table[name] * 100 + 99})')
+    for pair in sorted(pairs):
+        for name in pair:
+            if name not in layers:
+                failures.append(f'allowed pair {pair[0]} {pair[1]}: {name} is no library of the tree')
+    link = {a: {b: r for b, r in t.items() if b in layers} for a, t in uses.items() if a in layers}
+    more, used_pairs = rank_failures(link, ranks, pairs, 'symbol')
+    failures += more
+    if not deps_text:
+        print('note: no header dependencies from Ninja; header uses are not checked')
+    headers = header_uses(parse_deps(deps_text, build), layers, source, build, declaration) if deps_text else {}
+    more, header_pairs = rank_failures(headers, ranks, pairs, 'header')
+    failures += more
+    for pair in sorted(set(pairs) - used_pairs - header_pairs):
+        print(f'note: the allowed pair {pair[0]} {pair[1]} is not used (any more?)')
+    failures += documentation_failures(merge(link, headers), layers, documented(layers, source, read), source)
+    return failures
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
     args = argv[2:]
     project = None
-    if len(args) >= 2 and args[0] == '--libraries':
-        project = set(args[1].split(','))
+    options = {}
+    while len(args) >= 2 and args[0] in ('--libraries', '--layers', '--allowed', '--architecture', '--source'):
+        options[args[0]] = args[1]
         args = args[2:]
+    if '--libraries' in options:
+        project = set(options['--libraries'].split(','))
     libraries = archives(argv[1], project)
     checked = set(args)
     uses, twice = graph(libraries)
@@ -155,12 +496,21 @@ def main(argv):
                 names = demangle(symbols)
                 failures.append(f'    {member}: ' + '; '.join(n[:100] for n in names[:4])
                                 + (f' (+{len(names) - 4})' if len(names) > 4 else ''))
+    if '--layers' in options:
+        def text(option):
+            with open(options[option], encoding='utf-8') as f:
+                return f.read()
+        deps = subprocess.run(['ninja', '-C', argv[1], '-t', 'deps'], capture_output=True, text=True).stdout
+        failures += layer_failures(libraries, checked, uses, text('--layers'), text('--allowed'),
+                                   text('--architecture'), options['--source'], deps, argv[1])
     for line in failures:
         print(line)
     if failures:
         return 1
     print(f'{len(checked)} checked libraries: out of every cycle, using only each other; '
           f'no name defined in two of the {len(libraries)} libraries')
+    if '--layers' in options:
+        print('each uses only libraries of a lower rank, or an allowed pair; their READMEs name each use')
     return 0
 
 

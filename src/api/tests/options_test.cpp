@@ -9,6 +9,7 @@
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvhashtable.h"
+#include "src/engine/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
@@ -98,6 +99,26 @@ TEST_F(OptionsTest, HashOptions) {
     // A hash the configuration chose itself is reported, MD5 included.
     ASSERT_EQ(ctx.cfgManager.setHashAlgo(8, true, false), 1);
     EXPECT_EQ(get(15), 2);
+}
+
+// Options 53 (the seal's hash) and 54 (system roots in path building) share
+// one attribute of the configuration file, but the seal's hash is kept with
+// the hash settings: neither changes what the other means.
+TEST_F(OptionsTest, SealHashAndSystemRootsStayApart) {
+    const int sealHash = get(53);
+    EXPECT_EQ(get(ORVOPT_PATH_SYSTEM_CERTIFICATES), 0);
+    ASSERT_EQ(orvSetOption(&ctx, ORVOPT_PATH_SYSTEM_CERTIFICATES, 1), 0);
+    EXPECT_EQ(get(53), sealHash);
+    ASSERT_EQ(orvSetOption(&ctx, 53, 10), 0);
+    EXPECT_EQ(get(ORVOPT_PATH_SYSTEM_CERTIFICATES), 1);
+    ASSERT_EQ(orvSetOption(&ctx, ORVOPT_PATH_SYSTEM_CERTIFICATES, 0), 0);
+    EXPECT_EQ(get(53), 10);
+    EXPECT_EQ(ctx.cfgManager.getIntOption(ORVOPT_PATH_SYSTEM_CERTIFICATES), 0);
+    // The same in the configuration file itself, where the seal's hash is
+    // written when no context value overrides it.
+    ASSERT_EQ(ctx.cfgManager.setHashAlgo(5, false, true), 1);
+    EXPECT_EQ(ctx.cfgManager.cfgFile().getIntOption(ORVOPT_PATH_SYSTEM_CERTIFICATES), 0);
+    EXPECT_EQ(ctx.cfgManager.cfgFile().getHashNumber(false, true), 5);
 }
 
 TEST_F(OptionsTest, ModeCipherAndContextFlags) {

@@ -19,6 +19,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
 #include "src/core/reportelement.h"
+#include "src/engine/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/revmgr.h"
@@ -94,7 +95,7 @@ TEST_F(SignatureVerifierTest, ConstructionNeedsAContextAndReadsTheStrictPathOpti
         EXPECT_EQ(e.code, EORV_API_INV_PAR);
     }
     EXPECT_FALSE(SignatureVerifier(&ctx).strictPathOption);
-    ctx.cfgManager.setOption(ORVOPT_STRICT_PATH, 1, true);
+    ctx.cfgManager.setOption(ORVOPT_PATH_SYSTEM_CERTIFICATES, 1, true);
     SignatureVerifier verifier(&ctx);
     EXPECT_TRUE(verifier.strictPathOption);
     EXPECT_FALSE(verifier.signerReady || verifier.collectValidationData || verifier.pathBuildSwitch ||

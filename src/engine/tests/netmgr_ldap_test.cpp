@@ -155,10 +155,10 @@ TEST_F(LdapRetrieval, CertificatesBySubjectEmailAndIssuerSerial) {
     // The address goes into the filter escaped: "Gwiazdka*" finds one entry, not also "Gwiazdka-druga".
     ASNoctstr star;
     star.setValue(reinterpret_cast<const std::uint8_t *>("Gwiazdka*"), 10);
-    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_NO_CERT_KEY_CHECK, 1), ORV_OK);
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_SKIP_ADDRESS_FILTER, 1), ORV_OK);
     EXPECT_EQ(count(1, star, 1), 1);
     EXPECT_EQ(count(0, janElsewhere, 1), 1) << "option 22 keeps another subject";
-    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_NO_CERT_KEY_CHECK, 0), ORV_OK);
+    ASSERT_EQ(orvSetOption(ctx.get(), ORVOPT_SKIP_ADDRESS_FILTER, 0), ORV_OK);
     EXPECT_EQ(count(1, star, 1), 1) << "its common name is the address";
     ASNoctstr nobody;
     nobody.setValue(reinterpret_cast<const std::uint8_t *>("nikt@example.pl"), 16);

@@ -5,7 +5,7 @@ endif()
 # recertstart, so that recertwindows never needs the manager) and the
 # program orvalis_recert.
 find_package(Qt5 REQUIRED COMPONENTS Network)
-orvalis_add_library(recertstart recertmainwindow.h recertmainwindow.cpp recertstartup.h recertstartup.cpp)
+orvalis_add_library(recertstart LAYER 1005 recertmainwindow.h recertmainwindow.cpp recertstartup.h recertstartup.cpp)
 set_target_properties(recertstart PROPERTIES AUTOMOC ON)
 target_link_libraries(recertstart PUBLIC recertmanager recertwindows signergui Qt5::Network)
 

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""The layer check on a throw-away tree: two tiny libraries built with the
+system compiler and ar, ranked 100 (low) and 200 (high)."""
+
+import contextlib
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import library_layers  # noqa: E402
+
+ARCHITECTURE = """# Architecture
+
+| layer | folder (README) | libraries | holds |
+| --- | --- | --- | --- |
+| bottom | `low/` | `low` | the lower one |
+| top | `high/` | `high` | the upper one |
+
+text after the table
+"""
+
+
+class Tree:
+    """A source folder with low/ and high/, their READMEs, and a build folder
+    holding liblow.a and libhigh.a."""
+
+    def __init__(self, root, low_code, high_code, low_readme='- May use: nothing.\n',
+                 high_readme='- May use: `low`.\n'):
+        self.source = os.path.join(root, 'src')
+        self.build = os.path.join(root, 'build')
+        os.makedirs(self.build)
+        for name, code, readme in (('low', low_code, low_readme), ('high', high_code, high_readme)):
+            folder = os.path.join(self.source, name)
+            os.makedirs(folder)
+            with open(os.path.join(folder, 'README.md'), 'w') as f:
+                f.write(f'# {name}\n\n{readme}')
+            c_file = os.path.join(folder, name + '.c')
+            with open(c_file, 'w') as f:
+                f.write(code)
+            obj = os.path.join(self.build, name + '.o')
+            subprocess.run(['cc', '-c', c_file, '-o', obj], check=True)
+            subprocess.run(['ar', 'rcs', os.path.join(self.build, f'lib{name}.a'), obj], check=True)
+        self.layers = os.path.join(root, 'layers.txt')
+        self.write_layers(100, 200)
+        self.allowed = os.path.join(root, 'allowed')
+        self.write_allowed('')
+        self.architecture = os.path.join(root, 'ARCHITECTURE.md')
+        with open(self.architecture, 'w') as f:
+            f.write(ARCHITECTURE)
+
+    def write_layers(self, low, high):
+        with open(self.layers, 'w') as f:
+            f.write(f'low|{low}|{self.source}/low\nhigh|{high}|{self.source}/high\n')
+
+    def write_allowed(self, text):
+        with open(self.allowed, 'w') as f:
+            f.write(text)
+
+    def run(self):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            rc = library_layers.main(['library_layers.py', self.build, '--libraries', 'low,high',
+                                      '--layers', self.layers, '--allowed', self.allowed,
+                                      '--architecture', self.architecture, '--source', self.source,
+                                      'low', 'high'])
+        return rc, out.getvalue()
+
+
+DOWN = ('int low_value(void) { return 1; }\n', 'int low_value(void);\nint high_value(void) { return low_value(); }\n')
+UP = ('int high_value(void);\nint low_value(void) { return high_value(); }\n', 'int high_value(void) { return 2; }\n')
+
+
+class LayerCheck(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def test_a_downward_use_passes(self):
+        rc, out = Tree(self.root, *DOWN).run()
+        self.assertEqual(rc, 0, out)
+
+    def test_a_planted_upward_use_fails_unless_allowed(self):
+        tree = Tree(self.root, *UP, low_readme='- May use: `high`.\n', high_readme='- May use: nothing.\n')
+        rc, out = tree.run()
+        self.assertEqual(rc, 1, out)
+        self.assertIn('low (rank 100) uses high (rank 200) by symbol', out)
+        self.assertIn('low.o: high_value', out)
+        self.assertNotIn('cycle', out)  # an upward use that closes no cycle
+        tree.write_allowed('# why\nlow high the planted exception\n')
+        rc, out = tree.run()
+        self.assertEqual(rc, 0, out)
+
+    def test_the_same_rank_fails(self):
+        tree = Tree(self.root, *DOWN)
+        tree.write_layers(150, 150)
+        tree.write_allowed('')
+        with open(tree.architecture, 'w') as f:
+            f.write(ARCHITECTURE.replace('| top |', '| bottom |'))
+        rc, out = tree.run()
+        self.assertEqual(rc, 1, out)
+        self.assertIn('high (rank 150) uses low (rank 150) by symbol', out)
+
+    def test_ranks_follow_the_layer_table(self):
+        tree = Tree(self.root, *DOWN)
+        tree.write_layers(100, 300)
+        rc, out = tree.run()
+        self.assertEqual(rc, 1, out)
+        self.assertIn('high: rank 300, but the layer table puts it in layer 2', out)
+        with open(tree.layers, 'w') as f:
+            f.write(f'low||{tree.source}/low\nhigh|200|{tree.source}/high\n')
+        rc, out = tree.run()
+        self.assertIn('low: declares no LAYER', out)
+
+    def test_a_readme_that_does_not_name_a_use_fails(self):
+        for readme, message in (('- May use: nothing.\n', 'high uses low, which the "may use" of high/README.md'),
+                                ('Nothing here.\n', 'high: high/README.md has no "may use" passage for it')):
+            shutil.rmtree(self.root)
+            os.makedirs(self.root)
+            rc, out = Tree(self.root, *DOWN, high_readme=readme).run()
+            self.assertEqual(rc, 1, out)
+            self.assertIn(message, out)
+
+    def test_upward_header_use(self):
+        tree = Tree(self.root, *DOWN)
+        deps = (f'CMakeFiles/low.dir/low.c.o: #deps 2, deps mtime 1 (VALID)\n'
+                f'    {tree.source}/low/low.c\n    {tree.source}/high/high.h\n'
+                f'CMakeFiles/high.dir/high.c.o: #deps 1, deps mtime 1 (VALID)\n    {tree.source}/high/high.c\n')
+        libraries = library_layers.archives(tree.build, {'low', 'high'})
+        uses, _ = library_layers.graph(libraries)
+
+        def failures(allowed):
+            with open(tree.layers) as f, open(tree.architecture) as a:
+                return library_layers.layer_failures(libraries, {'low', 'high'}, uses, f.read(), allowed,
+                                                     a.read(), tree.source, deps, tree.build)
+
+        with contextlib.redirect_stdout(io.StringIO()):
+            found = failures('')
+            self.assertIn('low (rank 100) uses high (rank 200) by header, and the pair is not allowed:', found)
+            self.assertIn('    low.c.o: high/high.h', found)
+            self.assertTrue(any('low uses high, which the "may use"' in line for line in found), found)
+            # A declaration header may be included from below.
+            self.assertEqual(failures('header high/high.h declarations only\n'), [])
+
+
+if __name__ == '__main__':
+    unittest.main()
