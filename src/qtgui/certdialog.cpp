@@ -118,6 +118,9 @@ void CertDialog::buildForm()
     form->buttonBox->setMinimumHeight(50);
     form->buttonBox->setStandardButtons(QDialogButtonBox::Save | QDialogButtonBox::Close);
     form->buttonBox->setCenterButtons(false);
+    // Enter closes the window; exporting takes a deliberate click.
+    form->buttonBox->button(QDialogButtonBox::Save)->setAutoDefault(false);
+    form->buttonBox->button(QDialogButtonBox::Close)->setDefault(true);
     horizontalLayout->addWidget(form->buttonBox);
     verticalLayout_2->addLayout(horizontalLayout);
 

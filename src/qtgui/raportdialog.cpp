@@ -127,6 +127,9 @@ void RaportDialog::buildForm()
     form->buttonBox->setObjectName(QStringLiteral("buttonBox"));
     form->buttonBox->setMinimumHeight(50);
     form->buttonBox->setStandardButtons(QDialogButtonBox::Save | QDialogButtonBox::Close);
+    // Enter closes the window; saving takes a deliberate click.
+    form->buttonBox->button(QDialogButtonBox::Save)->setAutoDefault(false);
+    form->buttonBox->button(QDialogButtonBox::Close)->setDefault(true);
     horizontalLayout_2->addWidget(form->buttonBox);
     verticalLayout_2->addLayout(horizontalLayout_2);
 

@@ -15,6 +15,7 @@
 #include "src/api/orvapi.h"
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/certificatetreewidget.h"
+#include "src/qtgui/tests/enterkey.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
@@ -75,6 +76,16 @@ TEST_F(CertDialogExport, FormAndNamesOfTheExportedFile)
         EXPECT_EQ(fileBytes(written), der) << row.written;
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
+}
+
+// Enter closes the window; it never starts an export.
+TEST_F(CertDialogExport, EnterClosesTheWindow)
+{
+    CertDialog dialog(decoded, nullptr);
+    dialog.show();
+    EXPECT_EQ(pressEnterClosingOtherModals(&dialog), QString());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(CertDialogExport, FailedAndCancelledExportsKeepTheWindowOpen)

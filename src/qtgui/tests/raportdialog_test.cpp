@@ -20,6 +20,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/raportdialog.h"
+#include "src/qtgui/tests/enterkey.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -110,6 +111,17 @@ TEST_F(RaportDialogTest, FormShowsReportThenSummary)
     dialog.appendText(kSummary);
     // Markup in a report is shown as it is, never rendered.
     EXPECT_EQ(text->toPlainText(), kReport + kSummary);
+}
+
+// Enter closes the window; it never starts a save.
+TEST_F(RaportDialogTest, EnterClosesTheWindow)
+{
+    RaportDialog dialog;
+    dialog.appendText(kReport);
+    dialog.show();
+    EXPECT_EQ(pressEnterClosingOtherModals(&dialog), QString());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(RaportDialogTest, StatusPictures)
