@@ -43,7 +43,8 @@ const char kGroupStyle[] =
     "  border: none;\n}\n"
     "QPushButton {\n  background-color: transparent;\n  border: none;\n  color: white;\n  font-weight: bold;\n"
     "  margin: 0px;\n}\n"
-    "QPushButton:hover {\n  border: 1px solid #004080;\n  border-radius: 6px;\n  background-color: #004f87;\n}\n";
+    "QPushButton:hover {\n  border: 1px solid #004080;\n  border-radius: 6px;\n  background-color: #004f87;\n}\n"
+    "QPushButton:focus {\n  border: 1px dotted white;\n  border-radius: 6px;\n}\n";
 const char kScrollStyle[] =
     "QScrollBar:vertical {\n  width: 15px;\n  border: 2px solid #004f87;\n  margin: 20px 0 20px 0;\n}\n"
     "QScrollBar::handle:vertical {\n  background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #004f87,"
@@ -227,6 +228,7 @@ void OrvalisMainGBox::retranslateForm()
         button->setAccessibleName(text);
     for (const auto &[button, text] : accessible)
         button->setAccessibleName(text);
+    OVGuiUtils::assignButtonMnemonics(window());
     // The column is as wide as its widest text (the scroll area would clip it).
     int widest = 0;
     for (const auto &[button, text] : texts)
@@ -327,7 +329,6 @@ void OrvalisMainGBox::openFromButton(MenuCustomButton *button,
                                      const std::function<void(OrvalisSignatureGui &)> &open)
 {
     hideMainWindow();
-    button->setFocusPolicy(Qt::NoFocus);
     if (application)
         open(*application);
 }
@@ -379,7 +380,6 @@ void OrvalisMainGBox::on_ProtectButton_clicked()
 
 void OrvalisMainGBox::on_UnprotectButton_clicked()
 {
-    ui.UnprotectButton->setFocusPolicy(Qt::NoFocus);
     if (application)
         application->openUnprotectWizard();
 }
@@ -398,7 +398,6 @@ void OrvalisMainGBox::on_startCardDiagnosticDialog()
 {
     disconnect(this, &OrvalisMainGBox::finishedCheckIfCardIsAvaliable, this,
                &OrvalisMainGBox::on_startCardDiagnosticDialog);
-    ui.CardDiagnosticButton->setFocusPolicy(Qt::NoFocus);
     if (application)
         application->openDiagnosticsWindow();
 }
@@ -407,7 +406,6 @@ void OrvalisMainGBox::on_ChangePinButton_clicked()
 {
     if (!preparePkcs11Profile())
         return;
-    ui.ChangePinButton->setFocusPolicy(Qt::NoFocus);
     // Read here: a failed read shows its box, which belongs to this thread.
     const QString modules = guiCtx().externalPkcs11Modules();
     emit showWait();
@@ -497,7 +495,6 @@ void OrvalisMainGBox::on_UnlockCardButton_clicked()
 {
     if (!preparePkcs11Profile())
         return;
-    ui.UnlockCardButton->setFocusPolicy(Qt::NoFocus);
     ChangePinDialog dialog(nullptr);
     if (dialog.runPinOperation(ChangePinDialog::UnblockMode, TokenDescription()))
         dialog.exec();
@@ -572,7 +569,6 @@ void OrvalisMainGBox::launchProgram(MenuCustomButton *button, const QString &pro
     const QString path = instDir + program;
     if (!QProcess::startDetached(path, {}))
         QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), failedStartText, QMessageBox::Ok);
-    button->setFocusPolicy(Qt::NoFocus);
 }
 
 void OrvalisMainGBox::on_RecertButton_clicked()
