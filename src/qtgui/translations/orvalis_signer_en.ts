@@ -2406,6 +2406,10 @@ with attachments</translation>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>To start the program, close the other instance</translation>
     </message>
+    <message>
+        <source>Wskazanych plików nie przekazano do działającego programu.</source>
+        <translation>The files given were not handed to the running program.</translation>
+    </message>
 </context>
 <context>
     <name>OrvalisTranslator</name>

@@ -2406,6 +2406,10 @@ XML z załącznikami</source>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>Чтобы запустить программу, необходимо закрыть второй экземпляр</translation>
     </message>
+    <message>
+        <source>Wskazanych plików nie przekazano do działającego programu.</source>
+        <translation>Указанные файлы не переданы работающей программе.</translation>
+    </message>
 </context>
 <context>
     <name>OrvalisTranslator</name>

@@ -2406,6 +2406,10 @@ XML із вкладеннями</translation>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>Щоб запустити програму, закрийте інший її екземпляр</translation>
     </message>
+    <message>
+        <source>Wskazanych plików nie przekazano do działającego programu.</source>
+        <translation>Вказані файли не передано програмі, що працює.</translation>
+    </message>
 </context>
 <context>
     <name>OrvalisTranslator</name>
