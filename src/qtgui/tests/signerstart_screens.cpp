@@ -12,6 +12,9 @@
 
 #include <functional>
 
+#include "src/qtgui/guiaction.h"
+#include "src/qtgui/instancehandover.h"
+#include "src/qtgui/orvalissignaturegui.h"
 #include "src/qtgui/singleinstancemutex.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tests/xwindows.h"
@@ -40,7 +43,7 @@ StartResult startSigner(const QString &shot, const QStringList &arguments = {})
     while (signer.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
         const std::vector<ForeignWindow> shown = windowsOfProcess(signer.processId());
         if (shown.empty()) {
-            signer.waitForFinished(100);
+            QTest::qWait(100);  // serving this process's own sockets meanwhile
             continue;
         }
         QTest::qWait(500);  // let it paint, and let any further window appear
@@ -84,6 +87,36 @@ TEST(SignerStart, ASecondInstanceShowsOnlyTheInformationBox)
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
+}
+
+// A second start with a file hands it to the running instance and ends
+// without a window; when the instance does not take it, the information box
+// says so.
+TEST(SignerStart, ASecondStartHandsItsFileToTheRunningInstance)
+{
+    SignerRegistry registry;
+    registry.settings("Karta", false);
+    registry.profile("Karta");
+    SingleInstanceMutex running(kSignerInstanceName);
+    ASSERT_FALSE(running.alreadyExists());
+    const QString file = QString::fromStdString(registry.root.file("umowa.txt.sig").string());
+    for (const bool take : {true, false}) {
+        SCOPED_TRACE(take);
+        std::vector<std::pair<int, QStringList>> received;
+        InstanceHandover handover([&](int action, const QStringList &files) {
+            received.emplace_back(action, files);
+            return take;
+        });
+        ASSERT_TRUE(handover.listen(QString::fromLatin1(kSignerInstanceName)));
+        const StartResult result =
+            startSigner(take ? QStringLiteral("handed-over") : QStringLiteral("not-handed-over"), {"-t", file});
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(titles(result), take ? QStringList() : QStringList{"Orvalis Signature"});
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].first, ActionTimestamp);
+        EXPECT_EQ(received[0].second, QStringList{file});
+    }
 }
 
 // Without files: the engine is prepared, the main window opens, and closing
