@@ -74,10 +74,10 @@ TEST_F(VerificationWizard, FirstPageOfEachAction)
         EXPECT_TRUE(wizard.page(0)->findChild<QWidget *>("outputFolderWidget")->isVisibleTo(wizard.page(0)));
     }
     EXPECT_EQ(SelectFilesWizardPage::fileFilters(true, true).join(";;"),
-              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice *.pdf *.xml);;"
+              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice *.pdf *.xml);;"
                                 "Dokumenty pdf (*.pdf);;Dokumenty xml (*.xml);;Wszystkie pliki (*.*)"));
     EXPECT_EQ(SelectFilesWizardPage::fileFilters(true, false).join(";;"),
-              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice *.xml);;"
+              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice *.xml);;"
                                 "Dokumenty xml (*.xml);;Wszystkie pliki (*.*)"));
     EXPECT_EQ(SelectFilesWizardPage::fileFilters(false, true), QStringList{"Wszystkie pliki (*.*)"});
 }
