@@ -11,6 +11,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvalisabstractactionwizardpage.h"
@@ -38,8 +40,11 @@ OrvalisAbstractActionWizard::OrvalisAbstractActionWizard(QWidget *parent) : QDia
     if (QScreen *screen = QApplication::primaryScreen()) {
         const int desktopHeight = screen->availableGeometry().height();
         if (desktopHeight < 900) {
+            const int formWidth = width();
             setMinimumHeight(desktopHeight - 120);
             adjustSize();
+            // Only the height follows the desktop: the toolbar needs the form's width.
+            resize(std::min(std::max(width(), formWidth), screen->availableGeometry().width()), height());
         }
     }
     const QPoint remembered = OrvalisAbstractActionDialog::rememberedPosition();
