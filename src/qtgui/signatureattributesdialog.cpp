@@ -14,9 +14,14 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
@@ -194,5 +199,22 @@ bool SignatureAttributesDialog::showAttributes(SigInfo *signature)
         form->signAttrTextEdit->append(QString());
     }
     form->signAttrTextEdit->moveCursor(QTextCursor::Start);
+    fitWidthToText();
     return true;
+}
+
+void SignatureAttributesDialog::fitWidthToText()
+{
+    // Lines are not wrapped: the window widens, within the screen and its
+    // maximum, until the longest one shows whole.
+    QTextEdit *text = form->signAttrTextEdit;
+    layout()->activate();
+    const int around = width() - text->viewport()->width();
+    const int wanted = int(std::ceil(text->document()->idealWidth())) + around +
+                       text->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    int limit = maximumWidth();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        limit = std::min(limit, screen->availableGeometry().width());
+    if (wanted > width())
+        resize(std::min(wanted, limit), height());
 }
