@@ -35,7 +35,6 @@ CertDialog::CertDialog(SignedCertificate *certificate, QWidget *parent)
     : QDialog(parent), certificate(certificate), form(new Form)
 {
     buildForm();
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form->certificateTreeWidget->initLayout();
     if (certificate)
         form->certificateTreeWidget->setCertificate(certificate);
@@ -131,6 +130,7 @@ void CertDialog::buildForm()
 void CertDialog::retranslateForm()
 {
     form->labelTitle_2->setText(tr("Szczegóły certyfikatu"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form->labelTitle_2->text()));
     form->labelIcon->setText(QString());
 }
 

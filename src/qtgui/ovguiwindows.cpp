@@ -151,6 +151,11 @@ void assignButtonMnemonics(QWidget *window)
                                            : entry.plain.left(entry.at) + QLatin1Char('&') + entry.plain.mid(entry.at));
 }
 
+QString windowTitleOf(const QString &name)
+{
+    return name + QStringLiteral(" - ") + QString::fromUtf8(kApplicationTitle);
+}
+
 QFileDialog::Options fileDialogOptions()
 {
     QFileDialog::Options options = QFileDialog::DontResolveSymlinks;

@@ -37,7 +37,6 @@ constexpr char kOkPicture[] = ":/images/images/raport-ok.png";
 RaportDialog::RaportDialog(QWidget *parent) : QDialog(parent), form(new Form)
 {
     buildForm();
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form->textEdit->setReadOnly(true);
     setWindowFlags(Qt::WindowFlags());
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -139,8 +138,8 @@ void RaportDialog::buildForm()
 
 void RaportDialog::retranslateForm()
 {
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form->labelTitle->setText(tr("Raport"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form->labelTitle->text()));
     if (QPushButton *save = form->buttonBox->button(QDialogButtonBox::Save))
         save->setText(tr("Zapisz"));
     if (QPushButton *close = form->buttonBox->button(QDialogButtonBox::Close))

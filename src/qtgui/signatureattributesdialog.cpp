@@ -55,7 +55,6 @@ QFrame *line(QWidget *parent, const char *name, QFrame::Shadow shadow)
 SignatureAttributesDialog::SignatureAttributesDialog(QWidget *parent) : QDialog(parent), form(new Form)
 {
     buildForm();
-    setWindowTitle(tr(kApplicationTitle));
     form->signAttrTextEdit->setTabStopDistance(10);
     setWindowFlags(Qt::WindowFlags());
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -173,6 +172,7 @@ void SignatureAttributesDialog::buildForm()
 void SignatureAttributesDialog::retranslateForm()
 {
     form->labelTitle->setText(tr("Atrybuty podpisu"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form->labelTitle->text()));
     form->label->setText(tr("Ostrzeżenie"));
     form->labelTextInfo->setText(
         tr("Dane zawarte w atrybutach podpisu elektronicznego nie mogą być jednoznacznie interpretowane przez "
@@ -185,7 +185,6 @@ void SignatureAttributesDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         retranslateForm();
-        setWindowTitle(tr(kApplicationTitle));
     }
 }
 

@@ -63,7 +63,7 @@ TEST_F(CertDialogExport, FormAndNamesOfTheExportedFile)
     } table[] = {{"cert", "cert.crt"}, {"named.crt", "named.crt"}, {"upper.CRT", "upper.CRT.crt"}};
     for (const auto &row : table) {
         CertDialog dialog(decoded, nullptr);
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orvalis Signature"));
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Szczegóły certyfikatu - Orvalis Signature"));
         EXPECT_EQ(dialog.findChild<QLabel *>("labelTitle_2")->text(), QString::fromUtf8("Szczegóły certyfikatu"));
         auto *buttons = dialog.findChild<QDialogButtonBox *>("buttonBox");
         EXPECT_EQ(buttons->button(QDialogButtonBox::Save)->text(), QStringLiteral("Eksportuj"));

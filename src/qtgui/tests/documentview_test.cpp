@@ -459,7 +459,7 @@ TEST_F(DocumentWindows, SignedAttributesAreListedNameValueAndBlank)
     EXPECT_EQ(text->textCursor().position(), 0);
     EXPECT_EQ(text->lineWrapMode(), QTextEdit::NoWrap);
     EXPECT_TRUE(text->isReadOnly());
-    EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
+    EXPECT_EQ(dialog.windowTitle(), "Atrybuty podpisu - Orvalis Signature");
     EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("Skrót wiadomości (Message digest)\n")));
     EXPECT_EQ(listed, text->toPlainText());
     // The window widens for its lines (here up to the screen's width): the

@@ -98,7 +98,7 @@ TEST_F(RaportDialogTest, FormShowsReportThenSummary)
 {
     RaportDialog dialog;
     EXPECT_EQ(dialog.objectName(), QStringLiteral("RaportDialog"));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orvalis Signature"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Raport - Orvalis Signature"));
     EXPECT_EQ(dialog.findChild<QLabel *>("labelTitle")->text(), QStringLiteral("Raport"));
     EXPECT_EQ(button(dialog, QDialogButtonBox::Save)->text(), QStringLiteral("Zapisz"));
     EXPECT_EQ(button(dialog, QDialogButtonBox::Close)->text(), QStringLiteral("Zamknij"));
