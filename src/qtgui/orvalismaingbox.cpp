@@ -325,8 +325,7 @@ void OrvalisMainGBox::showView(int viewIdx)
     }
 }
 
-void OrvalisMainGBox::openFromButton(MenuCustomButton *button,
-                                     const std::function<void(OrvalisSignatureGui &)> &open)
+void OrvalisMainGBox::openFromButton(const std::function<void(OrvalisSignatureGui &)> &open)
 {
     hideMainWindow();
     if (application)
@@ -335,7 +334,7 @@ void OrvalisMainGBox::openFromButton(MenuCustomButton *button,
 
 void OrvalisMainGBox::on_SignatureButton_clicked()
 {
-    openFromButton(ui.SignatureButton, [](OrvalisSignatureGui &app) { app.openSignDialog(false); });
+    openFromButton([](OrvalisSignatureGui &app) { app.openSignDialog(false); });
 }
 
 void OrvalisMainGBox::on_SealButton_clicked()
@@ -350,32 +349,32 @@ void OrvalisMainGBox::on_SealButton_clicked()
             QMessageBox::Cancel);
         return;
     }
-    openFromButton(ui.SealButton, [](OrvalisSignatureGui &app) { app.openSignDialog(true); });
+    openFromButton([](OrvalisSignatureGui &app) { app.openSignDialog(true); });
 }
 
 void OrvalisMainGBox::on_VerifySignatureButton_clicked()
 {
-    openFromButton(ui.VerifySignatureButton, &OrvalisSignatureGui::openVerifyWizard);
+    openFromButton(&OrvalisSignatureGui::openVerifyWizard);
 }
 
 void OrvalisMainGBox::on_ContrSignatureButton_clicked()
 {
-    openFromButton(ui.ContrSignatureButton, &OrvalisSignatureGui::openContraSignatureWizard);
+    openFromButton(&OrvalisSignatureGui::openContraSignatureWizard);
 }
 
 void OrvalisMainGBox::on_TimestampButton_clicked()
 {
-    openFromButton(ui.TimestampButton, &OrvalisSignatureGui::openTimestampDialog);
+    openFromButton(&OrvalisSignatureGui::openTimestampDialog);
 }
 
 void OrvalisMainGBox::on_XmlSignatureButton_clicked()
 {
-    openFromButton(ui.XmlSignatureButton, &OrvalisSignatureGui::openXmlSignDialog);
+    openFromButton(&OrvalisSignatureGui::openXmlSignDialog);
 }
 
 void OrvalisMainGBox::on_ProtectButton_clicked()
 {
-    openFromButton(ui.ProtectButton, &OrvalisSignatureGui::closeActionWindows);
+    openFromButton(&OrvalisSignatureGui::closeActionWindows);
 }
 
 void OrvalisMainGBox::on_UnprotectButton_clicked()
@@ -552,8 +551,8 @@ void OrvalisMainGBox::on_TimeStampLoginButton_clicked()
     context.deinit(false);
 }
 
-void OrvalisMainGBox::launchProgram(MenuCustomButton *button, const QString &program,
-                                    const QString &missingFolderText, const QString &failedStartText)
+void OrvalisMainGBox::launchProgram(const QString &program, const QString &missingFolderText,
+                                    const QString &failedStartText)
 {
     std::string folder;
     if (!orvalis::platform::readRegistryString(orvalis::platform::RegistryHive::LocalMachine,
@@ -574,12 +573,12 @@ void OrvalisMainGBox::launchProgram(MenuCustomButton *button, const QString &pro
 void OrvalisMainGBox::on_RecertButton_clicked()
 {
     const QString text = QObject::tr("Wystąpił błąd podczas uruchamiania Orvalis Odnowienie Certyfikatu!!!");
-    launchProgram(ui.RecertButton, QStringLiteral("orvalis_recert"), text, text);
+    launchProgram(QStringLiteral("orvalis_recert"), text, text);
 }
 
 void OrvalisMainGBox::on_ZVeraActivationButton_clicked()
 {
-    launchProgram(ui.ZVeraActivationButton, QStringLiteral("orvalis_zVeraConfiguration"),
+    launchProgram(QStringLiteral("orvalis_zVeraConfiguration"),
                   QObject::tr("Wystąpił błąd przy uruchamianiu Orvalis Konfiguracja zVera / kLoma!!!"),
                   QObject::tr("Wystąpił błąd podczas uruchamiania Orvalis Konfiguracja zVera / kLoma!!!"));
 }

@@ -122,10 +122,12 @@ TEST_F(MainWindow, KeyboardReachesAndPressesEveryButton)
     for (int i = 0; i < 30; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached.insert(QApplication::focusWidget());
-        if (QApplication::focusWidget() == sign)
+        if (QApplication::focusWidget() == sign) {
             EXPECT_NE(looks(sign), signPlain) << "the focus shows on an action button";
-        if (QApplication::focusWidget() == f.advancedViewButton)
+        }
+        if (QApplication::focusWidget() == f.advancedViewButton) {
             EXPECT_NE(looks(f.advancedViewButton), viewPlain) << "the focus shows on a view button";
+        }
     }
     for (QWidget *w : std::initializer_list<QWidget *>{sign, verify, f.normalViewButton, f.advancedViewButton,
                                                      f.cardsOperationsButton, f.settingsButton, f.closeButton})
