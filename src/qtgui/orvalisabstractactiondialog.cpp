@@ -483,6 +483,7 @@ void OrvalisAbstractActionDialog::applyFileFilter(QString)
 void OrvalisAbstractActionDialog::setActionTitle(QString actionName)
 {
     textLabel->setText(actionName);
+    setWindowTitle(OVGuiUtils::windowTitleOf(actionName));
 }
 
 void OrvalisAbstractActionDialog::setActionIcon(QString iconPath)

@@ -16,6 +16,7 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvalisabstractactionwizardpage.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 
 namespace {
@@ -164,6 +165,7 @@ OrvalisAbstractActionWizardPage *OrvalisAbstractActionWizard::page(int idx) cons
 void OrvalisAbstractActionWizard::setActionTitle(QString actionName)
 {
     textLabel->setText(actionName);
+    setWindowTitle(OVGuiUtils::windowTitleOf(actionName));
 }
 
 void OrvalisAbstractActionWizard::setActionIcon(QString iconPath)

@@ -119,6 +119,7 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
     Window window(false, {q(a), q(b), q(empty)});
     EXPECT_EQ(ctx().currentAction, ActionSign);
     EXPECT_EQ(window.actionTitle(), "Podpis elektroniczny");
+    EXPECT_EQ(window.dialog.windowTitle(), "Podpis elektroniczny - Orvalis Signature");
     EXPECT_EQ(window.filesTitle(), "Lista plików");
     ASSERT_EQ(window.list()->topLevelItemCount(), 3);
     EXPECT_EQ(window.list()->topLevelItem(0)->type(), 1001);

@@ -134,9 +134,10 @@ TEST(SignerStart, AloneShowsTheMainWindowAndEndsWhenItCloses)
 }
 
 // The switches -p and -t with a file open the add-signature and timestamp
-// windows; closing the window ends the program.
+// windows, each titled by its action; closing the window ends the program.
 TEST(SignerStart, SignedFileSwitchesOpenTheirWindow)
 {
+    QStringList seen;
     for (const char *action : {"-p", "-t"}) {
         SCOPED_TRACE(action);
         SignerRegistry registry;
@@ -147,7 +148,11 @@ TEST(SignerStart, SignedFileSwitchesOpenTheirWindow)
             startSigner(QStringLiteral("signed-file") + action, {QString::fromLatin1(action), file});
         ASSERT_TRUE(result.ended);
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
+        ASSERT_EQ(titles(result).size(), 1);
+        const QString title = titles(result).front();
+        EXPECT_TRUE(title.endsWith(QStringLiteral(" - Orvalis Signature"))) << title.toStdString();
+        EXPECT_FALSE(seen.contains(title)) << title.toStdString();
+        seen << title;
     }
 }
 
