@@ -35,7 +35,6 @@ CertDialog::CertDialog(SignedCertificate *certificate, QWidget *parent)
     : QDialog(parent), certificate(certificate), form(new Form)
 {
     buildForm();
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form->certificateTreeWidget->initLayout();
     if (certificate)
         form->certificateTreeWidget->setCertificate(certificate);
@@ -118,6 +117,9 @@ void CertDialog::buildForm()
     form->buttonBox->setMinimumHeight(50);
     form->buttonBox->setStandardButtons(QDialogButtonBox::Save | QDialogButtonBox::Close);
     form->buttonBox->setCenterButtons(false);
+    // Enter closes the window; exporting takes a deliberate click.
+    form->buttonBox->button(QDialogButtonBox::Save)->setAutoDefault(false);
+    form->buttonBox->button(QDialogButtonBox::Close)->setDefault(true);
     horizontalLayout->addWidget(form->buttonBox);
     verticalLayout_2->addLayout(horizontalLayout);
 
@@ -128,6 +130,7 @@ void CertDialog::buildForm()
 void CertDialog::retranslateForm()
 {
     form->labelTitle_2->setText(tr("Szczegóły certyfikatu"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form->labelTitle_2->text()));
     form->labelIcon->setText(QString());
 }
 

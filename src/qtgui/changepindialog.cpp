@@ -676,6 +676,11 @@ void ChangePinDialog::on_buttonBox_accepted()
         close();
         return;
     }
+    if (result == 3) {
+        // The refused code goes, so that the next one is not typed after it.
+        clearOldPasswordLine();
+        ui.actualCodeLineEdit->setFocus();
+    }
     if (result == 3 && mode == UnblockMode) {
         warning(QObject::tr("Nieprawidłowy kod PUK."));
         return;

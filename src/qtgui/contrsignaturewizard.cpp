@@ -73,7 +73,7 @@ ContrSignatureWizard::ContrSignatureWizard(QWidget *parent) : OrvalisAbstractAct
     verifyResultPage->wizardKind = 2;
 
     QtGuiSignDialogButtonBox *buttons = actionButtons();
-    buttons->verifyButton->setText(tr("Dalej>"));
+    buttons->verifyButton->setText(tr("&Dalej >"));
 
     OrvGuiCtx &context = guiCtx();
     context.currentAction = kCountersignAction;

@@ -89,7 +89,7 @@ DialogAddSignature::DialogAddSignature(QWidget *parent) : OrvalisAbstractActionD
 
 QString DialogAddSignature::fileFilter()
 {
-    return tr("Pliki z podpisami") + " (*.pem *.sig *.xades *.signPro *.xml)" + ";;" + tr("Wszystkie pliki (*.*)");
+    return tr("Pliki z podpisami") + " (*.pem *.sig *.p7s *.xades *.signPro *.xml)" + ";;" + tr("Wszystkie pliki (*.*)");
 }
 
 void DialogAddSignature::startAction()
@@ -149,7 +149,7 @@ DialogTimestamp::DialogTimestamp(QWidget *parent) : OrvalisAbstractActionDialog(
 
 QString DialogTimestamp::fileFilter()
 {
-    return tr("Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice)") + ";;" + tr("Pliki XML (*.xml)") +
+    return tr("Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice)") + ";;" + tr("Pliki XML (*.xml)") +
            ";;" + tr("Wszystkie pliki (*.*)");
 }
 

@@ -20,6 +20,7 @@ public:
     ~DialogSign() override;
 
     QString fileFilter() override;
+    bool sealMode() const { return seal != 0; }
 
 public slots:
     void startAction() override;

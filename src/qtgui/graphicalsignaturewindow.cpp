@@ -374,10 +374,12 @@ void GraphicalSignature::showFirstPage()
 
 void GraphicalSignature::updateNavigationButtons()
 {
-    firstPagePushButton->setEnabled(currentPage != 1);
-    previousPagePushButton->setEnabled(currentPage != 1);
-    nextPagePushButton->setEnabled(currentPage != pageCount);
-    lastPagePushButton->setEnabled(currentPage != pageCount);
+    // A document without pages has nowhere to go.
+    const bool pages = pageCount > 0;
+    firstPagePushButton->setEnabled(pages && currentPage != 1);
+    previousPagePushButton->setEnabled(pages && currentPage != 1);
+    nextPagePushButton->setEnabled(pages && currentPage != pageCount);
+    lastPagePushButton->setEnabled(pages && currentPage != pageCount);
 }
 
 void GraphicalSignature::updatePageLabel()

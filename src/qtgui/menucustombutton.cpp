@@ -11,7 +11,8 @@ constexpr int kPictureSide = 64;
 MenuCustomButton::MenuCustomButton(QWidget *parent) : QPushButton(parent)
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves no focus frame on the picture.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void MenuCustomButton::setPicture(const QString &path)

@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/orvguictx.h"
@@ -77,8 +79,11 @@ OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDia
     if (QScreen *screen = QApplication::primaryScreen()) {
         const int desktopHeight = screen->availableGeometry().height();
         if (desktopHeight < 900) {
+            const int formWidth = width();
             setMinimumHeight(desktopHeight - 120);
             adjustSize();
+            // Only the height follows the desktop: the toolbar needs the form's width.
+            resize(std::min(std::max(width(), formWidth), screen->availableGeometry().width()), height());
         }
     }
     if (savedPosition != QPoint(0, 0))
@@ -478,6 +483,7 @@ void OrvalisAbstractActionDialog::applyFileFilter(QString)
 void OrvalisAbstractActionDialog::setActionTitle(QString actionName)
 {
     textLabel->setText(actionName);
+    setWindowTitle(OVGuiUtils::windowTitleOf(actionName));
 }
 
 void OrvalisAbstractActionDialog::setActionIcon(QString iconPath)

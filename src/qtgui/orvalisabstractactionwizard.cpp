@@ -11,9 +11,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvalisabstractactionwizardpage.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 
 namespace {
@@ -38,8 +41,11 @@ OrvalisAbstractActionWizard::OrvalisAbstractActionWizard(QWidget *parent) : QDia
     if (QScreen *screen = QApplication::primaryScreen()) {
         const int desktopHeight = screen->availableGeometry().height();
         if (desktopHeight < 900) {
+            const int formWidth = width();
             setMinimumHeight(desktopHeight - 120);
             adjustSize();
+            // Only the height follows the desktop: the toolbar needs the form's width.
+            resize(std::min(std::max(width(), formWidth), screen->availableGeometry().width()), height());
         }
     }
     const QPoint remembered = OrvalisAbstractActionDialog::rememberedPosition();
@@ -159,6 +165,7 @@ OrvalisAbstractActionWizardPage *OrvalisAbstractActionWizard::page(int idx) cons
 void OrvalisAbstractActionWizard::setActionTitle(QString actionName)
 {
     textLabel->setText(actionName);
+    setWindowTitle(OVGuiUtils::windowTitleOf(actionName));
 }
 
 void OrvalisAbstractActionWizard::setActionIcon(QString iconPath)

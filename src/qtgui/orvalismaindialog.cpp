@@ -20,6 +20,7 @@
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismaingbox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/programinfo.h"
 #include "src/qtgui/settingsdialog.h"
@@ -34,7 +35,8 @@ constexpr const char kMenuButtonStyle[] =
     " stop:0.46 #2769a0, stop:1 #709ccf); }"
     "QPushButton:hover { padding-left: 12px;"
     " background: qconicalgradient(cx:0.5, cy:0.5, angle:0, stop:0 #005990, stop:0.40 #296aa1,"
-    " stop:0.46 #296aa1, stop:1 #005990); }";
+    " stop:0.46 #296aa1, stop:1 #005990); }"
+    "QPushButton:focus { border-left: 4px solid white; }";
 
 constexpr const char kCaptionStyle[] =
     "QLabel { color: white; font-weight: bold; border: 1px solid #709ccf; border-radius: 0px;"
@@ -95,6 +97,7 @@ OrvalisMainDialog::OrvalisMainDialog(QWidget *parent) : QMainWindow(parent), for
     currentView_ = 1;
     form_->currentMenuLabel->setText(tr("Funkcje podstawowe"));
     applyOwnTexts();
+    OVGuiUtils::assignButtonMnemonics(this);
 }
 
 OrvalisMainDialog::~OrvalisMainDialog()

@@ -43,7 +43,8 @@ const char kGroupStyle[] =
     "  border: none;\n}\n"
     "QPushButton {\n  background-color: transparent;\n  border: none;\n  color: white;\n  font-weight: bold;\n"
     "  margin: 0px;\n}\n"
-    "QPushButton:hover {\n  border: 1px solid #004080;\n  border-radius: 6px;\n  background-color: #004f87;\n}\n";
+    "QPushButton:hover {\n  border: 1px solid #004080;\n  border-radius: 6px;\n  background-color: #004f87;\n}\n"
+    "QPushButton:focus {\n  border: 1px dotted white;\n  border-radius: 6px;\n}\n";
 const char kScrollStyle[] =
     "QScrollBar:vertical {\n  width: 15px;\n  border: 2px solid #004f87;\n  margin: 20px 0 20px 0;\n}\n"
     "QScrollBar::handle:vertical {\n  background: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #004f87,"
@@ -227,6 +228,7 @@ void OrvalisMainGBox::retranslateForm()
         button->setAccessibleName(text);
     for (const auto &[button, text] : accessible)
         button->setAccessibleName(text);
+    OVGuiUtils::assignButtonMnemonics(window());
     // The column is as wide as its widest text (the scroll area would clip it).
     int widest = 0;
     for (const auto &[button, text] : texts)
@@ -323,18 +325,16 @@ void OrvalisMainGBox::showView(int viewIdx)
     }
 }
 
-void OrvalisMainGBox::openFromButton(MenuCustomButton *button,
-                                     const std::function<void(OrvalisSignatureGui &)> &open)
+void OrvalisMainGBox::openFromButton(const std::function<void(OrvalisSignatureGui &)> &open)
 {
     hideMainWindow();
-    button->setFocusPolicy(Qt::NoFocus);
     if (application)
         open(*application);
 }
 
 void OrvalisMainGBox::on_SignatureButton_clicked()
 {
-    openFromButton(ui.SignatureButton, [](OrvalisSignatureGui &app) { app.openSignDialog(false); });
+    openFromButton([](OrvalisSignatureGui &app) { app.openSignDialog(false); });
 }
 
 void OrvalisMainGBox::on_SealButton_clicked()
@@ -349,37 +349,36 @@ void OrvalisMainGBox::on_SealButton_clicked()
             QMessageBox::Cancel);
         return;
     }
-    openFromButton(ui.SealButton, [](OrvalisSignatureGui &app) { app.openSignDialog(true); });
+    openFromButton([](OrvalisSignatureGui &app) { app.openSignDialog(true); });
 }
 
 void OrvalisMainGBox::on_VerifySignatureButton_clicked()
 {
-    openFromButton(ui.VerifySignatureButton, &OrvalisSignatureGui::openVerifyWizard);
+    openFromButton(&OrvalisSignatureGui::openVerifyWizard);
 }
 
 void OrvalisMainGBox::on_ContrSignatureButton_clicked()
 {
-    openFromButton(ui.ContrSignatureButton, &OrvalisSignatureGui::openContraSignatureWizard);
+    openFromButton(&OrvalisSignatureGui::openContraSignatureWizard);
 }
 
 void OrvalisMainGBox::on_TimestampButton_clicked()
 {
-    openFromButton(ui.TimestampButton, &OrvalisSignatureGui::openTimestampDialog);
+    openFromButton(&OrvalisSignatureGui::openTimestampDialog);
 }
 
 void OrvalisMainGBox::on_XmlSignatureButton_clicked()
 {
-    openFromButton(ui.XmlSignatureButton, &OrvalisSignatureGui::openXmlSignDialog);
+    openFromButton(&OrvalisSignatureGui::openXmlSignDialog);
 }
 
 void OrvalisMainGBox::on_ProtectButton_clicked()
 {
-    openFromButton(ui.ProtectButton, &OrvalisSignatureGui::closeActionWindows);
+    openFromButton(&OrvalisSignatureGui::closeActionWindows);
 }
 
 void OrvalisMainGBox::on_UnprotectButton_clicked()
 {
-    ui.UnprotectButton->setFocusPolicy(Qt::NoFocus);
     if (application)
         application->openUnprotectWizard();
 }
@@ -398,7 +397,6 @@ void OrvalisMainGBox::on_startCardDiagnosticDialog()
 {
     disconnect(this, &OrvalisMainGBox::finishedCheckIfCardIsAvaliable, this,
                &OrvalisMainGBox::on_startCardDiagnosticDialog);
-    ui.CardDiagnosticButton->setFocusPolicy(Qt::NoFocus);
     if (application)
         application->openDiagnosticsWindow();
 }
@@ -407,7 +405,6 @@ void OrvalisMainGBox::on_ChangePinButton_clicked()
 {
     if (!preparePkcs11Profile())
         return;
-    ui.ChangePinButton->setFocusPolicy(Qt::NoFocus);
     // Read here: a failed read shows its box, which belongs to this thread.
     const QString modules = guiCtx().externalPkcs11Modules();
     emit showWait();
@@ -497,7 +494,6 @@ void OrvalisMainGBox::on_UnlockCardButton_clicked()
 {
     if (!preparePkcs11Profile())
         return;
-    ui.UnlockCardButton->setFocusPolicy(Qt::NoFocus);
     ChangePinDialog dialog(nullptr);
     if (dialog.runPinOperation(ChangePinDialog::UnblockMode, TokenDescription()))
         dialog.exec();
@@ -555,8 +551,8 @@ void OrvalisMainGBox::on_TimeStampLoginButton_clicked()
     context.deinit(false);
 }
 
-void OrvalisMainGBox::launchProgram(MenuCustomButton *button, const QString &program,
-                                    const QString &missingFolderText, const QString &failedStartText)
+void OrvalisMainGBox::launchProgram(const QString &program, const QString &missingFolderText,
+                                    const QString &failedStartText)
 {
     std::string folder;
     if (!orvalis::platform::readRegistryString(orvalis::platform::RegistryHive::LocalMachine,
@@ -572,18 +568,17 @@ void OrvalisMainGBox::launchProgram(MenuCustomButton *button, const QString &pro
     const QString path = instDir + program;
     if (!QProcess::startDetached(path, {}))
         QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), failedStartText, QMessageBox::Ok);
-    button->setFocusPolicy(Qt::NoFocus);
 }
 
 void OrvalisMainGBox::on_RecertButton_clicked()
 {
     const QString text = QObject::tr("Wystąpił błąd podczas uruchamiania Orvalis Odnowienie Certyfikatu!!!");
-    launchProgram(ui.RecertButton, QStringLiteral("orvalis_recert"), text, text);
+    launchProgram(QStringLiteral("orvalis_recert"), text, text);
 }
 
 void OrvalisMainGBox::on_ZVeraActivationButton_clicked()
 {
-    launchProgram(ui.ZVeraActivationButton, QStringLiteral("orvalis_zVeraConfiguration"),
+    launchProgram(QStringLiteral("orvalis_zVeraConfiguration"),
                   QObject::tr("Wystąpił błąd przy uruchamianiu Orvalis Konfiguracja zVera / kLoma!!!"),
                   QObject::tr("Wystąpił błąd podczas uruchamiania Orvalis Konfiguracja zVera / kLoma!!!"));
 }

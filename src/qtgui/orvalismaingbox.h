@@ -109,12 +109,12 @@ private:
     bool preparePkcs11Profile();
     // Starts `program` of the installation folder; the texts of a missing
     // folder and of a failed start.
-    void launchProgram(MenuCustomButton *button, const QString &program, const QString &missingFolderText,
+    void launchProgram(const QString &program, const QString &missingFolderText,
                        const QString &failedStartText);
     void hideMainWindow() { emit mainWindowVisibleRequest(false); }
-    // Hides the main window, takes the focus off `button` and lets `open`
-    // start the action's window through the application object.
-    void openFromButton(MenuCustomButton *button, const std::function<void(OrvalisSignatureGui &)> &open);
+    // Hides the main window and lets `open` start the action's window
+    // through the application object.
+    void openFromButton(const std::function<void(OrvalisSignatureGui &)> &open);
 
     Form ui;
     OrvalisSignatureGui *application = nullptr;

@@ -26,10 +26,11 @@
 #include "src/qtgui/singleinstancemutex.h"
 #include "src/qtgui/verifysignaturewizard.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/instancehandover.h"
 
 SingleInstanceMutex &signerInstanceMutex()
 {
-    static SingleInstanceMutex mutex("ORVALIS_SIGNATURE_SINGLE_INSTANCE_MUTEX");
+    static SingleInstanceMutex mutex(kSignerInstanceName);
     return mutex;
 }
 
@@ -79,9 +80,15 @@ bool OrvalisSignatureGui::run()
     applyLanguage(QString::fromStdString(usableLanguageCode(context.language().toStdString())));
 
     if (signerInstanceMutex().alreadyExists()) {
+        const bool withFiles = !files.isEmpty() && action != ActionMainWindow;
+        if (withFiles && InstanceHandover::handOver(QString::fromLatin1(kSignerInstanceName), action, files))
+            return false;
+        QString text = tr("W celu uruchomienia programu należy zamknąć drugą instancję") + " " +
+                       QString::fromUtf8(kApplicationTitle);
+        if (withFiles)
+            text += "\n\n" + tr("Wskazanych plików nie przekazano do działającego programu.");
         messageBox = new OrvalisMessageBox(
-            QMessageBox::Information, QString::fromUtf8(kApplicationTitle),
-            tr("W celu uruchomienia programu należy zamknąć drugą instancję") + " " + QString::fromUtf8(kApplicationTitle),
+            QMessageBox::Information, QString::fromUtf8(kApplicationTitle), text,
             QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
         connect(messageBox, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
         messageBox->show();
@@ -90,6 +97,10 @@ bool OrvalisSignatureGui::run()
 
     context.readProfile(false);
     context.initCore();
+    handover = new InstanceHandover(
+        [this](int handedAction, const QStringList &handed) { return takeHandedFiles(handedAction, handed); }, this);
+    if (!handover->listen(QString::fromLatin1(kSignerInstanceName)))
+        getLogger()->info("OrvalisSignatureGui::run: no handover socket for a second start");
 
     if (files.isEmpty() || action == ActionMainWindow) {
         auto *window = new OrvalisMainDialog(nullptr);
@@ -102,6 +113,16 @@ bool OrvalisSignatureGui::run()
     }
 
     // One window for the files; closing it ends the program.
+    QDialog *window = makeFileWindow(action, files);
+    if (!window)
+        return false;
+    window->show();
+    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
+    return true;
+}
+
+QDialog *OrvalisSignatureGui::makeFileWindow(int action, const QStringList &windowFiles)
+{
     QDialog *window = nullptr;
     switch (action) {
     case ActionSign:
@@ -115,14 +136,14 @@ bool OrvalisSignatureGui::run()
             dialog = new DialogTimestamp(nullptr);
         else
             dialog = new DialogSign(nullptr, -1, action == ActionSeal);
-        dialog->addFiles(files);
+        dialog->addFiles(windowFiles);
         actionDialog = window = dialog;
         break;
     }
     case ActionVerify:
     case ActionUnprotectVerify: {
         auto *wizard = new VerifySignatureWizard(action);
-        wizard->addFiles(files);
+        wizard->addFiles(windowFiles);
         if (action == ActionUnprotectVerify)
             wizard->setDecryptMode(true);
         actionWizard = wizard;
@@ -131,7 +152,7 @@ bool OrvalisSignatureGui::run()
     }
     case ActionContraSignature: {
         auto *wizard = new ContrSignatureWizard();
-        wizard->addFiles(files);
+        wizard->addFiles(windowFiles);
         actionWizard = wizard;
         window = wizard;
         break;
@@ -139,24 +160,55 @@ bool OrvalisSignatureGui::run()
     case ActionSignatureInfo: {
         auto dialog = QSharedPointer<SignatureInfoDialog>::create();
         infoDialog = dialog;
-        dialog->showFile(files.first());
+        dialog->showFile(windowFiles.first());
         window = dialog.data();
         break;
     }
     case ActionDocumentView: {
         auto dialog = QSharedPointer<DocumentViewDialog>::create();
         infoDialog = dialog;
-        dialog->setFileName(files.first());
+        dialog->setFileName(windowFiles.first());
         dialog->loadSignedFile();
         window = dialog.data();
         break;
     }
     default:
         // No window for this action (1, 8, 9 and unknown values).
-        return false;
+        return nullptr;
     }
-    window->show();
-    connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
+    return window;
+}
+
+bool OrvalisSignatureGui::takeHandedFiles(int action, const QStringList &handed)
+{
+    if (auto *open = qobject_cast<OrvalisAbstractActionDialog *>(actionDialog)) {
+        int kind = ActionSign;
+        if (qobject_cast<DialogAddSignature *>(open))
+            kind = ActionAddSignature;
+        else if (qobject_cast<DialogTimestamp *>(open))
+            kind = ActionTimestamp;
+        else if (auto *sign = qobject_cast<DialogSign *>(open); sign && sign->sealMode())
+            kind = ActionSeal;
+        if (kind != action || open->isRunning() || guiCtx().xmlDocumentsMode)
+            return false;
+        open->addFiles(handed);
+        open->raise();
+        open->activateWindow();
+        return true;
+    }
+    // Another window in use (a wizard, an information window, the card
+    // diagnostics) is not replaced.
+    if (!mainDialog || actionDialog || actionWizard || diagnosticsWindow || infoDialog)
+        return false;
+    if (action == ActionSignatureInfo || action == ActionDocumentView)
+        return false;
+    QDialog *window = makeFileWindow(action, handed);
+    if (!window)
+        return false;
+    mainDialog->hide();
+    showActionWindow(window);
+    window->raise();
+    window->activateWindow();
     return true;
 }
 

@@ -16,6 +16,7 @@ class SingleInstanceMutex;
 class QDialog;
 class QMutex;
 class OrvalisAbstractActionWizard;
+class InstanceHandover;
 
 class OrvalisSignatureGui : public QApplication {
     Q_OBJECT
@@ -38,6 +39,10 @@ public:
     void openUnprotectWizard();
     void openContraSignatureWizard();
     void openDiagnosticsWindow();
+    // Files handed over by a second start: added to the open action window
+    // of that action when it is idle, or opened in their window from the
+    // main window; false when they were not taken.
+    bool takeHandedFiles(int action, const QStringList &handed);
 
     QStringList files;
     OrvalisMessageBox *messageBox = nullptr;
@@ -51,6 +56,8 @@ public:
     QSharedPointer<QObject> infoDialog;
     std::unique_ptr<QMutex> diagnosticsMutex;
     int lastSignDialogY = -1;
+    // The running instance's end of the handover (null in a second start).
+    InstanceHandover *handover = nullptr;
 
 public slots:
     void actionDialogClosed(int result);
@@ -60,9 +67,15 @@ public slots:
 
 private:
     void applyLanguage(const QString &language);
+    // The window of `action` for `windowFiles` (recorded as the action
+    // window), or null when the action has none.
+    QDialog *makeFileWindow(int action, const QStringList &windowFiles);
     // Shows a window opened from the main window and connects its end.
     void showActionWindow(QDialog *window);
 };
+
+// The name of the program's single-instance mark and of its handover socket.
+inline constexpr char kSignerInstanceName[] = "ORVALIS_SIGNATURE_SINGLE_INSTANCE_MUTEX";
 
 // The program's single-instance mutex, made on first use; the program makes
 // it during static initialisation.

@@ -80,6 +80,11 @@ void setDocumentsDir(const QString &folder);
 QWidget *whiteHeaderBand(QWidget *parent, const QString &objectName, int height = 64);
 // A one-pixel grey horizontal line between a window's parts.
 QFrame *greyLine(QWidget *parent, const QString &objectName);
+// Gives the push buttons of `window` distinct mnemonics: each text loses the
+// ones it had and gets the first letter not yet taken, word initials first.
+void assignButtonMnemonics(QWidget *window);
+// The title of a window named `name`: the name, then the application title.
+QString windowTitleOf(const QString &name);
 // Options of the program's file dialogs: links not resolved, and Qt's own
 // dialog when the setting DontUseNativeFileDialogs is on.
 QFileDialog::Options fileDialogOptions();

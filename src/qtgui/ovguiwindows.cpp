@@ -6,12 +6,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QPushButton>
+#include <QSet>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
+
+#include <vector>
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
@@ -88,6 +92,68 @@ QFrame *greyLine(QWidget *parent, const QString &objectName)
     line->setLineWidth(1);
     line->setStyleSheet(QStringLiteral("color: grey;"));
     return line;
+}
+
+namespace {
+
+// `text` without its mnemonic marks ("&&" stays a literal "&").
+QString withoutMnemonic(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) {
+            plain += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+            plain += QLatin1String("&&");
+            ++i;
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+void assignButtonMnemonics(QWidget *window)
+{
+    struct Entry {
+        QPushButton *button;
+        QString plain;
+        int at = -1;
+    };
+    std::vector<Entry> entries;
+    // Buttons shown first, so that the letters go to what the user sees.
+    for (const bool hidden : {false, true})
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            if (button->window() == window && !button->text().isEmpty() && button->isHidden() == hidden)
+                entries.push_back({button, withoutMnemonic(button->text())});
+    QSet<QChar> taken;
+    const auto tryAt = [&](Entry &entry, int i) {
+        const QChar letter = entry.plain[i].toLower();
+        if (!entry.plain[i].isLetterOrNumber() || taken.contains(letter))
+            return false;
+        taken.insert(letter);
+        entry.at = i;
+        return true;
+    };
+    // The first letter of a text, then of one of its words, then any letter.
+    for (Entry &entry : entries)
+        tryAt(entry, 0);
+    for (Entry &entry : entries)
+        for (int i = 1; entry.at < 0 && i < entry.plain.size(); ++i)
+            if (entry.plain[i - 1].isSpace())
+                tryAt(entry, i);
+    for (Entry &entry : entries)
+        for (int i = 1; entry.at < 0 && i < entry.plain.size(); ++i)
+            tryAt(entry, i);
+    for (const Entry &entry : entries)
+        entry.button->setText(entry.at < 0 ? entry.plain
+                                           : entry.plain.left(entry.at) + QLatin1Char('&') + entry.plain.mid(entry.at));
+}
+
+QString windowTitleOf(const QString &name)
+{
+    return name + QStringLiteral(" - ") + QString::fromUtf8(kApplicationTitle);
 }
 
 QFileDialog::Options fileDialogOptions()

@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include <array>
+#include <cstdlib>
 
 #include "src/qtgui/ovguiutils.h"
 
@@ -58,6 +59,21 @@ const std::array<ToolActionEntry, 14> kToolActions{{
 constexpr int kSeparatorId = 1;
 constexpr int kXmlReportId = 12;
 
+// A label of several words on two lines, broken at the space nearest its
+// middle, so that the buttons stay narrow enough for the windows' widths.
+QString twoLineLabel(const QString &text)
+{
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(2 * i - text.size()) < std::abs(2 * best - text.size())))
+            best = i;
+    if (best < 0)
+        return text;
+    QString label = text;
+    label[best] = QLatin1Char('\n');
+    return label;
+}
+
 }  // namespace
 
 OVToolBar::OVToolBar(QWidget *parent) : QToolBar(parent)
@@ -99,6 +115,7 @@ bool OVToolBar::addToolAction(int id)
             tip += " (xml)";
         }
         QAction *action = addAction(QIcon(entry.icon), text);
+        action->setIconText(twoLineLabel(text));
         action->setToolTip(tip);
         connect(action, &QAction::triggered, this, entry.trigger);
         actionById.insert(id, action);

@@ -37,7 +37,6 @@ constexpr char kOkPicture[] = ":/images/images/raport-ok.png";
 RaportDialog::RaportDialog(QWidget *parent) : QDialog(parent), form(new Form)
 {
     buildForm();
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form->textEdit->setReadOnly(true);
     setWindowFlags(Qt::WindowFlags());
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -127,6 +126,9 @@ void RaportDialog::buildForm()
     form->buttonBox->setObjectName(QStringLiteral("buttonBox"));
     form->buttonBox->setMinimumHeight(50);
     form->buttonBox->setStandardButtons(QDialogButtonBox::Save | QDialogButtonBox::Close);
+    // Enter closes the window; saving takes a deliberate click.
+    form->buttonBox->button(QDialogButtonBox::Save)->setAutoDefault(false);
+    form->buttonBox->button(QDialogButtonBox::Close)->setDefault(true);
     horizontalLayout_2->addWidget(form->buttonBox);
     verticalLayout_2->addLayout(horizontalLayout_2);
 
@@ -136,8 +138,8 @@ void RaportDialog::buildForm()
 
 void RaportDialog::retranslateForm()
 {
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form->labelTitle->setText(tr("Raport"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form->labelTitle->text()));
     if (QPushButton *save = form->buttonBox->button(QDialogButtonBox::Save))
         save->setText(tr("Zapisz"));
     if (QPushButton *close = form->buttonBox->button(QDialogButtonBox::Close))

@@ -69,6 +69,7 @@ RenameFileDialog::RenameFileDialog(QWidget *parent) : QDialog(parent)
     horizontalLayout2->setObjectName("horizontalLayout_2");
     auto *buttonSelect = new QPushButton(tr("Wskaż..."), body);
     buttonSelect->setObjectName("buttonSelect");
+    buttonSelect->setAutoDefault(false);
     horizontalLayout2->addWidget(buttonSelect);
     horizontalLayout2->addStretch(1);
     verticalLayout2->addLayout(horizontalLayout2);
@@ -90,6 +91,7 @@ RenameFileDialog::RenameFileDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle("Orvalis Signature");
     QPushButton *ok = buttonBox->addButton(tr("OK"), QDialogButtonBox::ActionRole);
     ok->setObjectName("okButton");
+    ok->setDefault(true);
     QPushButton *cancel = buttonBox->addButton(tr("Anuluj"), QDialogButtonBox::ActionRole);
     cancel->setObjectName("cancelButton");
     connect(ok, &QPushButton::clicked, this, &RenameFileDialog::my_on_buttonBox_accepted);

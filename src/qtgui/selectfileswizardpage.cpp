@@ -66,8 +66,8 @@ QStringList SelectFilesWizardPage::fileFilters(bool signedFiles, bool withPdf)
     QStringList filters;
     if (signedFiles) {
         filters << tr("Pliki z podpisami") +
-                       (withPdf ? QStringLiteral(" (*.pem *.sig *.xades *.signPro *.asics *.asice *.pdf *.xml)")
-                                : QStringLiteral(" (*.pem *.sig *.xades *.signPro *.asics *.asice *.xml)"));
+                       (withPdf ? QStringLiteral(" (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice *.pdf *.xml)")
+                                : QStringLiteral(" (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice *.xml)"));
         if (withPdf)
             filters << tr("Dokumenty pdf (*.pdf)");
         filters << tr("Dokumenty xml (*.xml)");

@@ -12,8 +12,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
@@ -109,6 +112,16 @@ SettingsSignatureDialog::SettingsSignatureDialog(bool sealMode, QWidget *parent)
         if (height < 900) {
             setMinimumHeight(height - 120);
             resize(width(), height - 120);
+        }
+        // Tall enough for the page without scrolling, as far as the screen allows.
+        QScrollArea *area = sealMode_ ? f.settingsSealWidget->form()->scrollArea
+                                      : f.settingsSignatureWidget->form()->scrollArea;
+        layout()->activate();
+        if (area && area->widget()) {
+            const int missing = area->widget()->sizeHint().height() - area->viewport()->height();
+            const int available = screen->availableGeometry().height();
+            if (missing > 0)
+                resize(width(), std::min(this->height() + missing, std::max(available, minimumHeight())));
         }
     }
     if (parent) {

@@ -14,9 +14,14 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
@@ -50,7 +55,6 @@ QFrame *line(QWidget *parent, const char *name, QFrame::Shadow shadow)
 SignatureAttributesDialog::SignatureAttributesDialog(QWidget *parent) : QDialog(parent), form(new Form)
 {
     buildForm();
-    setWindowTitle(tr(kApplicationTitle));
     form->signAttrTextEdit->setTabStopDistance(10);
     setWindowFlags(Qt::WindowFlags());
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -168,6 +172,7 @@ void SignatureAttributesDialog::buildForm()
 void SignatureAttributesDialog::retranslateForm()
 {
     form->labelTitle->setText(tr("Atrybuty podpisu"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form->labelTitle->text()));
     form->label->setText(tr("Ostrzeżenie"));
     form->labelTextInfo->setText(
         tr("Dane zawarte w atrybutach podpisu elektronicznego nie mogą być jednoznacznie interpretowane przez "
@@ -180,7 +185,6 @@ void SignatureAttributesDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         retranslateForm();
-        setWindowTitle(tr(kApplicationTitle));
     }
 }
 
@@ -194,5 +198,22 @@ bool SignatureAttributesDialog::showAttributes(SigInfo *signature)
         form->signAttrTextEdit->append(QString());
     }
     form->signAttrTextEdit->moveCursor(QTextCursor::Start);
+    fitWidthToText();
     return true;
+}
+
+void SignatureAttributesDialog::fitWidthToText()
+{
+    // Lines are not wrapped: the window widens, within the screen and its
+    // maximum, until the longest one shows whole.
+    QTextEdit *text = form->signAttrTextEdit;
+    layout()->activate();
+    const int around = width() - text->viewport()->width();
+    const int wanted = int(std::ceil(text->document()->idealWidth())) + around +
+                       text->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    int limit = maximumWidth();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        limit = std::min(limit, screen->availableGeometry().width());
+    if (wanted > width())
+        resize(std::min(wanted, limit), height());
 }

@@ -28,6 +28,7 @@ private:
     struct Form;
     void buildForm();
     void retranslateForm();
+    void fitWidthToText();
 
     Form *form;
 };

@@ -117,7 +117,7 @@ TEST_F(SignedFileWindows, FormsOfTheTwoWindows)
         EXPECT_EQ(window.filesTitle(), QString::fromUtf8("Lista plików"));
         EXPECT_FALSE(window.buttons()->optionsButton->isHidden());
         EXPECT_EQ(window.dialog.fileFilter(),
-                  "Pliki z podpisami (*.pem *.sig *.xades *.signPro *.xml);;Wszystkie pliki (*.*)");
+                  "Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.xml);;Wszystkie pliki (*.*)");
         QAction *attachment = window.toolbar()->toolAction(6);
         ASSERT_TRUE(attachment);
         EXPECT_FALSE(attachment->isVisible());
@@ -134,7 +134,7 @@ TEST_F(SignedFileWindows, FormsOfTheTwoWindows)
         EXPECT_EQ(window.actionTitle(), "Znakowanie czasem");
         EXPECT_TRUE(window.buttons()->optionsButton->isHidden());
         EXPECT_EQ(window.dialog.fileFilter(),
-                  "Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice);;Pliki XML (*.xml);;"
+                  "Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice);;Pliki XML (*.xml);;"
                   "Wszystkie pliki (*.*)");
         QAction *attachment = window.toolbar()->toolAction(6);
         ASSERT_TRUE(attachment);

@@ -15,6 +15,7 @@
 #include "src/api/orvapi.h"
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/certificatetreewidget.h"
+#include "src/qtgui/tests/enterkey.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
@@ -62,7 +63,7 @@ TEST_F(CertDialogExport, FormAndNamesOfTheExportedFile)
     } table[] = {{"cert", "cert.crt"}, {"named.crt", "named.crt"}, {"upper.CRT", "upper.CRT.crt"}};
     for (const auto &row : table) {
         CertDialog dialog(decoded, nullptr);
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orvalis Signature"));
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Szczegóły certyfikatu - Orvalis Signature"));
         EXPECT_EQ(dialog.findChild<QLabel *>("labelTitle_2")->text(), QString::fromUtf8("Szczegóły certyfikatu"));
         auto *buttons = dialog.findChild<QDialogButtonBox *>("buttonBox");
         EXPECT_EQ(buttons->button(QDialogButtonBox::Save)->text(), QStringLiteral("Eksportuj"));
@@ -75,6 +76,16 @@ TEST_F(CertDialogExport, FormAndNamesOfTheExportedFile)
         EXPECT_EQ(fileBytes(written), der) << row.written;
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
+}
+
+// Enter closes the window; it never starts an export.
+TEST_F(CertDialogExport, EnterClosesTheWindow)
+{
+    CertDialog dialog(decoded, nullptr);
+    dialog.show();
+    EXPECT_EQ(pressEnterClosingOtherModals(&dialog), QString());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(CertDialogExport, FailedAndCancelledExportsKeepTheWindowOpen)

@@ -112,7 +112,8 @@ protected:
 std::unique_ptr<orvalis::test::TempDir> ChangePin::tokens_;
 
 // A change reaches the token (the old PIN no longer works, the new one
-// does); a wrong current PIN keeps the dialog open with the tries left.
+// does); a wrong current PIN keeps the dialog open with the tries left and
+// its field emptied.
 TEST_F(ChangePin, TheNewPinReachesTheTokenAndAWrongOneIsToldWithTheTriesLeft)
 {
     const auto change = [&](const QString &from, const QString &to, ModalAnswerer &answerer) {
@@ -123,6 +124,11 @@ TEST_F(ChangePin, TheNewPinReachesTheTokenAndAWrongOneIsToldWithTheTriesLeft)
         view.type(from, to, to);
         EXPECT_TRUE(view.confirm->isEnabled());
         view.confirm->click();
+        if (dialog->result() != QDialog::Accepted) {
+            // A refused PIN leaves an empty field for the next try.
+            EXPECT_TRUE(view.current->text().isEmpty()) << view.current->text().toStdString();
+            EXPECT_EQ(view.fresh->text(), to);
+        }
         return std::pair{dialog->result() == QDialog::Accepted, view.health->text()};
     };
     {

@@ -81,7 +81,7 @@ TEST_F(CountersignatureWizard, CountersignsEveryListedFile)
     EXPECT_EQ(guiCtx().currentAction, ActionContraSignature);
     EXPECT_EQ(wizard.findChild<QLabel *>("textLabel")->text(), QString::fromUtf8("Składanie kontrasygnaty"));
     QtGuiSignDialogButtonBox *box = buttons(wizard);
-    EXPECT_EQ(box->verifyButton->text(), "Dalej>");
+    EXPECT_EQ(box->verifyButton->text(), "&Dalej >") << "as the other wizards' Next";
     EXPECT_FALSE(box->optionsButton->isVisibleTo(&wizard));
     EXPECT_FALSE(box->closeButton->isVisibleTo(&wizard));
     // Countersignatures replace their file: no output folder to choose.

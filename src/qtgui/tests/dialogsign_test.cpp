@@ -87,6 +87,23 @@ protected:
     std::unique_ptr<SigningSetup> setup;
 };
 
+// At the window's default size every toolbar action shows, help included
+// (none behind the toolbar's extension button).
+TEST_F(SigningWindow, EveryToolbarActionShowsAtTheDefaultSize)
+{
+    for (const bool seal : {false, true}) {
+        Window window(seal, {});
+        window.dialog.show();
+        QCoreApplication::processEvents();
+        OVToolBar *bar = window.toolbar();
+        ASSERT_NE(bar->toolAction(7), nullptr);
+        for (QAction *action : bar->actions())
+            if (!action->isSeparator() && action->isVisible())
+                EXPECT_TRUE(bar->widgetForAction(action)->isVisible())
+                    << action->text().toStdString() << " at " << window.dialog.width();
+    }
+}
+
 TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
 {
     const fs::path a = setup->write("a.pdf", pdftest::pagesDocument(1));
@@ -102,6 +119,7 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
     Window window(false, {q(a), q(b), q(empty)});
     EXPECT_EQ(ctx().currentAction, ActionSign);
     EXPECT_EQ(window.actionTitle(), "Podpis elektroniczny");
+    EXPECT_EQ(window.dialog.windowTitle(), "Podpis elektroniczny - Orvalis Signature");
     EXPECT_EQ(window.filesTitle(), "Lista plików");
     ASSERT_EQ(window.list()->topLevelItemCount(), 3);
     EXPECT_EQ(window.list()->topLevelItem(0)->type(), 1001);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -458,9 +459,17 @@ TEST_F(DocumentWindows, SignedAttributesAreListedNameValueAndBlank)
     EXPECT_EQ(text->textCursor().position(), 0);
     EXPECT_EQ(text->lineWrapMode(), QTextEdit::NoWrap);
     EXPECT_TRUE(text->isReadOnly());
-    EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
+    EXPECT_EQ(dialog.windowTitle(), "Atrybuty podpisu - Orvalis Signature");
     EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("Skrót wiadomości (Message digest)\n")));
     EXPECT_EQ(listed, text->toPlainText());
+    // The window widens for its lines (here up to the screen's width): the
+    // digest shows whole, without scrolling sideways.
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QStringList lines = text->toPlainText().split('\n');
+    const int digest = lines.indexOf(QString::fromUtf8("Skrót wiadomości (Message digest)")) + 1;
+    ASSERT_GT(digest, 0);
+    EXPECT_LE(text->fontMetrics().horizontalAdvance(lines[digest]), text->viewport()->width()) << dialog.width();
     list.clear();
 }
 

@@ -333,6 +333,10 @@ TEST_F(PlacementWindow, DamagedDocumentWarnsAndCountsNoPages)
     EXPECT_EQ(window->pageCountShown(), 0);
     EXPECT_TRUE(window->placementView()->levelImage().isNull());
     EXPECT_FALSE(button(*window, "OkButton")->isEnabled());
+    // No page to go to.
+    for (const char *name : {"firstPagePushButton", "previousPagePushButton", "nextPagePushButton",
+                             "lastPagePushButton"})
+        EXPECT_FALSE(button(*window, name)->isEnabled()) << name;
     delete window.data();
 }
 

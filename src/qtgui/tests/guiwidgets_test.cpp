@@ -226,7 +226,7 @@ TEST_F(GuiWidgets, MenuButtonPictureCoversSixtyFourPixels)
     }
     button.setPicture(folder.filePath("missing.svg"));
     EXPECT_FALSE(button.hasPicture());
-    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button.focusPolicy(), Qt::TabFocus) << "reached by Tab, not focused by a click";
 }
 
 TEST_F(GuiWidgets, NamedImagesAreInTheResources)

@@ -271,7 +271,7 @@ TEST_F(MainButtons, ProgramLaunchesFromTheInstallationFolder)
         const std::string lines(std::istreambuf_iterator<char>(in), {});
         EXPECT_NE(lines.find((folder / "orvalis_recert").string() + " 0\n"), std::string::npos) << lines;
         EXPECT_NE(lines.find((folder / "orvalis_zVeraConfiguration").string() + " 0\n"), std::string::npos) << lines;
-        EXPECT_EQ(group.form().RecertButton->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(group.form().RecertButton->focusPolicy(), Qt::TabFocus) << "still reached by Tab";
     }
     {
         ModalAnswerer answerer;

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTranslator>
 
 #include <vector>
@@ -21,6 +23,25 @@ namespace {
 
 using MainWindow = UpdateService;
 
+QString plainText(const QAbstractButton *button)
+{
+    return button->text().remove(QLatin1Char('&'));
+}
+
+// Every push button with a text carries one mnemonic, none shared.
+void expectDistinctMnemonics(QWidget &window)
+{
+    QSet<QKeySequence> seen;
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text().isEmpty())
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        EXPECT_FALSE(key.isEmpty()) << button->text().toStdString();
+        EXPECT_FALSE(seen.contains(key)) << button->text().toStdString();
+        seen.insert(key);
+    }
+}
+
 TEST_F(MainWindow, StartsInTheBasicViewWithItsTexts)
 {
     OrvalisMainDialog window;
@@ -29,8 +50,8 @@ TEST_F(MainWindow, StartsInTheBasicViewWithItsTexts)
     EXPECT_EQ(window.currentView(), 1);
     EXPECT_EQ(f.buttonsWidget->currentView(), 1);
     EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("Funkcje podstawowe"));
-    EXPECT_EQ(f.settingsButton->text(), QStringLiteral("Ustawienia..."));
-    EXPECT_EQ(f.closeButton->text(), QStringLiteral("Zamknij"));
+    EXPECT_EQ(plainText(f.settingsButton), QStringLiteral("Ustawienia..."));
+    EXPECT_EQ(plainText(f.closeButton), QStringLiteral("Zamknij"));
     EXPECT_EQ(f.versionLabel_3->text(), QStringLiteral("Wersja: 3.9.28.09"));
     EXPECT_EQ(window.minimumSize(), QSize(700, 450));
     EXPECT_FALSE(f.label_2->pixmap()->isNull()) << "the pictures are in the resources";
@@ -107,6 +128,53 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// The keyboard: Tab reaches the view buttons, the visible action buttons and
+// the bottom buttons; a focused button looks different; every button has a
+// mnemonic of its own, and Alt with it presses the button.
+TEST_F(MainWindow, KeyboardReachesAndPressesEveryButton)
+{
+    OrvalisMainDialog window;
+    const OrvalisMainDialog::Form &f = *window.form();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *sign = f.buttonsWidget->findChild<QPushButton *>("SignatureButton");
+    auto *verify = f.buttonsWidget->findChild<QPushButton *>("VerifySignatureButton");
+    ASSERT_TRUE(sign && verify);
+
+    const auto looks = [](QWidget *w) { return w->grab().toImage(); };
+    const QImage signPlain = looks(sign), viewPlain = looks(f.advancedViewButton);
+    f.closeButton->setFocus();
+    QSet<QWidget *> reached;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+        if (QApplication::focusWidget() == sign) {
+            EXPECT_NE(looks(sign), signPlain) << "the focus shows on an action button";
+        }
+        if (QApplication::focusWidget() == f.advancedViewButton) {
+            EXPECT_NE(looks(f.advancedViewButton), viewPlain) << "the focus shows on a view button";
+        }
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{sign, verify, f.normalViewButton, f.advancedViewButton,
+                                                     f.cardsOperationsButton, f.settingsButton, f.closeButton})
+        EXPECT_TRUE(reached.contains(w)) << w->objectName().toStdString();
+
+    expectDistinctMnemonics(window);
+    QTest::keySequence(&window, QKeySequence::mnemonic(f.advancedViewButton->text()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.currentView() == 0; }, 2000));
+    QTest::keySequence(&window, QKeySequence::mnemonic(f.normalViewButton->text()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.currentView() == 1; }, 2000));
+    // Pressing an action button keeps it in the Tab order.
+    f.buttonsWidget->showView(2);
+    auto *unlock = f.buttonsWidget->findChild<QPushButton *>("UnlockCardButton");
+    {
+        ModalAnswerer answerer;
+        unlock->click();
+    }
+    EXPECT_TRUE(unlock->focusPolicy() & Qt::TabFocus);
+}
+
 TEST_F(MainWindow, LanguageChangeRetranslatesAndKeepsTheView)
 {
     OrvalisMainDialog window;
@@ -116,11 +184,12 @@ TEST_F(MainWindow, LanguageChangeRetranslatesAndKeepsTheView)
     QCoreApplication::installTranslator(&translator);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("[Karta]"));
-    EXPECT_EQ(f.normalViewButton->text(), QStringLiteral("[Funkcje podstawowe]"));
-    EXPECT_EQ(f.advancedViewButton->text(), QStringLiteral("[Funkcje zaawansowane]"));
-    EXPECT_EQ(f.closeButton->text(), QStringLiteral("[Zamknij]"));
-    EXPECT_EQ(f.settingsButton->text(), QStringLiteral("[Ustawienia...]"));
+    EXPECT_EQ(plainText(f.normalViewButton), QStringLiteral("[Funkcje podstawowe]"));
+    EXPECT_EQ(plainText(f.advancedViewButton), QStringLiteral("[Funkcje zaawansowane]"));
+    EXPECT_EQ(plainText(f.closeButton), QStringLiteral("[Zamknij]"));
+    EXPECT_EQ(plainText(f.settingsButton), QStringLiteral("[Ustawienia...]"));
     EXPECT_EQ(f.versionLabel_3->text(), QStringLiteral("[Wersja: ]3.9.28.09"));
+    expectDistinctMnemonics(window);
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.currentMenuLabel->text(), QStringLiteral("Karta"));

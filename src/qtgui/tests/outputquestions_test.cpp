@@ -28,6 +28,7 @@
 #include "src/qtgui/overwriteextquestiondialog.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/renamefiledialog.h"
+#include "src/qtgui/tests/enterkey.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -153,6 +154,23 @@ TEST_F(QuestionWindows, NewNameMustNotExistButMayBeEmpty)
     RenameFileDialog cancelled;
     QTimer::singleShot(0, [&cancelled] { cancelled.findChild<QPushButton *>("cancelButton")->click(); });
     EXPECT_EQ(cancelled.exec(), QDialog::Rejected);
+}
+
+// Enter in the name field confirms the name; the chooser opens on a click only.
+TEST_F(QuestionWindows, EnterInTheRenameDialogIsOk)
+{
+    QTemporaryDir folder;
+    RenameFileDialog dialog;
+    dialog.setNewFileName(folder.filePath("new.pdf"));
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        opened = pressEnterClosingOtherModals(dialog.findChild<QLineEdit *>("lineEditNewFileName"));
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(opened, QString());
+    EXPECT_EQ(dialog.newFileName(), folder.filePath("new.pdf"));
 }
 
 // Runs the output step of each file (no action work, no finishing step).

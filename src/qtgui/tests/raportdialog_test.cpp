@@ -20,6 +20,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/raportdialog.h"
+#include "src/qtgui/tests/enterkey.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -97,7 +98,7 @@ TEST_F(RaportDialogTest, FormShowsReportThenSummary)
 {
     RaportDialog dialog;
     EXPECT_EQ(dialog.objectName(), QStringLiteral("RaportDialog"));
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orvalis Signature"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Raport - Orvalis Signature"));
     EXPECT_EQ(dialog.findChild<QLabel *>("labelTitle")->text(), QStringLiteral("Raport"));
     EXPECT_EQ(button(dialog, QDialogButtonBox::Save)->text(), QStringLiteral("Zapisz"));
     EXPECT_EQ(button(dialog, QDialogButtonBox::Close)->text(), QStringLiteral("Zamknij"));
@@ -110,6 +111,17 @@ TEST_F(RaportDialogTest, FormShowsReportThenSummary)
     dialog.appendText(kSummary);
     // Markup in a report is shown as it is, never rendered.
     EXPECT_EQ(text->toPlainText(), kReport + kSummary);
+}
+
+// Enter closes the window; it never starts a save.
+TEST_F(RaportDialogTest, EnterClosesTheWindow)
+{
+    RaportDialog dialog;
+    dialog.appendText(kReport);
+    dialog.show();
+    EXPECT_EQ(pressEnterClosingOtherModals(&dialog), QString());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(RaportDialogTest, StatusPictures)

@@ -4,6 +4,8 @@
 // and the per-file options of files signed by `openssl cms -sign` and of a PDF.
 
 #include <gtest/gtest.h>
+#include <QScrollBar>
+#include <QScrollArea>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,6 +221,23 @@ TEST_F(SignatureSettings, SelectingTheRowOfAFileLeavesTheOtherRows)
         EXPECT_EQ(saved.at("*.*").sgnFormat, 1) << seal;
         EXPECT_EQ(saved.at("*.*").signatureType, 2) << seal;
         EXPECT_EQ(saved.at("*.PDF").sgnFormat, 5) << seal;
+    }
+}
+
+// The per-file options open tall enough for their page, as far as the
+// screen allows.
+TEST_F(SignatureSettings, OptionsDialogOpensWithoutScrollingWhereTheScreenAllows)
+{
+    for (bool seal : {false, true}) {
+        ctx().currentAction = seal ? ActionSeal : ActionSign;
+        SettingsSignatureDialog dialog(seal, nullptr);
+        dialog.show();
+        QCoreApplication::processEvents();
+        QScrollArea *area = seal ? dialog.form()->settingsSealWidget->form()->scrollArea
+                                 : dialog.form()->settingsSignatureWidget->form()->scrollArea;
+        const int screen = QGuiApplication::primaryScreen()->availableGeometry().height();
+        EXPECT_TRUE(area->verticalScrollBar()->maximum() == 0 || dialog.height() >= screen)
+            << seal << ": " << dialog.height() << " of " << screen;
     }
 }
 

@@ -12,6 +12,9 @@
 
 #include <functional>
 
+#include "src/qtgui/guiaction.h"
+#include "src/qtgui/instancehandover.h"
+#include "src/qtgui/orvalissignaturegui.h"
 #include "src/qtgui/singleinstancemutex.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tests/xwindows.h"
@@ -40,7 +43,7 @@ StartResult startSigner(const QString &shot, const QStringList &arguments = {})
     while (signer.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
         const std::vector<ForeignWindow> shown = windowsOfProcess(signer.processId());
         if (shown.empty()) {
-            signer.waitForFinished(100);
+            QTest::qWait(100);  // serving this process's own sockets meanwhile
             continue;
         }
         QTest::qWait(500);  // let it paint, and let any further window appear
@@ -86,6 +89,36 @@ TEST(SignerStart, ASecondInstanceShowsOnlyTheInformationBox)
     EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
 }
 
+// A second start with a file hands it to the running instance and ends
+// without a window; when the instance does not take it, the information box
+// says so.
+TEST(SignerStart, ASecondStartHandsItsFileToTheRunningInstance)
+{
+    SignerRegistry registry;
+    registry.settings("Karta", false);
+    registry.profile("Karta");
+    SingleInstanceMutex running(kSignerInstanceName);
+    ASSERT_FALSE(running.alreadyExists());
+    const QString file = QString::fromStdString(registry.root.file("umowa.txt.sig").string());
+    for (const bool take : {true, false}) {
+        SCOPED_TRACE(take);
+        std::vector<std::pair<int, QStringList>> received;
+        InstanceHandover handover([&](int action, const QStringList &files) {
+            received.emplace_back(action, files);
+            return take;
+        });
+        ASSERT_TRUE(handover.listen(QString::fromLatin1(kSignerInstanceName)));
+        const StartResult result =
+            startSigner(take ? QStringLiteral("handed-over") : QStringLiteral("not-handed-over"), {"-t", file});
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(titles(result), take ? QStringList() : QStringList{"Orvalis Signature"});
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].first, ActionTimestamp);
+        EXPECT_EQ(received[0].second, QStringList{file});
+    }
+}
+
 // Without files: the engine is prepared, the main window opens, and closing
 // it by its frame ends the program.
 TEST(SignerStart, AloneShowsTheMainWindowAndEndsWhenItCloses)
@@ -101,9 +134,10 @@ TEST(SignerStart, AloneShowsTheMainWindowAndEndsWhenItCloses)
 }
 
 // The switches -p and -t with a file open the add-signature and timestamp
-// windows; closing the window ends the program.
+// windows, each titled by its action; closing the window ends the program.
 TEST(SignerStart, SignedFileSwitchesOpenTheirWindow)
 {
+    QStringList seen;
     for (const char *action : {"-p", "-t"}) {
         SCOPED_TRACE(action);
         SignerRegistry registry;
@@ -114,7 +148,11 @@ TEST(SignerStart, SignedFileSwitchesOpenTheirWindow)
             startSigner(QStringLiteral("signed-file") + action, {QString::fromLatin1(action), file});
         ASSERT_TRUE(result.ended);
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(titles(result), QStringList{"Orvalis Signature"});
+        ASSERT_EQ(titles(result).size(), 1);
+        const QString title = titles(result).front();
+        EXPECT_TRUE(title.endsWith(QStringLiteral(" - Orvalis Signature"))) << title.toStdString();
+        EXPECT_FALSE(seen.contains(title)) << title.toStdString();
+        seen << title;
     }
 }
 

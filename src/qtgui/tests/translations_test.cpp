@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -242,18 +243,21 @@ TEST_F(Translations, MainWindowTextsInEachLanguage)
     };
     OrvalisMainDialog window;
     const OrvalisMainDialog::Form &f = *window.form();
-    const auto action = [&f](const char *name) { return f.buttonsWidget->findChild<QPushButton *>(name)->text(); };
+    // Button texts carry their mnemonic marks.
+    const auto plain = [](const QAbstractButton *button) { return button->text().remove(QLatin1Char('&')).toStdString(); };
+    const auto action = [&](const char *name) { return plain(f.buttonsWidget->findChild<QPushButton *>(name)); };
     ASSERT_EQ(shippedLanguages().size(), std::size(rows));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.code);
         switchTo(QString::fromLatin1(row.code));
         EXPECT_EQ(f.currentMenuLabel->text().toStdString(), row.basic);
-        EXPECT_EQ(f.normalViewButton->text().toStdString(), row.basic);
-        EXPECT_EQ(f.advancedViewButton->text().toStdString(), row.advanced);
-        EXPECT_EQ(f.settingsButton->text().toStdString(), row.settings);
-        EXPECT_EQ(f.closeButton->text().toStdString(), row.close);
-        EXPECT_EQ(action("SignatureButton").toStdString(), row.sign);
-        EXPECT_EQ(action("VerifySignatureButton").toStdString(), row.verify);
+        EXPECT_EQ(plain(f.normalViewButton), row.basic);
+        EXPECT_EQ(plain(f.advancedViewButton), row.advanced);
+        EXPECT_EQ(plain(f.settingsButton), row.settings);
+        EXPECT_EQ(plain(f.closeButton), row.close);
+        EXPECT_EQ(action("SignatureButton"), row.sign);
+        EXPECT_EQ(action("VerifySignatureButton"), row.verify);
+        EXPECT_FALSE(QKeySequence::mnemonic(f.closeButton->text()).isEmpty());
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,6 +21,7 @@
 #include "src/qtgui/failedfileresult.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/resulttree.h"
 #include "src/qtgui/selectfileswizardpage.h"
@@ -74,12 +78,28 @@ TEST_F(VerificationWizard, FirstPageOfEachAction)
         EXPECT_TRUE(wizard.page(0)->findChild<QWidget *>("outputFolderWidget")->isVisibleTo(wizard.page(0)));
     }
     EXPECT_EQ(SelectFilesWizardPage::fileFilters(true, true).join(";;"),
-              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice *.pdf *.xml);;"
+              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice *.pdf *.xml);;"
                                 "Dokumenty pdf (*.pdf);;Dokumenty xml (*.xml);;Wszystkie pliki (*.*)"));
     EXPECT_EQ(SelectFilesWizardPage::fileFilters(true, false).join(";;"),
-              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice *.xml);;"
+              QString::fromUtf8("Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice *.xml);;"
                                 "Dokumenty xml (*.xml);;Wszystkie pliki (*.*)"));
     EXPECT_EQ(SelectFilesWizardPage::fileFilters(false, true), QStringList{"Wszystkie pliki (*.*)"});
+}
+
+// At the wizard's default size every action of the file page's toolbar
+// shows, help included (none behind the toolbar's extension button).
+TEST_F(VerificationWizard, EveryToolbarActionShowsAtTheDefaultSize)
+{
+    VerifySignatureWizard wizard(ActionVerify);
+    wizard.show();
+    QCoreApplication::processEvents();
+    auto *bar = wizard.page(0)->findChild<OVToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->toolAction(7), nullptr);
+    for (QAction *action : bar->actions())
+        if (!action->isSeparator() && action->isVisible())
+            EXPECT_TRUE(bar->widgetForAction(action)->isVisible())
+                << action->text().toStdString() << " at " << wizard.width();
 }
 
 TEST_F(VerificationWizard, VerifiesTheListedFilesOnTheResultPage)

@@ -1156,12 +1156,12 @@
         <translation>Verification completed</translation>
     </message>
     <message>
-        <source>Dalej&gt;</source>
-        <translation>Next&gt;</translation>
-    </message>
-    <message>
         <source>Dodaj kontrasygnatę</source>
         <translation>Add countersignature</translation>
+    </message>
+    <message>
+        <source>&amp;Dalej &gt;</source>
+        <translation>&amp;Next &gt;</translation>
     </message>
 </context>
 <context>
@@ -1319,10 +1319,6 @@ To continue signing the selected documents, select the option &quot;Save the sig
         <translation>File list</translation>
     </message>
     <message>
-        <source>Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice)</source>
-        <translation>Signature files (*.pem *.sig *.xades *.signPro *.asics *.asice)</translation>
-    </message>
-    <message>
         <source>Pliki XML (*.xml)</source>
         <translation>XML files (*.xml)</translation>
     </message>
@@ -1345,6 +1341,10 @@ To continue signing the selected documents, select the option &quot;Save the sig
     <message>
         <source>Przerwano operację znakowania czasem</source>
         <translation>The timestamping operation was aborted</translation>
+    </message>
+    <message>
+        <source>Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice)</source>
+        <translation>Signature files (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice)</translation>
     </message>
 </context>
 <context>
@@ -2405,6 +2405,10 @@ with attachments</translation>
     <message>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>To start the program, close the other instance</translation>
+    </message>
+    <message>
+        <source>Wskazanych plików nie przekazano do działającego programu.</source>
+        <translation>The files given were not handed to the running program.</translation>
     </message>
 </context>
 <context>

@@ -1156,12 +1156,12 @@
         <translation>Проверка завершена</translation>
     </message>
     <message>
-        <source>Dalej&gt;</source>
-        <translation>Далее&gt;</translation>
-    </message>
-    <message>
         <source>Dodaj kontrasygnatę</source>
         <translation>Добавить контрподпись</translation>
+    </message>
+    <message>
+        <source>&amp;Dalej &gt;</source>
+        <translation>&amp;Далее &gt;</translation>
     </message>
 </context>
 <context>
@@ -1319,10 +1319,6 @@ Aby kontynuować operację podpisywania ze wskazanymi dokumentami, zaznacz opcj�
         <translation>Список файлов</translation>
     </message>
     <message>
-        <source>Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice)</source>
-        <translation>Файлы с подписями (*.pem *.sig *.xades *.signPro *.asics *.asice)</translation>
-    </message>
-    <message>
         <source>Pliki XML (*.xml)</source>
         <translation>Файлы XML (*.xml)</translation>
     </message>
@@ -1345,6 +1341,10 @@ Aby kontynuować operację podpisywania ze wskazanymi dokumentami, zaznacz opcj�
     <message>
         <source>Przerwano operację znakowania czasem</source>
         <translation>Операция проставления метки времени прервана</translation>
+    </message>
+    <message>
+        <source>Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice)</source>
+        <translation>Файлы с подписями (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice)</translation>
     </message>
 </context>
 <context>
@@ -2405,6 +2405,10 @@ XML z załącznikami</source>
     <message>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>Чтобы запустить программу, необходимо закрыть второй экземпляр</translation>
+    </message>
+    <message>
+        <source>Wskazanych plików nie przekazano do działającego programu.</source>
+        <translation>Указанные файлы не переданы работающей программе.</translation>
     </message>
 </context>
 <context>

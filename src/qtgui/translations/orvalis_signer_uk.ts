@@ -1156,12 +1156,12 @@
         <translation>Перевірку завершено</translation>
     </message>
     <message>
-        <source>Dalej&gt;</source>
-        <translation>Далі&gt;</translation>
-    </message>
-    <message>
         <source>Dodaj kontrasygnatę</source>
         <translation>Додати контрасигнацію</translation>
+    </message>
+    <message>
+        <source>&amp;Dalej &gt;</source>
+        <translation>&amp;Далі &gt;</translation>
     </message>
 </context>
 <context>
@@ -1319,10 +1319,6 @@ Aby kontynuować operację podpisywania ze wskazanymi dokumentami, zaznacz opcj�
         <translation>Список файлів</translation>
     </message>
     <message>
-        <source>Pliki z podpisami (*.pem *.sig *.xades *.signPro *.asics *.asice)</source>
-        <translation>Файли з підписами (*.pem *.sig *.xades *.signPro *.asics *.asice)</translation>
-    </message>
-    <message>
         <source>Pliki XML (*.xml)</source>
         <translation>Файли XML (*.xml)</translation>
     </message>
@@ -1345,6 +1341,10 @@ Aby kontynuować operację podpisywania ze wskazanymi dokumentami, zaznacz opcj�
     <message>
         <source>Przerwano operację znakowania czasem</source>
         <translation>Операцію створення позначки часу перервано</translation>
+    </message>
+    <message>
+        <source>Pliki z podpisami (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice)</source>
+        <translation>Файли з підписами (*.pem *.sig *.p7s *.xades *.signPro *.asics *.asice)</translation>
     </message>
 </context>
 <context>
@@ -2405,6 +2405,10 @@ XML із вкладеннями</translation>
     <message>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>Щоб запустити програму, закрийте інший її екземпляр</translation>
+    </message>
+    <message>
+        <source>Wskazanych plików nie przekazano do działającego programu.</source>
+        <translation>Вказані файли не передано програмі, що працює.</translation>
     </message>
 </context>
 <context>
