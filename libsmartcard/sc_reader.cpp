@@ -167,7 +167,16 @@ ScStatus SCReader::Connect(std::uint32_t flags)
     m_connected = true;
     if (flags & SC_CONNECT_ONLY)
         return SC_OK;
-    return bindCard(flags);
+    // The card is recognised inside one transaction, so that another
+    // program's reset (its logout) cannot fall between the commands. The
+    // card object is made inside it: it sees neither its start nor its end.
+    const bool locked = m_card == nullptr && BeginTransaction() == SC_OK;
+    rv = bindCard(flags);
+    if (locked && m_connected && m_transactionDepth == 1) {
+        _Unlock();
+        m_transactionDepth = 0;
+    }
+    return rv;
 }
 
 // Connection after a protocol mismatch. A card left connected with a

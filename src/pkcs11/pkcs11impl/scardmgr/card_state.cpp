@@ -82,6 +82,30 @@ ScStatus connectCard(SCReader &reader, std::uint32_t flags)
         [](ScStatus rv) { return rv == SC_E_CARD_WAS_RESET; });
 }
 
+}  // namespace
+
+ScStatus RetryWhileCardUpset(SCReader *reader, CardStep kind, const std::function<ScStatus()> &step)
+{
+    auto resetUnderUs = [](ScStatus rv) { return rv == SC_E_CARD_WAS_RESET || rv == SC_E_CARD_PROTO_MISMATCH; };
+    // A read whose file selection the reset took: "no current file" (6986).
+    auto selectionLost = [](ScStatus rv) {
+        return rv < 0 && scCarriesCardSw(rv) && (static_cast<std::uint32_t>(rv) & 0xFFFF) == 0x6986;
+    };
+    auto upset = [&](ScStatus rv) {
+        return rv == SC_E_CARD_IS_USED || resetUnderUs(rv) || (kind == CardStep::ReadsOnly && selectionLost(rv));
+    };
+    ScStatus rv = step();
+    for (int retry = 1, delayMs = 20; retry < kCardAttempts && upset(rv); ++retry, delayMs *= 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (resetUnderUs(rv) && reader && reader->IsConnected())
+            reader->Reconnect(connectFlags(deskOptions()) | SC_CONNECT_LEAVE_CARD);
+        rv = step();
+    }
+    return rv;
+}
+
+namespace {
+
 // A GlobalPlatform secure channel (SCP01, SCP02 or SCP10) holds the card.
 bool gpChannelActive(const SCCard &card)
 {
@@ -478,7 +502,8 @@ ScStatus SCardStateDesk::RefreshReaderInfo(SCReaderInfo &record, int index, bool
             rv = record.Status(index);
             Pkcs15Log(rv, "%s(%s idx %d), read profile - cached, return", kRefreshName, readerName, index);
         } else {
-            rv = application->Refresh(false);
+            rv = RetryWhileCardUpset(record.Reader(), CardStep::ReadsOnly,
+                                     [&] { return application->Refresh(false); });
             if (rv < 0 && rv != SC_E_NO_MEMORY) {
                 Pkcs15Log(rv, "%s(%s, idx %d), read profile err, rv = SC_E_PKCS15_UNSUPPORTED_PROFILE(%08x), return",
                           kRefreshName, readerName, index, static_cast<unsigned>(rv));
