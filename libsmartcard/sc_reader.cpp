@@ -169,13 +169,12 @@ ScStatus SCReader::Connect(std::uint32_t flags)
         return SC_OK;
     // The card is recognised inside one transaction, so that another
     // program's reset (its logout) cannot fall between the commands. The
-    // card object is made inside it: it sees neither its start nor its end.
+    // card object, made inside it, sees it end as any other: what it knew
+    // of the card's selection is then unknown.
     const bool locked = m_card == nullptr && BeginTransaction() == SC_OK;
     rv = bindCard(flags);
-    if (locked && m_connected && m_transactionDepth == 1) {
-        _Unlock();
-        m_transactionDepth = 0;
-    }
+    if (locked && m_connected)
+        EndTransaction(false);
     return rv;
 }
 

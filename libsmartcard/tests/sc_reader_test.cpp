@@ -563,12 +563,12 @@ TEST_F(ReaderCardHooks, TransactionDepth)
     ASSERT_EQ(reader.Init(0), SC_OK);
     ASSERT_EQ(reader.Connect(0), SC_OK);
     // The card was recognised inside one transaction of the reader's own,
-    // which the new card object neither started nor saw end.
+    // which the new card object did not start but saw end.
     EXPECT_EQ(reader.locks, 1);
     EXPECT_EQ(reader.unlocks, 1);
     EXPECT_EQ(reader.GetTransactionDepth(), 0);
     EXPECT_EQ(g_cardLog.transactionStarts, 0);
-    EXPECT_EQ(g_cardLog.transactionEnds, 0);
+    EXPECT_EQ(g_cardLog.transactionEnds, 1);
 
     ASSERT_EQ(reader.BeginTransaction(), SC_OK);
     ASSERT_EQ(reader.BeginTransaction(), SC_OK);
@@ -578,7 +578,7 @@ TEST_F(ReaderCardHooks, TransactionDepth)
     EXPECT_EQ(reader.locks, 2);
     EXPECT_EQ(reader.unlocks, 2);
     EXPECT_EQ(g_cardLog.transactionStarts, 1);
-    EXPECT_EQ(g_cardLog.transactionEnds, 1);
+    EXPECT_EQ(g_cardLog.transactionEnds, 2);
 
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(reader.BeginTransaction(), SC_OK);
