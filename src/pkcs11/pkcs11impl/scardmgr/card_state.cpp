@@ -178,12 +178,21 @@ ScStatus classifyEmptyCard(STokenDesk &desk, SCReaderInfo &record, SCCard &card,
 
 // A card another program uses may answer a refresh with an error of the
 // moment (that program's commands between ours, a reset or reconnection it
-// made): the refresh is tried a few more times before its result is kept.
-ScStatus refreshCardView(SCPkcs15Card &view)
+// made): the refresh is tried a few more times before its result is kept,
+// after a reset over a new connection that leaves the card as it is.
+ScStatus refreshCardView(SCReader *reader, SCPkcs15Card &view)
 {
-    return retryWhileCardBusy([&] { return view.Refresh(); }, [](ScStatus rv) {
-        return rv == SC_E_CARD_IS_USED || rv == SC_E_CARD_PROTO_MISMATCH || (rv < 0 && scCarriesCardSw(rv));
-    });
+    ScStatus last = SC_OK;
+    return retryWhileCardBusy(
+        [&] {
+            if ((last == SC_E_CARD_PROTO_MISMATCH || last == SC_E_CARD_WAS_RESET) && reader && reader->IsConnected())
+                reader->Reconnect(connectFlags(deskOptions()) | SC_CONNECT_LEAVE_CARD);
+            return last = view.Refresh();
+        },
+        [](ScStatus rv) {
+            return rv == SC_E_CARD_IS_USED || rv == SC_E_CARD_PROTO_MISMATCH || rv == SC_E_CARD_WAS_RESET ||
+                   (rv < 0 && scCarriesCardSw(rv));
+        });
 }
 
 // The profile list of the card view, read once per card, with the
@@ -201,7 +210,7 @@ ScStatus readProfileList(SCReaderInfo &record, SCPkcs15Card &view, SCCard &card,
         rv = view.GetLastStatus();
         Pkcs15Log(rv, "%s(%s), Profile list not read - cached", kRefreshName, readerName);
     } else {
-        rv = refreshCardView(view);
+        rv = refreshCardView(record.Reader(), view);
         Pkcs15Log(rv, "%s(%s), Reading profile list", kRefreshName, readerName);
     }
     if ((rv == SC_E_ACCESS_DENIED || rv == SC_E_PKCS15_CARD_NOT_ACTIVATED) && info.cardType == SC_CARD_TYPE_IAS_ECC &&
