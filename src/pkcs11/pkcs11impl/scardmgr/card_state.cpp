@@ -70,16 +70,20 @@ ScStatus retryWhileCardBusy(Attempt &&attempt, Passing &&passing)
 // detection leaves the new handle with a reset to acknowledge: the card is
 // connected anew, a few times at most, a little later each time. Such a
 // connection, left without its card object, is never kept: every later check
-// would find it connected and never look at the card again.
+// would find it connected and never look at the card again. A reset that
+// took the protocol under the detection's commands (a protocol mismatch on a
+// card that was connected) is the same upset.
 ScStatus connectCard(SCReader &reader, std::uint32_t flags)
 {
+    bool upset = false;
     return retryWhileCardBusy(
         [&] {
             const ScStatus rv = reader.Connect(flags);
-            if (rv == SC_E_CARD_WAS_RESET && reader.IsConnected()) reader.Disconnect(SC_CONNECT_LEAVE_CARD);
+            upset = rv == SC_E_CARD_WAS_RESET || (rv == SC_E_CARD_PROTO_MISMATCH && reader.IsConnected());
+            if (upset && reader.IsConnected()) reader.Disconnect(SC_CONNECT_LEAVE_CARD);
             return rv;
         },
-        [](ScStatus rv) { return rv == SC_E_CARD_WAS_RESET; });
+        [&](ScStatus) { return upset; });
 }
 
 }  // namespace
