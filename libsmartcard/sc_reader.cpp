@@ -167,7 +167,15 @@ ScStatus SCReader::Connect(std::uint32_t flags)
     m_connected = true;
     if (flags & SC_CONNECT_ONLY)
         return SC_OK;
-    return bindCard(flags);
+    // The card is recognised inside one transaction, so that another
+    // program's reset (its logout) cannot fall between the commands. The
+    // card object, made inside it, sees it end as any other: what it knew
+    // of the card's selection is then unknown.
+    const bool locked = m_card == nullptr && BeginTransaction() == SC_OK;
+    rv = bindCard(flags);
+    if (locked && m_connected)
+        EndTransaction(false);
+    return rv;
 }
 
 // Connection after a protocol mismatch. A card left connected with a

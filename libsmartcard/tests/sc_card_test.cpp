@@ -107,6 +107,7 @@ TEST(CardTransmit, ExchangeRunsInsideATransaction)
     FunctionCard model(SCSIM_PROTOCOL_T1, [](const Bytes &) { return Bytes{0x90, 0x00}; });
     Connection connection(model);
     ASSERT_NE(connection.card, nullptr);
+    connection.reader.locks = connection.reader.unlocks = 0;  // the card's recognition
     EXPECT_EQ(exchange(*connection.card, 0xB0, 4).status, SC_OK);
     EXPECT_EQ(connection.reader.locks, 1);
     EXPECT_EQ(connection.reader.unlocks, 1);

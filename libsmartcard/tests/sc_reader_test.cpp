@@ -562,22 +562,29 @@ TEST_F(ReaderCardHooks, TransactionDepth)
     FakeReader reader(&card);
     ASSERT_EQ(reader.Init(0), SC_OK);
     ASSERT_EQ(reader.Connect(0), SC_OK);
+    // The card was recognised inside one transaction of the reader's own,
+    // which the new card object did not start but saw end.
+    EXPECT_EQ(reader.locks, 1);
+    EXPECT_EQ(reader.unlocks, 1);
+    EXPECT_EQ(reader.GetTransactionDepth(), 0);
+    EXPECT_EQ(g_cardLog.transactionStarts, 0);
+    EXPECT_EQ(g_cardLog.transactionEnds, 1);
 
     ASSERT_EQ(reader.BeginTransaction(), SC_OK);
     ASSERT_EQ(reader.BeginTransaction(), SC_OK);
     ASSERT_EQ(reader.EndTransaction(false), SC_OK);
-    EXPECT_EQ(reader.unlocks, 0);
-    ASSERT_EQ(reader.EndTransaction(false), SC_OK);
-    EXPECT_EQ(reader.locks, 1);
     EXPECT_EQ(reader.unlocks, 1);
+    ASSERT_EQ(reader.EndTransaction(false), SC_OK);
+    EXPECT_EQ(reader.locks, 2);
+    EXPECT_EQ(reader.unlocks, 2);
     EXPECT_EQ(g_cardLog.transactionStarts, 1);
-    EXPECT_EQ(g_cardLog.transactionEnds, 1);
+    EXPECT_EQ(g_cardLog.transactionEnds, 2);
 
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(reader.BeginTransaction(), SC_OK);
     ASSERT_EQ(reader.EndTransaction(true), SC_OK);
     EXPECT_EQ(reader.GetTransactionDepth(), 0);
-    EXPECT_EQ(reader.unlocks, 2);
+    EXPECT_EQ(reader.unlocks, 3);
 
     // The card refusing the start undoes the lock.
     g_cardLog.startResult = SC_E_CARD_REMOVED;

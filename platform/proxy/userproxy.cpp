@@ -22,9 +22,13 @@ namespace {
 // libproxy's resolver program: reads URLs on its standard input and
 // answers each with a line of proxy URLs separated by blanks.
 constexpr const char *kResolver = "/usr/bin/proxy";
+// The resolver crashes while exiting in a few runs in a hundred (a race
+// between its plugin threads). Its output to a pipe is buffered until exit,
+// so such a crash would take the answer with it; coreutils' stdbuf makes it
+// line-buffered, and the answer is out before the resolver exits.
+constexpr const char *kLineBuffered = "/usr/bin/stdbuf";
 constexpr int kResolverSeconds = 30;
-// The resolver writes its answers when it exits, and may crash while
-// exiting (a race between its plugin threads): such a run is repeated.
+// A run that ended by a signal before answering is repeated.
 constexpr int kResolverRuns = 3;
 constexpr std::size_t kAnswerLimit = 64 * 1024;
 
@@ -110,11 +114,15 @@ std::optional<std::string> runResolver(const std::string &config, const std::str
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string order = "PX_CONFIG_ORDER=config_envvar";
     const std::string http = "http_proxy=" + config, https = "https_proxy=" + config, ftp = "ftp_proxy=" + config;
-    char *const argv[] = {const_cast<char *>(kResolver), nullptr};
+    const bool lineBuffered = ::access(kLineBuffered, X_OK) == 0;
+    char *const direct[] = {const_cast<char *>(kResolver), nullptr};
+    char *const buffered[] = {const_cast<char *>(kLineBuffered), const_cast<char *>("-oL"),
+                              const_cast<char *>(kResolver), nullptr};
+    char *const *argv = lineBuffered ? buffered : direct;
     char *const envp[] = {const_cast<char *>(order.c_str()), const_cast<char *>(http.c_str()),
                           const_cast<char *>(https.c_str()), const_cast<char *>(ftp.c_str()), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, kResolver, &actions, nullptr, argv, envp);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp);
     posix_spawn_file_actions_destroy(&actions);
     closeFd(in[0]);
     closeFd(out[1]);

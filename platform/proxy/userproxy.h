@@ -14,7 +14,9 @@
 //
 // Scripts and detection are resolved per URL by libproxy's resolver program
 // (/usr/bin/proxy), started for each question with the method as its only
-// proxy setting, so that its script engine stays out of this process.
+// proxy setting, so that its script engine stays out of this process; its
+// output is line-buffered (coreutils' stdbuf), so that the answer does not
+// wait for an exit the resolver may not survive.
 
 #include <string>
 

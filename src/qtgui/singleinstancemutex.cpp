@@ -10,8 +10,11 @@ namespace {
 
 constexpr std::uint32_t kGeneralFailure = 31;
 
+// A mark of the name that exists but may not be opened as this user's lock
+// (no access, a folder, a link that is not followed) is access denied.
 std::uint32_t errorOfFailure(int reason) {
-    if (reason == EACCES || reason == EPERM) return SingleInstanceMutex::kAccessDenied;
+    if (reason == EACCES || reason == EPERM || reason == EISDIR || reason == ELOOP)
+        return SingleInstanceMutex::kAccessDenied;
     return reason == 0 ? kGeneralFailure : static_cast<std::uint32_t>(reason);
 }
 

@@ -1,6 +1,7 @@
 // Documents opened in the applications of a test desktop: its own XDG data
-// and configuration folders, whose entries run a script that records what
-// it was given and the document's mode while it ran.
+// and configuration folders (of the system's, only the MIME database), whose
+// entries run a script that records what it was given and the document's
+// mode while it ran.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "src/qtgui/desktopentry.h"
 #include "src/qtgui/lockedfiles.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/tests/testdesktop.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -54,7 +56,7 @@ protected:
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
-        setenv("XDG_DATA_DIRS", "/usr/share", 1);
+        setenv("XDG_DATA_DIRS", systemMimeDatabaseOnly(dir.path()).c_str(), 1);
         const auto script = dir.file("record.sh");
         writeFile(script, "#!/bin/sh\nprintf '%s %s %s\\n' \"$1\" \"$2\" \"$(stat -c %a \"$2\")\" >> '" +
                               log.string() + "'\n");

@@ -7,7 +7,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "testsupport/tempdir.h"
 
@@ -50,14 +56,35 @@ TEST_F(SingleInstance, ASecondStartFindsTheFirstUntilItEnds) {
     EXPECT_FALSE(secondProcessSeesAnInstance());
 }
 
+// A mark of the name that exists but may not be opened as this user's lock:
+// a folder, a link (dangling or to a file) and, where permission bits bind
+// (not for root), a file without access.
 TEST_F(SingleInstance, AMarkThatMayNotBeOpenedCountsAsAnInstance) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root opens every lock file";
-    { SingleInstanceMutex made(kName); }
-    const std::string lockFile = runtime_.path().string() + "/orvalis-locks/" + kName;
-    ASSERT_EQ(::chmod(lockFile.c_str(), 0), 0);
-    SingleInstanceMutex denied(kName);
-    EXPECT_EQ(denied.creationError(), SingleInstanceMutex::kAccessDenied);
-    EXPECT_TRUE(denied.alreadyExists());
+    namespace fs = std::filesystem;
+    const fs::path locks = runtime_.path() / "orvalis-locks";
+    const fs::path mark = locks / kName;
+    const std::vector<std::pair<const char *, std::function<void()>>> marks = {
+        {"folder", [&] { fs::create_directory(mark); }},
+        {"dangling link", [&] { fs::create_symlink(runtime_.path() / "nowhere", mark); }},
+        {"link to a file", [&] {
+             std::ofstream(runtime_.path() / "elsewhere") << "";
+             fs::create_symlink(runtime_.path() / "elsewhere", mark);
+         }},
+        {"file without access", [&] {
+             std::ofstream(mark) << "";
+             fs::permissions(mark, fs::perms::none);
+         }},
+    };
+    for (const auto &[kind, make] : marks) {
+        if (std::string(kind) == "file without access" && ::geteuid() == 0) continue;  // root opens it
+        fs::remove_all(locks);
+        fs::create_directory(locks, runtime_.path());
+        fs::permissions(locks, fs::perms::owner_all);
+        make();
+        SingleInstanceMutex denied(kName);
+        EXPECT_EQ(denied.creationError(), SingleInstanceMutex::kAccessDenied) << kind;
+        EXPECT_TRUE(denied.alreadyExists()) << kind;
+    }
 }
 
 TEST_F(SingleInstance, AFailedCreationIsNoInstance) {

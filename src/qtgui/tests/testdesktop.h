@@ -5,7 +5,9 @@
 // ("mime/type=entry.desktop" lines) choose "viewer.desktop" or this
 // program's "orvalis_signer.desktop" per type. `mimePackage`, when given,
 // adds a shared-mime-info package (before the process's first MIME lookup).
-// The variables are restored when it ends.
+// The variables are restored when it ends. No application of the machine
+// answers for a type: the system's data folder is one of the test's own that
+// holds only the system's MIME database.
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,19 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// A folder under `folder` to stand for the system's data folders in
+// XDG_DATA_DIRS: the system's MIME database and nothing else, so that the
+// applications installed on the machine (and their associations) stay out.
+inline std::filesystem::path systemMimeDatabaseOnly(const std::filesystem::path &folder)
+{
+    const std::filesystem::path share = folder / "system-share";
+    std::filesystem::create_directories(share);
+    std::error_code absent;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(share / "mime", absent)))
+        std::filesystem::create_directory_symlink("/usr/share/mime", share / "mime");
+    return share;
+}
 
 class TestDesktop {
 public:
@@ -35,7 +50,7 @@ public:
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
-        setenv("XDG_DATA_DIRS", "/usr/share", 1);
+        setenv("XDG_DATA_DIRS", systemMimeDatabaseOnly(folder / "xdg").c_str(), 1);
         const fs::path script = folder / "xdg/record.sh";
         write(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log_.string() + "'\n");
         fs::permissions(script, fs::perms::owner_all);

@@ -11,6 +11,7 @@
 #include "libsmartcard/sc_trace.h"
 #include "objects/p11template.h"
 #include "scardmgr/card_result.h"
+#include "scardmgr/card_state.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/attributemap.h"
 #include "scardmgr/qualified_part.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
@@ -173,10 +174,16 @@ CK_RV CPkcs15Token::keyOperation(bool signing, CK_MECHANISM_TYPE mechanism, CK_O
             if (application->SignEc(key, 0, data, inputLength, nullptr, &size) >= 0 && size / 2 > 0 &&
                 size / 2 < used)
                 used = size / 2;
-            r = application->SignEc(key, 0, data, used, output, &produced);
+            const std::uint32_t room = produced;
+            r = RetryWhileCardUpset(record->Reader(), CardStep::Commands, [&] {
+                produced = room;
+                return application->SignEc(key, 0, data, used, output, &produced);
+            });
         } else {
-            produced = 0xFFFFFFFFu;
-            r = application->DeriveEc(key, data, inputLength, output, &produced);
+            r = RetryWhileCardUpset(record->Reader(), CardStep::Commands, [&] {
+                produced = 0xFFFFFFFFu;
+                return application->DeriveEc(key, data, inputLength, output, &produced);
+            });
         }
         *outputLength = produced;
         return MapScErrorToCkr(r);
@@ -186,8 +193,14 @@ CK_RV CPkcs15Token::keyOperation(bool signing, CK_MECHANISM_TYPE mechanism, CK_O
     if (signing && mechanism == CKM_RSA_PKCS && !fitsPkcs1Block(*application, key, dataLength))
         return CKR_DATA_LEN_RANGE;
     const int mode = mechanism == CKM_RSA_PKCS ? kRsaPkcs1 : kRsaRaw;
-    r = signing ? application->SignRsa(key, mode, 0, data, inputLength, output, &produced)
-                : application->DecryptRsa(key, mode, data, inputLength, output, &produced);
+    // Another program's use of the card may upset the key's commands as it
+    // may the connection and the profile read.
+    const std::uint32_t room = produced;
+    r = RetryWhileCardUpset(record->Reader(), CardStep::Commands, [&] {
+        produced = room;
+        return signing ? application->SignRsa(key, mode, 0, data, inputLength, output, &produced)
+                       : application->DecryptRsa(key, mode, data, inputLength, output, &produced);
+    });
     if (info.cardType == SC_CARD_TYPE_COSMOPOLIC) {
         ASNobject *qualifiedPin = nullptr;
         ASNobject *protecting = nullptr;

@@ -9,6 +9,7 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_secretbytes.h"
 #include "scardmgr/card_result.h"
+#include "scardmgr/card_state.h"
 #include "scardmgr/qualified_part.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 #include "src/pkcs11/pkcs11impl/token/readerinfo.h"
@@ -83,7 +84,10 @@ CK_RV CPkcs15Token::Login(CK_OBJECT_HANDLE pinHandle, const CK_UTF8CHAR *pin, CK
         PinCopies copy({{pin, pinLength}});
         if (!copy.ok()) return CKR_HOST_MEMORY;
         // No PIN is presented as an empty one, never as the PIN-state query.
-        d = application->VerifyPin(recordOf(reference), copy[0] ? copy[0] : "", true, nullptr);
+        // Only an upset that kept the PIN from the card is tried again.
+        d = RetryWhileCardUpset(record ? record->Reader() : nullptr, CardStep::Commands, [&] {
+            return application->VerifyPin(recordOf(reference), copy[0] ? copy[0] : "", true, nullptr);
+        });
         if (d == SC_E_INVALID_DATA_LENGTH) return CKR_PIN_INCORRECT;
     }
     if (d != SC_OK) return MapScErrorToCkr(d);

@@ -70,17 +70,45 @@ ScStatus retryWhileCardBusy(Attempt &&attempt, Passing &&passing)
 // detection leaves the new handle with a reset to acknowledge: the card is
 // connected anew, a few times at most, a little later each time. Such a
 // connection, left without its card object, is never kept: every later check
-// would find it connected and never look at the card again.
+// would find it connected and never look at the card again. A reset that
+// took the protocol under the detection's commands (a protocol mismatch on a
+// card that was connected) is the same upset.
 ScStatus connectCard(SCReader &reader, std::uint32_t flags)
 {
+    bool upset = false;
     return retryWhileCardBusy(
         [&] {
             const ScStatus rv = reader.Connect(flags);
-            if (rv == SC_E_CARD_WAS_RESET && reader.IsConnected()) reader.Disconnect(SC_CONNECT_LEAVE_CARD);
+            upset = rv == SC_E_CARD_WAS_RESET || (rv == SC_E_CARD_PROTO_MISMATCH && reader.IsConnected());
+            if (upset && reader.IsConnected()) reader.Disconnect(SC_CONNECT_LEAVE_CARD);
             return rv;
         },
-        [](ScStatus rv) { return rv == SC_E_CARD_WAS_RESET; });
+        [&](ScStatus) { return upset; });
 }
+
+}  // namespace
+
+ScStatus RetryWhileCardUpset(SCReader *reader, CardStep kind, const std::function<ScStatus()> &step)
+{
+    auto resetUnderUs = [](ScStatus rv) { return rv == SC_E_CARD_WAS_RESET || rv == SC_E_CARD_PROTO_MISMATCH; };
+    // A read whose file selection the reset took: "no current file" (6986).
+    auto selectionLost = [](ScStatus rv) {
+        return rv < 0 && scCarriesCardSw(rv) && (static_cast<std::uint32_t>(rv) & 0xFFFF) == 0x6986;
+    };
+    auto upset = [&](ScStatus rv) {
+        return rv == SC_E_CARD_IS_USED || resetUnderUs(rv) || (kind == CardStep::ReadsOnly && selectionLost(rv));
+    };
+    ScStatus rv = step();
+    for (int retry = 1, delayMs = 20; retry < kCardAttempts && upset(rv); ++retry, delayMs *= 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (resetUnderUs(rv) && reader && reader->IsConnected())
+            reader->Reconnect(connectFlags(deskOptions()) | SC_CONNECT_LEAVE_CARD);
+        rv = step();
+    }
+    return rv;
+}
+
+namespace {
 
 // A GlobalPlatform secure channel (SCP01, SCP02 or SCP10) holds the card.
 bool gpChannelActive(const SCCard &card)
@@ -154,12 +182,21 @@ ScStatus classifyEmptyCard(STokenDesk &desk, SCReaderInfo &record, SCCard &card,
 
 // A card another program uses may answer a refresh with an error of the
 // moment (that program's commands between ours, a reset or reconnection it
-// made): the refresh is tried a few more times before its result is kept.
-ScStatus refreshCardView(SCPkcs15Card &view)
+// made): the refresh is tried a few more times before its result is kept,
+// after a reset over a new connection that leaves the card as it is.
+ScStatus refreshCardView(SCReader *reader, SCPkcs15Card &view)
 {
-    return retryWhileCardBusy([&] { return view.Refresh(); }, [](ScStatus rv) {
-        return rv == SC_E_CARD_IS_USED || rv == SC_E_CARD_PROTO_MISMATCH || (rv < 0 && scCarriesCardSw(rv));
-    });
+    ScStatus last = SC_OK;
+    return retryWhileCardBusy(
+        [&] {
+            if ((last == SC_E_CARD_PROTO_MISMATCH || last == SC_E_CARD_WAS_RESET) && reader && reader->IsConnected())
+                reader->Reconnect(connectFlags(deskOptions()) | SC_CONNECT_LEAVE_CARD);
+            return last = view.Refresh();
+        },
+        [](ScStatus rv) {
+            return rv == SC_E_CARD_IS_USED || rv == SC_E_CARD_PROTO_MISMATCH || rv == SC_E_CARD_WAS_RESET ||
+                   (rv < 0 && scCarriesCardSw(rv));
+        });
 }
 
 // The profile list of the card view, read once per card, with the
@@ -177,7 +214,7 @@ ScStatus readProfileList(SCReaderInfo &record, SCPkcs15Card &view, SCCard &card,
         rv = view.GetLastStatus();
         Pkcs15Log(rv, "%s(%s), Profile list not read - cached", kRefreshName, readerName);
     } else {
-        rv = refreshCardView(view);
+        rv = refreshCardView(record.Reader(), view);
         Pkcs15Log(rv, "%s(%s), Reading profile list", kRefreshName, readerName);
     }
     if ((rv == SC_E_ACCESS_DENIED || rv == SC_E_PKCS15_CARD_NOT_ACTIVATED) && info.cardType == SC_CARD_TYPE_IAS_ECC &&
@@ -478,7 +515,8 @@ ScStatus SCardStateDesk::RefreshReaderInfo(SCReaderInfo &record, int index, bool
             rv = record.Status(index);
             Pkcs15Log(rv, "%s(%s idx %d), read profile - cached, return", kRefreshName, readerName, index);
         } else {
-            rv = application->Refresh(false);
+            rv = RetryWhileCardUpset(record.Reader(), CardStep::ReadsOnly,
+                                     [&] { return application->Refresh(false); });
             if (rv < 0 && rv != SC_E_NO_MEMORY) {
                 Pkcs15Log(rv, "%s(%s, idx %d), read profile err, rv = SC_E_PKCS15_UNSUPPORTED_PROFILE(%08x), return",
                           kRefreshName, readerName, index, static_cast<unsigned>(rv));

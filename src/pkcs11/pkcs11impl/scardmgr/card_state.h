@@ -6,6 +6,7 @@
 // for a token's application. Results are card-library codes.
 
 #include <cstdint>
+#include <functional>
 
 #include "libsmartcard/sc_status.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/reader_desk.h"
@@ -13,6 +14,7 @@
 class SCCard;
 class SCFileHeader;
 class SCPkcs15App;
+class SCReader;
 class SCReaderInfo;
 
 // Results of CheckCardStateAndReconnectIfNeeded besides the negative codes.
@@ -65,6 +67,19 @@ public:
 
     ScStatus RefreshReaderInfo(SCReaderInfo &reader, int applicationIndex, bool reset) override;
 };
+
+// What a card step that another program's use of the card may upset for
+// the moment is: commands, whose answers from the card stand, or reads only,
+// where the card's "no current file" (6986) is one more sign of that upset
+// (the reset took the selection).
+enum class CardStep { Commands, ReadsOnly };
+
+// Runs `step` again, after 20, 40, 80 and 160 ms, while another program's
+// use of the card upsets it: a transaction of that program holds the card,
+// or that program reset the card under ours (the reset reported, or the
+// card's protocol lost: the command never reached the card). Before a try
+// after a reset the reader's card is connected again, left as it is.
+ScStatus RetryWhileCardUpset(SCReader *reader, CardStep kind, const std::function<ScStatus()> &step);
 
 // Sets up the secure-messaging channel the application's references ask
 // for, by the desk's secure-messaging word; the refresh's result.

@@ -39,6 +39,7 @@ public:
     ScSimCard *card = nullptr;
     bool present = true;
     ScStatus nextCardState = SC_OK;
+    int upsetCommands = 0;  // the next commands refused as on a card reset under them
     int inits = 0;
     int releases = 0;
     int connects = 0;
@@ -87,6 +88,11 @@ protected:
                            std::uint32_t *responseLength) override
     {
         if (!card) return SC_E_CARD_REMOVED;
+        if (upsetCommands > 0) {
+            // Another program reset the card: the command never reaches it.
+            --upsetCommands;
+            return SC_E_CARD_PROTO_MISMATCH;
+        }
         const Bytes answer = card->Transmit(command, commandLength);
         if (answer.size() > *responseLength) return SC_E_INSUFFICIENT_BUFFER;
         std::copy(answer.begin(), answer.end(), response);
@@ -203,6 +209,63 @@ TEST_F(CardState, ResetByAnotherProcessCountsAsChangeOnlyWhenAsked)
         record->ResetCardState(true);
         reader->Disconnect(0);
         reader->card = nullptr;
+    }
+}
+
+// The application's profile read that another program's reset upsets
+// (its commands refused for a lost protocol) is read again over a new
+// connection; it is no unsupported profile.
+TEST_F(CardState, ProfileReadUpsetByAnotherProgramIsReadAgain)
+{
+    cardmodels::IasWithApplication ias;
+    reader->card = &ias.model;
+    ASSERT_EQ(refresh(-1), SC_OK);
+    ASSERT_EQ(reader->connects, 1);
+    reader->upsetCommands = 2;
+    EXPECT_EQ(refresh(0), SC_OK);
+    EXPECT_EQ(labelOf(record->ApplicationObject(0)), "Karta IAS");
+    EXPECT_EQ(reader->upsetCommands, 0);
+    EXPECT_GT(reader->connects, 1);
+}
+
+// What another program's use of the card makes a card step try again, how
+// often and whether the card is connected anew first.
+TEST_F(CardState, CardStepsTriedAgainWhileAnotherProgramUpsetsTheCard)
+{
+    const ScStatus cardAnswer = static_cast<ScStatus>(0xE0016986);    // no current file
+    const ScStatus fileNotFound = SC_E_FILE_NOT_FOUND;
+    const struct {
+        const char *name;
+        CardStep kind;
+        ScStatus first;
+        int failures;
+        int tries;
+        bool reconnected;
+        ScStatus result;
+    } rows[] = {
+        {"card held by a transaction", CardStep::Commands, SC_E_CARD_IS_USED, 1, 2, false, SC_OK},
+        {"protocol lost by a reset", CardStep::Commands, SC_E_CARD_PROTO_MISMATCH, 2, 3, true, SC_OK},
+        {"reset reported", CardStep::Commands, SC_E_CARD_WAS_RESET, 1, 2, true, SC_OK},
+        {"upset that lasts: five tries", CardStep::Commands, SC_E_CARD_IS_USED, 9, 5, false, SC_E_CARD_IS_USED},
+        {"a command's card answer stands", CardStep::Commands, cardAnswer, 1, 1, false, cardAnswer},
+        {"a read that lost its file is read again", CardStep::ReadsOnly, cardAnswer, 1, 2, false, SC_OK},
+        {"a read's other card answers stand", CardStep::ReadsOnly, fileNotFound, 1, 1, false, fileNotFound},
+        {"other failures stand", CardStep::ReadsOnly, SC_E_NO_MEMORY, 1, 1, false, SC_E_NO_MEMORY},
+    };
+    cardmodels::IasWithApplication ias;
+    reader->card = &ias.model;
+    ASSERT_EQ(refresh(0), SC_OK);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int connectsBefore = reader->connects;
+        int tries = 0;
+        const ScStatus rv = RetryWhileCardUpset(reader, row.kind, [&] {
+            return ++tries <= row.failures ? row.first : SC_OK;
+        });
+        EXPECT_EQ(rv, row.result);
+        EXPECT_EQ(tries, row.tries);
+        EXPECT_EQ(reader->connects > connectsBefore, row.reconnected);
+        EXPECT_TRUE(reader->IsConnected());
     }
 }
 
