@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "src/qtgui/pintimer.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/settingstest.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/remote/orvsealclient.h"
 #include "testsupport/softhsm.h"
@@ -605,4 +608,46 @@ TEST_F(SignerToken, ASealChecksTheAccountWithThePasswordAskedAgainWhenWrong)
     setOrvSealClientFactory(nullptr);
     EXPECT_EQ(sealName, utf8("Anna Nowak"));
     EXPECT_EQ(parts.value("OID_DN_COMMON"), utf8("Anna Nowak"));
+}
+
+namespace {
+
+using KeyFileAuthentication = SettingsTest;
+
+}  // namespace
+
+// A key file that is not there, or not a key file: the PIN is asked, the
+// login fails and the box says what the engine said.
+TEST_F(KeyFileAuthentication, AFailedLoginShowsTheEnginesText)
+{
+    const std::filesystem::path keyFile = registry->root.file("Karta.p12");
+    // No detail of an earlier failure (the start's trusted-list download to
+    // a closed port) follows these texts.
+    for (bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "empty");
+        if (missing)
+            std::filesystem::remove(keyFile);
+        else
+            std::ofstream(keyFile).flush();
+        guiCtx().deinit(false);
+        ASSERT_TRUE(guiCtx().readProfile(false));
+        ASSERT_TRUE(guiCtx().initCore()) << answerer.texts();
+        int pins = 0;
+        onDialog = [&pins](QDialog &dialog) {
+            auto *pinDialog = qobject_cast<PinDialog *>(&dialog);
+            if (!pinDialog || pins++ > 0) {
+                dialog.reject();
+                return;
+            }
+            pinDialog->findChild<QLineEdit *>("passwordLineEdit")->setText(QStringLiteral("1234"));
+            pinDialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        };
+        answerer.boxes.clear();
+        EXPECT_FALSE(guiCtx().auth(true, false, true, true, true, false));
+        EXPECT_EQ(pins, 1);
+        EXPECT_FALSE(guiCtx().authenticated);
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(answerer.boxes[0].text, utf8(missing ? "Błąd otwarcia pliku kluczy !!!" : "Błąd odczytu pliku kluczy !!!"));
+    }
 }
