@@ -32,6 +32,9 @@
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/settingsformatgroup.h"
+#include "src/qtgui/settingssignaturedialog.h"
+#include "src/qtgui/settingssignaturewidget.h"
 #include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
@@ -257,6 +260,47 @@ TEST_F(SigningWindow, OptionsNeedAFileAndOpenTheFileOptions)
         EXPECT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
         EXPECT_EQ(opened, QStringList{"SettingsSignatureDialog"});
     }
+}
+
+// The format column follows what the options window chose for the file;
+// a cancelled window leaves it as it was.
+TEST_F(SigningWindow, TheFormatColumnFollowsTheFileOptions)
+{
+    struct Case {
+        int row;
+        QRadioButton *SettingsSignatureWidget::Form::*button;
+        bool accept;
+        const char *shown;
+    };
+    const std::vector<Case> cases = {
+        {0, &SettingsSignatureWidget::Form::cmsRadioButton, true, "CAdES CMS"},
+        {0, &SettingsSignatureWidget::Form::asicRadioButton, true, "ASiC"},
+        {0, &SettingsSignatureWidget::Form::xadesRadioButton, false, "ASiC"},
+        {1, &SettingsSignatureWidget::Form::padesGraphicRadioButton, true, "PAdES Graficzny"},
+        {1, &SettingsSignatureWidget::Form::padesRadioButton, true, "PAdES"},
+    };
+    Window window(false, {q(setup->write("umowa.txt", "Umowa.\n")), q(setup->write("b.pdf", pdftest::pagesDocument(1)))});
+    ASSERT_EQ(window.list()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.list()->topLevelItem(1)->text(1), "PAdES");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        ModalAnswerer answerer([&c](QDialog &dialog) {
+            auto *options = qobject_cast<SettingsSignatureDialog *>(&dialog);
+            if (!options) {
+                dialog.reject();
+                return;
+            }
+            (options->form()->settingsSignatureWidget->form()->*c.button)->click();
+            options->form()->buttonBox->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        window.list()->setCurrentItem(window.list()->topLevelItem(c.row));
+        window.buttons()->optionsButton->click();
+        EXPECT_EQ(answerer.dialogs, 1);
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        EXPECT_EQ(window.list()->topLevelItem(c.row)->text(1), QString::fromUtf8(c.shown));
+    }
+    // The other file kept its own.
+    EXPECT_EQ(window.list()->topLevelItem(0)->text(1), "ASiC");
 }
 
 TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)
