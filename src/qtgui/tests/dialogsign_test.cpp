@@ -16,9 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -133,6 +136,41 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
     EXPECT_TRUE(window.buttons()->closeButton->isVisible());
     EXPECT_FALSE(window.buttons()->nextButton->isVisible());
     EXPECT_TRUE(window.buttons()->nextButton->isEnabled());
+}
+
+// One large file: the progress window shows the bytes the engine has read
+// of it before the signature is done, not 0 % until the end.
+TEST_F(SigningWindow, ASingleLargeFileMovesTheProgressWhileItIsSigned)
+{
+    ctx().guiConfig->putSignatureMapping({true, QStringLiteral("*.BIN"), 1, 1});
+    const fs::path large = setup->folder() / "duzy.bin";
+    {
+        std::ofstream out(large, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 48; ++i)
+            out << block;
+    }
+    ctx().authenticated = false;
+    ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
+    Window window(false, {q(large)});
+    int seen = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&seen] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<QtGuiProgressDialog *>(widget); progress && progress->isVisible()) {
+                const int value = progress->findChild<QProgressBar *>("progressBar")->value();
+                if (value < 100)
+                    seen = std::max(seen, value);
+            }
+    });
+    sampler.start(20);
+    ASSERT_TRUE(window.start(kSignedTitle)) << answerer.texts();
+    sampler.stop();
+    EXPECT_GT(seen, 0);
+    const std::vector<QStringList> lines = window.resultLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].join("\n").startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
+        << lines[0].join("|").toStdString();
 }
 
 TEST_F(SigningWindow, CancelDuringARunSkipsTheRestAndNothingIsOverwrittenUnasked)
