@@ -341,7 +341,7 @@ TEST_F(Authentication, CancellingThePinWindowEndsWithoutAMessage)
 }
 
 // A login that finds no key (131: the token or the key the profile names is
-// not there) is accepted while verifying and ends a signing. (The engine has
+// not there) is accepted while verifying and ends a signing with its text. (The engine has
 // no way to 33 or 43 over softhsm2 tokens: a missing token is 131 too.)
 TEST_F(Authentication, VerifyingAcceptsAMissingKey)
 {
@@ -368,7 +368,11 @@ TEST_F(Authentication, VerifyingAcceptsAMissingKey)
             EXPECT_EQ(ctx().auth(true, verification, false, false, true, false), verification) << modal.texts();
             EXPECT_EQ(pinsTyped, 1);
             EXPECT_EQ(ctx().authenticated, verification);
-            EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
+            // A signing that cannot go on says why, in the engine's words.
+            if (verification)
+                EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
+            else
+                EXPECT_EQ(boxTexts(modal), std::vector<QString>{utf8("Nie znaleziono klucza !!!")}) << modal.texts();
             setup.reset();
         }
     }
@@ -481,7 +485,7 @@ TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
         SCOPED_TRACE(round);
         SignedCertificate *loaded = nullptr;
         EXPECT_EQ(ctx().loadUserCertificate(&loaded, true, true, true), 0) << modal.texts();
-        ASSERT_NE(ctx().cachedUserCertificate, nullptr);
+        ASSERT_NE(ctx().cachedUserCertificate, nullptr) << modal.texts();
         EXPECT_TRUE(sameAsSigner(loaded));
         EXPECT_NE(loaded, ctx().cachedUserCertificate);
         orvDeleteObject(loaded);
