@@ -242,7 +242,8 @@ void BasicTypeWizardPage::startNextTask()
     ++startedCount;
     emit processedFileName(param->inputPath);
     currentTask->setProgress(startedCount * 100.0 / totalCount);
-    emit fileInWork(param->inputPath, int((startedCount - 1) * 100.0 / totalCount), int(startedCount * 100.0 / totalCount));
+    emit fileInWork(param->inputPath, int((startedCount - 1) * 100.0 / totalCount),
+                    int(startedCount * 100.0 / totalCount));
     if (!threadPool) {
         threadPool = QThreadPool::globalInstance();
         threadPool->setMaxThreadCount(4);

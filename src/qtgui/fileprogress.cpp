@@ -3,9 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 namespace {

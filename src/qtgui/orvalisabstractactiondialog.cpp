@@ -307,7 +307,8 @@ void OrvalisAbstractActionDialog::startNextTask()
     ++startedCount;
     emit processedFileName(param->inputPath);
     currentTask->setProgress(startedCount * 100.0 / taskCount);
-    emit fileInWork(param->inputPath, int((startedCount - 1) * 100.0 / taskCount), int(startedCount * 100.0 / taskCount));
+    emit fileInWork(param->inputPath, int((startedCount - 1) * 100.0 / taskCount),
+                    int(startedCount * 100.0 / taskCount));
     taskInFlight = true;
     threadPool->start(currentTask, 0);
 }
