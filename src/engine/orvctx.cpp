@@ -10,6 +10,7 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "src/api/orvpin.h"
+#include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/commonerror.h"
@@ -96,6 +97,9 @@ ORVctx::~ORVctx() {
 }
 
 void ORVctx::resetCallState() {
+    // The detail of an earlier failure that nobody read belongs to no
+    // failure of this call.
+    LastErrorText::instance().set("");
     reportBuffer.Clear();
     report.setSink(&reportBuffer);
     warnings = 0;

@@ -60,7 +60,8 @@ struct ORVctx {
     ORVctx(const ORVctx &) = delete;
     ORVctx &operator=(const ORVctx &) = delete;
 
-    // Starts an API call: an empty report and no warnings.
+    // Starts an API call: an empty report, no warnings and no failure detail
+    // left by an earlier call.
     void resetCallState();
     // OrvApiException with the orvCheckCtx code for a bad context, else resetCallState.
     static void resetCallStateOrThrow(ORVctx *context);

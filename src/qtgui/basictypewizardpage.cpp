@@ -242,6 +242,8 @@ void BasicTypeWizardPage::startNextTask()
     ++startedCount;
     emit processedFileName(param->inputPath);
     currentTask->setProgress(startedCount * 100.0 / totalCount);
+    emit fileInWork(param->inputPath, int((startedCount - 1) * 100.0 / totalCount),
+                    int(startedCount * 100.0 / totalCount));
     if (!threadPool) {
         threadPool = QThreadPool::globalInstance();
         threadPool->setMaxThreadCount(4);
@@ -264,6 +266,7 @@ void BasicTypeWizardPage::runPendingTasks(const QString &label)
     connect(&progress, &QtGuiProgressDialog::tasksExecutionCancelled, this,
             &BasicTypeWizardPage::cancelTaskExceution);
     connect(this, &BasicTypeWizardPage::processedFileName, &progress, &QtGuiProgressDialog::setFileNameLabel);
+    connect(this, &BasicTypeWizardPage::fileInWork, &progress, &QtGuiProgressDialog::followFile);
     startedCount = 0;
     totalCount = double(pendingTasks.size());
     startNextTask();

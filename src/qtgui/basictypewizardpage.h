@@ -67,6 +67,8 @@ signals:
     void resultSet(OVResultEvent resultEvent);
     void resultClear();
     void processedFileName(QString actualFileName);
+    // The task of `path` started: the run's progress goes from `from` to `to`.
+    void fileInWork(QString path, int from, int to);
     void userDataDelete();
     void tasksFinished();
 

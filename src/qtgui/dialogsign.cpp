@@ -392,16 +392,40 @@ void DialogSign::showOptionsDialog()
             present = fileOptions.insert(fileOptions.end(), examined);
     }
     dialog.setEnvelopedEnabled(isXmlDocument(path));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() == QDialog::Accepted) {
+        auto chosen = QSharedPointer<OVTaskParam>::create();
+        chosen->inputPath = path;
+        dialog.storeFileOptions(chosen);
+        present = std::find_if(fileOptions.begin(), fileOptions.end(), [&path](const QSharedPointer<OVTaskParam> &options) {
+            return options->inputPath == path;
+        });
+        if (present != fileOptions.end())
+            *present = chosen;
+        else
+            fileOptions.append(chosen);
+    }
+    refreshFormatColumn();
+}
 
-    auto chosen = QSharedPointer<OVTaskParam>::create();
-    chosen->inputPath = path;
-    dialog.storeFileOptions(chosen);
-    present = std::find_if(fileOptions.begin(), fileOptions.end(),
-                           [&path](const QSharedPointer<OVTaskParam> &options) { return options->inputPath == path; });
-    if (present != fileOptions.end())
-        *present = chosen;
-    else
-        fileOptions.append(chosen);
+void DialogSign::refreshFormatColumn()
+{
+    if (guiCtx().xmlDocumentsMode)
+        return;
+    // Files without options of their own keep the format shown when they
+    // were added (for a signed file, that of its signature).
+    QTreeWidget *list = fileList();
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *entry = list->topLevelItem(row);
+        const QString path = entry->text(0);
+        if (path.isEmpty())
+            continue;
+        for (const QSharedPointer<OVTaskParam> &options : fileOptions) {
+            if (options->inputPath != path)
+                continue;
+            QString name;
+            if (OVGuiUtils::extensionFormatName(options->signatureFormat, name))
+                entry->setText(1, name);
+            break;
+        }
+    }
 }

@@ -42,6 +42,8 @@ private:
     // The places of the visible signatures (format 5) of the pending tasks,
     // chosen in the placement window; false when it was cancelled.
     bool placeVisibleSignatures();
+    // Column 1 of each file with options of its own shows their format.
+    void refreshFormatColumn();
     // The remote-token proxy handed to the card line's module.
     void applyRemoteTokenProxy();
     void setStartEnabled(bool enabled);

@@ -394,6 +394,11 @@ bool OrvGuiCtx::auth(bool askPinNow, bool verification, bool selectCertificate, 
                     message = QCoreApplication::translate("OrvGuiCtx", "Transakcja podpisu nie została potwierdzona w aplikacji kLoma.");
                 else
                     message = QCoreApplication::translate("OrvGuiCtx", "Błąd usługi podpisującej ") + token.kindName() + ".";
+            } else {
+                // A key file, card or device that fails the login says why.
+                message = errorText(code);
+                logLine(QStringLiteral("OrvGuiCtx::auth error: ") + QString::number(code) + QStringLiteral(" ") +
+                        message);
             }
             if (!message.trimmed().isEmpty())
                 showOrvalisMessage(QMessageBox::Warning, message);

@@ -498,7 +498,14 @@ int OrvGuiCtx::prepareOutputFile(const QSharedPointer<OVTaskParam> &shared) {
             task.skip = true;
             cancelAll = true;
             break;
-        default: task.skip = true; break;  // leave
+        default:  // leave
+            // A verification still gives its verdict; only the content is
+            // not written over the existing file.
+            if (task.action == ActionVerify || task.action == ActionUnprotectVerify)
+                task.outputPath.clear();
+            else
+                task.skip = true;
+            break;
         }
         // A skipped file gets nothing copied for it.
         if (task.skip) return 0;

@@ -136,8 +136,7 @@ int OrvGuiCtx::savePinSettings()
 
 bool OrvGuiCtx::saveSettings()
 {
-    guiConfig->writeSettings();
-    return true;
+    return guiConfig->writeSettings();
 }
 
 bool OrvGuiCtx::clearCache()

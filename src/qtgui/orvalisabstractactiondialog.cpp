@@ -286,6 +286,7 @@ void OrvalisAbstractActionDialog::runTasks(const QString &actionLabel)
             &OrvalisAbstractActionDialog::cancelTaskExceution);
     connect(this, &OrvalisAbstractActionDialog::processedFileName, progressDialog,
             &QtGuiProgressDialog::setFileNameLabel);
+    connect(this, &OrvalisAbstractActionDialog::fileInWork, progressDialog, &QtGuiProgressDialog::followFile);
     startedCount = 0;
     taskCount = pendingTasks.size();
     runActive = true;
@@ -311,6 +312,8 @@ void OrvalisAbstractActionDialog::startNextTask()
     ++startedCount;
     emit processedFileName(param->inputPath);
     currentTask->setProgress(startedCount * 100.0 / taskCount);
+    emit fileInWork(param->inputPath, int((startedCount - 1) * 100.0 / taskCount),
+                    int(startedCount * 100.0 / taskCount));
     taskInFlight = true;
     threadPool->start(currentTask, 0);
 }

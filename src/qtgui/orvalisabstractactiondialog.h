@@ -67,6 +67,8 @@ signals:
     void statusSet(OVResultEvent *resultEvent);
     void progressSet(ProgressBarEvent progressEvent);
     void processedFileName(QString actualFileName);
+    // The task of `path` started: the run's progress goes from `from` to `to`.
+    void fileInWork(QString path, int from, int to);
 
 public slots:
     virtual void startAction();

@@ -1,13 +1,25 @@
 #include "src/qtgui/qtguiprogressdialog.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "src/qtgui/fileprogress.h"
+
+namespace {
+
+constexpr int kFileProgressMilliseconds = 250;
+
+}  // namespace
 
 QtGuiProgressDialog::QtGuiProgressDialog(QWidget *parent) : QDialog(parent)
 {
@@ -58,6 +70,9 @@ QtGuiProgressDialog::QtGuiProgressDialog(QWidget *parent) : QDialog(parent)
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QtGuiProgressDialog::onTaskCancel);
     buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Anuluj"));
     setCursor(Qt::WaitCursor);
+    fileTimer = new QTimer(this);
+    fileTimer->setInterval(kFileProgressMilliseconds);
+    connect(fileTimer, &QTimer::timeout, this, &QtGuiProgressDialog::showFileProgress);
 }
 
 void QtGuiProgressDialog::setActionLabel(QString txt)
@@ -72,12 +87,39 @@ void QtGuiProgressDialog::setFileNameLabel(QString txt)
 
 void QtGuiProgressDialog::selectProgress(ProgressBarEvent progressEvent)
 {
+    fileTimer->stop();
+    followedPath.clear();
     progressBar->setValue(progressEvent.value);
     fileNameLabel->setText(progressEvent.text);
     if (progressEvent.value == 100) {
         emit tasksExecutionCompleted();
         close();
     }
+}
+
+void QtGuiProgressDialog::followFile(QString path, int from, int to)
+{
+    followedPath = path;
+    followedFrom = std::clamp(from, 0, 99);
+    followedTo = std::clamp(to, followedFrom, 100);
+    progressBar->setValue(std::max(progressBar->value(), followedFrom));
+    fileTimer->start();
+}
+
+void QtGuiProgressDialog::showFileProgress()
+{
+    if (followedPath.isEmpty())
+        return;
+    const qint64 size = QFileInfo(followedPath).size();
+    const std::int64_t done = openFilePosition(followedPath.toStdString());
+    if (size <= 0 || done <= 0)
+        return;
+    const int span = followedTo - followedFrom;
+    const int value = followedFrom + int(double(span) * double(std::min<std::int64_t>(done, size)) / double(size));
+    // The task's own event ends the file; 100 would end the run.
+    const int shown = std::min({value, followedTo - 1, 99});
+    if (shown > progressBar->value())
+        progressBar->setValue(shown);
 }
 
 void QtGuiProgressDialog::onTaskCancel()

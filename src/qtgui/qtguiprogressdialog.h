@@ -1,8 +1,8 @@
 #pragma once
 
 // The window that follows a run of tasks: the action, the file being
-// processed and a percentage, with Cancel. Completion and cancellation reach
-// the owner through signals.
+// processed and a percentage (within a file, the bytes read of it), with
+// Cancel. Completion and cancellation reach the owner through signals.
 
 #include <QDialog>
 
@@ -12,6 +12,7 @@ class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 class QtGuiProgressDialog : public QDialog {
     Q_OBJECT
@@ -27,9 +28,14 @@ public slots:
     void setFileNameLabel(QString txt);
     // At 100 the run is complete: the window says so and closes.
     void selectProgress(ProgressBarEvent progressEvent);
+    // While its task runs, the bar moves from `from` towards `to` (percent of
+    // the run) as the file `path` is read; never to `to` itself, which the
+    // task's own progress event reaches.
+    void followFile(QString path, int from, int to);
 
 private slots:
     void onTaskCancel();
+    void showFileProgress();
 
 protected:
     // Refused before 100: closing then means cancelling.
@@ -41,4 +47,8 @@ private:
     QProgressBar *progressBar = nullptr;
     QLabel *cancellingLabel = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+    QTimer *fileTimer = nullptr;
+    QString followedPath;
+    int followedFrom = 0;
+    int followedTo = 0;
 };

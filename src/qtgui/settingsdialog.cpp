@@ -165,7 +165,12 @@ void SettingsDialog::saveButtonCliked()
     // What the pages saved stays in memory for a later save.
     if (!pages->saveAll())
         return;
-    guiCtx().saveSettings();
+    // A store that cannot be written (a read-only registry) is told; the
+    // dialog stays open for another try.
+    if (!guiCtx().saveSettings()) {
+        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), tr("Ustawienia nie zostały zapisane."));
+        return;
+    }
     QMessageBox::information(nullptr, QString::fromUtf8(kApplicationTitle), tr("Ustawienia zostały zapisane"));
 }
 

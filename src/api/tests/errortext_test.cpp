@@ -230,3 +230,14 @@ TEST_F(ErrorTextTest, ErrorEntryHoldsTheTextUnwrapped) {
 }
 
 }  // namespace
+
+// The detail of a failure nobody read (a background download's) does not
+// follow the next operation's unrelated failure.
+TEST_F(ErrorTextTest, AnOperationStartsWithoutTheDetailOfAnEarlierFailure) {
+    ORVctx ctx;
+    LastErrorText::instance().set("Błąd nawiązywania połączenia");
+    MsgInfo *list = nullptr;
+    const int code = orvUnprotectMessageFile(&ctx, "/nonexistent/umowa.pdf.p7m", nullptr, &list);
+    ASSERT_EQ(code, EORV_OP_INFILE);
+    EXPECT_STREQ(orvErrorText(&ctx, code), findErrorEntry(code)->message);
+}

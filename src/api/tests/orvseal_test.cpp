@@ -373,7 +373,8 @@ TEST_F(SealTest, ExceptionsOfTheClientBecomeCodes) {
         EXPECT_EQ(sign(), row.expected);
         std::string text;
         LastErrorText::instance().get(text);
-        EXPECT_EQ(text, row.text ? row.text : "-");
+        // A call starts without an earlier text; one without a text of its own leaves none.
+        EXPECT_EQ(text, row.text ? row.text : "");
         EXPECT_EQ(script.alive, 0);
     }
 }

@@ -16,9 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -32,6 +35,9 @@
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/settingsformatgroup.h"
+#include "src/qtgui/settingssignaturedialog.h"
+#include "src/qtgui/settingssignaturewidget.h"
 #include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
@@ -148,6 +154,41 @@ TEST_F(SigningWindow, SignsTheListedFilesAndListsEachOutput)
     EXPECT_TRUE(window.buttons()->closeButton->isVisible());
     EXPECT_FALSE(window.buttons()->nextButton->isVisible());
     EXPECT_TRUE(window.buttons()->nextButton->isEnabled());
+}
+
+// One large file: the progress window shows the bytes the engine has read
+// of it before the signature is done, not 0 % until the end.
+TEST_F(SigningWindow, ASingleLargeFileMovesTheProgressWhileItIsSigned)
+{
+    ctx().guiConfig->putSignatureMapping({true, QStringLiteral("*.BIN"), 1, 1});
+    const fs::path large = setup->folder() / "duzy.bin";
+    {
+        std::ofstream out(large, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 48; ++i)
+            out << block;
+    }
+    ctx().authenticated = false;
+    ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
+    Window window(false, {q(large)});
+    int seen = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&seen] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<QtGuiProgressDialog *>(widget); progress && progress->isVisible()) {
+                const int value = progress->findChild<QProgressBar *>("progressBar")->value();
+                if (value < 100)
+                    seen = std::max(seen, value);
+            }
+    });
+    sampler.start(20);
+    ASSERT_TRUE(window.start(kSignedTitle)) << answerer.texts();
+    sampler.stop();
+    EXPECT_GT(seen, 0);
+    const std::vector<QStringList> lines = window.resultLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].join("\n").startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
+        << lines[0].join("|").toStdString();
 }
 
 TEST_F(SigningWindow, CancelDuringARunSkipsTheRestAndNothingIsOverwrittenUnasked)
@@ -275,6 +316,47 @@ TEST_F(SigningWindow, OptionsNeedAFileAndOpenTheFileOptions)
         EXPECT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
         EXPECT_EQ(opened, QStringList{"SettingsSignatureDialog"});
     }
+}
+
+// The format column follows what the options window chose for the file;
+// a cancelled window leaves it as it was.
+TEST_F(SigningWindow, TheFormatColumnFollowsTheFileOptions)
+{
+    struct Case {
+        int row;
+        QRadioButton *SettingsSignatureWidget::Form::*button;
+        bool accept;
+        const char *shown;
+    };
+    const std::vector<Case> cases = {
+        {0, &SettingsSignatureWidget::Form::cmsRadioButton, true, "CAdES CMS"},
+        {0, &SettingsSignatureWidget::Form::asicRadioButton, true, "ASiC"},
+        {0, &SettingsSignatureWidget::Form::xadesRadioButton, false, "ASiC"},
+        {1, &SettingsSignatureWidget::Form::padesGraphicRadioButton, true, "PAdES Graficzny"},
+        {1, &SettingsSignatureWidget::Form::padesRadioButton, true, "PAdES"},
+    };
+    Window window(false, {q(setup->write("umowa.txt", "Umowa.\n")), q(setup->write("b.pdf", pdftest::pagesDocument(1)))});
+    ASSERT_EQ(window.list()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.list()->topLevelItem(1)->text(1), "PAdES");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        ModalAnswerer answerer([&c](QDialog &dialog) {
+            auto *options = qobject_cast<SettingsSignatureDialog *>(&dialog);
+            if (!options) {
+                dialog.reject();
+                return;
+            }
+            (options->form()->settingsSignatureWidget->form()->*c.button)->click();
+            options->form()->buttonBox->button(c.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        window.list()->setCurrentItem(window.list()->topLevelItem(c.row));
+        window.buttons()->optionsButton->click();
+        EXPECT_EQ(answerer.dialogs, 1);
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        EXPECT_EQ(window.list()->topLevelItem(c.row)->text(1), QString::fromUtf8(c.shown));
+    }
+    // The other file kept its own.
+    EXPECT_EQ(window.list()->topLevelItem(0)->text(1), "ASiC");
 }
 
 TEST_F(SigningWindow, SealModeSealsWithoutCertificateChoice)

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "src/qtgui/pintimer.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/settingstest.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/remote/orvsealclient.h"
 #include "testsupport/softhsm.h"
@@ -338,7 +341,7 @@ TEST_F(Authentication, CancellingThePinWindowEndsWithoutAMessage)
 }
 
 // A login that finds no key (131: the token or the key the profile names is
-// not there) is accepted while verifying and ends a signing. (The engine has
+// not there) is accepted while verifying and ends a signing with its text. (The engine has
 // no way to 33 or 43 over softhsm2 tokens: a missing token is 131 too.)
 TEST_F(Authentication, VerifyingAcceptsAMissingKey)
 {
@@ -365,7 +368,11 @@ TEST_F(Authentication, VerifyingAcceptsAMissingKey)
             EXPECT_EQ(ctx().auth(true, verification, false, false, true, false), verification) << modal.texts();
             EXPECT_EQ(pinsTyped, 1);
             EXPECT_EQ(ctx().authenticated, verification);
-            EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
+            // A signing that cannot go on says why, in the engine's words.
+            if (verification)
+                EXPECT_TRUE(modal.boxes.empty()) << modal.texts();
+            else
+                EXPECT_EQ(boxTexts(modal), std::vector<QString>{utf8("Nie znaleziono klucza !!!")}) << modal.texts();
             setup.reset();
         }
     }
@@ -478,7 +485,7 @@ TEST_F(SignerToken, TheUsersCertificatesAndTheCachedSigningCertificate)
         SCOPED_TRACE(round);
         SignedCertificate *loaded = nullptr;
         EXPECT_EQ(ctx().loadUserCertificate(&loaded, true, true, true), 0) << modal.texts();
-        ASSERT_NE(ctx().cachedUserCertificate, nullptr);
+        ASSERT_NE(ctx().cachedUserCertificate, nullptr) << modal.texts();
         EXPECT_TRUE(sameAsSigner(loaded));
         EXPECT_NE(loaded, ctx().cachedUserCertificate);
         orvDeleteObject(loaded);
@@ -605,4 +612,46 @@ TEST_F(SignerToken, ASealChecksTheAccountWithThePasswordAskedAgainWhenWrong)
     setOrvSealClientFactory(nullptr);
     EXPECT_EQ(sealName, utf8("Anna Nowak"));
     EXPECT_EQ(parts.value("OID_DN_COMMON"), utf8("Anna Nowak"));
+}
+
+namespace {
+
+using KeyFileAuthentication = SettingsTest;
+
+}  // namespace
+
+// A key file that is not there, or not a key file: the PIN is asked, the
+// login fails and the box says what the engine said.
+TEST_F(KeyFileAuthentication, AFailedLoginShowsTheEnginesText)
+{
+    const std::filesystem::path keyFile = registry->root.file("Karta.p12");
+    // No detail of an earlier failure (the start's trusted-list download to
+    // a closed port) follows these texts.
+    for (bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "empty");
+        if (missing)
+            std::filesystem::remove(keyFile);
+        else
+            std::ofstream(keyFile).flush();
+        guiCtx().deinit(false);
+        ASSERT_TRUE(guiCtx().readProfile(false));
+        ASSERT_TRUE(guiCtx().initCore()) << answerer.texts();
+        int pins = 0;
+        onDialog = [&pins](QDialog &dialog) {
+            auto *pinDialog = qobject_cast<PinDialog *>(&dialog);
+            if (!pinDialog || pins++ > 0) {
+                dialog.reject();
+                return;
+            }
+            pinDialog->findChild<QLineEdit *>("passwordLineEdit")->setText(QStringLiteral("1234"));
+            pinDialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        };
+        answerer.boxes.clear();
+        EXPECT_FALSE(guiCtx().auth(true, false, true, true, true, false));
+        EXPECT_EQ(pins, 1);
+        EXPECT_FALSE(guiCtx().authenticated);
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(answerer.boxes[0].text, utf8(missing ? "Błąd otwarcia pliku kluczy !!!" : "Błąd odczytu pliku kluczy !!!"));
+    }
 }

@@ -277,7 +277,10 @@ TEST_F(LastingAnswers, LeaveAndRenameAnswerOneFileEach)
     EXPECT_EQ(shown, (std::vector<QString>{"OverwriteExtQuestionDialog", "OverwriteExtQuestionDialog",
                                            "RenameFileDialogClass", "OverwriteExtQuestionDialog",
                                            "RenameFileDialogClass"}));
-    EXPECT_EQ(window.codes, (std::vector<int>{-1, 0, -1}));
+    // A verification left its file but still ran, writing no content.
+    EXPECT_EQ(window.codes, (std::vector<int>{0, 0, -1}));
+    EXPECT_TRUE(window.tasks[0]->outputPath.isEmpty());
+    EXPECT_FALSE(window.tasks[0]->skip);
     EXPECT_EQ(window.tasks[1]->outputPath, renamed);
     EXPECT_FALSE(guiCtx().overwriteAll);
     // Nothing was written over.
@@ -301,7 +304,8 @@ TEST_F(LastingAnswers, RenameQuestionStartsWithTheExistingPath)
     RunWindow window;
     window.run(folder);
     EXPECT_EQ(offered, QFileInfo(folder.filePath("doc1.txt.sig")).absoluteFilePath());
-    EXPECT_EQ(window.codes, (std::vector<int>{-1, -1, -1}));
+    // The cancelled rename skips its file; the files left are still verified.
+    EXPECT_EQ(window.codes, (std::vector<int>{-1, 0, 0}));
 }
 
 TEST_F(LastingAnswers, ANewWindowAsksAgain)

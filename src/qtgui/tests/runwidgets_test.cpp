@@ -16,9 +16,22 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "src/qtgui/actionthreadfactories.h"
+#include "src/engine/orvprofile.h"
 #include "src/qtgui/guiaction.h"
+#include "src/qtgui/orvalisabstractactiondialog.h"
+#include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/qtguioutputfolderwidget.h"
@@ -67,6 +80,109 @@ TEST_F(RunWidgets, ProgressWindowClosesOnlyAtOneHundred)
     EXPECT_EQ(completed.count(), 1);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(cancelled.count(), 0);
+}
+
+// A task that reads its input as an engine call streams it: half, then it
+// waits for the test, then the rest.
+std::atomic<int> halfRead{0};
+std::atomic<bool> readOn{false};
+
+class HalfwayReadingTask : public OrvalisAbstractActionQThread {
+public:
+    using OrvalisAbstractActionQThread::OrvalisAbstractActionQThread;
+    int preTask(QSharedPointer<OVTaskParam>, OVResultEvent *) override { return 0; }
+    int postTask(QSharedPointer<OVTaskParam>, OVResultEvent *) override { return 0; }
+    int task(QSharedPointer<OVTaskParam> param, OVResultEvent *) override
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(param->inputPath.toUtf8().constData(), "rb"),
+                                                             &std::fclose);
+        if (!file)
+            return 57;
+        std::vector<char> block(1 << 16);
+        std::fseek(file.get(), 0, SEEK_END);
+        const long size = std::ftell(file.get());
+        std::fseek(file.get(), 0, SEEK_SET);
+        for (long done = 0; done < size / 2; done += long(block.size()))
+            std::fread(block.data(), 1, block.size(), file.get());
+        ++halfRead;
+        for (int waited = 0; !readOn.exchange(false) && waited < 6000; ++waited)
+            QThread::msleep(5);
+        while (std::fread(block.data(), 1, block.size(), file.get()) > 0) {
+        }
+        return 0;
+    }
+};
+
+// The window reads the profile as it is built.
+struct ReadingProfile {
+    ReadingProfile()
+    {
+        if (!guiCtx().profile)
+            guiCtx().profile = createProfile(ORVPROFILE_PKCS11).release();
+    }
+};
+
+struct ReadingRun : private ReadingProfile, OrvalisAbstractActionDialog {
+    ReadingRun()
+    {
+        connect(this, &OrvalisAbstractActionDialog::statusSet, [](OVResultEvent *event) {
+            delete event->resultItem;
+            event->resultItem = nullptr;
+        });
+    }
+    void start(const QStringList &files)
+    {
+        for (const QString &path : files) {
+            auto task = QSharedPointer<OVTaskParam>::create();
+            task->action = guiCtx().currentAction;
+            task->inputPath = path;
+            pendingTasks.push_back(task);
+        }
+        setThreadFactory(new OrvalisActionQThreadFactoryOf<HalfwayReadingTask>);
+        runTasks("Weryfikacja:");
+    }
+    void displayResults() override { ended = true; }
+    QProgressBar *bar() const { return currentProgressDialog()->findChild<QProgressBar *>("progressBar"); }
+    bool ended = false;
+};
+
+bool waitUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// A run of two large files: while one is read the bar shows how much of it
+// is done within its half of the run, and only the task's end reaches 100.
+TEST_F(RunWidgets, ProgressFollowsTheBytesReadOfTheFileInWork)
+{
+    guiCtx().profileKind = 5;  // verifying on a token: no PIN asked
+    guiCtx().currentAction = ActionVerify;
+    QTemporaryDir folder;
+    QStringList files;
+    for (const char *name : {"a.bin", "b.bin"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8 << 20, 'x'));
+        files << file.fileName();
+    }
+    halfRead = 0;
+    readOn = false;
+    ReadingRun run;
+    run.start(files);
+    for (int file = 0; file < 2; ++file) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(waitUntil([file] { return halfRead == file + 1; }));
+        // Half of the file's fifty points, give or take a read block.
+        EXPECT_TRUE(waitUntil([&run, file] { return run.bar()->value() >= 50 * file + 20; })) << run.bar()->value();
+        EXPECT_LE(run.bar()->value(), 50 * file + 30);
+        readOn = true;
+    }
+    ASSERT_TRUE(waitUntil([&run] { return run.ended; }));
+    guiCtx().profileKind = 0;
 }
 
 TEST_F(RunWidgets, ClosingTheProgressWindowMidRunCancelsAndKeepsItOpen)

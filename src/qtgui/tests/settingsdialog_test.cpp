@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/registry/registry.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismaindialog.h"
 #include "src/qtgui/settingsdialog.h"
@@ -130,6 +131,36 @@ TEST_F(SettingsDialogTest, SavingWritesTheSettingsOnceAllPagesSaved)
     EXPECT_EQ(registry->userSettingNumber("GuiCheckUpdate"), 0);
     EXPECT_EQ(registry->userSettingNumber("GuiPinQueryType"), 2);
     EXPECT_EQ(registry->userSettingNumber("GuiKeepPinMinutes"), 25);
+}
+
+// A settings store that cannot be written (here the user's hive replaced by
+// a folder, which stops root too): the failure is told, not the success, and
+// the dialog stays open for a save that works once the store is back.
+TEST_F(SettingsDialogTest, ASaveTheStoreRefusesIsToldAndTheDialogStaysOpen)
+{
+    namespace fs = std::filesystem;
+    SettingsDialog dialog(nullptr);
+    dialog.show();
+    pages(dialog).updateTab->form()->checkAtStartCheckBox->setChecked(false);
+    const fs::path hive = orvalis::platform::registryHiveFile(orvalis::platform::RegistryHive::CurrentUser);
+    const fs::path kept = hive.string() + ".kept";
+    fs::rename(hive, kept);
+    fs::create_directory(hive);
+    dialog.form()->saveButton->click();
+    fs::remove(hive);
+    fs::rename(kept, hive);
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes[0].title, QStringLiteral("Orvalis Signature"));
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Ustawienia nie zostały zapisane."));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(registry->userSettingNumber("GuiCheckUpdate"), 0);
+
+    dialog.form()->saveButton->click();
+    ASSERT_EQ(answerer.boxes.size(), 2u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[1].text, QStringLiteral("Ustawienia zostały zapisane"));
+    EXPECT_EQ(registry->userSettingNumber("GuiCheckUpdate"), 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(SettingsDialogTest, ABadProxyPortSavesNoPage)

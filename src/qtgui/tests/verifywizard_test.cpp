@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
-
 #include <QLabel>
 #include <QPushButton>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "src/pdf/tests/pdfbuild_fixture.h"
@@ -145,6 +147,42 @@ TEST_F(VerificationWizard, VerifiesTheListedFilesOnTheResultPage)
             EXPECT_FALSE(box->verifyButton->isVisibleTo(&wizard));
             EXPECT_FALSE(box->nextButton->isVisibleTo(&wizard));
         }
+    }
+}
+
+// The signed content's name is taken: "Nie zastępuj" keeps that file and
+// still gives the verdict; "Zastąp" writes the content over it.
+TEST_F(VerificationWizard, KeepingTheExistingContentFileStillGivesTheVerdict)
+{
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep" : "replace");
+        setup.reset();
+        setup = std::make_unique<SigningSetup>();
+        setup->trustPki();
+        const fs::path signedPath = wizardtest::signedFile(*setup, "umowa.txt", "Umowa do weryfikacji.\n", true);
+        const fs::path document = setup->write("umowa.txt", "inny plik\n");
+        int questions = 0;
+        ModalAnswerer answerer([&questions, keep](QDialog &dialog) {
+            if (dialog.objectName() == "OverwriteExtQuestionDialog") {
+                ++questions;
+                dialog.findChild<QAbstractButton *>(keep ? "buttonLeave" : "buttonReplace")->click();
+                return;
+            }
+            wizardtest::typePin(dialog);
+        });
+        VerifySignatureWizard wizard(ActionVerify);
+        wizard.addFiles({q(signedPath)});
+        ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1)) << answerer.texts();
+        EXPECT_EQ(questions, 1);
+        QTreeWidgetItem *item = wizardtest::list(wizard, 1)->topLevelItem(0);
+        ASSERT_TRUE(item);
+        const auto task = item->data(0, ResultTree::roleTaskParam).value<QSharedPointer<OVTaskParam>>();
+        ASSERT_TRUE(task) << verifiedtree::childTexts(item).join("|");
+        EXPECT_EQ(task->lowestStatus, 4);
+        EXPECT_TRUE(verifiedtree::iconIs(item, ":/images/images/doc_green.png"));
+        std::ifstream in(document, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, keep ? "inny plik\n" : "Umowa do weryfikacji.\n");
     }
 }
 

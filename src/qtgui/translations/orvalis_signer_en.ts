@@ -3975,6 +3975,10 @@ Enter the name of a file that does not exist yet.</translation>
         <source>Ustawienia zostały zapisane</source>
         <translation>The settings have been saved</translation>
     </message>
+    <message>
+        <source>Ustawienia nie zostały zapisane.</source>
+        <translation>The settings have not been saved.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFilesWidget</name>

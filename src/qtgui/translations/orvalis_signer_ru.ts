@@ -3975,6 +3975,10 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
         <source>Ustawienia zostały zapisane</source>
         <translation>Настройки сохранены</translation>
     </message>
+    <message>
+        <source>Ustawienia nie zostały zapisane.</source>
+        <translation>Настройки не сохранены.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFilesWidget</name>

@@ -3975,6 +3975,10 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
         <source>Ustawienia zostały zapisane</source>
         <translation>Налаштування збережено</translation>
     </message>
+    <message>
+        <source>Ustawienia nie zostały zapisane.</source>
+        <translation>Налаштування не збережено.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFilesWidget</name>
