@@ -8,11 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -38,6 +33,7 @@
 #include "src/tls/tests/tls_test_pki.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
+#include "testsupport/silent_listener.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::test::PeerProcess;
@@ -177,32 +173,10 @@ TEST_F(ServiceManagers, ContextTransportAndAddress) {
     EXPECT_EQ(plain.address(), "http://keys.test/zvera/ws/keys");
 }
 
-// A loopback port whose connections the kernel accepts and nobody answers.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            throw std::runtime_error("silent listener");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 // Both clients end their calls to a service that never answers after the
 // engine context's network time-out, plain and over TLS.
 TEST_F(ServiceManagers, ASilentServiceEndsTheCallAfterTheConfiguredTimeOut) {
-    SilentListener silent;
+    orvalis::test::SilentListener silent;
     const std::string base = "://127.0.0.1:" + std::to_string(silent.port()) + "/zvera/ws/";
     const std::int32_t saved = trust_->ctx->netManager.timeoutMs;
     trust_->ctx->netManager.timeoutMs = 700;
