@@ -21,6 +21,7 @@
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
@@ -89,7 +90,20 @@ RecertMainWindow::RecertMainWindow(const QString &title, QWidget *parent) : QDia
 
     const QString code = QString::fromStdString(usableLanguageCode(guiCtx().language().toStdString()));
 
-    if (manager_.checkApplicationVersion()) {
+    // The window shows at once; the service is asked off its thread, so that
+    // it repaints and can be closed while the service answers or times out.
+    bool accepted = false;
+    titleLabel_->setText(tr("Trwa łączenie z usługą odnowienia certyfikatu..."));
+    // The program's only window: shown without modality, so that the run's
+    // boxes and dialogs stay above it.
+    setWindowModality(Qt::NonModal);
+    show();
+    if (runOffGuiThread([this, &accepted] { accepted = manager_.checkApplicationVersion(); }, this,
+                        [this] { return !isVisible(); }) != OffGuiThreadResult::Finished)
+        throw RecertificationException(QString());
+    titleLabel_->setText(tr("Co chcesz zrobić?"));
+
+    if (accepted) {
         auto *model = new QStandardItemModel(languageComboBox_);
         buildLanguageModel(*model);
         const bool blocked = languageComboBox_->blockSignals(true);
