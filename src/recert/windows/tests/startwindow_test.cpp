@@ -11,6 +11,8 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QApplication>
+#include <QImage>
+#include <QTest>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -252,6 +254,25 @@ TEST(RecertProgramLog, NamedBeforeItsFirstLine) {
     std::getline(in, date);
     EXPECT_NE(version.find("[INFO] [OV Version] 3.9.26.71"), std::string::npos) << version;
     EXPECT_NE(date.find("[INFO] [OV Source Date] K.2026052201"), std::string::npos) << date;
+}
+
+// The start window shows where the keyboard is: the renewal button has the
+// focus, Tab moves it to the installation button, and a focused button is
+// drawn otherwise than an unfocused one.
+TEST_F(StartWindow, KeyboardFocusIsShown) {
+    ModalAnswerer answerer;
+    RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    auto *recert = window.findChild<QToolButton *>(QStringLiteral("recertButton"));
+    auto *install = window.findChild<QToolButton *>(QStringLiteral("installCertButton"));
+    ASSERT_TRUE(recert && install);
+    EXPECT_EQ(window.focusWidget(), recert);
+    const QImage focused = recert->grab().toImage();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), install);
+    EXPECT_NE(recert->grab().toImage(), focused);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
 // Both services at a loopback port that accepts and never answers, with a
