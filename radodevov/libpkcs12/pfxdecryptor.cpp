@@ -283,3 +283,43 @@ int decryptEncryptedData(EncryptedData &encrypted, const std::u16string &passwor
     if (!info.encryptedContentPresent) return -1;
     return pfxDecryptInto(info.contentEncryptionAlgorithm, info.encryptedContent, password, target);
 }
+
+std::optional<PbeConfig> pbeConfigOf(AlgorithmIdentifier &algorithm) {
+    try {
+        if (algorithm.algorithm == oids::id_PBES2) {
+            Pbe2Parameters params;
+            if (decodeParameters(algorithm, params) != 1 || params.keyDerivationFunc.algorithm != oids::id_PBKDF2)
+                return std::nullopt;
+            Pbkdf2Params kdf;
+            if (decodeParameters(params.keyDerivationFunc, kdf) != 1) return std::nullopt;
+            static const ASNobjectId *const schemes[] = {&oids::id_aes128_CBC, &oids::id_aes192_CBC,
+                                                         &oids::id_aes256_CBC, &oids::desCBC, &oids::des_ede3_cbc};
+            static const ASNobjectId *const prfs[] = {&oids::hmacWithSHA1, &oids::hmacWithSHA224,
+                                                      &oids::hmacWithSHA256, &oids::hmacWithSHA384,
+                                                      &oids::hmacWithSHA512};
+            PfxPbes2Config config;
+            config.Algo = config.Prf = -1;
+            for (int i = 0; i < 5; ++i) {
+                if (*schemes[i] == params.encryptionScheme.algorithm) config.Algo = i;
+                if (*prfs[i] == kdf.prf.value.algorithm) config.Prf = i;
+            }
+            config.Iterations = pbePositiveInt(kdf.iterationCount);
+            if (config.Algo < 0 || config.Prf < 0 || config.Iterations == 0) return std::nullopt;
+            return PbeConfig(config);
+        }
+        static const ASNobjectId *const schemes[] = {&oids::pbeWithSHAAnd3_KeyTripleDES_CBC,
+                                                     &oids::pbeWithSHAAnd128BitRC2_CBC,
+                                                     &oids::pbewithSHAAnd40BitRC2_CBC};
+        for (int i = 0; i < 3; ++i) {
+            if (*schemes[i] != algorithm.algorithm) continue;
+            PbeParameters params;
+            if (decodeParameters(algorithm, params) != 1) return std::nullopt;
+            const int iterations = pbePositiveInt(params.iterations);
+            if (iterations == 0) return std::nullopt;
+            return PbeConfig(PfxPbes1Config{iterations, i});
+        }
+        return std::nullopt;
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "libcms/encntinf.h"
 #include "libcms/pkcs12kdf.h"
 #include "libpkcs12/encpkinf.h"
+#include "libpkcs12/pfxpbeconfig.h"
 #include "libx509/algid.h"
 
 class LaCbc;
@@ -62,3 +64,8 @@ int decryptPrivateKeyInfo(EncryptedPrivateKeyInfo &encrypted, const std::u16stri
                           PrivateKeyInfo &target);
 // The content of an EncryptedData (its encrypted content must be present).
 int decryptEncryptedData(EncryptedData &encrypted, const std::u16string &password, ASNobject &target);
+
+// The writer's configuration of an encryption identifier this reader opens
+// (PKCS#12 PBE, or PBES2 with PBKDF2 and AES, DES or triple DES); empty for
+// another one or malformed parameters.
+std::optional<PbeConfig> pbeConfigOf(AlgorithmIdentifier &algorithm);

@@ -12,6 +12,7 @@
 #include "larbg/larbgdss.h"
 #include "larbg/larbghashiso18031.h"
 #include "libutils/src/ptrlist.h"
+#include "libpkcs12/pfxprotection.h"
 #include "libx509/certificate.h"
 #include "libx509/dsaprvkey.h"
 #include "libx509/ecprvkey.h"
@@ -643,6 +644,8 @@ public:
     std::uint8_t tokenData[64] = {};
 
     KMKeyFile keyFile;
+    // The protection of the key file as read, kept when it is written again.
+    PfxProtection keyFileProtection;
     std::int32_t keyFileIndex = -1;
 
     // Key lengths: bytes for RSA and DSA, bits for EC; the signing key type

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
@@ -46,10 +47,20 @@ const ASNobjectId &seedBagId() {
 
 constexpr int kSeedLength = 20;
 constexpr int kSaltLength = 20;
-// Protection of the files written: three-key triple DES.
+constexpr int kIvSeedLength = 32;
+// Protection of files whose own protection is unknown: three-key triple DES.
 constexpr int kPfxProtection = 4;
 // The largest key file read.
 constexpr std::streamsize kMaxKeyFileSize = 16 * 1024 * 1024;
+
+// A MAC for a file whose MAC was not recognised: SHA-256 with the key's
+// iteration count.
+PfxMacConfig strongestMac(const PbeConfig &keys) {
+    PfxMacConfig mac;
+    mac.Hash = 2;
+    mac.Iterations = keys.getIndex() == 0 ? keys.getPbes1().Iterations : keys.getPbes2().Iterations;
+    return mac;
+}
 
 void logInfo(const std::string &text) {
     Logger *logger = getLogger();
@@ -175,6 +186,7 @@ int KeyManager::loadKey(const std::string &pin) {
         }
         Pfx pfx;
         if (const int decoded = decodedPfx(pfx, bytes)) return decoded;
+        keyFileProtection = pfxProtectionOf(pfx);
 
         ASNsequenceList<PrivateKeyInfo> infos;
         ASNsequenceList<SignedCertificate> certificates;
@@ -268,7 +280,23 @@ int KeyManager::writeKeyFile(const std::string &pin) {
         std::uint8_t salt[kSaltLength];
         if (const int drawn = rbgFill(salt, sizeof salt)) return drawn;
         const UnicodeSecret password(pin);
-        const int built = pfx.build(kPfxProtection, password.text(), salt, sizeof salt);
+        // A file written again keeps the protection it was read with; the
+        // default one only where nothing of it is known.
+        std::optional<PbeConfig> keys = keyFileProtection.keys ? keyFileProtection.keys : keyFileProtection.contents;
+        std::optional<PbeConfig> contents = keyFileProtection.contents ? keyFileProtection.contents : keys;
+        // PBES2 draws its IVs from a chain that starts at random bytes.
+        for (std::optional<PbeConfig> *config : {&keys, &contents}) {
+            if (!*config || (*config)->getIndex() != 1) continue;
+            PfxPbes2Config pbes2 = (*config)->getPbes2();
+            pbes2.Iv = std::make_shared<std::vector<std::uint8_t>>(kIvSeedLength);
+            if (const int drawn = rbgFill(pbes2.Iv->data(), kIvSeedLength)) return drawn;
+            config->emplace(pbes2);
+        }
+        const int built =
+            keys ? pfx.buildWithConfig(*keys, *contents,
+                                       keyFileProtection.mac ? *keyFileProtection.mac : strongestMac(*keys),
+                                       password.text(), salt, sizeof salt)
+                 : pfx.build(kPfxProtection, password.text(), salt, sizeof salt);
         if (seedValue.length > 0) laSecureZero(seedValue.valueData(), seedValue.length);
         if (built != 1) return EKM_MEM;
 

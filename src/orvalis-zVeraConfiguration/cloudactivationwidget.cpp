@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "src/qtgui/cloudacceptondevicedialog.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/guilogger.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/ovguiutils.h"
 
@@ -176,7 +178,23 @@ void CloudActivationWidget::activate() {
     releaseEngineObject certificateGuard(certificate);
     try {
         std::string pem;
-        cloudManager->getCertificateById(run.keyId, pem);
+        {
+            // The key service is asked off the window's thread: the window
+            // repaints and can be closed while it answers or times out.
+            QProgressDialog waiting(QCoreApplication::translate("ZVeraInstallCertWidget",
+                                                                "Proszę czekać. Trwa pobieranie certyfikatu."),
+                                    QString(), 0, 0, this);
+            waiting.setObjectName(QStringLiteral("certificateWaitingDialog"));
+            waiting.setWindowTitle(message(8));
+            waiting.setWindowModality(Qt::NonModal);
+            waiting.setMinimumDuration(0);
+            waiting.show();
+            CloudManager &manager = *cloudManager;
+            const std::string keyId = run.keyId;
+            if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, this) !=
+                OffGuiThreadResult::Finished)
+                return;
+        }
         if (cloudManager->isCertificateConfigured(pem)) throw std::runtime_error(cloudMessageText(11));
         if (orvAllocateCertFromMem(pem.data(), static_cast<int>(pem.size()), &certificate) != 0 || !certificate)
             throw std::runtime_error(cloudMessageText(19));

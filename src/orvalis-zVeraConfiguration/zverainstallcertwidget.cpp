@@ -15,6 +15,7 @@
 #include "src/orvalis-zVeraConfiguration/services/zveraexception.h"
 #include "src/orvalis-zVeraConfiguration/zverapageparts.h"
 #include "src/qtgui/engineholders.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/ovguiutils.h"
 
@@ -105,7 +106,8 @@ void ZVeraInstallCertWidget::on_installButton_clicked() {
     progressLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     progress.setLabel(progressLabel);
     progress.setCancelButtonText(message(5));
-    progress.setWindowModality(Qt::WindowModal);
+    // Not modal: the main window stays closable while the service is asked.
+    progress.setWindowModality(Qt::NonModal);
     progress.setRange(0, 10);
     progress.setValue(0);
     progress.setWindowTitle(message(8));
@@ -119,7 +121,10 @@ void ZVeraInstallCertWidget::on_installButton_clicked() {
     releaseEngineObject certificateGuard(certificate);
     try {
         std::string pem;
-        cloudManager->getCertificateById(keyId, pem);
+        CloudManager &manager = *cloudManager;
+        if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, this,
+                            [&progress] { return progress.wasCanceled(); }) != OffGuiThreadResult::Finished)
+            return;
         progress.setValue(4);
         if (cloudManager->isCertificateConfigured(pem)) {
             progress.close();

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -11,6 +12,12 @@
 #include "src/orvalis-zVeraConfiguration/zverapagestyle.h"
 
 namespace zverapage {
+
+namespace {
+
+constexpr int kInfoIconSize = 24;
+
+}  // namespace
 
 QVBoxLayout *contentLayout(QWidget *page) {
     page->setStyleSheet(QString::fromLatin1(kZVeraPageStyle));
@@ -44,7 +51,9 @@ QLabel *infoFrame(QWidget *page, QBoxLayout *layout, QLabel *&iconLabel) {
     iconLabel = label(frame, "infoIconLabel");
     iconLabel->setMaximumWidth(30);
     iconLabel->setTextFormat(Qt::PlainText);
-    iconLabel->setPixmap(QPixmap(QStringLiteral(":/images/images/ic_info.svg")));
+    // Drawn at the label's size: the picture's own 48 pixels were cut in half.
+    iconLabel->setPixmap(QIcon(QStringLiteral(":/images/images/ic_info.svg")).pixmap(QSize(kInfoIconSize, kInfoIconSize)));
+    iconLabel->setMinimumSize(kInfoIconSize, kInfoIconSize);
     info->addWidget(iconLabel);
     QLabel *text = label(frame, "infoLabel");
     text->setWordWrap(true);

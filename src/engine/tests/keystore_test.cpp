@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "libasn/asnoids.h"
 #include "libpkcs12/pfx.h"
@@ -478,6 +480,56 @@ TEST_F(KeyStore, RenewedSeedRewritesTheFile) {
     ASSERT_EQ(c.keys().initRBGFromTheSeed(), EKM_OK);
     c.ctx.clearPinCache();
     EXPECT_EQ(c.keys().renewKeyFileSeed(), 48);
+}
+
+// The seed's rewrite keeps the file's own protection: openssl's default
+// (PBES2 AES-256-CBC with hmacWithSHA256), a larger count with a SHA-512
+// MAC, and the legacy one; `openssl pkcs12 -info` tells the same
+// algorithms, iterations and MAC before and after.
+TEST_F(KeyStore, RewriteKeepsTheProtectionOfTheFile) {
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        const char *expected;
+    } rows[] = {
+        {"aes", {}, "Shrouded Keybag: PBES2, PBKDF2, AES-256-CBC, Iteration 2048, PRF hmacWithSHA256"},
+        {"strong", {"-iter", "20000", "-macalg", "sha512", "-maciter"},
+         "Shrouded Keybag: PBES2, PBKDF2, AES-256-CBC, Iteration 20000, PRF hmacWithSHA256"},
+        {"legacy", {"-legacy"}, "Shrouded Keybag: pbeWithSHA1And3-KeyTripleDES-CBC, Iteration 2048"},
+    };
+    // The distinct protection lines, whatever the order of the contents.
+    const auto protection = [](const fs::path &file) {
+        std::istringstream info(runChecked({"sh", "-c",
+                                            "openssl pkcs12 -info -noout -legacy -in '" + file.string() +
+                                                "' -passin 'pass:" + kPin + "' 2>&1"}));
+        std::set<std::string> lines;
+        for (std::string line; std::getline(info, line);)
+            for (const char *start : {"MAC", "PKCS7 Encrypted data:", "Shrouded Keybag:"})
+                if (line.rfind(start, 0) == 0) lines.insert(line);
+        std::string out;
+        for (const std::string &line : lines) out += line + "\n";
+        return out;
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = dir->file(std::string("protected-") + row.name + ".p12");
+        std::vector<std::string> argv = {"openssl", "pkcs12", "-export", "-inkey", both->key.string(), "-in",
+                                         both->cert.certPem.string(), "-passout", std::string("pass:") + kPin,
+                                         "-out", file.string()};
+        argv.insert(argv.end(), row.options.begin(), row.options.end());
+        runChecked(argv);
+        const std::string before = protection(file);
+        ASSERT_NE(before.find(row.expected), std::string::npos) << before;
+        const Bytes original = readFileBytes(file);
+        KeyFileContext c(file);
+        ASSERT_EQ(c.keys().loadKey(kPin), EKM_OK);
+        ASSERT_EQ(c.keys().initRBGFromTheSeed(), EKM_OK);
+        ASSERT_EQ(c.keys().renewKeyFileSeed(), EKM_OK);
+        ASSERT_NE(readFileBytes(file), original);
+        EXPECT_EQ(protection(file), before);
+        KeyFileContext again(file);
+        EXPECT_EQ(again.keys().loadKey(kPin), EKM_OK);
+    }
 }
 
 TEST_F(KeyStore, FailedRewriteKeepsTheFile) {

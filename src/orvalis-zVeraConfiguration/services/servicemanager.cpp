@@ -7,7 +7,10 @@
 #include "envH.h"
 
 #include "labasic/lasecure.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
 #include "src/engine/soapcryptctx.h"
+#include "src/engine/soaptlschannel.h"
 #include "src/orvalis-zVeraConfiguration/services/servicelog.h"
 #include "src/remote/servererrors.h"
 
@@ -76,6 +79,10 @@ ServiceManager::ServiceManager(ORVctx *context, const char *address, const Proxy
     soapCtx.fclose = SoapCryptCtx::cryptClose;
     soapCtx.fsend = SoapCryptCtx::cryptSend;
     soapCtx.frecv = SoapCryptCtx::cryptRecv;
+    // A service that never answers ends the call after the engine's network
+    // time-out instead of holding the program.
+    const int timeout = soapTimeoutOf(orvCtx ? orvCtx->netManager.timeoutMs : kDefaultNetTimeoutMs);
+    soapCtx.connect_timeout = soapCtx.send_timeout = soapCtx.recv_timeout = timeout;
     if (!proxyHost.empty() && proxyPort > 0) {
         info("ServiceManager:: Proxy port: " + std::to_string(proxyPort));
         info("ServiceManager:: Proxy host: " + proxyHost);

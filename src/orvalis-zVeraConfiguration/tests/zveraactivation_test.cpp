@@ -8,10 +8,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,12 +27,14 @@
 #include "src/orvalis-zVeraConfiguration/cloudactivationwidget.h"
 #include "src/orvalis-zVeraConfiguration/cloudmanager.h"
 #include "src/orvalis-zVeraConfiguration/tests/zverastubrun.h"
+#include "src/orvalis-zVeraConfiguration/zverainstallcertwidget.h"
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/cspcontainers.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
+#include "testsupport/silent_listener.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -206,6 +211,92 @@ TEST_F(ZVeraActivation, CancelEndsTheWaitWithoutAnotherQuery) {
     // The worker had ended before the page went on, and asked nothing more.
     EXPECT_FALSE(std::filesystem::exists(query));
     EXPECT_EQ(fileText(), before);
+}
+
+// `target` over services at `port` with a network time-out of one second.
+void loadSilent(CloudManager &target, int port) {
+    const orvalis::test::TempDir folder;
+    RegistryKey engine;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\ORVALIS\\3.9", engine), 0);
+    ASSERT_EQ(engine.setValue("nettimeout", orvalis::platform::registryDword(1)), 0);
+    zveratest::writeServiceSections(folder.file("quenzelCloud.ini"), port);
+    ASSERT_TRUE(target.loadConfiguration(folder.file("quenzelCloud.ini").string(), "", "", ""));
+    target.reloadSignUrl();
+    engine.deleteValue("nettimeout");
+}
+
+// A key service that accepts and never answers, with a configured time-out
+// of one second: the window keeps processing events (a close request is
+// honoured at once) while the certificate is asked for, and the call ends
+// with an error box after the time-out.
+TEST_F(ZVeraActivation, SilentKeyServiceLeavesTheWindowResponsive) {
+    orvalis::test::SilentListener silent;
+    CloudManager silentManager;
+    ASSERT_NO_FATAL_FAILURE(loadSilent(silentManager, silent.port()));
+
+    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QWidget window;
+    auto *page = new CloudActivationWidget(&window, &silentManager);
+    page->form->friendlyComputerNameLineEdit->setText(u("Mój komputer"));
+    page->form->zVeraKeyIdLineEdit->setText(u("K1"));
+    window.show();
+    const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration closedAfter{}, boxAfter{};
+    bool waitShown = false, pageDisabled = false;
+    QTimer::singleShot(300, &window, [&] {
+        waitShown = window.findChild<QProgressDialog *>(QStringLiteral("certificateWaitingDialog")) != nullptr;
+        pageDisabled = !page->isEnabled();
+        window.close();
+        closedAfter = std::chrono::steady_clock::now() - started;
+    });
+    std::vector<ShownBox> boxes;
+    {
+        ModalAnswerer answerer;
+        QTest::mouseClick(page->form->activateButton, Qt::LeftButton);
+        boxes = answerer.boxes;
+    }
+    boxAfter = std::chrono::steady_clock::now() - started;
+    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+
+    EXPECT_TRUE(waitShown);
+    EXPECT_TRUE(pageDisabled);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_GT(closedAfter.count(), 0);
+    EXPECT_LT(closedAfter, std::chrono::milliseconds(900));
+    EXPECT_GE(boxAfter, std::chrono::milliseconds(950));
+    EXPECT_LT(boxAfter, std::chrono::seconds(15));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(page->isEnabled());
+}
+
+// The installation page's wait over the same silent service: not modal, so
+// the main window stays closable, and its Anuluj ends the wait silently.
+TEST_F(ZVeraActivation, SilentKeyServiceWaitOfTheInstallationPageCanBeCancelled) {
+    orvalis::test::SilentListener silent;
+    CloudManager silentManager;
+    ASSERT_NO_FATAL_FAILURE(loadSilent(silentManager, silent.port()));
+    ZVeraInstallCertWidget page(nullptr, &silentManager);
+    page.form->zVeraKeyIdLineEdit->setText(u("K1"));
+    page.show();
+    bool cancelled = false;
+    Qt::WindowModality modality = Qt::ApplicationModal;
+    QTimer::singleShot(300, &page, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *progress = qobject_cast<QProgressDialog *>(widget);
+                progress && progress->objectName() == QStringLiteral("installProgressDialog") && progress->isVisible()) {
+                modality = progress->windowModality();
+                progress->cancel();
+                cancelled = true;
+            }
+    });
+    ModalAnswerer answerer;
+    QTest::mouseClick(page.form->installButton, Qt::LeftButton);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(modality, Qt::NonModal);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_TRUE(page.isEnabled());
 }
 
 }  // namespace

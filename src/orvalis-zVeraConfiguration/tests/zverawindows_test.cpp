@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -296,6 +297,44 @@ TEST_F(ZVeraWindows, ActivationPageEntryRules) {
     EXPECT_TRUE(key->text().isEmpty());
     EXPECT_EQ(name->text(), u("komputer"));
     EXPECT_EQ(page.form->descriptionTextEdit->text(), u("opis"));
+}
+
+// Both pages at their default size and in the main window at its own: the
+// information icon shows whole.
+TEST_F(ZVeraWindows, PagesShowTheWholeInformationIcon) {
+    CloudManager manager;
+    CloudActivationWidget activation(nullptr, &manager);
+    ZVeraInstallCertWidget install(nullptr, &manager);
+    CloudConfigurationDialog window(nullptr, "", "", "", "", "pl");
+    window.cloudManager.activatorServerInited = window.cloudManager.keyIdServerInited = true;
+    window.show();
+    window.on_activateButton_clicked();
+    window.backToMenuBtn_clicked();
+    window.installCertBtn_clicked();
+    window.backToMenuBtn_clicked();
+    ASSERT_NE(window.activationPage, nullptr);
+    ASSERT_NE(window.installPage, nullptr);
+    const std::vector<std::pair<QWidget *, std::function<void()>>> pages = {
+        {&activation, [] {}},
+        {&install, [] {}},
+        {window.activationPage, [&] { window.on_activateButton_clicked(); }},
+        {window.installPage, [&] { window.installCertBtn_clicked(); }},
+    };
+    for (const auto &[page, open] : pages) {
+        SCOPED_TRACE(page->objectName().toStdString() + (page->window() == &window ? " in the window" : ""));
+        if (page->window() == page) page->show();
+        open();
+        QTest::qWait(20);
+        EXPECT_FALSE(page->findChildren<QLabel *>(QStringLiteral("infoIconLabel")).isEmpty());
+        for (QLabel *icon : page->findChildren<QLabel *>(QStringLiteral("infoIconLabel"))) {
+            ASSERT_NE(icon->pixmap(), nullptr);
+            const QSize shown = icon->pixmap()->size() / icon->pixmap()->devicePixelRatio();
+            EXPECT_LE(shown.width(), icon->contentsRect().width());
+            EXPECT_LE(shown.height(), icon->contentsRect().height());
+        }
+        if (page->window() == page) page->hide();
+        else window.backToMenuBtn_clicked();
+    }
 }
 
 TEST_F(ZVeraWindows, InstallationPageEntryRules) {

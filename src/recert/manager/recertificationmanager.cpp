@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "src/api/orvapi.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
@@ -70,11 +71,22 @@ bool RecertificationManager::checkRecertificationCode(QString recertificationCod
     m_serviceConnector.init(m_isQualified);
     m_recertificationCode = recertificationCode;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    bool windowClosed = false;
     try {
-        m_sessionId = m_serviceConnector.openSession(
-            recertificationCode.toUtf8().toStdString(), pokCode.toUtf8().toStdString(), m_carrierType, m_validPeriod,
-            m_plusRemainingDays, m_exchangeCardProgram, m_isRecertForeignCa, m_hideDocumentNumber,
-            m_restoreDocumentNumber);
+        // Off the window's thread: the window repaints and can be closed
+        // while the service answers or times out.
+        const std::string code = recertificationCode.toUtf8().toStdString();
+        const std::string pok = pokCode.toUtf8().toStdString();
+        QWidget *window = m_mainWindow;
+        const auto result = runOffGuiThread(
+            [this, &code, &pok] {
+                m_sessionId = m_serviceConnector.openSession(code, pok, m_carrierType, m_validPeriod,
+                                                             m_plusRemainingDays, m_exchangeCardProgram,
+                                                             m_isRecertForeignCa, m_hideDocumentNumber,
+                                                             m_restoreDocumentNumber);
+            },
+            window, [window] { return window && !window->isVisible(); });
+        windowClosed = result != OffGuiThreadResult::Finished;
     } catch (const RecertificationException &e) {
         QApplication::restoreOverrideCursor();
         OrvalisMessageBox box(QMessageBox::Critical, m_title, QString::fromUtf8(e.what()), QMessageBox::Ok,
@@ -84,6 +96,11 @@ bool RecertificationManager::checkRecertificationCode(QString recertificationCod
         return false;
     }
     QApplication::restoreOverrideCursor();
+    if (windowClosed) {
+        // Ends the renewal without a message.
+        recertlog::info("RecertificationManager::checkRecertificationCode(). window closed END");
+        throw RecertificationException(QString());
+    }
     if (!m_sessionId.empty()) {
         recertlog::info("RecertificationManager  m_serviceConnector.openSession() return sessionID: ");
         recertlog::info("RecertificationManager::checkRecertificationCode(). return true END");

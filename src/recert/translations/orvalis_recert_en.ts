@@ -946,6 +946,10 @@ I want to save it on the card</translation>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>To start the program, close the other instance</translation>
     </message>
+    <message>
+        <source>Trwa łączenie z usługą odnowienia certyfikatu...</source>
+        <translation>Connecting to the certificate renewal service...</translation>
+    </message>
 </context>
 <context>
     <name>RecertZVeraActivationDialog</name>

@@ -946,6 +946,10 @@ chcę go zapisać na karcie</source>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>Чтобы запустить программу, необходимо закрыть второй экземпляр</translation>
     </message>
+    <message>
+        <source>Trwa łączenie z usługą odnowienia certyfikatu...</source>
+        <translation>Подключение к службе обновления сертификата...</translation>
+    </message>
 </context>
 <context>
     <name>RecertZVeraActivationDialog</name>

@@ -946,6 +946,10 @@ chcę go zapisać na karcie</source>
         <source>W celu uruchomienia programu należy zamknąć drugą instancję</source>
         <translation>Щоб запустити програму, закрийте інший її екземпляр</translation>
     </message>
+    <message>
+        <source>Trwa łączenie z usługą odnowienia certyfikatu...</source>
+        <translation>Підключення до служби оновлення сертифіката...</translation>
+    </message>
 </context>
 <context>
     <name>RecertZVeraActivationDialog</name>

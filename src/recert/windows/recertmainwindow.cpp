@@ -21,6 +21,7 @@
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
@@ -39,6 +40,7 @@ const char kStyleSheet[] =
     "QGroupBox, QGridLayout, QLabel, QToolButton, QComboBox { background: transparent; border: none; color: white; "
     "font-weight: bold; margin: 0px; }\n"
     "QToolButton:hover { border: 1px solid #004080; border-radius: 6px; background-color: #004f87; }\n"
+    "QToolButton:focus, QComboBox:focus { border: 2px solid white; border-radius: 6px; }\n"
     "QComboBox QAbstractItemView { background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, "
     "stop:0 #004f87, stop:1 #709ccf); color: white; }\n";
 
@@ -89,7 +91,21 @@ RecertMainWindow::RecertMainWindow(const QString &title, QWidget *parent) : QDia
 
     const QString code = QString::fromStdString(usableLanguageCode(guiCtx().language().toStdString()));
 
-    if (manager_.checkApplicationVersion()) {
+    // The window shows at once; the service is asked off its thread, so that
+    // it repaints and can be closed while the service answers or times out.
+    bool accepted = false;
+    titleLabel_->setText(tr("Trwa łączenie z usługą odnowienia certyfikatu..."));
+    // The program's only window: shown without modality, so that the run's
+    // boxes and dialogs stay above it.
+    setWindowModality(Qt::NonModal);
+    show();
+    if (runOffGuiThread([this, &accepted] { accepted = manager_.checkApplicationVersion(); }, this,
+                        [this] { return !isVisible(); }) != OffGuiThreadResult::Finished)
+        throw RecertificationException(QString());
+    titleLabel_->setText(tr("Co chcesz zrobić?"));
+    recertButton_->setFocus(Qt::OtherFocusReason);
+
+    if (accepted) {
         auto *model = new QStandardItemModel(languageComboBox_);
         buildLanguageModel(*model);
         const bool blocked = languageComboBox_->blockSignals(true);
@@ -148,6 +164,7 @@ void RecertMainWindow::buildForm()
     recertButton_->setIconSize(QSize(220, 128));
     recertButton_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     recertButton_->setCheckable(false);
+    recertButton_->setFocusPolicy(Qt::StrongFocus);
     gridLayout5->addWidget(recertButton_, 1, 0);
     installCertButton_ = new QToolButton(this);
     installCertButton_->setObjectName(QStringLiteral("installCertButton"));
@@ -156,6 +173,7 @@ void RecertMainWindow::buildForm()
     installCertButton_->setIcon(QIcon(QStringLiteral(":/images/images/recert-cert-time-end.png")));
     installCertButton_->setIconSize(QSize(265, 200));
     installCertButton_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    installCertButton_->setFocusPolicy(Qt::StrongFocus);
     gridLayout5->addWidget(installCertButton_, 2, 0);
     horizontalLayout->addLayout(gridLayout5);
     gridLayout2->addLayout(horizontalLayout, 0, 0);

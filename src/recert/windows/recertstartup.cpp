@@ -47,10 +47,13 @@ int runRecert(const SingleInstanceMutex &instance)
         startWindow = new RecertMainWindow(title);
         startWindow->exec();
     } catch (const RecertificationException &e) {
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        OrvalisMessageBox box(QMessageBox::Critical, title, QString::fromUtf8(e.what()), QMessageBox::Ok, nullptr,
-                              kBoxFlags, QMessageBox::NoButton);
-        box.exec();
+        // No text: the window was closed while the service was asked.
+        if (*e.what()) {
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            OrvalisMessageBox box(QMessageBox::Critical, title, QString::fromUtf8(e.what()), QMessageBox::Ok, nullptr,
+                                  kBoxFlags, QMessageBox::NoButton);
+            box.exec();
+        }
     }
     return 0;
 }

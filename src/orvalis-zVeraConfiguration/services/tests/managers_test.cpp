@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -19,7 +20,10 @@
 #include "envH.h"
 
 #include "src/api/orvapi.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
 #include "src/engine/soapcryptctx.h"
+#include "src/engine/soaptlschannel.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/orvalis-zVeraConfiguration/services/activatormanager.h"
 #include "src/orvalis-zVeraConfiguration/services/cloudmessages.h"
@@ -29,6 +33,7 @@
 #include "src/tls/tests/tls_test_pki.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/peer_process.h"
+#include "testsupport/silent_listener.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::test::PeerProcess;
@@ -166,6 +171,33 @@ TEST_F(ServiceManagers, ContextTransportAndAddress) {
     KeyIdManager plain(trust_->ctx, "http://keys.test/zvera/ws/keys", {});
     EXPECT_FALSE(plain.usesTls());
     EXPECT_EQ(plain.address(), "http://keys.test/zvera/ws/keys");
+}
+
+// Both clients end their calls to a service that never answers after the
+// engine context's network time-out, plain and over TLS.
+TEST_F(ServiceManagers, ASilentServiceEndsTheCallAfterTheConfiguredTimeOut) {
+    orvalis::test::SilentListener silent;
+    const std::string base = "://127.0.0.1:" + std::to_string(silent.port()) + "/zvera/ws/";
+    const std::int32_t saved = trust_->ctx->netManager.timeoutMs;
+    trust_->ctx->netManager.timeoutMs = 700;
+    for (const char *scheme : {"http", "https"}) {
+        KeyIdManager keys(trust_->ctx, (scheme + base + "keys").c_str(), {});
+        ActivatorManager activation(trust_->ctx, (scheme + base + "activation").c_str(), {});
+        EXPECT_EQ(keys.soapContext()->recv_timeout, soapTimeoutOf(700));
+        EXPECT_EQ(activation.soapContext()->connect_timeout, soapTimeoutOf(700));
+        const auto started = std::chrono::steady_clock::now();
+        std::string pem, error;
+        EXPECT_EQ(keys.getCertificateById("K1", pem, &error), 2) << scheme;
+        EXPECT_FALSE(error.empty()) << scheme;
+        const std::string key = "K1";
+        std::string internal;
+        error.clear();
+        EXPECT_EQ(activation.activate(internal, &key, nullptr, nullptr, &error), 2) << scheme;
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(1200)) << scheme;
+        EXPECT_LT(elapsed, std::chrono::seconds(10)) << scheme;
+    }
+    trust_->ctx->netManager.timeoutMs = saved;
 }
 
 // One failed call's state, made by hand on the manager's own context.

@@ -10,8 +10,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPixmap>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,6 +26,8 @@
 #include "src/qtgui/languages.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guilogger.h"
+#include "src/engine/networkmanager.h"
+#include "src/engine/orvctx.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/recert/connector/recertificationserviceconnector.h"
@@ -27,6 +35,7 @@
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/recertstartup.h"
 #include "testsupport/qt/markedlanguage.h"
+#include "testsupport/silent_listener.h"
 
 namespace {
 
@@ -245,6 +254,132 @@ TEST(RecertProgramLog, NamedBeforeItsFirstLine) {
     std::getline(in, date);
     EXPECT_NE(version.find("[INFO] [OV Version] 3.9.26.71"), std::string::npos) << version;
     EXPECT_NE(date.find("[INFO] [OV Source Date] K.2026052201"), std::string::npos) << date;
+}
+
+// The start window shows where the keyboard is: the renewal button has the
+// focus, Tab moves it to the installation button, and a focused button is
+// drawn otherwise than an unfocused one.
+TEST_F(StartWindow, KeyboardFocusIsShown) {
+    ModalAnswerer answerer;
+    RecertMainWindow window(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    auto *recert = window.findChild<QToolButton *>(QStringLiteral("recertButton"));
+    auto *install = window.findChild<QToolButton *>(QStringLiteral("installCertButton"));
+    ASSERT_TRUE(recert && install);
+    EXPECT_EQ(window.focusWidget(), recert);
+    const QImage focused = recert->grab().toImage();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), install);
+    EXPECT_NE(recert->grab().toImage(), focused);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+}
+
+// Both services at a loopback port that accepts and never answers, with a
+// network time-out of one second, for the life of the object.
+class SilentServices {
+public:
+    SilentServices() {
+        GuiConfig &config = *guiCtx().guiConfig;
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(silent_.port());
+        config.GuiRecertificationHost = base + QStringLiteral("/ws/recert");
+        config.GuiRecertificationHostCertificateService = base + QStringLiteral("/ws/certificate");
+        config.GuiRecertificationHostNonQual = config.GuiRecertificationHost;
+        config.GuiRecertificationHostNonQualCertificateService = config.GuiRecertificationHostCertificateService;
+        EXPECT_TRUE(guiCtx().initOrvTls());
+        saved_ = guiCtx().tlsCtx->netManager.timeoutMs;
+        guiCtx().tlsCtx->netManager.timeoutMs = 1000;
+    }
+    ~SilentServices() { guiCtx().tlsCtx->netManager.timeoutMs = saved_; }
+
+private:
+    orvalis::test::SilentListener silent_;
+    std::int32_t saved_ = 0;
+};
+
+RecertMainWindow *startWindowShown() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<RecertMainWindow *>(widget); window && window->isVisible()) return window;
+    return nullptr;
+}
+
+// A silent service at start: the start window shows at once, with its wait
+// text, and keeps processing events while the version is asked; closed, the
+// program ends without a message; left open, the time-out ends the call
+// with the connector's text.
+TEST_F(StartWindow, ASilentServiceAtStartLeavesTheWindowShownAndClosable) {
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        SilentServices silent;
+        SingleInstanceMutex mark("ORVALIS_RECERT_TEST_SILENT");
+        bool shown = false, disabled = false;
+        QString title;
+        const auto started = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration seenAfter{};
+        QTimer::singleShot(300, [&] {
+            RecertMainWindow *window = startWindowShown();
+            seenAfter = std::chrono::steady_clock::now() - started;
+            if (!window) return;
+            shown = true;
+            disabled = !window->isEnabled();
+            title = window->findChild<QLabel *>(QStringLiteral("titleLabel"))->text();
+            if (closeIt) window->close();
+        });
+        ModalAnswerer answerer;
+        EXPECT_EQ(runRecert(mark), 0);
+        const auto ended = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(disabled);
+        EXPECT_EQ(utf8(title), "Trwa łączenie z usługą odnowienia certyfikatu...");
+        EXPECT_LT(seenAfter, std::chrono::milliseconds(900));
+        EXPECT_GE(ended, std::chrono::milliseconds(950));
+        EXPECT_LT(ended, std::chrono::seconds(15));
+        if (closeIt) {
+            EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        } else {
+            ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+            EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(answerer.boxes[0].text, RecertificationServiceConnector::communicationText());
+        }
+    }
+}
+
+// The renewal code checked against a silent service: the start window
+// processes events meanwhile (its close is honoured at once), and the
+// renewal ends without another code dialog or message.
+TEST_F(StartWindow, ASilentServiceDuringTheCodeCheckLeavesTheWindowClosable) {
+    std::unique_ptr<RecertMainWindow> made;
+    {
+        ModalAnswerer construction;
+        made = std::make_unique<RecertMainWindow>(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+    }
+    RecertMainWindow &window = *made;
+    window.show();
+    SilentServices silent;
+    int codeDialogs = 0;
+    std::chrono::steady_clock::time_point accepted{}, closedAt{};
+    ModalAnswerer answerer([&](QDialog &dialog) {
+        if (dialog.objectName() != QStringLiteral("RecertificationCodeDialog")) {
+            dialog.reject();
+            return;
+        }
+        ++codeDialogs;
+        dialog.findChild<QLineEdit *>(QStringLiteral("textEditRecertificationCode"))->setText(QStringLiteral("ABC123"));
+        accepted = std::chrono::steady_clock::now();
+        QTimer::singleShot(300, &window, [&] {
+            closedAt = std::chrono::steady_clock::now();
+            window.close();
+        });
+        dialog.findChild<QToolButton *>(QStringLiteral("continueButton"))->click();
+    });
+    window.on_recertButton_clicked();
+    const auto ended = std::chrono::steady_clock::now();
+    EXPECT_EQ(codeDialogs, 1);
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_NE(closedAt, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(closedAt - accepted, std::chrono::milliseconds(900));
+    EXPECT_GE(ended - accepted, std::chrono::milliseconds(950));
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
 }  // namespace
