@@ -23,12 +23,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "registry/registry.h"
 #include "src/TokenDesk/appservices.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/dataobj.h"
 #include "src/TokenDesk/desksettings.h"
+#include "src/TokenDesk/imageholder.h"
+#include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/leftview.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/menuex.h"
@@ -171,6 +175,25 @@ TEST_F(SoftHsmWindows, BusyFlagKeepsTheTimerAndCommandsOut)
     tree.OnCommand(kCmdChangeLabel);
     EXPECT_EQ(text, T("Ta operacja nie jest jeszcze dostępna."));
     EXPECT_EQ(FindItem(tree, T("Podpis")), certificate);
+}
+
+// Each object node's image carries its own mark, read cleanly or not.
+TEST(TreeImages, EachObjectKindDrawsItsOwnMark)
+{
+    CertificateObj certificate;
+    PrvKey privateKey;
+    PublKey publicKey;
+    SecretKeyObj secretKey;
+    DataObj data;
+    const std::pair<CardObjectInfo *, const char *> nodes[] = {
+        {&certificate, "C"}, {&privateKey, "K"}, {&publicKey, "P"}, {&secretKey, "S"}, {&data, "D"}};
+    for (int read : {1, 0}) {
+        for (const auto &[node, mark] : nodes) {
+            node->isRead = read;
+            EXPECT_STREQ(CImageObjectHolder::GetMark(node->GetImageIndex()), mark)
+                << mark << " read " << read << " image " << node->GetImageIndex();
+        }
+    }
 }
 
 TEST_F(SoftHsmWindows, ModuleListTriesTheNextPathAfterOneThatDoesNotLoad)
