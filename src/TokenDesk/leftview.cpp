@@ -445,8 +445,10 @@ void CLeftView::OnTimer()
         setCurrentItem(newSelection);
         ShowSelectedDetails();
     } else if (!selected) {
+        // An empty tree keeps the details view's message (no readers).
         SelectDefaultItem();
-        ShowSelectedDetails();
+        if (currentItem())
+            ShowSelectedDetails();
     } else if (selected != currentItem()) {
         setCurrentItem(selected);
         ShowSelectedDetails();

@@ -44,6 +44,7 @@
 #include "src/TokenDesk/tokendeskapp.h"
 #include "src/TokenDesk/tokendeskdoc.h"
 #include "testsupport/qt/qttestapp.h"
+#include "scriptedpkcs11.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -201,6 +202,22 @@ TEST_F(SoftHsmWindows, ModuleListTriesTheNextPathAfterOneThatDoesNotLoad)
     Program program(T("/nonexistent/libnone.so|") + T(orvalis::test::kSoftHsmModule));
     EXPECT_NE(FindItem(program.tree(), T("Biurko")), nullptr);
     EXPECT_TRUE(program.tree().IsTimerRunning());
+}
+
+// A module without readers: the details view's message outlives the polls.
+TEST_F(Windows, NoReadersMessageStaysThroughThePolls)
+{
+    orvalis::test::ScriptedPkcs11 script(dir.path());
+    script.write();
+    ::setenv(orvalis::test::ScriptedPkcs11::kConfigVariable, script.scriptPath().c_str(), 1);
+    Program program(T(SCRIPTED_PKCS11_MODULE));
+    EXPECT_EQ(program.tree().topLevelItemCount(), 0);
+    EXPECT_EQ(program.details().GetCaption(), T("Brak czytników w systemie"));
+    EXPECT_EQ(program.details().GetImageIndex(), 28);
+    for (int tick = 0; tick < 2; ++tick)
+        program.tree().OnTimer();
+    EXPECT_EQ(program.details().GetCaption(), T("Brak czytników w systemie"));
+    EXPECT_EQ(program.details().GetImageIndex(), 28);
 }
 
 TEST_F(Windows, FailedLoadShowsTheErrorAndStartsNoPolling)
