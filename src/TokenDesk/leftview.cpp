@@ -1080,8 +1080,8 @@ void CLeftView::OnImportKeyFile()
     const ImportOutcome outcome = ImportKeyFileObjects(*token->device, token->GetSlotIndex(), *contents, options);
     if (outcome.error != 0)
         ShowMessageBox(this,
-                       U("Nie udało się zapisać na karcie obiektu '%1': %2")
-                           .arg(outcome.failedLabel, token->device->GetErrorText(outcome.error)),
+                       ImportWriteFailureText(outcome, token->device->GetErrorText(outcome.error),
+                                              (token->slotFlags & (CKF_HW_SLOT | CKF_REMOVABLE_DEVICE)) != 0),
                        caption, MB_OK | MB_ICONERROR);
     else if (outcome.unsupportedKeys > 0)
         ShowMessageBox(this, U("Pominięto klucze nieobsługiwanego typu (%1).").arg(outcome.unsupportedKeys), caption,
