@@ -828,6 +828,12 @@ int CActivateTokenView::exec()
     }
     UpdateControls();
     UpdateCodeInfo();
+    // A code shown again after the card refused it is selected: a code typed
+    // or pasted replaces it instead of being appended.
+    if (!m_code->text().isEmpty()) {
+        m_code->setFocus();
+        m_code->selectAll();
+    }
     const int result = QDialog::exec();
     ClearEdits({m_code, m_admin, m_adminConfirm, m_user, m_userConfirm});
     return result;

@@ -1,6 +1,7 @@
-// The PIN dialogs' views over softhsm2 when the token refuses the PIN:
-// the refused entry is not kept, so what the user types next is the whole
-// next try (a kept "9999" and a typed "1234" would send "99991234").
+// The PIN dialogs' views when the token refuses a PIN (over softhsm2) or
+// the activation code: the refused entry is not kept in front of the next
+// one, so what the user types next is the whole next try (a kept "9999"
+// and a typed "1234" would send "99991234").
 
 #include <gtest/gtest.h>
 
@@ -139,5 +140,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase> &info) {
         return std::string(info.param.view == View::Login ? "Login" : info.param.view == View::Change ? "Change" : "Init");
     });
+
+// The activation dialog shown again with the code the card refused: what
+// is typed or pasted next is the whole code.
+TEST(ActivationRefusal, ACodeShownAgainIsReplacedByTheNextOne)
+{
+    EnsureTestApplication();
+    ModalGuard guard{30};
+    CActivateTokenView view;
+    view.model.m_activationCode = U("AAECAwQFBgcICQoLDA0ODw");
+    QString typed;
+    WhenModalShown([&](QWidget *dialog) {
+        auto *code = Control<QLineEdit>(dialog, 1365);
+        EXPECT_EQ(dialog->focusWidget(), code);
+        QTest::keyClicks(code, U("Dw4NDAsKCQgHBgUEAwIBAA"));
+        typed = code->text();
+        Press(dialog, 2);
+    });
+    EXPECT_EQ(view.exec(), IDCANCEL);
+    EXPECT_EQ(typed, U("Dw4NDAsKCQgHBgUEAwIBAA"));
+}
 
 }  // namespace
