@@ -48,6 +48,12 @@ bool attrStringToUtf8(std::uint8_t tagNumber, const std::vector<std::uint8_t> &o
     switch (tagNumber) {
         case TAG_T61_STRING:
             if (count == 0) return true;
+            // Many issuers write UTF-8 into a T61String: valid UTF-8 with
+            // multi-byte characters is taken as it is, else the code page.
+            if (utf8Check(text, count) == 2) {
+                out.assign(text, count);
+                return true;
+            }
             ansiToUtf8String(text, count, out);
             return true;
         case TAG_BMP_STRING: {

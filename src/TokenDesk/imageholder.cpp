@@ -12,17 +12,19 @@ struct Glyph {
     const char *letter;
 };
 
-// One colour and mark per index: readers grey, tokens blue, keys gold and
-// green, certificates and data objects, then the state images.
+// One colour and mark per index: readers grey, tokens blue; certificates
+// (C), private (K), public (P) and secret (S) keys and data objects (D) as
+// read (3-7), their second images (8-11) and as read with errors (13-17);
+// then the state images.
 Glyph GlyphOf(int index)
 {
     static const Glyph glyphs[CImageObjectHolder::kImageCount] = {
         {QColor(110, 110, 120), "R"}, {QColor(30, 90, 200), "T"},   {QColor(150, 150, 150), "?"},
-        {QColor(200, 160, 20), "K"},  {QColor(40, 150, 60), "P"},   {QColor(160, 60, 160), "C"},
-        {QColor(120, 90, 40), "D"},   {QColor(200, 120, 20), "S"},  {QColor(180, 40, 40), "C"},
-        {QColor(200, 160, 20), "K"},  {QColor(40, 150, 60), "P"},   {QColor(160, 60, 160), "C"},
-        {QColor(120, 90, 40), "D"},   {QColor(200, 120, 20), "S"},  {QColor(90, 90, 90), "L"},
-        {QColor(90, 90, 90), "U"},    {QColor(20, 130, 130), "#"},  {QColor(20, 130, 130), "*"},
+        {QColor(160, 60, 160), "C"},  {QColor(200, 160, 20), "K"},  {QColor(40, 150, 60), "P"},
+        {QColor(200, 120, 20), "S"},  {QColor(120, 90, 40), "D"},   {QColor(180, 40, 40), "C"},
+        {QColor(200, 160, 20), "K"},  {QColor(40, 150, 60), "P"},   {QColor(200, 120, 20), "S"},
+        {QColor(120, 90, 40), "D"},   {QColor(130, 100, 130), "C"}, {QColor(140, 125, 90), "K"},
+        {QColor(100, 130, 105), "P"}, {QColor(140, 115, 90), "S"},  {QColor(115, 105, 95), "D"},
         {QColor(60, 60, 160), "+"},   {QColor(160, 60, 60), "-"},   {QColor(60, 130, 60), "="},
         {QColor(100, 100, 100), "A"}, {QColor(100, 100, 100), "B"}, {QColor(30, 110, 210), "i"},
         {QColor(230, 150, 0), "…"},   {QColor(230, 150, 0), "!"},   {QColor(80, 80, 80), "?"},
@@ -36,6 +38,11 @@ Glyph GlyphOf(int index)
 }
 
 }  // namespace
+
+const char *CImageObjectHolder::GetMark(int index)
+{
+    return index >= 0 && index < kImageCount ? GlyphOf(index).letter : "";
+}
 
 QPixmap CImageObjectHolder::GetPixmap(int index, int size, const QColor &background) const
 {

@@ -27,6 +27,8 @@ public:
     // the 20-pixel or the 32-pixel set; a null icon for an index outside.
     QIcon GetIcon(int index, const QColor &background = QColor(), bool large = false) const;
     QPixmap GetPixmap(int index, int size, const QColor &background = QColor()) const;
+    // The mark (UTF-8) drawn on an index's image; empty outside the list.
+    static const char *GetMark(int index);
     int GetImageCount() const { return kImageCount; }
     QSize GetMenuImageSize() const { return QSize(16, 16); }
     bool IsFullColor() const { return true; }

@@ -266,14 +266,16 @@ private:
         return true;
     }
 
-    void Done(std::int32_t rv, const CString &label)
+    void Done(std::int32_t rv, const CString &label, bool privateKey = false)
     {
         if (rv == tokendesk::E_P11D_OK) {
             ++outcome_.written;
             return;
         }
         outcome_.error = rv;
+        outcome_.failedRv = device_.GetLastRv();
         outcome_.failedLabel = label;
+        outcome_.failedPrivateKey = privateKey;
     }
 
     std::vector<std::uint8_t> SubjectForId(const std::vector<std::uint8_t> &id) const
@@ -354,7 +356,7 @@ private:
             ++outcome_.unsupportedKeys;
             return;
         }
-        Done(rv, label);
+        Done(rv, label, true);
         if (Going() && options_.savePublicKeys)
             WritePublicKey(info, parts, label, subject);
     }
@@ -634,4 +636,15 @@ CString ImportConfirmationText(const ImportItem &item)
                        : item.kind == ImportItem::kPublicKey ? "Czy zapisać na karcie klucz publiczny:\n"
                                                              : "Czy zapisać na karcie certyfikat ";
     return U(what) + item.description;
+}
+
+CString ImportWriteFailureText(const ImportOutcome &outcome, const CString &errorText, bool cardToken)
+{
+    CString text = U("Nie udało się zapisać na karcie obiektu '%1': %2").arg(outcome.failedLabel, errorText);
+    const bool refusal = outcome.failedRv == CKR_GENERAL_ERROR || outcome.failedRv == CKR_FUNCTION_NOT_SUPPORTED ||
+                         outcome.failedRv == CKR_TEMPLATE_INCONSISTENT;
+    if (cardToken && outcome.failedPrivateKey && refusal)
+        text += U("\n\nKarta nie przyjmuje kluczy prywatnych utworzonych poza nią. Z pliku można na nią zapisać "
+                  "certyfikaty i klucze publiczne; klucz prywatny trzeba wygenerować na karcie.");
+    return text;
 }

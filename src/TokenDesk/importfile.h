@@ -119,9 +119,12 @@ struct ImportOutcome {
     int written = 0;
     int skipped = 0;
     bool cancelled = false;
-    // The first failure: the device's code (0 none) and the object's label.
+    // The first failure: the device's code (0 none), the module's return
+    // value, the object's label and whether it was a private key.
     std::int32_t error = 0;
+    unsigned long failedRv = 0;
     CString failedLabel;
+    bool failedPrivateKey = false;
     // A key of a type that cannot be imported (0 none).
     int unsupportedKeys = 0;
 };
@@ -138,3 +141,9 @@ ImportOutcome ImportKeyFileObjects(tokendesk::P11Device &device, int slot, KeyFi
 // The confirmation question of an object ("Zapisać na karcie ...?" with its
 // description).
 CString ImportConfirmationText(const ImportItem &item);
+
+// The message of a failed write: the object's label and the device's error
+// text; a private key that a card refused (its general, unsupported-function
+// or inconsistent-template answer) also says that the card takes no keys
+// made outside it.
+CString ImportWriteFailureText(const ImportOutcome &outcome, const CString &errorText, bool cardToken);

@@ -103,6 +103,7 @@ DialogOutcome CInitPinDialog::OnOK()
                               static_cast<CK_ULONG>(newPin.size()), puk.data(), static_cast<CK_ULONG>(puk.size()));
     }
     if (rv == CKR_PIN_INCORRECT) {
+        WipeText(m_protectingPin);
         Message(U("Wprowadzono nieprawidłowy %1!").arg(m_protectingPinName), caption, MB_OK | MB_ICONERROR);
         return {0, 1000};
     }

@@ -268,6 +268,9 @@ void CImportFileDlg::OnOK()
         return;
     }
     ShowMessageBox(this, message, U("Import pliku"), MB_OK | MB_ICONWARNING);
+    // A refused password is not kept for the next try.
+    if (focus == kImportPasswordEdit)
+        m_password->clear();
     if (QWidget *control = Control(focus))
         control->setFocus();
 }

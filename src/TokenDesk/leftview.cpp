@@ -445,8 +445,10 @@ void CLeftView::OnTimer()
         setCurrentItem(newSelection);
         ShowSelectedDetails();
     } else if (!selected) {
+        // An empty tree keeps the details view's message (no readers).
         SelectDefaultItem();
-        ShowSelectedDetails();
+        if (currentItem())
+            ShowSelectedDetails();
     } else if (selected != currentItem()) {
         setCurrentItem(selected);
         ShowSelectedDetails();
@@ -1085,8 +1087,8 @@ void CLeftView::OnImportKeyFile()
     const ImportOutcome outcome = ImportKeyFileObjects(*token->device, token->GetSlotIndex(), *contents, options);
     if (outcome.error != 0)
         ShowMessageBox(this,
-                       U("Nie udało się zapisać na karcie obiektu '%1': %2")
-                           .arg(outcome.failedLabel, token->device->GetErrorText(outcome.error)),
+                       ImportWriteFailureText(outcome, token->device->GetErrorText(outcome.error),
+                                              (token->slotFlags & (CKF_HW_SLOT | CKF_REMOVABLE_DEVICE)) != 0),
                        caption, MB_OK | MB_ICONERROR);
     else if (outcome.unsupportedKeys > 0)
         ShowMessageBox(this, U("Pominięto klucze nieobsługiwanego typu (%1).").arg(outcome.unsupportedKeys), caption,

@@ -208,6 +208,8 @@ DialogOutcome CLoginDlg::OnOK()
     }
     if (rv == CKR_PIN_INCORRECT || rv == CKR_PIN_INVALID || rv == CKR_PIN_LEN_RANGE || rv == CKR_PIN_LOCKED) {
         m_pinBytes.Clear();
+        // The refused PIN is not offered again: the next try starts empty.
+        WipeText(m_pin);
         ReadStatus();
         UpdateState();
         Message(rv == CKR_PIN_LOCKED ? U("PIN do karty został zablokowany!") : U("Wprowadzono nieprawidłowy PIN!"),

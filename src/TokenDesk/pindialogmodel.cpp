@@ -137,6 +137,7 @@ DialogOutcome CChangePinDialog::OnOK()
                            ? U("Wprowadzono nieprawidłowy aktualny PIN!")
                        : m_kind == PinOpUnblock ? U("Wprowadzono nieprawidłowy PUK!")
                                                 : U("Wprowadzono nieprawidłowy %1!").arg(m_currentPinLabel);
+        WipeText(m_currentPin);
         Message(text, caption, MB_OK | MB_ICONERROR);
         return {0, 1000};
     }

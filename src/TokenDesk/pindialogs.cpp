@@ -65,8 +65,13 @@ QWidget *PinDialogView::Item(int id) const { return findChild<QWidget *>(QString
 
 void PinDialogView::FocusItem(int id)
 {
-    if (QWidget *item = Item(id))
-        item->setFocus();
+    QWidget *item = Item(id);
+    if (item == nullptr)
+        return;
+    item->setFocus();
+    // As a dialog's focus move does: typing replaces the text being corrected.
+    if (auto *edit = qobject_cast<QLineEdit *>(item))
+        edit->selectAll();
 }
 
 void PinDialogView::AddButtons(QBoxLayout *layout, const QString &okText, const char *capsText, int capsPeriod)
@@ -200,6 +205,8 @@ void CChangePinView::accept()
 {
     Read();
     const DialogOutcome outcome = model.OnOK();
+    if (model.m_currentPin.isEmpty())
+        ClearEdits({m_current});
     if (model.statusChanged && !model.m_currentPinLabel.isEmpty())
         UpdateStatus();
     if (outcome.result == 0)
@@ -347,6 +354,8 @@ void CInitPinView::accept()
 {
     Read();
     const DialogOutcome outcome = model.OnOK();
+    if (model.m_protectingPin.isEmpty())
+        ClearEdits({m_protecting});
     if (outcome.result == 0 && model.m_token != nullptr)
         UpdateStatus();
     Apply(outcome);
@@ -548,6 +557,8 @@ void CLoginView::accept()
 {
     model.m_pin = m_pin->text();
     const DialogOutcome outcome = model.OnOK();
+    if (model.m_pin.isEmpty())
+        ClearEdits({m_pin});
     if (outcome.result == 0)
         ApplyState();
     Apply(outcome);
@@ -817,6 +828,12 @@ int CActivateTokenView::exec()
     }
     UpdateControls();
     UpdateCodeInfo();
+    // A code shown again after the card refused it is selected: a code typed
+    // or pasted replaces it instead of being appended.
+    if (!m_code->text().isEmpty()) {
+        m_code->setFocus();
+        m_code->selectAll();
+    }
     const int result = QDialog::exec();
     ClearEdits({m_code, m_admin, m_adminConfirm, m_user, m_userConfirm});
     return result;

@@ -58,6 +58,22 @@ int Slot::HasTokenLabeled(const CString &label) const {
     return 0;
 }
 
+namespace {
+
+// The token information read again equals the stored one: every field but
+// the token's clock (utcTime), which a module with a clock changes every
+// second without anything on the token having changed.
+bool SameTokenInfo(const CK_TOKEN_INFO &fresh, const CK_TOKEN_INFO &stored) {
+    CK_TOKEN_INFO a, b;
+    std::memcpy(&a, &fresh, sizeof a);
+    std::memcpy(&b, &stored, sizeof b);
+    std::memset(a.utcTime, 0, sizeof a.utcTime);
+    std::memset(b.utcTime, 0, sizeof b.utcTime);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
 void Slot::TakeToken(Token &token, WaitNotice &wait, bool refreshing) {
     if (!token.IsPresent()) return;
     if (token.slotFlags & CKF_TOKEN_PRESENT) tokenPresent = 1;
@@ -112,7 +128,7 @@ int Slot::RefreshTokens() {
 
         CK_TOKEN_INFO fresh{};
         const std::int32_t r = device->GetTokenInfo(index, &fresh);
-        const bool same = std::memcmp(&fresh, &token.tokenInfo, sizeof fresh) == 0;
+        const bool same = SameTokenInfo(fresh, token.tokenInfo);
         bool slotInfoRead = false;
         if (r == E_P11D_NO_TOKEN) {
             if (!token.IsPresent()) continue;

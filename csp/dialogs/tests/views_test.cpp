@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include "csp/dialogs/selectcarddlg.h"
 #include "csp/dialogs/signpindlg.h"
@@ -120,6 +121,20 @@ TEST(SignPinView, DetailsAndPin) {
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_STREQ(dialog.model().getPin(), "98 76ł");
     EXPECT_TRUE(child<QLineEdit>(dialog, "1000")->text().isEmpty());
+}
+
+// A PIN handed to the dialog is not kept in front of what the user types.
+TEST(SignPinView, TypingReplacesAHandedPin) {
+    EnsureTestApplication();
+    csp::CSignPinDlg dialog(nullptr, "KALVEX CSP");
+    dialog.model().setPin("9999");
+    dialog.initialise();
+    WhenModalShown([](QWidget *shown) {
+        QTest::keyClicks(shown->findChild<QLineEdit *>("1000"), QStringLiteral("1234"));
+        shown->findChild<QPushButton *>("1")->click();
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_STREQ(dialog.model().getPin(), "1234");
 }
 
 }  // namespace

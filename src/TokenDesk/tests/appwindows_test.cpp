@@ -24,12 +24,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "registry/registry.h"
 #include "src/TokenDesk/appservices.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
+#include "src/TokenDesk/dataobj.h"
 #include "src/TokenDesk/desksettings.h"
+#include "src/TokenDesk/imageholder.h"
+#include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/leftview.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/menuex.h"
@@ -42,6 +46,7 @@
 #include "src/TokenDesk/tokendeskapp.h"
 #include "src/TokenDesk/tokendeskdoc.h"
 #include "testsupport/qt/qttestapp.h"
+#include "scriptedpkcs11.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -168,11 +173,46 @@ TEST_F(SoftHsmWindows, BusyFlagKeepsTheTimerAndCommandsOut)
     EXPECT_FALSE(tree.IsBusy());
 }
 
+// Each object node's image carries its own mark, read cleanly or not.
+TEST(TreeImages, EachObjectKindDrawsItsOwnMark)
+{
+    CertificateObj certificate;
+    PrvKey privateKey;
+    PublKey publicKey;
+    SecretKeyObj secretKey;
+    DataObj data;
+    const std::pair<CardObjectInfo *, const char *> nodes[] = {
+        {&certificate, "C"}, {&privateKey, "K"}, {&publicKey, "P"}, {&secretKey, "S"}, {&data, "D"}};
+    for (int read : {1, 0}) {
+        for (const auto &[node, mark] : nodes) {
+            node->isRead = read;
+            EXPECT_STREQ(CImageObjectHolder::GetMark(node->GetImageIndex()), mark)
+                << mark << " read " << read << " image " << node->GetImageIndex();
+        }
+    }
+}
+
 TEST_F(SoftHsmWindows, ModuleListTriesTheNextPathAfterOneThatDoesNotLoad)
 {
     Program program(T("/nonexistent/libnone.so|") + T(orvalis::test::kSoftHsmModule));
     EXPECT_NE(FindItem(program.tree(), T("Biurko")), nullptr);
     EXPECT_TRUE(program.tree().IsTimerRunning());
+}
+
+// A module without readers: the details view's message outlives the polls.
+TEST_F(Windows, NoReadersMessageStaysThroughThePolls)
+{
+    orvalis::test::ScriptedPkcs11 script(dir.path());
+    script.write();
+    ::setenv(orvalis::test::ScriptedPkcs11::kConfigVariable, script.scriptPath().c_str(), 1);
+    Program program(T(SCRIPTED_PKCS11_MODULE));
+    EXPECT_EQ(program.tree().topLevelItemCount(), 0);
+    EXPECT_EQ(program.details().GetCaption(), T("Brak czytników w systemie"));
+    EXPECT_EQ(program.details().GetImageIndex(), 28);
+    for (int tick = 0; tick < 2; ++tick)
+        program.tree().OnTimer();
+    EXPECT_EQ(program.details().GetCaption(), T("Brak czytników w systemie"));
+    EXPECT_EQ(program.details().GetImageIndex(), 28);
 }
 
 TEST_F(Windows, FailedLoadShowsTheErrorAndStartsNoPolling)

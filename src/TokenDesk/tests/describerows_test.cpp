@@ -157,6 +157,41 @@ TEST(NameRows, LastAttributeFirstWithPolishTypes) {
     }
 }
 
+// CN=Test CA, O=<value> with the organisation in each string type a
+// certificate may carry: the row and the summary show the letters.
+TEST(NameRows, EveryStringTypeShowsItsLetters) {
+    struct Case {
+        std::uint8_t tag;   // of the O value
+        const char *value;  // its content
+        const char *shown;
+    };
+    const Case cases[] = {
+        {0x0C, "4F 72 76 61 6C 69 73 20 50 72 C3 B3 62 61 20 C4 85", "Orvalis Próba ą"},           // UTF8String
+        {0x1E, "00 4F 00 72 00 76 00 61 00 6C 00 69 00 73 00 20 00 50 00 72 00 F3 00 62 00 61 00 20 01 05",
+         "Orvalis Próba ą"},                                                                       // BMPString
+        {0x13, "4F 72 76 61 6C 69 73 20 50 72 6F 62 61", "Orvalis Proba"},                         // PrintableString
+        {0x14, "4F 72 76 61 6C 69 73 20 50 72 F3 62 61", "Orvalis Próba"},                         // T61String (Latin-1)
+        {0x14, "4F 72 76 61 6C 69 73 20 50 72 C3 B3 62 61", "Orvalis Próba"},                      // T61String holding UTF-8
+    };
+    for (const Case &c : cases) {
+        const Bytes value = Der(c.value);
+        Bytes der = Der("30 00 31 10 30 0E 06 03 55 04 03 0C 07 54 65 73 74 20 43 41 31 00 30 00 06 03 55 04 0A");
+        der.push_back(c.tag);
+        der.push_back(static_cast<std::uint8_t>(value.size()));
+        der.insert(der.end(), value.begin(), value.end());
+        const std::size_t oSet = 2 + 18, oSequence = oSet + 2;
+        der[oSequence + 1] = static_cast<std::uint8_t>(der.size() - oSequence - 2);
+        der[oSet + 1] = static_cast<std::uint8_t>(der.size() - oSet - 2);
+        der[1] = static_cast<std::uint8_t>(der.size() - 2);
+        ObjectProperties root;
+        const ObjectProperties *group = AddNameRowsFromDer(root, der.data(), der.size(), T("Wystawiony dla"));
+        ASSERT_NE(group, nullptr) << c.value;
+        ASSERT_EQ(group->GetChildCount(), 2) << c.value;
+        EXPECT_EQ(ValueOf(group->GetChild(0)), c.shown) << c.value;
+        EXPECT_EQ(SummaryOf(group), std::string(c.shown) + ", Test CA") << c.value;
+    }
+}
+
 TEST(NameRows, BytesThatAreNoNameGiveOneHexRow) {
     const Bytes der = Der("04 02 01 02");
     ObjectProperties root;

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -92,7 +93,7 @@ protected:
     ModalGuard guard{60};
 };
 
-TEST_F(KeyDialogs, ImportDialogTakesTheChosenFileAndKeepsABadPassword)
+TEST_F(KeyDialogs, ImportDialogTakesTheChosenFileAndClearsABadPassword)
 {
     CImportFileDlg dialog;
     dialog.model.useFriendlyNames = 1;
@@ -124,7 +125,8 @@ TEST_F(KeyDialogs, ImportDialogTakesTheChosenFileAndKeepsABadPassword)
         EXPECT_EQ(Child<QLineEdit>(&dialog, kImportNameEdit)->text(), T("podpis"));
         EXPECT_EQ(dialog.focusWidget(), Child(&dialog, kImportPasswordEdit));
 
-        // A wrong password: the message, the focus on the password, still open.
+        // A wrong password: the message, the focus on the password, still
+        // open; what is typed next is the whole new password.
         Child<QLineEdit>(&dialog, kImportPasswordEdit)->setText(T("złe"));
         Child<QLineEdit>(&dialog, kImportNameEdit)->setFocus();
         SaveShot(dialog, "import-file-dialog");
@@ -135,6 +137,8 @@ TEST_F(KeyDialogs, ImportDialogTakesTheChosenFileAndKeepsABadPassword)
         EXPECT_EQ(caption, T("Import pliku"));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.focusWidget(), Child(&dialog, kImportPasswordEdit));
+        QTest::keyClicks(dialog.focusWidget(), T("tajne"));
+        EXPECT_EQ(Child<QLineEdit>(&dialog, kImportPasswordEdit)->text(), T("tajne"));
 
         // An unknown format: the focus on the path.
         Child<QLineEdit>(&dialog, kImportPathEdit)->setText(path("unknown.bin"));

@@ -65,6 +65,15 @@ TEST_F(CardImport, RefusedKeyWritesNothingAndTheCertificateLandsAlone)
     EXPECT_EQ(refused.failedLabel, Q("Klucz karty"));
     EXPECT_EQ(refused.written, 0);
     EXPECT_EQ(device.GetErrorText(refused.error), Q("Błąd ogólny (GENERAL_ERROR)"));
+    // The message says why, on the card's token only.
+    EXPECT_TRUE(refused.failedPrivateKey);
+    EXPECT_EQ(refused.failedRv, static_cast<unsigned long>(CKR_GENERAL_ERROR));
+    EXPECT_NE(token->slotFlags & (CKF_HW_SLOT | CKF_REMOVABLE_DEVICE), 0U);
+    const QString text = ImportWriteFailureText(refused, device.GetErrorText(refused.error), true);
+    EXPECT_TRUE(text.startsWith(Q("Nie udało się zapisać na karcie obiektu 'Klucz karty': Błąd ogólny (GENERAL_ERROR)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(Q("Karta nie przyjmuje kluczy prywatnych utworzonych poza nią."))) << text.toStdString();
+    EXPECT_FALSE(ImportWriteFailureText(refused, device.GetErrorText(refused.error), false).contains(Q("\n\n")));
     token->ReadObjects();
     EXPECT_EQ(token->CountObjects(kCountAllObjects), before);
 

@@ -461,6 +461,37 @@ TEST_F(KeyImport, ARefusedWriteStopsWithTheObjectAndTheDeviceCode)
     EXPECT_EQ(outcome.failedLabel, Q("Bez logowania"));
     EXPECT_EQ(outcome.written, 0);
     EXPECT_FALSE(device.GetErrorText(outcome.error).isEmpty());
+    EXPECT_TRUE(outcome.failedPrivateKey);
+    EXPECT_EQ(outcome.failedRv, device.GetLastRv());
+    EXPECT_NE(outcome.failedRv, static_cast<unsigned long>(CKR_OK));
+}
+
+// Only a private key that a card refused with one of the answers a card
+// gives to a key made outside it is explained as such.
+TEST(ImportWriteFailure, ExplainsTheCardsRefusalOfAnOutsideKeyOnly)
+{
+    const QString why = Q("Karta nie przyjmuje kluczy prywatnych utworzonych poza nią.");
+    struct Case {
+        bool card, privateKey;
+        unsigned long rv;
+        bool explained;
+    };
+    const Case cases[] = {
+        {true, true, CKR_GENERAL_ERROR, true},          {true, true, CKR_FUNCTION_NOT_SUPPORTED, true},
+        {true, true, CKR_TEMPLATE_INCONSISTENT, true},  {true, true, CKR_USER_NOT_LOGGED_IN, false},
+        {true, true, CKR_DEVICE_MEMORY, false},         {true, false, CKR_GENERAL_ERROR, false},
+        {false, true, CKR_GENERAL_ERROR, false},
+    };
+    for (const Case &c : cases) {
+        ImportOutcome outcome;
+        outcome.error = 1;
+        outcome.failedRv = c.rv;
+        outcome.failedPrivateKey = c.privateKey;
+        outcome.failedLabel = Q("Klucz");
+        const QString text = ImportWriteFailureText(outcome, Q("Błąd"), c.card);
+        EXPECT_TRUE(text.startsWith(Q("Nie udało się zapisać na karcie obiektu 'Klucz': Błąd"))) << text.toStdString();
+        EXPECT_EQ(text.contains(why), c.explained) << c.card << c.privateKey << " rv " << c.rv;
+    }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <QRegularExpression>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libutils/src/memfile.h"
@@ -49,7 +51,8 @@ struct RecordingUi : tokendesk::NodeUi {
     }
     void SetWaitCursor(bool wait) override { cursorDepth += wait ? 1 : -1; }
     void OpenWaitDialog() override { dialogOpen = true; }
-    void SetWaitText(const CString &) override {}
+    int waitTexts = 0;
+    void SetWaitText(const CString &) override { ++waitTexts; }
     void CloseWaitDialog() override { dialogOpen = false; }
 };
 
@@ -193,6 +196,31 @@ TEST_F(TokenTree, TreeAndTokenRowsAfterLoading) {
     EXPECT_EQ(slot->RefreshTokens(), 0);
     EXPECT_TRUE(slot->tokenPresent);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// softhsm2 sets its clock (utcTime) in every token information it answers;
+// its free slot's uninitialised token holds no session, so each refresh
+// compares that information: a clock that moved alone reads nothing again.
+TEST_F(TokenTree, ClockOfTheTokenAloneIsNoChange) {
+    static bool filled = (material().fill("clock"), true);
+    ASSERT_TRUE(filled);
+    ASSERT_NE(load("clock"), nullptr);
+    Token *free = nullptr;
+    for (ListPosition pos = module.readers.GetHeadPosition(); pos && free == nullptr;) {
+        Slot *slot = module.readers.GetNext(pos);
+        for (ListPosition at = slot->tokens.GetHeadPosition(); at;)
+            if (Token *token = slot->tokens.GetNext(at); token->IsPresent() && !token->IsInitialized()) free = token;
+    }
+    ASSERT_NE(free, nullptr);
+    ASSERT_EQ(device.GetSessionState(free->GetSlotIndex()), 0);
+    const std::string before(reinterpret_cast<const char *>(free->tokenInfo.utcTime), sizeof free->tokenInfo.utcTime);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    CK_TOKEN_INFO now{};
+    ASSERT_EQ(device.GetTokenInfo(free->GetSlotIndex(), &now), E_P11D_OK);
+    ASSERT_NE(std::string(reinterpret_cast<const char *>(now.utcTime), sizeof now.utcTime), before);
+    const int waitTexts = ui.waitTexts;
+    EXPECT_EQ(free->slot->RefreshTokens(), 0);
+    EXPECT_EQ(ui.waitTexts, waitTexts) << "no wait window";
 }
 
 TEST_F(TokenTree, LoginLinksCountsAndLogout) {
