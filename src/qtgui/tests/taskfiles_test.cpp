@@ -262,6 +262,40 @@ TEST_F(TaskFiles, LastingAnswersEndTheQuestionWithoutAsking) {
     EXPECT_EQ(window.askedOverwrite.size(), 1);
 }
 
+TEST_F(TaskFiles, EnvelopedXmlSignatureInPlaceAsksBeforeReplacingTheDocument) {
+    writeText(dir.file("a.xml"), "<a/>");
+    const QString renamed = q(dir.file("a-signed.xml"));
+    struct Case {
+        const char *name;
+        int answer;
+        bool replaceConfirmed, skip;
+        QString output;
+    };
+    const Case cases[] = {
+        {"replace", OverwriteReplace, true, false, q(dir.file("a.xml"))},
+        {"leave", OverwriteLeave, false, true, q(dir.file("a.xml"))},
+        {"rename", OverwriteRename, false, false, renamed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.askedOverwrite.clear();
+        window.overwriteAnswers = {c.answer};
+        window.newNames = QStringList{renamed};
+        auto task = record(dir.file("a.xml"));
+        task->checkExistingSignature = false;
+        task->signatureFormat = 0;
+        task->signatureType = 3;
+        ASSERT_EQ(ctx.prepareSignTask(task), 0);
+        ASSERT_EQ(task->outputPath, task->inputPath);
+        ASSERT_EQ(ctx.prepareOutputFile(task), 0);
+        EXPECT_EQ(window.askedOverwrite, QStringList{q(dir.file("a.xml"))});
+        EXPECT_EQ(task->replaceConfirmed, c.replaceConfirmed);
+        EXPECT_EQ(task->skip, c.skip);
+        EXPECT_EQ(task->outputPath, c.output);
+    }
+    EXPECT_EQ(readText(dir.file("a.xml")), "<a/>");
+}
+
 TEST_F(TaskFiles, DetachedDocumentGoesBesideItsSignatureUnlessReplaceAllEndedTheStep) {
     fs::create_directories(dir.file("out"));
     writeText(dir.file("a.doc"), "treść");

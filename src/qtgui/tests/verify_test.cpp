@@ -202,6 +202,11 @@ TEST_F(ForeignSignedFiles, CmsSignaturesOfEachOutcome)
             // The signed content is written beside the signature.
             EXPECT_EQ(readText(record->outputPath.toStdString()), kContent);
         }
+        if (c.der == tampered) {
+            // The altered content is written only beside the verdict that
+            // says it does not match (checked above).
+            EXPECT_EQ(readText(record->outputPath.toStdString()), "Treść dokumentu: zażółć gęślą jaźń!");
+        }
     }
 }
 
