@@ -468,9 +468,11 @@ int OrvGuiCtx::prepareOutputFile(const QSharedPointer<OVTaskParam> &shared) {
     if (isEmptyFile(task.inputPath)) return 202;
     for (const QString &document : task.detachedDocuments)
         if (isEmptyFile(document)) return 202;
-    // A PDF signature and an enveloped XML signature replace their input
-    // file: that is asked as for any other existing output.
-    const bool envelopedXml = task.signatureFormat == 0 && task.signatureType == 3;
+    // A PDF signature and a new enveloped XML signature replace their input
+    // file: that is asked as for any other existing output (a signature
+    // added to a signed XML file is meant to go into it).
+    const bool envelopedXml = (task.action == ActionSign || task.action == ActionSeal) &&
+                              task.signatureFormat == 0 && task.signatureType == 3;
     const bool ask = (task.outputExists && task.outputPath != task.chosenInputPath &&
                       task.outputPath != task.inputPath) ||
                      ((isPdfFormat(task.signatureFormat) || envelopedXml) && task.outputPath == task.inputPath);
