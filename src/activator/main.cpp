@@ -6,6 +6,7 @@
 #include "src/activator/activatorstartup.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ SingleInstanceMutex instanceMark(kActivatorMutexName);
 int main(int argc, char **argv) {
     if (!orvalis::platform::checkDisplay("orvalis_activator", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
+    installXmlListVerifier();
     prepareActivatorApplication();
     QApplication application(argc, argv);
     QStringList arguments;

@@ -25,8 +25,8 @@ public:
 // set it before lists are loaded.
 void setTslSignatureVerifier(TslSignatureVerifier *verifier);
 
-// The verifier used while none is set: the XML library installs its own
-// from a static initializer. With neither, verification fails with
+// The verifier used while none is set: a program installs the XML
+// library's own by installXmlListVerifier at start-up. With neither, verification fails with
 // EORV_NOT_IMPL "ovXmlVerify()". Gives back the one installed before.
 TslSignatureVerifier *installTslSignatureVerifier(TslSignatureVerifier *verifier);
 

@@ -10,6 +10,7 @@
 #include "src/qtgui/guilogger.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/singleinstancemutex.h"
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ SingleInstanceMutex instanceMark(kZVeraMutexName);
 int main(int argc, char **argv) {
     if (!orvalis::platform::checkDisplay("orvalis_zVeraConfiguration", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
+    installXmlListVerifier();
     prepareZVeraApplication();
     QApplication application(argc, argv);
     const int result = runZVeraConfiguration(instanceMark);

@@ -17,6 +17,7 @@
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvalissignaturegui.h"
 #include "src/qtgui/randombytes.h"
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     if (!folder.isEmpty())
         QCoreApplication::addLibraryPath(folder);
     ApiLogger::instance("ORVALIS SIGNATURE");
+    installXmlListVerifier();
     const std::vector<std::uint8_t> seed = randomBytes(32);
     orvInitTSLManager(seed.data(), static_cast<int>(seed.size()), nullptr);
     QFont font(QStringLiteral("Sagoe UI"));

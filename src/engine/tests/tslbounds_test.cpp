@@ -24,6 +24,7 @@
 #include "src/engine/tsldocument.h"
 #include "src/engine/tslsignature.h"
 #include "src/engine/tslxml.h"
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The allocator hooks of the sanitizer runtime (gcc ships no header for them).
@@ -290,15 +291,18 @@ Outcome inChild(const std::function<void()> &work) {
     return outcome;
 }
 
+// Lists verified by the XML library's verifier, installed as the programs do.
 class TslMemoryTest : public ::testing::Test {
 protected:
     TslMemoryTest() {
+        installXmlListVerifier();
         ctx.cfgManager.setContext(&ctx);
         ctx.cfgManager.setProfile(createProfile(ORVPROFILE_MEMORY));
         ctx.keyManager.setContext(&ctx);
         ctx.certManager.attachContext(&ctx);
         ctx.revManager.setContext(&ctx);
     }
+    ~TslMemoryTest() override { installTslSignatureVerifier(nullptr); }
     Pki pki;
     ORVctx ctx;
 };

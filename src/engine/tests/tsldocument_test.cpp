@@ -13,6 +13,7 @@
 #include "src/engine/revmgr.h"
 #include "src/engine/tests/tsl_fixture.h"
 #include "src/engine/tslsignature.h"
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 #include "testsupport/cert_oracle.h"
 
 using namespace tsltest;
@@ -339,8 +340,9 @@ TEST_F(TslSignatureTest, ReferenceToTheRootId) {
     }
 }
 
-// The engine's own verifier: the XML API verifies the list xmlsec1 signed;
-// a list changed after signing is refused with the verdict's reason.
+// A context for lists checked by what the program installed: nothing, as
+// in a program that did not call installXmlListVerifier, until a test
+// installs the XML library's verifier; each test leaves nothing installed.
 class TslEngineSignatureTest : public TslDocumentTest {
 protected:
     TslEngineSignatureTest() {
@@ -350,10 +352,15 @@ protected:
         ctx.certManager.attachContext(&ctx);
         ctx.revManager.setContext(&ctx);
     }
+    ~TslEngineSignatureTest() override { installTslSignatureVerifier(nullptr); }
     ORVctx ctx;
 };
 
+// The XML library's verifier, installed as the programs do: the XML API
+// verifies the list xmlsec1 signed; a list changed after signing is refused
+// with the verdict's reason.
 TEST_F(TslEngineSignatureTest, XmlsecSignedListVerifiedByTheXmlApi) {
+    installXmlListVerifier();
     // An end-entity certificate (no extensions) in the signature's KeyInfo.
     Signer signer;
     signer.cert = orvalis::test::opensslVersion1(
@@ -379,13 +386,10 @@ TEST_F(TslEngineSignatureTest, XmlsecSignedListVerifiedByTheXmlApi) {
     EXPECT_FALSE(refused.signer);
 }
 
+// Linking the XML library installs nothing: without the call every list
+// is refused as not there, the option restored.
 TEST_F(TslEngineSignatureTest, NoInstalledVerifierRefusesEveryList) {
-    // The XML library is in this program, so its verifier stands until taken out.
-    struct Uninstalled {
-        TslSignatureVerifier *former = installTslSignatureVerifier(nullptr);
-        ~Uninstalled() { installTslSignatureVerifier(former); }
-    } uninstalled;
-    ASSERT_TRUE(uninstalled.former);
+    ASSERT_EQ(installTslSignatureVerifier(nullptr), nullptr);
     ctx.cfgManager.setOption(37, 0, true);
     TslDocument doc;
     try {

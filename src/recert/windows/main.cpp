@@ -7,6 +7,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/recert/windows/recertstartup.h"
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
 {
     if (!orvalis::platform::checkDisplay("orvalis_recert", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
+    installXmlListVerifier();
     prepareRecertApplication();
     QApplication application(argc, argv);
     return runRecert(instanceMark);

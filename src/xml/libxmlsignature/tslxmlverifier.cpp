@@ -1,5 +1,7 @@
 // The trusted lists' signature verifier of the XML library, installed in
-// the engine at start-up.
+// the engine by the programs' start-up.
+
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 
 #include <climits>
 #include <memory>
@@ -49,12 +51,9 @@ public:
     }
 };
 
-XmlListVerifier xmlListVerifier;
-
-[[maybe_unused]] const bool installed = (installTslSignatureVerifier(&xmlListVerifier), true);
-
 }  // namespace
 
-// Named by the library's link option so that every program using the XML
-// library carries this object, and with it the installed verifier.
-extern "C" const int orvTslXmlVerifierLinked = 1;
+void installXmlListVerifier() {
+    static XmlListVerifier verifier;
+    installTslSignatureVerifier(&verifier);
+}

@@ -20,6 +20,7 @@
 #include "src/pkcs11/pkcs11impl/module/modewords.h"
 #include "src/pkcs11/pkcs11impl/module/moduleidentity.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15carddesk.h"
+#include "src/xml/libxmlsignature/tslxmlverifier.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ void configure() {
     CfgPkcs11ApiConfig &config = CfgPkcs11ApiConfig::Instance();
     verbose("KALVEX PKCS#11 starting\n");
     InstallCardTokenDesk();
+    installXmlListVerifier();
     verbose("KALVEX PKCS#11 init options\n");
     config.DeclareOptions();
     verbose("KALVEX PKCS#11 read config\n");
