@@ -28,6 +28,7 @@
 #include "src/engine/orvctx.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
+#include "testsupport/silent_listener.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -580,36 +581,13 @@ TEST(RemoteLoginTls, SignSessionOverTheEnginesTls)
     EXPECT_EQ(stub->requestCount("closeSignSession"), 0u);
 }
 
-// A port on the loopback that takes connections and never answers: its
-// backlog completes them, nothing reads or writes.
-struct MuteListener {
-    MuteListener()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-    }
-    ~MuteListener()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int port = 0;
-};
-
 // A service that takes the connection and never answers, not even the TLS
 // handshake: the engine's network time-out ends the login as a connection
 // failure, never as a wrong PIN, and the slot's sessions stay as they were.
 TEST(RemoteLoginTls, SilentServiceIsADeviceError)
 {
-    MuteListener mute;
-    ASSERT_NE(mute.port, 0);
-    const std::string url = "https://127.0.0.1:" + std::to_string(mute.port) + "/ws/zVera";
+    orvalis::test::SilentListener silent;
+    const std::string url = "https://127.0.0.1:" + std::to_string(silent.port()) + "/ws/zVera";
     orvalis::test::TempDir dir;
     const auto &account = cloudtest::stubAccountKey(cloudtest::StubKey::Rsa2048);
     std::ofstream(dir.file("quenzelCloud.ini"))
