@@ -125,6 +125,9 @@ public:
     std::uint32_t GetConnectFlags() const { return m_flags; }
     std::uint16_t GetLastSw() const { return m_lastSw; }
     int GetTransactionDepth() const { return m_transactionDepth; }
+    // A reset by another program acknowledged and not yet reported by
+    // CardState; asking leaves it to be reported.
+    bool WasResetByOther() const { return m_resetByOther; }
 
     ScStatus Init(std::uint32_t flags);
     ScStatus Release();

@@ -401,6 +401,33 @@ ScStatus SCPkcs15Lib::CheckCardStateAndReconnectIfNeeded(SCReaderInfo *record)
     return changed ? kCardChanged : kCardUnchanged;
 }
 
+namespace {
+
+// The application's refresh answers 0 when EF(ODF) could not be read and
+// leaves the application not loaded, without its objects. A read that
+// another program's reset upset is reported as that upset, so that the
+// refresh is made again: the reset reported by the read itself, or
+// acknowledged under it and the selection lost with it (6A82, 6986). The
+// file is then not taken as missing. An acknowledged reset is answered so
+// once (`resetTaken`): a card without EF(ODF) answers 6A82 again and stays
+// as it was.
+ScStatus refreshApplication(SCReader *reader, SCPkcs15App &application, bool &resetTaken)
+{
+    const ScStatus rv = application.Refresh(false);
+    if (rv < 0 || (application.GetState() & SC_PKCS15_APP_LOADED)) return rv;
+    SCPkcs15ODF &odf = application.Odf();
+    const ScStatus read = odf.GetLastStatus();
+    if (read == SC_E_CARD_WAS_RESET || read == SC_E_CARD_PROTO_MISMATCH || read == SC_E_CARD_IS_USED) return read;
+    const bool selectionLost = read == SC_E_FILE_NOT_FOUND || (read < 0 && scCarriesCardSw(read) &&
+                                                               (static_cast<std::uint32_t>(read) & 0xFFFF) == 0x6986);
+    if (!selectionLost || resetTaken || !reader || !reader->WasResetByOther()) return rv;
+    resetTaken = true;
+    odf.ClearStateBits(SC_PKCS15_STATE_STATUS_KNOWN);
+    return SC_E_CARD_WAS_RESET;
+}
+
+}  // namespace
+
 ScStatus SCardStateDesk::RefreshReaderInfo(SCReaderInfo &record, int index, bool reset)
 {
     STokenDesk &desk = Desk();
@@ -515,8 +542,9 @@ ScStatus SCardStateDesk::RefreshReaderInfo(SCReaderInfo &record, int index, bool
             rv = record.Status(index);
             Pkcs15Log(rv, "%s(%s idx %d), read profile - cached, return", kRefreshName, readerName, index);
         } else {
+            bool resetTaken = false;
             rv = RetryWhileCardUpset(record.Reader(), CardStep::ReadsOnly,
-                                     [&] { return application->Refresh(false); });
+                                     [&] { return refreshApplication(record.Reader(), *application, resetTaken); });
             if (rv < 0 && rv != SC_E_NO_MEMORY) {
                 Pkcs15Log(rv, "%s(%s, idx %d), read profile err, rv = SC_E_PKCS15_UNSUPPORTED_PROFILE(%08x), return",
                           kRefreshName, readerName, index, static_cast<unsigned>(rv));

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/tokendesk.h"
 #include "card_models.h"
@@ -40,6 +42,10 @@ public:
     bool present = true;
     ScStatus nextCardState = SC_OK;
     int upsetCommands = 0;  // the next commands refused as on a card reset under them
+    int resetLocks = 0;     // the next transactions find the card reset by another program
+    int lostOdfSelects = 0; // the next selections of EF(ODF) answered 6A82
+    ScStatus odfSelectResult = SC_OK;  // a transport answer to the next selection of EF(ODF)
+    int odfSelects = 0;
     int inits = 0;
     int releases = 0;
     int connects = 0;
@@ -82,7 +88,12 @@ protected:
         }
         return SC_OK;
     }
-    ScStatus _Lock() override { return SC_OK; }
+    ScStatus _Lock() override
+    {
+        if (resetLocks == 0) return SC_OK;
+        --resetLocks;
+        return SC_E_CARD_WAS_RESET;
+    }
     ScStatus _Unlock() override { return SC_OK; }
     ScStatus _TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength, std::uint8_t *response,
                            std::uint32_t *responseLength) override
@@ -92,6 +103,18 @@ protected:
             // Another program reset the card: the command never reaches it.
             --upsetCommands;
             return SC_E_CARD_PROTO_MISMATCH;
+        }
+        if (commandLength >= 7 && command[1] == 0xA4 && command[commandLength - 3] == 0x50 &&
+            command[commandLength - 2] == 0x31) {
+            ++odfSelects;
+            if (odfSelectResult != SC_OK) return std::exchange(odfSelectResult, SC_OK);
+            if (lostOdfSelects > 0) {
+                --lostOdfSelects;
+                static const std::uint8_t notFound[] = {0x6A, 0x82};
+                std::copy(std::begin(notFound), std::end(notFound), response);
+                *responseLength = 2;
+                return SC_OK;
+            }
         }
         const Bytes answer = card->Transmit(command, commandLength);
         if (answer.size() > *responseLength) return SC_E_INSUFFICIENT_BUFFER;
@@ -226,6 +249,47 @@ TEST_F(CardState, ProfileReadUpsetByAnotherProgramIsReadAgain)
     EXPECT_EQ(labelOf(record->ApplicationObject(0)), "Karta IAS");
     EXPECT_EQ(reader->upsetCommands, 0);
     EXPECT_GT(reader->connects, 1);
+}
+
+// EF(ODF) read after another program reset the card under the profile read
+// (the reset acknowledged by the transaction, the selection lost, or the
+// command refused) is read again: the application is loaded with its
+// objects. A card that has no EF(ODF) stays as it was, not loaded.
+TEST_F(CardState, ObjectDirectoryUpsetByAnotherProgramIsReadAgain)
+{
+    const struct {
+        const char *name;
+        int resetLocks;
+        int lostOdfSelects;
+        ScStatus odfSelectResult;
+        bool loaded;
+        int odfSelects;
+    } rows[] = {
+        {"reset acknowledged, selection lost", 1, 1, SC_OK, true, 2},
+        {"reset reported by the command", 0, 0, SC_E_CARD_WAS_RESET, true, 2},
+        {"card without EF(ODF)", 0, 99, SC_OK, false, 1},
+        {"card without EF(ODF), reset under its read", 1, 99, SC_OK, false, 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        cardmodels::IasWithApplication ias;
+        reader->card = &ias.model;
+        reader->resetLocks = row.resetLocks;
+        reader->lostOdfSelects = row.lostOdfSelects;
+        reader->odfSelectResult = row.odfSelectResult;
+        reader->odfSelects = 0;
+        EXPECT_EQ(refresh(0), SC_OK);
+        SCPkcs15App *application = record->ApplicationObject(0);
+        ASSERT_NE(application, nullptr);
+        EXPECT_EQ(labelOf(application), "Karta IAS");
+        EXPECT_EQ((application->GetState() & SC_PKCS15_APP_LOADED) != 0, row.loaded);
+        EXPECT_EQ(application->FindDirectoryFile(0xA8, 0) != nullptr, row.loaded);
+        EXPECT_EQ(reader->odfSelects, row.odfSelects);
+        record->ResetCardState(true);
+        reader->Disconnect(0);
+        reader->card = nullptr;
+        reader->lostOdfSelects = 0;
+    }
 }
 
 // What another program's use of the card makes a card step try again, how
