@@ -41,13 +41,14 @@ CK_MECHANISM_TYPE digestOf(CK_MECHANISM_TYPE type)
     }
 }
 
-// The module signs on the card but verifies nothing (C_VerifyInit is not
-// supported): no mechanism offers CKF_VERIFY.
+// The module signs and decrypts on the card but neither verifies nor
+// encrypts (C_VerifyInit and C_EncryptInit are not supported): no mechanism
+// offers CKF_VERIFY or CKF_ENCRYPT.
 CK_FLAGS rsaFlags(std::uint32_t caps)
 {
     CK_FLAGS flags = CKF_HW;
     if (caps & kRsaSign) flags |= CKF_SIGN;
-    if (caps & kRsaDecrypt) flags |= CKF_DECRYPT | CKF_ENCRYPT;
+    if (caps & kRsaDecrypt) flags |= CKF_DECRYPT;
     return flags;
 }
 

@@ -171,8 +171,8 @@ TEST_F(TokenOverModel, MechanismsPerCardType)
         EXPECT_EQ(token->GetMechanismInfo(CKM_SHA256_RSA_PKCS, &info), CKR_MECHANISM_INVALID);
         EXPECT_EQ(token->CheckMechanism(CKM_SHA256_RSA_PKCS, CKF_SIGN), CKR_MECHANISM_INVALID);
         ASSERT_EQ(token->GetMechanismInfo(CKM_RSA_PKCS, &info), CKR_OK);
-        // Verification is not done by the module, so it is not offered.
-        EXPECT_EQ(info.flags, CKF_HW | CKF_SIGN | CKF_DECRYPT | CKF_ENCRYPT);
+        // Verification and encryption are not done by the module, so they are not offered.
+        EXPECT_EQ(info.flags, CKF_HW | CKF_SIGN | CKF_DECRYPT);
         EXPECT_EQ(info.ulMinKeySize, cardInfo.minRsaBits);
         EXPECT_EQ(info.ulMaxKeySize, cardInfo.maxRsaBits);
         EXPECT_EQ(token->CheckMechanism(CKM_RSA_PKCS, CKF_SIGN), CKR_OK);
