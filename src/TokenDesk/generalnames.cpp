@@ -1,6 +1,7 @@
 #include "src/TokenDesk/generalnames.h"
 
 #include "libutils/src/ansicodec.h"
+#include "libutils/src/hexcodec.h"
 #include "libx509/gennames.h"
 #include "src/TokenDesk/keytexts.h"
 #include "src/TokenDesk/objectproperties.h"
@@ -25,10 +26,7 @@ CString AnsiText(const std::uint8_t *octets, std::int32_t length)
 
 CString GuidText(const std::uint8_t *b)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[3],
-                  b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-    return CString(QLatin1String(text));
+    return CString(QLatin1String(guidText(b, GuidLayout::WindowsStructure, false, false).c_str()));
 }
 
 // A UTF8String taken through the ANSI code page and back, as the system

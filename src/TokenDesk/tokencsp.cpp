@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/memfile.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/nodeui.h"
@@ -55,15 +56,7 @@ struct Touched {
 };
 
 CString GuidText(const std::uint8_t *id) {
-    static const int groups[] = {4, 2, 2, 2, 6};
-    CString text;
-    int offset = 0;
-    for (int g = 0; g < 5; ++g) {
-        if (g != 0) text += '-';
-        text += BytesToHexCString(id + offset, static_cast<std::size_t>(groups[g]), "");
-        offset += groups[g];
-    }
-    return text;
+    return QString::fromLatin1(guidText(id, GuidLayout::TextOrder, true, false).c_str());
 }
 
 }  // namespace
