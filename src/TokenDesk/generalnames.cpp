@@ -24,11 +24,6 @@ CString AnsiText(const std::uint8_t *octets, std::int32_t length)
     return Utf8ToText(utf8.data(), utf8.size());
 }
 
-CString GuidText(const std::uint8_t *b)
-{
-    return CString(QLatin1String(guidText(b, GuidLayout::WindowsStructure, false, false).c_str()));
-}
-
 // A UTF8String taken through the ANSI code page and back, as the system
 // shows a principal name.
 CString PrincipalNameText(const std::uint8_t *octets, std::int32_t length)
@@ -49,7 +44,9 @@ void DescribeOtherName(OtherName &other, CString &caption, CString &text)
     if (other.typeId == guidOid) {
         caption = QString::fromUtf8("Microsoft Domain Controler GUID");
         // A value of another length than a GUID's shows its octets.
-        text = length == 16 ? GuidText(octets) : BytesToHexCString(octets, static_cast<std::size_t>(length));
+        text = length == 16
+                   ? QString::fromLatin1(guidText(octets, GuidLayout::WindowsStructure, false, false).c_str())
+                   : BytesToHexCString(octets, static_cast<std::size_t>(length));
     } else if (other.typeId == principalOid) {
         caption = QString::fromUtf8("Microsoft Principal Name");
         text = PrincipalNameText(octets, length);

@@ -55,10 +55,6 @@ struct Touched {
     }
 };
 
-CString GuidText(const std::uint8_t *id) {
-    return QString::fromLatin1(guidText(id, GuidLayout::TextOrder, true, false).c_str());
-}
-
 }  // namespace
 
 int FillContainerRecord(CSPContainerObj_v11 &container, PrvKey *key, CertificateObj *certificate, int isDefault,
@@ -132,7 +128,8 @@ int Token::MakeContainerName(SubPubKeyInfo &info, CString &name) {
         computed = false;
     }
     if (!computed) return 0;
-    if (!tokendesk::IsCspNameVersion11()) name += ":" + GuidText(id);
+    if (!tokendesk::IsCspNameVersion11())
+        name += ":" + QString::fromLatin1(guidText(id, GuidLayout::TextOrder, true, false).c_str());
     return 1;
 }
 
