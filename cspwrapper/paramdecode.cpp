@@ -206,10 +206,8 @@ void logGetProvParamEnd(const char *function, std::uint32_t param, const std::ui
         break;
     case kPpSmartcardGuid:
         if (size == 16) {
-            WrapperLog::message(LOG_FUNC_END, function, "reader: 0x%08lx-%04hx-%04hx-%04x-%02x%02x%02x%02x%02x%02x",
-                                static_cast<unsigned long>(dwordAt(pbData)), wordAt(pbData + 4), wordAt(pbData + 6),
-                                static_cast<unsigned>(pbData[8] << 8 | pbData[9]), pbData[10], pbData[11], pbData[12],
-                                pbData[13], pbData[14], pbData[15]);
+            WrapperLog::message(LOG_FUNC_END, function, "reader: 0x%s",
+                                guidText(pbData, GuidLayout::WindowsStructure, false, false).c_str());
             return;
         }
         break;
@@ -335,10 +333,8 @@ void logSetProvParamDetails(const char *function, std::uint32_t param, const std
                             std::string(text(pbData), strnlen(text(pbData), kMaxText)).c_str());
         break;
     case kPpSmartcardGuid:
-        WrapperLog::message(LOG_INFO, function, "%s: guid: {%08lx-%04hx-%04hx-%02x%02x-%02x%02x%02x%02x%02x%02x}",
-                            name.c_str(), static_cast<unsigned long>(dwordAt(pbData)), wordAt(pbData + 4),
-                            wordAt(pbData + 6), pbData[8], pbData[9], pbData[10], pbData[11], pbData[12], pbData[13],
-                            pbData[14], pbData[15]);
+        WrapperLog::message(LOG_INFO, function, "%s: guid: %s", name.c_str(),
+                            guidText(pbData, GuidLayout::WindowsStructure, false, true).c_str());
         break;
     case kPpUserCertStore:
     case kPpRootCertStore: {

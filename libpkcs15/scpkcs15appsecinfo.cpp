@@ -13,6 +13,7 @@
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_filehdr_ias.h"
 #include "libx509/dhparams.h"
+#include "libx509/intrun.h"
 
 namespace {
 
@@ -52,28 +53,13 @@ bool isPkcs3(ASNPkcs15AlgorithmInfo &entry)
             (entry.algId == "1.3.6.1.4.1.32473.2.9.5.3.1" || entry.algId == "1.2.840.113549.1.3.1"));
 }
 
-// The magnitude of an INTEGER (leading zero octets dropped).
-const std::uint8_t *magnitude(ASNinteger &value, std::size_t &length)
-{
-    const std::uint8_t *bytes = value.valueData();
-    length = value.length;
-    while (length > 0 && bytes[0] == 0) {
-        ++bytes;
-        --length;
-    }
-    return bytes;
-}
-
 bool storeDhParameters(SCCardProfile &refs, ASNinteger &p, const std::uint8_t *second, std::size_t secondLength,
                        ASNinteger &g)
 {
-    std::size_t pLength = 0;
-    std::size_t gLength = 0;
-    const std::uint8_t *pBytes = magnitude(p, pLength);
-    const std::uint8_t *gBytes = magnitude(g, gLength);
-    if (pLength == 0 || secondLength == 0 || gLength == 0)
+    const IntegerMagnitude pm = integerMagnitude(p), gm = integerMagnitude(g);
+    if (pm.length == 0 || secondLength == 0 || gm.length == 0)
         return false;
-    return refs.SetByteStrings(pBytes, pLength, second, secondLength, gBytes, gLength);
+    return refs.SetByteStrings(pm.data, pm.length, second, secondLength, gm.data, gm.length);
 }
 
 // The entry of `owner` in seInfo, appended when missing; null without memory.

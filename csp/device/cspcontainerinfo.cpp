@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "libutils/src/digest.h"
+#include "libutils/src/hexcodec.h"
 
 namespace csp {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string bytesOf(const std::uint8_t *data, std::size_t length) {
     return std::string(reinterpret_cast<const char *>(data), length);
@@ -109,12 +108,7 @@ void copyAttributes(CspAttributeList &into, const CspAttributeList &other, bool 
 // --- free functions ---
 
 void formatGuid(const std::uint8_t *bytes, std::string &out) {
-    out.clear();
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += kHexDigits[bytes[i] >> 4];
-        out += kHexDigits[bytes[i] & 0xF];
-    }
+    out = guidText(bytes, GuidLayout::TextOrder, true, false);
 }
 
 void hashToGuid(const std::string &hash, std::string &out) {
@@ -208,13 +202,7 @@ bool setCertHashFromCertificate(CspKeyEntry &entry) {
 }
 
 void bytesToHexText(const void *bytes, std::size_t length, std::string &out, const char *separator) {
-    const auto *p = static_cast<const std::uint8_t *>(bytes);
-    out.clear();
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i > 0 && separator != nullptr) out += separator;
-        out += kHexDigits[p[i] >> 4];
-        out += kHexDigits[p[i] & 0xF];
-    }
+    binaryToHexString(bytes, static_cast<std::int32_t>(length), separator, out);
 }
 
 void splitContainerName(const std::string &name, std::string &reader, std::string &container) {

@@ -97,3 +97,21 @@ std::int32_t hexToBinary(const char *text, std::int32_t len, void *out, std::int
     const auto total = static_cast<std::int32_t>(produced);
     return overflow ? -total : total;
 }
+
+std::string guidText(const std::uint8_t *bytes, GuidLayout layout, bool upperCase, bool braces) {
+    static constexpr std::uint8_t kTextOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    static constexpr std::uint8_t kStructureOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    const std::uint8_t *order = layout == GuidLayout::WindowsStructure ? kStructureOrder : kTextOrder;
+    const char *digits = upperCase ? kUpperDigits : kLowerDigits;
+    std::string text;
+    text.reserve(38);
+    if (braces) text += '{';
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        const std::uint8_t b = bytes[order[i]];
+        text += digits[b >> 4];
+        text += digits[b & 0x0F];
+    }
+    if (braces) text += '}';
+    return text;
+}

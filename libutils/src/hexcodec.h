@@ -19,3 +19,10 @@ void binaryToHexLowerString(const void *data, std::int32_t count, const char *se
 // are stored), or kHexInvalid for any other character.
 inline constexpr std::int32_t kHexInvalid = INT32_MIN;
 std::int32_t hexToBinary(const char *text, std::int32_t len, void *out, std::int32_t outSize);
+
+// Where a GUID's 16 bytes stand: in the order of its text, or as the Windows
+// GUID structure holds them (the first three fields little-endian).
+enum class GuidLayout { TextOrder, WindowsStructure };
+// The 16 bytes at `bytes` as the GUID text of 8-4-4-4-12 digits, in braces
+// when `braces` is set.
+std::string guidText(const std::uint8_t *bytes, GuidLayout layout, bool upperCase, bool braces);

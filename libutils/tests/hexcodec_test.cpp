@@ -44,6 +44,22 @@ TEST(BinaryToHex, LowerCaseDigitsWithSeparator) {
     EXPECT_EQ(self, "01:FE");
 }
 
+TEST(GuidText, LayoutCaseAndBraces) {
+    const std::uint8_t bytes[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                    0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const struct {
+        GuidLayout layout;
+        bool upperCase, braces;
+        const char *text;
+    } cases[] = {
+        {GuidLayout::TextOrder, true, false, "00112233-4455-6677-8899-AABBCCDDEEFF"},
+        {GuidLayout::TextOrder, false, true, "{00112233-4455-6677-8899-aabbccddeeff}"},
+        {GuidLayout::WindowsStructure, false, false, "33221100-5544-7766-8899-aabbccddeeff"},
+        {GuidLayout::WindowsStructure, true, true, "{33221100-5544-7766-8899-AABBCCDDEEFF}"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(guidText(bytes, c.layout, c.upperCase, c.braces), c.text) << c.text;
+}
+
 TEST(HexToBinary, Cases) {
     struct Case {
         const char *text;

@@ -58,6 +58,31 @@ FileHandle openFile(const char *path, unsigned access, FileDisposition dispositi
     return kInvalidFileHandle;
 }
 
+FileHandle openRegularFile(const char *path, unsigned access, bool followLink, std::uint64_t *size) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return kInvalidFileHandle;
+    }
+    const int flags = accessFlags(access) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path, flags);
+    if (fd < 0) return kInvalidFileHandle;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return kInvalidFileHandle;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return kInvalidFileHandle;
+    }
+    if (size) *size = static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
 bool closeFile(FileHandle handle) { return ::close(handle) == 0; }
 
 bool readFile(FileHandle handle, void *buf, std::size_t len, std::size_t &got) {

@@ -31,6 +31,12 @@ inline constexpr int kDefaultFilePermission = 0600;
 FileHandle openFile(const char *path, unsigned access, FileDisposition disposition,
                     int permission = kDefaultFilePermission);
 bool closeFile(FileHandle handle);
+// Opens the existing `path` without waiting (non-blocking, so that a FIFO put
+// in its place cannot stall the open) and keeps it only when it names a
+// regular file, then in blocking mode; `size`, when not null, receives its
+// size. `followLink` false refuses a symbolic link in the last component.
+// kInvalidFileHandle otherwise, errno set (EINVAL: not a regular file).
+FileHandle openRegularFile(const char *path, unsigned access, bool followLink, std::uint64_t *size = nullptr);
 
 // One read; `got` receives the count (0 at the end of the file).
 bool readFile(FileHandle handle, void *buf, std::size_t len, std::size_t &got);

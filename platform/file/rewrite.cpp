@@ -1,7 +1,5 @@
 #include "file/rewrite.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,25 +7,7 @@
 namespace orvalis::platform {
 
 FileHandle openRegularForRewrite(const char *path) {
-    if (!path || !*path) {
-        errno = ENOENT;
-        return kInvalidFileHandle;
-    }
-    // Non-blocking, so that a FIFO put in the file's place cannot stall the open.
-    const int fd = ::open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return kInvalidFileHandle;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return kInvalidFileHandle;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return kInvalidFileHandle;
-    }
-    return fd;
+    return openRegularFile(path, kFileRead | kFileWrite, false);
 }
 
 bool syncFile(FileHandle handle) {

@@ -8,26 +8,8 @@
 #include "laasym/lagfppublickey.h"
 #include "labasic/laexception.h"
 #include "lahash/lagenerichash.h"
+#include "libx509/intrun.h"
 #include "libutils/src/vidid.h"
-
-namespace {
-
-struct Magnitude {
-    const std::uint8_t *data;
-    unsigned int length;
-};
-
-Magnitude magnitudeOf(ASNinteger &value) {
-    const std::uint8_t *data = value.valueData();
-    int length = value.length;
-    while (length > 0 && data[0] == 0) {
-        ++data;
-        --length;
-    }
-    return {data, static_cast<unsigned int>(length)};
-}
-
-}  // namespace
 
 DSASignature::DSASignature(std::uint8_t t) : ASNsequenceF(t) {}
 
@@ -58,7 +40,7 @@ void DSASignature::hashContents(LaHash *hash) {
 }
 
 int DSAParameters::loadInto(LaDsaKeyDomain &domain) {
-    const Magnitude pm = magnitudeOf(p), qm = magnitudeOf(q), gm = magnitudeOf(g);
+    const IntegerMagnitude pm = integerMagnitude(p), qm = integerMagnitude(q), gm = integerMagnitude(g);
     domain.setP(pm.data, pm.length);
     domain.setQ(qm.data, qm.length);
     domain.setG(gm.data, gm.length);
@@ -70,7 +52,7 @@ void DSAParameters::assign(DSAParameters &other) {
 }
 
 bool DSAParameters::computePublicKey(ASNinteger &x, ASNinteger &y) {
-    const Magnitude pm = magnitudeOf(p), gm = magnitudeOf(g), xm = magnitudeOf(x);
+    const IntegerMagnitude pm = integerMagnitude(p), gm = integerMagnitude(g), xm = integerMagnitude(x);
     if (pm.length == 0) return false;
     try {
         const LaModulus modulus(pm.data, pm.length, 0, LA_MODULUS_MONTGOMERY);
@@ -89,7 +71,7 @@ bool DSAParameters::computePublicKey(ASNinteger &x, ASNinteger &y) {
 }
 
 int DSAPublicKey::getKeyBits() {
-    const unsigned int octets = magnitudeOf(*this).length;
+    const unsigned int octets = integerMagnitude(*this).length;
     return static_cast<int>(octets == 0 ? 1 : octets) * 8;
 }
 
@@ -99,7 +81,7 @@ int DSAPublicKey::verifyDigest(const std::uint8_t *digest, int digestLength, DSA
         LaDsaKeyDomain domain;
         parameters.loadInto(domain);
         if (!domain.validate()) return 2;
-        const Magnitude y = magnitudeOf(*this);
+        const IntegerMagnitude y = integerMagnitude(*this);
         if (y.length == 0) return 2;
         LaDsaPublicKey key;
         key.setDomain(&domain);

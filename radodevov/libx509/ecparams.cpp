@@ -7,6 +7,7 @@
 
 #include "labasic/laexception.h"
 #include "libasn/asnoids.h"
+#include "libx509/intrun.h"
 #include "libx509/stdcurves.h"
 #include "libx509/stdcurves_normalbasis.h"
 
@@ -45,26 +46,10 @@ void hashInOrder(LaHash *hash, ASNobject *const *members, int count) {
     for (int i = 0; i < count; ++i) members[i]->hashEncoding(hash);
 }
 
-// The value octets of an INTEGER without its leading zero octets.
-struct Magnitude {
-    const std::uint8_t *data;
-    int length;
-};
-
-Magnitude magnitudeOf(ASNoctstr &value) {
-    const std::uint8_t *data = value.valueData();
-    int length = value.length;
-    while (length > 0 && data[0] == 0) {
-        ++data;
-        --length;
-    }
-    return {data, length};
-}
-
 bool numericallyEqual(ASNinteger &x, ASNinteger &y) {
-    const Magnitude a = magnitudeOf(x), b = magnitudeOf(y);
+    const IntegerMagnitude a = integerMagnitude(x), b = integerMagnitude(y);
     if (a.length != b.length) return false;
-    for (int i = 0; i < a.length; ++i)
+    for (unsigned int i = 0; i < a.length; ++i)
         if (a.data[i] != b.data[i]) return false;
     return true;
 }
@@ -80,9 +65,9 @@ bool intOf(ASNinteger &value, unsigned int &out) {
 }
 
 int exactBitLength(ASNoctstr &value) {
-    const Magnitude m = magnitudeOf(value);
+    const IntegerMagnitude m = integerMagnitude(value);
     if (m.length == 0) return 0;
-    int bits = m.length * 8;
+    int bits = static_cast<int>(m.length) * 8;
     for (std::uint8_t top = m.data[0]; (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1)) --bits;
     return bits;
 }
@@ -298,13 +283,13 @@ int ECSpecifiedDomain::buildKeyDomain() {
 bool ECSpecifiedDomain::setDomainPoints(LaGeneralDsaKeyDomain &domain) {
     domain.setGen(base.valueData(), len32(base.length));
     if (!domain.getGroup()->isElement(domain.getGen())) return false;
-    const Magnitude n = magnitudeOf(order);
-    domain.setOrder(n.data, len32(n.length));
-    LaN groupOrder(n.data, len32(n.length), 0);
+    const IntegerMagnitude n = integerMagnitude(order);
+    domain.setOrder(n.data, n.length);
+    LaN groupOrder(n.data, n.length, 0);
     if (cofactorPresent) {
-        const Magnitude h = magnitudeOf(cofactor);
-        domain.setCofactor(h.data, len32(h.length));
-        groupOrder *= LaN(h.data, len32(h.length), 0);
+        const IntegerMagnitude h = integerMagnitude(cofactor);
+        domain.setCofactor(h.data, h.length);
+        groupOrder *= LaN(h.data, h.length, 0);
     }
     std::vector<LaOctet> groupOctets(groupOrder.getOctetLen());
     if (groupOctets.empty()) return false;
@@ -339,10 +324,10 @@ int ECSpecifiedDomain::buildPrimeDomain() {
         result = runSetup([&] {
             const auto pBits = static_cast<unsigned int>(exactBitLength(p));
             if (pBits > kMaxExplicitFieldBits || !orderFitsField(order, pBits)) return 2;
-            const Magnitude pm = magnitudeOf(p);
+            const IntegerMagnitude pm = integerMagnitude(p);
             if (!primeDomain) primeDomain = std::make_unique<LaEpDsaKeyDomain>();
             primeDomain->setCurve(curve.a.valueData(), len32(curve.a.length), curve.b.valueData(),
-                                 len32(curve.b.length), pm.data, len32(pm.length));
+                                 len32(curve.b.length), pm.data, pm.length);
             return setDomainPoints(*primeDomain) ? 0 : 2;
         });
     }

@@ -6,20 +6,13 @@
 #include "labasic/laexception.h"
 #include "lahash/lagenerichash.h"
 #include "libutils/src/vidid.h"
+#include "libx509/intrun.h"
 #include "libx509/stdcurves.h"
 
 namespace {
 
 bool compressedFormat(int f) { return f == 1 || f == 2 || f == 3 || f == 10 || f == 11; }
 bool fullFormat(int f) { return f == 4 || f == 6 || f == 7 || f == 14 || f == 15; }
-
-int hashOctets(int hashId) {
-    try {
-        return static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
-    } catch (const LaException &) {
-        return 0;
-    }
-}
 
 }  // namespace
 
@@ -164,7 +157,7 @@ int ECPublicKey::verifyDigest(const std::uint8_t *digest, int digestLength, DSAS
 }
 
 int ECPublicKey::verifyDigest(const std::uint8_t *digest, int digestLength, int hashId, DSASignature &signature) {
-    if (digestLength != hashOctets(hashId)) return -3;
+    if (digestLength != digestOctetsOf(hashId)) return -3;
     return verifyDigest(digest, digestLength, signature);
 }
 

@@ -10,32 +10,9 @@
 #include "labasic/laexception.h"
 #include "lahash/lagenerichash.h"
 #include "libutils/src/vidid.h"
+#include "libx509/intrun.h"
 
 namespace {
-
-struct Magnitude {
-    const std::uint8_t *data;
-    unsigned int length;
-};
-
-Magnitude magnitudeOf(ASNinteger &value) {
-    const std::uint8_t *data = value.valueData();
-    int length = value.length;
-    while (length > 0 && data[0] == 0) {
-        ++data;
-        --length;
-    }
-    return {data, static_cast<unsigned int>(length)};
-}
-
-// The digest length of a hash id; 0 for an unknown id.
-int hashOctets(int hashId) {
-    try {
-        return static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
-    } catch (const LaException &) {
-        return 0;
-    }
-}
 
 unsigned int len32(int n) { return static_cast<unsigned int>(n); }
 
@@ -82,7 +59,7 @@ const LaRsaPublicKey *RSAPublicKey::loadedKey() const {
             keyUsable = false;
             auto &self = const_cast<RSAPublicKey &>(*this);
             if (modulus.length > 0 && publicExponent.length > 0) {
-                const Magnitude n = magnitudeOf(self.modulus), e = magnitudeOf(self.publicExponent);
+                const IntegerMagnitude n = integerMagnitude(self.modulus), e = integerMagnitude(self.publicExponent);
                 if (n.length != 0 && e.length != 0) {
                     key.setN(n.data, n.length);
                     key.setE(e.data, e.length);
@@ -130,7 +107,7 @@ bool RSAPublicKey::set(ASNinteger &modulusValue, ASNinteger &exponentValue) {
 int RSAPublicKey::verifyPkcs1(const std::uint8_t *digest, int digestLength, int hashId,
                               const std::uint8_t *signature, int signatureLength) {
     VIDID_ASSERT(digest != NULL && signature != NULL);
-    if (digestLength != hashOctets(hashId)) return 3;
+    if (digestLength != digestOctetsOf(hashId)) return 3;
     // Without a key (even for an empty signature) the crypto library is not asked.
     if (keyOctets() == 0 || keyOctets() < len32(signatureLength)) return 1;
     LaRsaSigPkcsV15 scheme;
@@ -146,7 +123,7 @@ int RSAPublicKey::verifyPss(const std::uint8_t *digest, int digestLength, int ha
     if (octets == 0) return 2;
     if (len32(signatureLength) != octets) return 1;
     VIDID_ASSERT(digest != NULL && signature != NULL);
-    if (digestLength != hashOctets(hashId)) return 3;
+    if (digestLength != digestOctetsOf(hashId)) return 3;
     const int salt = saltLength == -1 ? digestLength : saltLength;
     if (salt < 0) return 1;
     const int maskHash = mgfHashId == 0 ? hashId : mgfHashId;

@@ -8,6 +8,7 @@
 #include "lahash/lagenerichash.h"
 #include "lahash/lahash.h"
 #include "libasn/asnoids.h"
+#include "libx509/intrun.h"
 #include "libx509/sigalg.h"
 #include "libx509/subpubkeyinfo.h"
 #include "libutils/src/vidid.h"
@@ -31,14 +32,6 @@ bool readPssParameters(const AlgorithmIdentifier &id, PssParameters &out) {
                                   &present);
 }
 
-int digestOctets(int hashId) {
-    try {
-        return static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
-    } catch (const LaException &) {
-        return 0;
-    }
-}
-
 // A key whose own RSASSA-PSS parameters restrict it accepts only signatures
 // with the same hash, mask generation and trailer and a salt not shorter.
 int checkKeyRestrictions(const AlgorithmIdentifier &keyAlgorithm, const PssParameters &signature) {
@@ -46,7 +39,7 @@ int checkKeyRestrictions(const AlgorithmIdentifier &keyAlgorithm, const PssParam
     PssParameters key;
     if (!readPssParameters(keyAlgorithm, key)) return -4;
     const int signatureMgfHash = signature.mgfHashId == 0 ? signature.hashId : signature.mgfHashId;
-    const int signatureSalt = signature.saltLength == -1 ? digestOctets(signature.hashId) : signature.saltLength;
+    const int signatureSalt = signature.saltLength == -1 ? digestOctetsOf(signature.hashId) : signature.saltLength;
     if (key.hashId != signature.hashId || key.mgfScheme != signature.mgfScheme ||
         key.mgfHashId != signatureMgfHash || key.trailerField != signature.trailerField ||
         signatureSalt < key.saltLength)

@@ -2,10 +2,12 @@
 
 #include "libasn/asnany.h"
 #include "libasn/asnobjid.h"
+#include "libutils/src/hexcodec.h"
 #include "src/TokenDesk/asnvaluerows.h"
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -147,17 +149,14 @@ CString DataAsHexDump(const std::uint8_t *data, std::size_t length)
         char offset[24];
         std::snprintf(offset, sizeof offset, "%08zX  ", line);
         out += QString::fromLatin1(offset);
+        const std::size_t count = length - line < 16 ? length - line : 16;
+        std::string pairs;
+        binaryToHexString(data + line, static_cast<std::int32_t>(count), " ", pairs);
+        out += QString::fromLatin1(pairs.data(), static_cast<int>(pairs.size())) + u' ';
+        out += QString(static_cast<int>(3 * (16 - count)), u' ');
         QString chars;
-        for (std::size_t i = line; i < line + 16; ++i) {
-            if (i < length) {
-                char pair[4];
-                std::snprintf(pair, sizeof pair, "%02X ", data[i]);
-                out += QString::fromLatin1(pair);
-                chars += data[i] >= 0x20 && data[i] < 0x7F ? QChar(data[i]) : QChar(u'.');
-            } else {
-                out += QStringLiteral("   ");
-            }
-        }
+        for (std::size_t i = line; i < line + count; ++i)
+            chars += data[i] >= 0x20 && data[i] < 0x7F ? QChar(data[i]) : QChar(u'.');
         out += u' ' + chars + u'\n';
     }
     return out.isNull() ? EmptyCString() : out;

@@ -1,6 +1,7 @@
 #include "src/TokenDesk/generalnames.h"
 
 #include "libutils/src/ansicodec.h"
+#include "libutils/src/hexcodec.h"
 #include "libx509/gennames.h"
 #include "src/TokenDesk/keytexts.h"
 #include "src/TokenDesk/objectproperties.h"
@@ -23,14 +24,6 @@ CString AnsiText(const std::uint8_t *octets, std::int32_t length)
     return Utf8ToText(utf8.data(), utf8.size());
 }
 
-CString GuidText(const std::uint8_t *b)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[3],
-                  b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-    return CString(QLatin1String(text));
-}
-
 // A UTF8String taken through the ANSI code page and back, as the system
 // shows a principal name.
 CString PrincipalNameText(const std::uint8_t *octets, std::int32_t length)
@@ -51,7 +44,9 @@ void DescribeOtherName(OtherName &other, CString &caption, CString &text)
     if (other.typeId == guidOid) {
         caption = QString::fromUtf8("Microsoft Domain Controler GUID");
         // A value of another length than a GUID's shows its octets.
-        text = length == 16 ? GuidText(octets) : BytesToHexCString(octets, static_cast<std::size_t>(length));
+        text = length == 16
+                   ? QString::fromLatin1(guidText(octets, GuidLayout::WindowsStructure, false, false).c_str())
+                   : BytesToHexCString(octets, static_cast<std::size_t>(length));
     } else if (other.typeId == principalOid) {
         caption = QString::fromUtf8("Microsoft Principal Name");
         text = PrincipalNameText(octets, length);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "libutils/src/hexcodec.h"
+
 namespace tokendesk {
 
 namespace {
@@ -149,7 +151,12 @@ const char16_t *formatUnknown(const char16_t *prefix, CK_RV rv) {
     }
     int digits = 8;
     while (digits < 16 && (rv >> (4 * digits)) != 0) ++digits;
-    for (int i = digits - 1; i >= 0; --i) formatted[n++] = u"0123456789abcdef"[(rv >> (4 * i)) & 0xF];
+    const auto value = static_cast<std::uint64_t>(rv);
+    std::uint8_t bigEndian[8];
+    for (int i = 0; i < 8; ++i) bigEndian[i] = static_cast<std::uint8_t>(value >> (8 * (7 - i)));
+    char hex[16];
+    binaryToHexLower(bigEndian, 8, hex, nullptr);
+    for (int i = 16 - digits; i < 16; ++i) formatted[n++] = static_cast<char16_t>(hex[i]);
     formatted[n++] = u')';
     formatted[n] = 0;
     return formatted;

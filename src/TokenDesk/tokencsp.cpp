@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "libutils/src/hexcodec.h"
 #include "libutils/src/memfile.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/nodeui.h"
@@ -53,18 +54,6 @@ struct Touched {
             certificates.push_back(certificate);
     }
 };
-
-CString GuidText(const std::uint8_t *id) {
-    static const int groups[] = {4, 2, 2, 2, 6};
-    CString text;
-    int offset = 0;
-    for (int g = 0; g < 5; ++g) {
-        if (g != 0) text += '-';
-        text += BytesToHexCString(id + offset, static_cast<std::size_t>(groups[g]), "");
-        offset += groups[g];
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -139,7 +128,8 @@ int Token::MakeContainerName(SubPubKeyInfo &info, CString &name) {
         computed = false;
     }
     if (!computed) return 0;
-    if (!tokendesk::IsCspNameVersion11()) name += ":" + GuidText(id);
+    if (!tokendesk::IsCspNameVersion11())
+        name += ":" + QString::fromLatin1(guidText(id, GuidLayout::TextOrder, true, false).c_str());
     return 1;
 }
 

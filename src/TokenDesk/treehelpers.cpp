@@ -6,7 +6,6 @@
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/keynodes.h"
 
-#include <cstdio>
 #include <cstring>
 
 bool IsAllZero(const void *bytes, std::size_t count)
@@ -102,11 +101,7 @@ bool ContainerNameFromPublicKey(SubPubKeyInfo &key, CString &out)
     std::uint8_t id[20];
     if (!key.getKeyIdentifier(id))
         return false;
-    char text[40];
-    std::snprintf(text, sizeof text, "{%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id[0],
-                  id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11], id[12], id[13],
-                  id[14], id[15]);
-    out = QString::fromLatin1(text);
+    out = QString::fromLatin1(guidText(id, GuidLayout::TextOrder, false, true).c_str());
     return true;
 }
 

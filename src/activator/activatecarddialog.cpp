@@ -12,6 +12,7 @@
 #include "src/activator/activationentries.h"
 #include "src/activator/activatorboxes.h"
 #include "src/activator/idprimechangepindialog.h"
+#include "src/misc/copyrigh.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvguictx.h"
@@ -78,7 +79,7 @@ ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     // applying the form's texts resets the banner.
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::LanguageChange);
     QCoreApplication::sendPostedEvents(this, QEvent::LanguageChange);
-    ui->labelTitle->setText(tr("Aktywacja karty wersja ") + QLatin1String(kVersion));
+    ui->labelTitle->setText(tr("Aktywacja karty wersja ") + QLatin1String(getProductInfo(4)));
 
     const struct {
         QLineEdit *edit;

@@ -26,8 +26,6 @@ class ActivateCardDialog : public QDialog, public ActivationPrompts {
     Q_OBJECT
 
 public:
-    static constexpr const char *kVersion = "3.9.26.71";
-
     explicit ActivateCardDialog(QWidget *parent = nullptr);
     ~ActivateCardDialog() override;
 

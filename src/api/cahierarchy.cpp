@@ -18,19 +18,20 @@ namespace {
 
 // The API result of adding the CA; 0 also when it was trusted there already.
 int additionResult(ORVctx *context, int added) {
+    // The answers of the trusted lists themselves, which the table does not translate.
     switch (added) {
     case EKM_OK:
     case EKM_CA_PRESENT: return ORV_OK;
     case EKM_NOT_SUPPORTED: return EORV_NOT_IMPL;
-    case EKM_MEM: return EORV_MEM;
-    case EKM_KEYFILE_WRITE: return kmEngineResult(added);  // a store could not be written
     case EKM_NOT_CA_AUTO_CERT: return EORV_NO_CA_AUTO_CRT;
     case EKM_CA_SIGNATURE: return EORV_CRTSIGN;
-    default:
-        context->report.entry(ReportEntryTag("E")) << ("addTrustedCA error: " + std::to_string(added));
-        throw std::runtime_error("Błąd dodawania certyfikatu TLS do punktu zaufania. Kod błędu: " +
-                                 std::to_string(added));
+    default: break;
     }
+    // Memory, and a store that could not be written.
+    constexpr int kAdditionResults[] = {EKM_MEM, EKM_KEYFILE_WRITE};
+    if (const int mapped = kmEngineResult(added, kAdditionResults); mapped != kNoEngineResult) return mapped;
+    context->report.entry(ReportEntryTag("E")) << ("addTrustedCA error: " + std::to_string(added));
+    throw std::runtime_error("Błąd dodawania certyfikatu TLS do punktu zaufania. Kod błędu: " + std::to_string(added));
 }
 
 // The key-manager results of writing either store that the installation

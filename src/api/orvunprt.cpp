@@ -80,13 +80,11 @@ int recoverSessionKey(ORVctx *ctx, OrvInfo &info, MsgProcessCtx &run) {
     data.bcAlgo = algorithm.algorithm;
     run.typeOfKey = 0;
     const int decrypted = keys.decryptSesKey(chosen->rid.issuer, chosen->rid.serialNumber, &run, data);
-    switch (decrypted) {
-    case EKM_OK: return ORV_OK;
-    case EKM_CRYPTO:
-    case EKM_BAD_KEY: return kmEngineResult(decrypted);
-    default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::decryptSesKey");
-    }
-    return EORV_INTERNAL_ERROR;
+    if (decrypted == EKM_OK) return ORV_OK;
+    constexpr int kDecryptResults[] = {EKM_CRYPTO, EKM_BAD_KEY};
+    const int mapped = kmEngineResult(decrypted, kDecryptResults);
+    VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of KeyManager::decryptSesKey");
+    return mapped;
 }
 
 // The body of `input` through the run into `output`: 0 or an engine code.
@@ -104,20 +102,18 @@ int decodeBody(ORVctx *ctx, OrvInfo &info, MsgProcessCtx &run, GenericFile &inpu
         source = &empty;
     }
     const int stepped = keys.processMsgStep(&run, source, &output);
-    switch (stepped) {
-    case EKM_OK: break;
-    case EKM_READ:
-    case EKM_WRITE: return kmEngineResult(stepped);
-    default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::processMsgStep");
+    if (stepped != EKM_OK) {
+        constexpr int kStepResults[] = {EKM_READ, EKM_WRITE};
+        const int mapped = kmEngineResult(stepped, kStepResults);
+        VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of KeyManager::processMsgStep");
+        return mapped;
     }
     const int finished = keys.processMsgFinish(&run, &output);
-    switch (finished) {
-    case EKM_OK: return ORV_OK;
-    case EKM_CIPHER:
-    case EKM_WRITE: return kmEngineResult(finished);
-    default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::processMsgFinish");
-    }
-    return EORV_INTERNAL_ERROR;
+    if (finished == EKM_OK) return ORV_OK;
+    constexpr int kFinishResults[] = {EKM_CIPHER, EKM_WRITE};
+    const int mapped = kmEngineResult(finished, kFinishResults);
+    VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of KeyManager::processMsgFinish");
+    return mapped;
 }
 
 // The decrypted `output` again as a MIC-ONLY message on `rewrap`.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "file/fileio.h"
+
 namespace {
 
 class Descriptor {
@@ -49,13 +51,11 @@ bool writeAll(int fd, const std::string &text)
 FileRead readRegularFile(const std::string &path, std::string &bytes, std::size_t maxBytes)
 {
     bytes.clear();
-    // Without O_NONBLOCK opening a FIFO waits for a writer.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    std::uint64_t size = 0;
+    Descriptor fd(orvalis::platform::openRegularFile(path.c_str(), orvalis::platform::kFileRead, true, &size));
     if (fd.get() < 0)
         return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) > maxBytes)
+    if (size > maxBytes)
         return FileRead::Unreadable;
     char buffer[8192];
     for (;;) {

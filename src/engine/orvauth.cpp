@@ -82,15 +82,12 @@ int initContext(ORVctx **out, std::unique_ptr<OrvProfile> profile) {
     if (context->netManager.init(context.get()) != 0) return EORV_WSOCK;
     context->initialised = 1;
     const int device = context->keyManager.initDevice();
-    switch (device) {
-    case EKM_OK: break;
-    case EKM_TRV_NOT_FOUND:
-    case EKM_TRV_LIB:
-    case EKM_TRV_FUNCTION:
-    case EKM_PKCS_NOT_INIT:
-    case EKM_CSP_ACQUIRE:
-    case EKM_CSP_KEYSET: return kmEngineResult(device);
-    default: vididAssertFailed("known device set-up result", __FILE__, __LINE__);
+    if (device != EKM_OK) {
+        constexpr int kDeviceResults[] = {EKM_TRV_NOT_FOUND, EKM_TRV_LIB,     EKM_TRV_FUNCTION,
+                                          EKM_PKCS_NOT_INIT, EKM_CSP_ACQUIRE, EKM_CSP_KEYSET};
+        const int mapped = kmEngineResult(device, kDeviceResults);
+        if (mapped == kNoEngineResult) vididAssertFailed("known device set-up result", __FILE__, __LINE__);
+        return mapped;
     }
     context->keyUsage = 5;
     int result = ORV_OK;

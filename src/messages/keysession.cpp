@@ -17,22 +17,16 @@ KeyManager *sessionKeyManager(ORVctx *context) {
 
 int openKeyDeviceSession(ORVctx *context, std::uint32_t mode, int decryptionPinMissing) {
     const int opened = context->keyManager.openSession(mode);
-    switch (opened) {
-    case EKM_OK: return ORV_OK;
+    if (opened == EKM_OK) return ORV_OK;
     // Both are initialisation errors of the library here.
-    case EKM_PKCS_NOT_INIT:
-    case EKM_PKCS_LIB_INIT: return EORV_PKCS_LIB_INIT;
-    case EKM_DEC_PIN_NOT_PRES: return decryptionPinMissing;
-    case EKM_WRONG_PIN: context->clearPinCache(); [[fallthrough]];
-    case EKM_QVX_NOTF:
-    case EKM_CRD_NOTF:
-    case EKM_CRD_COM:
-    case EKM_KEY_NOT_FOUND:
-    case EKM_SGN_PIN_NOT_PRES:
-    case EKM_ROOTS_PIN_NOT_PRES:
-    case EKM_CANCELLED: return kmEngineResult(opened);
-    default: vididAssertFailed("known key session result", __FILE__, __LINE__);
-    }
+    if (opened == EKM_PKCS_NOT_INIT || opened == EKM_PKCS_LIB_INIT) return EORV_PKCS_LIB_INIT;
+    if (opened == EKM_DEC_PIN_NOT_PRES) return decryptionPinMissing;
+    constexpr int kSessionResults[] = {EKM_WRONG_PIN,     EKM_QVX_NOTF,         EKM_CRD_NOTF,           EKM_CRD_COM,
+                                       EKM_KEY_NOT_FOUND, EKM_SGN_PIN_NOT_PRES, EKM_ROOTS_PIN_NOT_PRES, EKM_CANCELLED};
+    const int mapped = kmEngineResult(opened, kSessionResults);
+    if (mapped == kNoEngineResult) vididAssertFailed("known key session result", __FILE__, __LINE__);
+    if (kmResultClearsPinCache(opened)) context->clearPinCache();
+    return mapped;
 }
 
 bool hasSigningKey(const KeyManager &keys) {

@@ -30,16 +30,11 @@ bool engineDigest(int digest) { return (digest >= 1 && digest <= 8) || (digest >
 void assertionFailed(const char *expression, int line) { vididAssertFailed(expression, kSource, line); }
 
 int keyManagerResult(int result, int line) {
-    switch (result) {
-        case EKM_OK: return 0;
-        case EKM_BAD_STATE:
-        case EKM_READ:
-        case EKM_CIPHER:
-        case EKM_WRITE:
-        case EKM_BAD_KEY:
-        case EKM_DEVICE: return kmEngineResult(result);
-        default: assertionFailed("0", line);
-    }
+    if (result == EKM_OK) return 0;
+    constexpr int kProcessResults[] = {EKM_BAD_STATE, EKM_READ, EKM_CIPHER, EKM_WRITE, EKM_BAD_KEY, EKM_DEVICE};
+    const int mapped = kmEngineResult(result, kProcessResults);
+    if (mapped == kNoEngineResult) assertionFailed("0", line);
+    return mapped;
 }
 
 int keyManagerInitResult(int result, int line) {

@@ -16,6 +16,7 @@
 #include "src/core/algutils.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/kmresults.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
 #include "src/messages/mimecodes.h"
@@ -75,14 +76,13 @@ SMIMEctx::~SMIMEctx() {
 int SMIMEctx::drawRandom(std::uint8_t *buffer, int length) {
     VIDID_UNIT_ASSERT(orvCtx != nullptr);
     const int drawn = orvCtx->keyManager.rbgFill(buffer, static_cast<std::uint32_t>(length));
-    switch (drawn) {
-    case EKM_OK: return ORV_OK;
-    case EKM_DEVICE: return EORV_TRV;
-    case EKM_RBG_NOT_INITED: return EORV_SEED_NOT_PRES;
-    case EKM_NOT_SUPPORTED: return EORV_NOT_IMPL;
-    case EKM_MEM: return EORV_MEM;
-    default: vididAssertFailed("known rbgFill result", kVididUnit, __LINE__);
-    }
+    if (drawn == EKM_OK) return ORV_OK;
+    // A generator without one; the table has no row for it.
+    if (drawn == EKM_NOT_SUPPORTED) return EORV_NOT_IMPL;
+    constexpr int kRandomResults[] = {EKM_DEVICE, EKM_RBG_NOT_INITED, EKM_MEM};
+    const int mapped = kmEngineResult(drawn, kRandomResults);
+    if (mapped == kNoEngineResult) vididAssertFailed("known rbgFill result", kVididUnit, __LINE__);
+    return mapped;
 }
 
 MsgProcessCtx *SMIMEctx::primaryMsgCtx() { return &stage1.msgCtx; }

@@ -247,13 +247,12 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
     if (!mctx->sessionKeySet) {
         // The key manager keys only an encrypting state.
         mctx->processMode |= MSG_ENCRYPT;
-        switch (keyManager.generateSesKey(mctx, ctx->cfgManager.cfgFile().getEnumOption(tirva))) {
-            case EKM_OK: break;
-            case EKM_BAD_PARAM: return refused(ctx, EORV_API_INV_PAR);
-            case EKM_BAD_STATE: return refused(ctx, EORV_INV_WRK_MODE);
-            case EKM_DEVICE: return refused(ctx, EORV_TRV);
-            case EKM_RBG_NOT_INITED: return refused(ctx, EORV_SEED_NOT_PRES);
-            default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::generateSesKey");
+        if (const int generated = keyManager.generateSesKey(mctx, ctx->cfgManager.cfgFile().getEnumOption(tirva));
+            generated != EKM_OK) {
+            constexpr int kGenerateResults[] = {EKM_BAD_PARAM, EKM_BAD_STATE, EKM_DEVICE, EKM_RBG_NOT_INITED};
+            const int mapped = kmEngineResult(generated, kGenerateResults);
+            VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of KeyManager::generateSesKey");
+            return refused(ctx, mapped);
         }
     }
 
@@ -333,14 +332,14 @@ int SMIMEctx::encryptSessionKey(const char *recipients, std::size_t recipientsLe
                 ctx->report.entry(ReportEntryTag::error()) << std::string("SMIMEctx::encryptSessionKey: ") + e.what();
                 return EORV_PUBKEY;
             }
-            switch (encrypted) {
-                case EKM_OK: break;
-                // A public key that does not serve, whichever way it failed.
-                case EKM_CRYPTO:
-                case EKM_KEY_AGREEMENT: return refused(ctx, EORV_PUBKEY);
-                case EKM_DEVICE:
-                case EKM_CRD_COM: return refused(ctx, kmEngineResult(encrypted));
-                default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
+            // A public key that does not serve, whichever way it failed: the
+            // cipher's own failure too, which the table gives as EORV_RSA.
+            if (encrypted == EKM_CRYPTO) return refused(ctx, EORV_PUBKEY);
+            if (encrypted != EKM_OK) {
+                constexpr int kEncryptResults[] = {EKM_KEY_AGREEMENT, EKM_DEVICE, EKM_CRD_COM};
+                const int mapped = kmEngineResult(encrypted, kEncryptResults);
+                VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of KeyManager::encryptSesKey");
+                return refused(ctx, mapped);
             }
         }
 
@@ -418,22 +417,23 @@ int SMIMEctx::finishDeviceEncryption() {
             default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of CertificateManager::verifyPathOnTirva");
         }
         SesKeyData data;
-        switch (keyManager.encryptSesKey(mctx, nullptr, 0, true, data)) {
-            case EKM_OK: break;
-            case EKM_CRYPTO: return refused(orvCtx, EORV_PUBKEY);
-            case EKM_DEVICE: return refused(orvCtx, EORV_TRV);
-            default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::encryptSesKey");
+        if (const int encrypted = keyManager.encryptSesKey(mctx, nullptr, 0, true, data); encrypted != EKM_OK) {
+            if (encrypted == EKM_CRYPTO) return refused(orvCtx, EORV_PUBKEY);
+            constexpr int kDeviceEncryptResults[] = {EKM_DEVICE};
+            const int mapped = kmEngineResult(encrypted, kDeviceEncryptResults);
+            VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of KeyManager::encryptSesKey");
+            return refused(orvCtx, mapped);
         }
         auto key = std::make_unique<ASNoctstr>();
         key->setValue(data.encryptedKey.data(), static_cast<int>(data.encryptedKey.size()));
         deviceKeys.AddTail(key.release());
     }
-    switch (keyManager.endTrvSequence(&mctx->tirvaSeqId)) {
-        case EKM_OK: return 0;
-        case EKM_DEVICE: return refused(orvCtx, EORV_TRV);
-        default: VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of KeyManager::endTrvSequence");
-    }
-    return EORV_INTERNAL_ERROR;
+    const int ended = keyManager.endTrvSequence(&mctx->tirvaSeqId);
+    if (ended == EKM_OK) return 0;
+    constexpr int kEndResults[] = {EKM_DEVICE};
+    const int mapped = kmEngineResult(ended, kEndResults);
+    VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of KeyManager::endTrvSequence");
+    return refused(orvCtx, mapped);
 }
 
 int SMIMEctx::finishDevicePlaceholders(GenericFile *out) {

@@ -17,6 +17,7 @@
 #include "libasn/asnobjid.h"
 #include "libasn/asnocstr.h"
 #include "libasn/asnseql.h"
+#include "libutils/src/hexcodec.h"
 #include "libx509/certificate.h"
 #include "libx509/certpolicies.h"
 #include "libx509/extensions.h"
@@ -516,10 +517,7 @@ QString guidText(ASNany &value)
 {
     if (value.contentLen != 16)
         return hex(value.contentData(), value.contentLen).toLower();
-    const QString h = hex(value.contentData(), 16).toLower();
-    auto octet = [&h](int i) { return h.mid(2 * i, 2); };
-    return octet(3) + octet(2) + octet(1) + octet(0) + QLatin1Char('-') + octet(5) + octet(4) + QLatin1Char('-') +
-           octet(7) + octet(6) + QLatin1Char('-') + octet(8) + octet(9) + QLatin1Char('-') + h.mid(20);
+    return QString::fromLatin1(::guidText(value.contentData(), GuidLayout::WindowsStructure, false, false).c_str());
 }
 
 QString ia5Text(ASNoctstr &string)

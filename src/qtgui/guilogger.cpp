@@ -6,6 +6,7 @@
 #include <ctime>
 #include <exception>
 
+#include "src/misc/copyrigh.h"
 #include "src/qtgui/guiexceptions.h"
 
 namespace {
@@ -78,8 +79,8 @@ GuiLogger::GuiLogger(const std::string &folder)
         if (!stream.is_open())
             return;
         enabled = true;
-        info("3.9.26.71", "OV Version");
-        info("K.2026052201", "OV Source Date");
+        info(getProductInfo(4), "OV Version");
+        info(getProductInfo(5), "OV Source Date");
     } catch (...) {
         enabled = false;
     }

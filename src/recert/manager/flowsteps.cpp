@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "libutils/src/hexcodec.h"
 #include "libx509/certificate.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/pkcs11utils.h"
@@ -141,13 +142,10 @@ std::vector<MarketingAgreement> agreementVector(const QList<MarketingAgreement> 
 
 std::string hexWithSpaces(const unsigned char *bytes, int length)
 {
-    static const char digits[] = "0123456789ABCDEF";
     std::string text;
-    for (int i = 0; i < length; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
+    binaryToHexString(bytes, length, " ", text);
+    if (!text.empty())
         text += ' ';
-    }
     return text;
 }
 

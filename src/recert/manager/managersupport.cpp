@@ -15,13 +15,13 @@
 #include "libasn/asnbitst.h"
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
+#include "src/misc/copyrigh.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/secretwipe.h"
 
 namespace recertsupport {
 
 namespace {
-constexpr const char *kApplicationVersion = "3.9.26.71";
 constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kMaxRemaining = 90 * kDay;
 constexpr int kKeyCertSignBit = 5;
@@ -83,7 +83,7 @@ bool isNonQualifiedCode(const QString &code) {
 
 bool versionAccepted(const std::string &minimumVersion) {
     // Compared as text, byte by byte.
-    return minimumVersion.empty() || minimumVersion < std::string(kApplicationVersion);
+    return minimumVersion.empty() || minimumVersion < std::string(getProductInfo(4));
 }
 
 int languageNumber(const QString &code) {

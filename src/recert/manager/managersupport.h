@@ -39,8 +39,8 @@ void forgetPin(QString &pin);
 QString programTitle();
 // A code beginning with "UNQUAL" (case-sensitive) or of exactly 8 characters.
 bool isNonQualifiedCode(const QString &code);
-// The server's minimum below the program's version "3.9.26.71" as text
-// (byte order), or empty.
+// The server's minimum below the program's version (getProductInfo's engine
+// version) as text (byte order), or empty.
 bool versionAccepted(const std::string &minimumVersion);
 // 0 "pl", 2 "uk", 3 "ru", 1 any other code (case ignored).
 int languageNumber(const QString &code);

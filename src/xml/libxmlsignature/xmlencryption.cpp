@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,24 +56,16 @@ int mapSessionKeyResult(ORVctx *engine, int result) {
 // The answers of the content decryption's three steps (0 init, 1 step,
 // 2 finish) as result codes; -1 continues.
 int mapProcessResult(int result, int stage) {
-    switch (result) {
-        case EKM_OK: return -1;
-        case EKM_BAD_STATE:
-        case EKM_BAD_KEY:
-        case EKM_DEVICE: return kmEngineResult(result);
-        case EKM_READ:
-            if (stage == 1) return kmEngineResult(result);
-            break;
-        case EKM_CIPHER:
-            if (stage == 2) return kmEngineResult(result);
-            break;
-        case EKM_WRITE:
-            if (stage != 0) return kmEngineResult(result);
-            break;
-        default: break;
-    }
-    VIDID_UNIT_ASSERT_TEXT(false, "unexpected result of the content decryption");
-    return EORV_INTERNAL_ERROR;
+    if (result == EKM_OK) return -1;
+    constexpr int kInitResults[] = {EKM_BAD_STATE, EKM_BAD_KEY, EKM_DEVICE};
+    constexpr int kStepResults[] = {EKM_BAD_STATE, EKM_BAD_KEY, EKM_DEVICE, EKM_READ, EKM_WRITE};
+    constexpr int kFinishResults[] = {EKM_BAD_STATE, EKM_BAD_KEY, EKM_DEVICE, EKM_CIPHER, EKM_WRITE};
+    const std::span<const int> expected = stage == 0   ? std::span<const int>(kInitResults)
+                                          : stage == 1 ? std::span<const int>(kStepResults)
+                                                       : std::span<const int>(kFinishResults);
+    const int mapped = kmEngineResult(result, expected);
+    VIDID_UNIT_ASSERT_TEXT(mapped != kNoEngineResult, "unexpected result of the content decryption");
+    return mapped;
 }
 
 bool isKeyWrap(const ASNobjectId &algorithm) {

@@ -1,0 +1,64 @@
+#include "file/fileio.h"
+#include "file/rewrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/tempdir.h"
+
+namespace {
+
+using namespace orvalis::platform;
+using orvalis::test::TempDir;
+
+// A FIFO, folder or device in a file's place is refused without waiting for
+// a writer; a link in the last component is followed only when asked.
+TEST(OpenRegularFile, KeepsOnlyRegularFiles) {
+    TempDir dir;
+    const std::string file = dir.file("plik").string(), fifo = dir.file("fifo").string(),
+                      link = dir.file("link").string(), folder = dir.path().string();
+    std::ofstream(file) << "dane";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+
+    const struct {
+        std::string path;
+        bool followLink;
+        int error;  // 0: opened
+    } cases[] = {
+        {file, false, 0},         {link, true, 0},       {link, false, ELOOP},
+        {fifo, true, EINVAL},     {folder, true, EINVAL}, {"/dev/null", true, EINVAL},
+        {dir.file("brak").string(), true, ENOENT},       {"", true, ENOENT},
+    };
+    for (const auto &c : cases) {
+        std::uint64_t size = 99;
+        errno = 0;
+        const FileHandle fd = openRegularFile(c.path.c_str(), kFileRead, c.followLink, &size);
+        if (c.error == 0) {
+            ASSERT_NE(fd, kInvalidFileHandle) << c.path;
+            EXPECT_EQ(size, 4u) << c.path;
+            // Blocking again once kept.
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << c.path;
+            closeFile(fd);
+        } else {
+            EXPECT_EQ(fd, kInvalidFileHandle) << c.path;
+            EXPECT_EQ(errno, c.error) << c.path;
+            EXPECT_EQ(size, 99u) << c.path;
+        }
+    }
+    EXPECT_EQ(openRegularForRewrite(link.c_str()), kInvalidFileHandle);
+    const FileHandle rewrite = openRegularForRewrite(file.c_str());
+    ASSERT_NE(rewrite, kInvalidFileHandle);
+    EXPECT_TRUE(writeFile(rewrite, "D", 1));
+    closeFile(rewrite);
+}
+
+}  // namespace
