@@ -322,6 +322,8 @@ bool RecertificationManager::installCertificateFromServer(bool qualified) {
         }
         return found;
     } catch (const RecertificationException &e) {
+        // The start window closed during a service call: the run ends without a message.
+        if (windowClosed()) throw;
         return shown(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         return shown(QCoreApplication::translate("RecertificationManager", "Wystąpił nieznany błąd. ") +
