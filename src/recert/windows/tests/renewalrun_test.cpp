@@ -19,7 +19,7 @@
 #include "src/recert/manager/tests/recertstubrun.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/tests/renewaldriver.h"
-#include "src/recert/windows/tests/silentservices.h"
+#include "src/recert/manager/tests/silentservices.h"
 #include "scriptedpkcs11.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "src/recert/manager/tests/recertstubrun.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/recertstartup.h"
-#include "src/recert/windows/tests/silentservices.h"
+#include "src/recert/manager/tests/silentservices.h"
 #include "testsupport/qt/markedlanguage.h"
 
 namespace {
