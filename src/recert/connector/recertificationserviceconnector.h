@@ -5,10 +5,10 @@
 // both generated proxies share, its traffic carried by the engine's TLS
 // transport (SoapCryptCtx) through the configured HTTP proxy. init() binds
 // everything from the GUI settings; the operations then run one at a time
-// (the renewal manager runs them off the GUI thread), and every failure is a RecertificationException with
-// the user's text. What the services answered stays in the SOAP context
-// until the connector is destroyed: pointers the operations hand out
-// (supported card models) live as long.
+// (the renewal manager runs them off the GUI thread), and every failure is
+// a RecertificationException with the user's text. What the services
+// answered stays in the SOAP context until the connector is destroyed:
+// pointers the operations hand out (supported card models) live as long.
 
 #include <QObject>
 #include <QString>

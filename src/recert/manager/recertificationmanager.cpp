@@ -123,7 +123,8 @@ void RecertificationManager::askService(const std::function<void()> &call) {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     OffGuiThreadResult result = OffGuiThreadResult::Finished;
     try {
-        result = runOffGuiThread(call, window, [hasWindow, window] { return hasWindow && (!window || !window->isVisible()); });
+        result = runOffGuiThread(call, window,
+                                 [hasWindow, window] { return hasWindow && (!window || !window->isVisible()); });
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
