@@ -57,22 +57,19 @@ CloudActivationWidget::CloudActivationWidget(QWidget *parent, CloudManager *clou
     form->infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     form->infoLabel->setMinimumHeight(20);
     QVBoxLayout *fields = zverapage::formLayout(content);
-    const QMargins base = fields->contentsMargins();
     zverapage::field(this, fields, form->fieldLabel, "fieldLabel", form->friendlyComputerNameLineEdit,
                      "friendlyComputerNameLineEdit", form->hintLabel, "hintLabel", "horizontalLayout_4",
-                     QMargins(5, base.top(), base.right(), 10), Qt::AlignVCenter);
+                     Qt::AlignVCenter);
     QFont bold = form->fieldLabel->font();
     bold.setBold(true);
     form->fieldLabel->setFont(bold);
     zverapage::gap(fields, 12, true);
     zverapage::gap(fields, 15);
     zverapage::field(this, fields, form->fieldLabel_2, "fieldLabel_2", form->zVeraKeyIdLineEdit, "zVeraKeyIdLineEdit",
-                     form->hintLabel_2, "hintLabel_2", "horizontalLayout_3", QMargins(5, 0, base.right(), 10),
-                     Qt::AlignVCenter);
+                     form->hintLabel_2, "hintLabel_2", "horizontalLayout_3", Qt::AlignVCenter);
     zverapage::gap(fields, 8, true);
     zverapage::field(this, fields, form->fieldLabel_3, "fieldLabel_3", form->descriptionTextEdit, "descriptionTextEdit",
-                     form->hintLabel_3, "hintLabel_3", "horizontalLayout_2", QMargins(5, base.top(), base.right(), 10),
-                     Qt::AlignVCenter);
+                     form->hintLabel_3, "hintLabel_3", "horizontalLayout_2", Qt::AlignVCenter, 8);
     for (QLabel *hint : {form->hintLabel, form->hintLabel_2, form->hintLabel_3}) hint->setMinimumHeight(20);
     zverapage::gap(content, 14, true);
     form->activateButton = zverapage::actionButton(this, content, "activateButton");

@@ -43,10 +43,8 @@ ZVeraInstallCertWidget::ZVeraInstallCertWidget(QWidget *parent, CloudManager *cl
     zverapage::gap(content, 15);
     form->infoLabel = zverapage::infoFrame(this, content, form->infoIconLabel);
     QVBoxLayout *fields = zverapage::formLayout(content);
-    QMargins hintMargins = fields->contentsMargins();
     zverapage::field(this, fields, form->fieldLabel, "fieldLabel", form->zVeraKeyIdLineEdit, "zVeraKeyIdLineEdit",
-                     form->hintLabel, "hintLabel", "horizontalLayout", QMargins(5, hintMargins.top(), hintMargins.right(), 10),
-                     Qt::AlignTop);
+                     form->hintLabel, "hintLabel", "horizontalLayout", Qt::AlignTop);
     zverapage::gap(content, 30);
     form->installButton = zverapage::actionButton(this, content, "installButton");
     zverapage::gap(content, 40, true);

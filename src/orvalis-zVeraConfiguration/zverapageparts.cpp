@@ -66,23 +66,25 @@ QVBoxLayout *formLayout(QBoxLayout *layout) {
     auto *form = new QVBoxLayout;
     form->setObjectName(QStringLiteral("formLayout"));
     form->setSpacing(0);
-    form->setContentsMargins(24, 22, 24, 22);
+    form->setContentsMargins(24, 12, 24, 12);
     layout->addLayout(form);
     return form;
 }
 
 void field(QWidget *page, QVBoxLayout *form, QLabel *&fieldLabel, const char *fieldName, QLineEdit *&edit,
            const char *editName, QLabel *&hint, const char *hintName, const char *hintLayoutName,
-           const QMargins &hintMargins, Qt::Alignment hintVertical) {
+           Qt::Alignment hintVertical, int labelGap) {
     fieldLabel = label(page, fieldName);
     form->addWidget(fieldLabel);
-    gap(form, 10);
+    gap(form, labelGap);
     edit = new QLineEdit(page);
     edit->setObjectName(QLatin1String(editName));
     form->addWidget(edit);
     auto *hintLayout = new QHBoxLayout;
     hintLayout->setObjectName(QLatin1String(hintLayoutName));
-    hintLayout->setContentsMargins(hintMargins);
+    // Not the form's margins: those pushed the hints down until the page no
+    // longer fitted its size and its rows ran into each other.
+    hintLayout->setContentsMargins(5, 0, 0, 10);
     hint = label(page, hintName);
     hint->setAlignment(Qt::AlignLeft | hintVertical);
     hintLayout->addWidget(hint);

@@ -2,7 +2,7 @@
 
 // The building blocks that the activation and installation pages share.
 
-#include <QMargins>
+#include <Qt>
 
 class QBoxLayout;
 class QLabel;
@@ -21,13 +21,17 @@ QLabel *label(QWidget *page, const char *name);
 // `infoFrame` with its icon and text labels, added to `layout`; the text
 // label is returned.
 QLabel *infoFrame(QWidget *page, QBoxLayout *layout, QLabel *&iconLabel);
-// `formLayout` (spacing 0, margins 24, 22, 24, 22), added to `layout`.
+// `formLayout` (spacing 0, margins 24, 12, 24, 12: with 22 above and below
+// the activation form no longer fits its page at the default size), added
+// to `layout`.
 QVBoxLayout *formLayout(QBoxLayout *layout);
-// A field: its label, a gap of 10, the line edit and, in a horizontal layout
-// with `hintMargins`, its hint aligned left and `hintVertical`.
+// A field: its label, a gap of `labelGap`, the line edit and, in a
+// horizontal layout with margins 5, 0, 0, 10 (the left and bottom set, the
+// others a nested layout's default of 0), its hint aligned left and
+// `hintVertical`, right under the line edit.
 void field(QWidget *page, QVBoxLayout *form, QLabel *&fieldLabel, const char *fieldName, QLineEdit *&edit,
            const char *editName, QLabel *&hint, const char *hintName, const char *hintLayoutName,
-           const QMargins &hintMargins, Qt::Alignment hintVertical);
+           Qt::Alignment hintVertical, int labelGap = 10);
 // `actionsLayout`: an expanding gap, then the pointing-hand tool button.
 QToolButton *actionButton(QWidget *page, QBoxLayout *layout, const char *name);
 // A fixed vertical gap.

@@ -337,6 +337,62 @@ TEST_F(ZVeraWindows, PagesShowTheWholeInformationIcon) {
     }
 }
 
+// Both pages at their default size, alone and in the main window at its
+// own, in every language of the program: no row of the form runs into the
+// next, so no hint overlaps its input box.
+TEST_F(ZVeraWindows, HintsKeepClearOfTheirInputBoxes) {
+    // Each hint with the line edit above it.
+    const std::vector<std::pair<const char *, const char *>> activationRows = {
+        {"friendlyComputerNameLineEdit", "hintLabel"},
+        {"zVeraKeyIdLineEdit", "hintLabel_2"},
+        {"descriptionTextEdit", "hintLabel_3"},
+    };
+    const std::vector<std::pair<const char *, const char *>> installRows = {{"zVeraKeyIdLineEdit", "hintLabel"}};
+    for (const char *language : {"pl", "en", "ru", "uk"}) {
+        SCOPED_TRACE(language);
+        CloudManager manager;
+        CloudConfigurationDialog window(nullptr, "", "", "", "", language);
+        // Built after the window chose the language.
+        CloudActivationWidget activation(nullptr, &manager);
+        ZVeraInstallCertWidget install(nullptr, &manager);
+        window.cloudManager.activatorServerInited = window.cloudManager.keyIdServerInited = true;
+        window.show();
+        window.on_activateButton_clicked();
+        window.installCertBtn_clicked();
+        window.backToMenuBtn_clicked();
+        const struct {
+            QWidget *page;
+            std::function<void()> open;
+            const std::vector<std::pair<const char *, const char *>> &rows;
+        } pages[] = {
+            {&activation, [] {}, activationRows},
+            {&install, [] {}, installRows},
+            {window.activationPage, [&] { window.on_activateButton_clicked(); }, activationRows},
+            {window.installPage, [&] { window.installCertBtn_clicked(); }, installRows},
+        };
+        for (const auto &[page, open, rows] : pages) {
+            SCOPED_TRACE(page->objectName().toStdString() + (page->window() == &window ? " in the window" : ""));
+            if (page->window() == page) page->show();
+            open();
+            QTest::qWait(20);
+            for (const auto &[editName, hintName] : rows) {
+                SCOPED_TRACE(hintName);
+                auto *edit = page->findChild<QLineEdit *>(QLatin1String(editName));
+                auto *hint = page->findChild<QLabel *>(QLatin1String(hintName));
+                ASSERT_TRUE(edit && hint);
+                const QRect editBox(edit->mapTo(page, QPoint()), edit->size());
+                const QRect hintBox(hint->mapTo(page, QPoint()), hint->size());
+                EXPECT_FALSE(editBox.intersects(hintBox))
+                    << "edit " << editBox.y() << "+" << editBox.height() << ", hint " << hintBox.y() << "+"
+                    << hintBox.height();
+                EXPECT_GE(hint->height(), hint->fontMetrics().height());
+            }
+            if (page->window() == page) page->hide();
+            else window.backToMenuBtn_clicked();
+        }
+    }
+}
+
 TEST_F(ZVeraWindows, InstallationPageEntryRules) {
     CloudManager manager;
     ZVeraInstallCertWidget page(nullptr, &manager);

@@ -9,6 +9,7 @@
 #include <future>
 
 #include "src/engine/soapcryptctx.h"
+#include "src/qtgui/offguithread.h"
 #include "src/recert/connector/connectorlog.h"
 #include "src/recert/connector/recertificationserviceconnector.h"
 #include "src/recert/windows/informationdialog.h"
@@ -85,10 +86,14 @@ void RecertificationServiceConnector::beginCall() {
     throw RecertificationException(text);
 }
 
-RecertDictionary RecertificationServiceConnector::downloadDictionary(int language) {
+RecertDictionary RecertificationServiceConnector::downloadDictionary(int language, QWidget *busy) {
     info("RecertificationServiceConnector::downloadDictionary BEGIN");
     std::future<RecertDictionary> task = std::async(std::launch::async, [this, language] { return dictionaryTask(language); });
-    if (task.wait_for(dictionaryWait) == std::future_status::timeout) {
+    // Waited for off this thread, which repaints its windows meanwhile; the
+    // wait has ended whenever runOffGuiThread returns.
+    std::future_status status = std::future_status::ready;
+    runOffGuiThread([&task, &status, this] { status = task.wait_for(dictionaryWait); }, busy);
+    if (status == std::future_status::timeout) {
         error("RecertificationServiceConnector::downloadDictionary. Timeout occurred.");
         const QString text = tr("Przekroczono limit czasu pobierania słownika.");
         InformationDialog dialog(tr(kProgramTitle), text, NoButton, Warning, nullptr, true);

@@ -5,10 +5,10 @@
 // both generated proxies share, its traffic carried by the engine's TLS
 // transport (SoapCryptCtx) through the configured HTTP proxy. init() binds
 // everything from the GUI settings; the operations then run one at a time
-// on the GUI thread, and every failure is a RecertificationException with
-// the user's text. What the services answered stays in the SOAP context
-// until the connector is destroyed: pointers the operations hand out
-// (supported card models) live as long.
+// (the renewal manager runs them off the GUI thread), and every failure is
+// a RecertificationException with the user's text. What the services
+// answered stays in the SOAP context until the connector is destroyed:
+// pointers the operations hand out (supported card models) live as long.
 
 #include <QObject>
 #include <QString>
@@ -30,6 +30,7 @@
 #include "src/recert/connector/recertificationexception.h"
 #include "src/recert/connector/servererrors.h"
 
+class QWidget;
 class SoapCryptCtx;
 namespace RecertService {
 class RecertServiceConfig;
@@ -56,7 +57,9 @@ public:
     void init(bool isQualService);
 
     // Language 0 Polish, 1 English, 2 Ukrainian, 3 Russian (others Polish).
-    RecertDictionary downloadDictionary(int language);
+    // The calling thread keeps processing events while the task runs,
+    // `busy` (the asking window, may be null) disabled meanwhile.
+    RecertDictionary downloadDictionary(int language, QWidget *busy = nullptr);
     QString dictionaryText(bool foreignCa) const;
     // Carrier type 0 WITHOUT_CHANGES, 1 NEW_CARD, 2 NEW_ZVERA; valid period
     // in months. Returns the session id.

@@ -113,15 +113,8 @@ bool RecertificationManager::selectToken(bool newCard)
 bool RecertificationManager::activateNewCard()
 {
     recertlog::info("RecertificationManager activateNewCard(). BEGIN");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string transportCode;
-    try {
-        transportCode = m_serviceConnector.getTransportCode(m_sessionId);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    askService([this, &transportCode] { transportCode = m_serviceConnector.getTransportCode(m_sessionId); });
     QString code = QString::fromStdString(transportCode);
     std::fill(transportCode.begin(), transportCode.end(), '\0');
     if (code.isEmpty())

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -156,7 +157,13 @@ void RecertificationManager::loginToCard(int card) {
     if (loggedIn) return;
     if (!pin.isEmpty() || !spare.isEmpty()) {
         const QString &stored = !pin.isEmpty() ? pin : spare;
-        if (utils.login(stored, CKU_USER) == 0) {
+        int result = 0;
+        // A remote token's login asks its service.
+        if (remote)
+            askService([&] { result = utils.login(stored, CKU_USER); });
+        else
+            result = utils.login(stored, CKU_USER);
+        if (result == 0) {
             if (pin.isEmpty()) pin = spare;
             loggedIn = true;
             return;
@@ -187,10 +194,9 @@ void RecertificationManager::loginToCard(int card) {
         forgetPin(typed);
         int result = 0;
         if (remote) {
+            // Off the window's thread while the confirmation on the phone is awaited.
             CloudAcceptOnDeviceDialog accept(m_mainWindow, 0, false);
-            accept.show();
-            result = utils.login(pin, CKU_USER);
-            accept.close();
+            accept.execWhileWaiting([&](std::atomic_bool *) { result = utils.login(pin, CKU_USER); });
         } else {
             result = utils.login(pin, CKU_USER);
         }
@@ -322,6 +328,8 @@ bool RecertificationManager::installCertificateFromServer(bool qualified) {
         }
         return found;
     } catch (const RecertificationException &e) {
+        // The start window closed during a service call: the run ends without a message.
+        if (windowClosed()) throw;
         return shown(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         return shown(QCoreApplication::translate("RecertificationManager", "Wystąpił nieznany błąd. ") +

@@ -68,12 +68,6 @@ std::string hexId(const std::string &id) {
     return recertflow::hexWithSpaces(reinterpret_cast<const unsigned char *>(id.data()), length);
 }
 
-// The wait cursor for the life of one service call.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 
 std::int64_t seconds(const X509time &time) { return time.toTimeT(true); }
 
@@ -345,14 +339,15 @@ bool RecertificationManager::findCertificateForTokenOnServer(std::string *newCer
         }
         std::string answer;
         try {
-            WaitCursor wait;
-            answer = certificateOnToken ? m_serviceConnector.getNewCertificate(onTokenDer)
-                                        : m_serviceConnector.getNewCertificateByPublicKey(
-                                              token.serialNumber.toStdString(),
-                                              key.subjectPublicKeyInfo.toBase64().toStdString());
+            const std::string serialNumber = token.serialNumber.toStdString();
+            const std::string publicKey = key.subjectPublicKeyInfo.toBase64().toStdString();
+            askService([&] {
+                answer = certificateOnToken ? m_serviceConnector.getNewCertificate(onTokenDer)
+                                            : m_serviceConnector.getNewCertificateByPublicKey(serialNumber, publicKey);
+            });
         } catch (const RecertificationException &e) {
             const QString text = QString::fromUtf8(e.what());
-            if (text == RecertificationServiceConnector::communicationText()) throw;
+            if (windowClosed() || text == RecertificationServiceConnector::communicationText()) throw;
             if (text == QString::fromUtf8(kPendingVerification))
                 recertflow::information(m_title, text, Ok, NoPicture, m_mainWindow, false);
             m_newCardLoggedIn = false;

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 
 #include <exception>
 
@@ -112,6 +114,29 @@ bool RecertificationManager::checkRecertificationCode(QString recertificationCod
 }
 
 
+bool RecertificationManager::windowClosed() const { return m_mainWindow && !m_mainWindow->isVisible(); }
+
+void RecertificationManager::askService(const std::function<void()> &call) {
+    if (windowClosed()) throw RecertificationException(QString());
+    const bool hasWindow = m_mainWindow != nullptr;
+    QPointer<QWidget> window(m_mainWindow);
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    OffGuiThreadResult result = OffGuiThreadResult::Finished;
+    try {
+        result = runOffGuiThread(call, window,
+                                 [hasWindow, window] { return hasWindow && (!window || !window->isVisible()); });
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (result != OffGuiThreadResult::Finished) {
+        recertlog::info("RecertificationManager: the window was closed during a service call, the run ends");
+        throw RecertificationException(QString());
+    }
+}
+
+
 bool RecertificationManager::checkApplicationVersion() {
     if (m_versionChecked) return m_versionAccepted;
     m_serviceConnector.init(true);
@@ -129,12 +154,15 @@ void RecertificationManager::setLanguage(const QString &code) {
     m_language = code;
     m_title = programTitle();
     try {
-        m_serviceConnector.downloadDictionary(languageNumber(code));
+        m_serviceConnector.downloadDictionary(languageNumber(code), m_mainWindow);
     } catch (const RecertificationException &e) {
+        // Closed meanwhile: nobody is left to tell.
+        if (windowClosed()) return;
         InformationDialog dialog(m_title, QString::fromUtf8(e.what()), NoButton, Warning, m_mainWindow, true);
         dialog.exec();
     } catch (...) {
         recertlog::error("RecertificationManager::setLanguage(). downloadDictionary exception");
+        if (windowClosed()) return;
         InformationDialog dialog(m_title,
                                  QCoreApplication::translate("RecertificationManager", "Wystąpił nieoczekiwany błąd"),
                                  NoButton, Warning, m_mainWindow, true);

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,14 @@ public:
     bool checkApplicationVersion();
     // The run's language, the translated title and the server's dictionary.
     void setLanguage(const QString &code);
+    // Runs one call of the renewal services off the window's thread under
+    // the wait cursor, the start window disabled but repainting and
+    // closable; what the call throws is thrown. The start window closed
+    // before or during the call ends the run without a message (a
+    // RecertificationException without text), once the call has ended.
+    void askService(const std::function<void()> &call);
+    // True once the start window of the run was closed.
+    bool windowClosed() const;
 
     // ---- main flow and resume (the flow's files)
 

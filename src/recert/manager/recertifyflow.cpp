@@ -35,12 +35,6 @@ const char kEndLine[] = "RecertificationManager::recertify(). END";
 
 [[noreturn]] void cancelRecertify() { recertflow::cancelRun(kCancelLine, kEndLine); }
 
-// The wait cursor for the life of one service call.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 const char kSignWithOldText[] = QT_TRANSLATE_NOOP(
     "RecertificationManager",
     "Program podpisze teraz Wniosek o wydanie certyfikatu, używając Twojego dotychczasowego certyfikatu. Wciśnij "
@@ -89,6 +83,9 @@ bool installWaitingCertificate(RecertificationManager &m, const TokenDescription
     try {
         found = m.findCertificateForTokenOnServer(&certificate, &keyId, token, &notYetValid);
     } catch (const std::exception &) {
+        // The window closed meanwhile ends the run.
+        if (m.windowClosed())
+            throw;
         if (newCard)
             GuiLogger::instance().write(GuiLogger::Debug,
                                         "RecertificationManager  recertify(). No certificate found on the server.",
@@ -135,9 +132,10 @@ void RecertificationManager::recertify()
     recertlog::info("RecertificationManager::recertify(). BEGIN");
     if (!m_isQualified) {
         std::string ignored;
-        WaitCursor wait;
-        m_serviceConnector.getRecertificationParameters(ignored, m_maxAdditionalPeriod,
-                                                        m_foreignCaMaxAdditionalPeriod);
+        askService([&] {
+            m_serviceConnector.getRecertificationParameters(ignored, m_maxAdditionalPeriod,
+                                                            m_foreignCaMaxAdditionalPeriod);
+        });
     }
     const int additionalDays = m_isRecertForeignCa ? m_foreignCaMaxAdditionalPeriod : m_maxAdditionalPeriod;
 
@@ -165,10 +163,8 @@ void RecertificationManager::recertify()
                                                    m_carrierType, m_exchangeCardProgram, m_isRecertForeignCa);
         recertflow::runGuarded(parameters, cancelRecertify);
     }
-    if (m_isQualified) {
-        WaitCursor wait;
-        m_supportedCards = m_serviceConnector.getSupportedCards();
-    }
+    if (m_isQualified)
+        askService([this] { m_supportedCards = m_serviceConnector.getSupportedCards(); });
 
     // 6. Start of the new certificate.
     m_certificateBeginning = 0;
@@ -273,9 +269,12 @@ void RecertificationManager::recertify()
                                : m_recertType == 3 ? QByteArray()
                                                    : QByteArray::fromStdString(keyData);
         const TokenDescription &card = m_recertType == 2 ? m_newToken : m_oldToken;
-        WaitCursor wait;
-        application = m_serviceConnector.prepareAgreement(m_sessionId, card.serialNumber.toStdString(), key,
-                                                          m_certificateBeginning, languageVersionKey());
+        const std::string serialNumber = card.serialNumber.toStdString();
+        const int language = languageVersionKey();
+        askService([&] {
+            application = m_serviceConnector.prepareAgreement(m_sessionId, serialNumber, key, m_certificateBeginning,
+                                                              language);
+        });
     }
 
     QByteArray newCardSigned;
@@ -428,9 +427,10 @@ void RecertificationManager::recertify()
     if (m_isQualified) {
         const QByteArray der(reinterpret_cast<const char *>(m_oldCertificateDer.data()),
                              static_cast<int>(m_oldCertificateDer.size()));
-        WaitCursor wait;
-        newDn = m_serviceConnector.getNewDn(m_certificateBeginning == 0, der, m_recertificationCode.toStdString(),
-                                            notBefore, notAfter);
+        askService([&] {
+            newDn = m_serviceConnector.getNewDn(m_certificateBeginning == 0, der, m_recertificationCode.toStdString(),
+                                                notBefore, notAfter);
+        });
     }
     {
         AcceptRecertificationParametersDialog summary(
@@ -450,12 +450,11 @@ void RecertificationManager::recertify()
     // 22. The request.
     std::string issued;
     bool completed = false;
-    {
-        WaitCursor wait;
+    askService([&] {
         completed = m_serviceConnector.recertify(issued, m_sessionId, signedApplication, agreements,
                                                  m_email.toStdString(), m_installCode.toStdString(),
                                                  m_phoneNumber.toStdString());
-    }
+    });
     if (!completed) {
         recertflow::showVerificationInProgress(m_newCarrierIsZVera);
         recertlog::info(kEndLine);

@@ -24,11 +24,6 @@ void quietEnd()
     recertlog::info(kEndLine);
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 void RecertificationManager::recertifyWithAgreement()
@@ -42,10 +37,7 @@ void RecertificationManager::recertifyWithAgreement()
         recertify();
         return;
     }
-    {
-        WaitCursor wait;
-        m_certificateBeginning = m_serviceConnector.getRecertificationContractData(digest) ? 1 : 0;
-    }
+    askService([&] { m_certificateBeginning = m_serviceConnector.getRecertificationContractData(digest) ? 1 : 0; });
 
     std::vector<MarketingAgreement> agreements;
     if (m_recertType == 3) {
@@ -87,9 +79,10 @@ void RecertificationManager::recertifyWithAgreement()
     {
         const QByteArray der(reinterpret_cast<const char *>(m_oldCertificateDer.data()),
                              static_cast<int>(m_oldCertificateDer.size()));
-        WaitCursor wait;
-        newDn = m_serviceConnector.getNewDn(m_certificateBeginning == 0, der, m_recertificationCode.toStdString(),
-                                            notBefore, notAfter);
+        askService([&] {
+            newDn = m_serviceConnector.getNewDn(m_certificateBeginning == 0, der, m_recertificationCode.toStdString(),
+                                                notBefore, notAfter);
+        });
     }
     const int additionalDays = m_isRecertForeignCa ? m_foreignCaMaxAdditionalPeriod : m_maxAdditionalPeriod;
     {
@@ -104,11 +97,10 @@ void RecertificationManager::recertifyWithAgreement()
 
     std::string issued;
     bool completed = false;
-    {
-        WaitCursor wait;
+    askService([&] {
         completed = m_serviceConnector.recertify(issued, m_sessionId, agreement, agreements, m_email.toStdString(),
                                                  m_installCode.toStdString(), m_phoneNumber.toStdString());
-    }
+    });
     if (!completed) {
         recertflow::showVerificationInProgress(m_newCarrierIsZVera);
         recertlog::info("recertifyWithAgreement recertify(). END");

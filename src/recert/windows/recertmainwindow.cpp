@@ -103,7 +103,6 @@ RecertMainWindow::RecertMainWindow(const QString &title, QWidget *parent) : QDia
                         [this] { return !isVisible(); }) != OffGuiThreadResult::Finished)
         throw RecertificationException(QString());
     titleLabel_->setText(tr("Co chcesz zrobić?"));
-    recertButton_->setFocus(Qt::OtherFocusReason);
 
     if (accepted) {
         auto *model = new QStandardItemModel(languageComboBox_);
@@ -114,9 +113,14 @@ RecertMainWindow::RecertMainWindow(const QString &title, QWidget *parent) : QDia
         languageComboBox_->setCurrentIndex(index < 0 ? 0 : index);
         languageComboBox_->blockSignals(blocked);
         applyLanguage(code);
+        // Closed while the dictionary was asked for: the program ends.
+        if (!isVisible())
+            throw RecertificationException(QString());
     } else {
         showVersionWarning();
     }
+    // After the dictionary's wait, which took the focus with the window's enabled state.
+    recertButton_->setFocus(Qt::OtherFocusReason);
 }
 
 RecertMainWindow::~RecertMainWindow()
@@ -358,8 +362,17 @@ void RecertMainWindow::on_installCertButton_clicked()
     setViewState(2);
     InformationDialog insert(title_, tr("Proszę włożyć kartę."), Next, Card, this, false);
     if (insert.exec() == QDialog::Accepted) {
-        const bool installed =
-            manager_.installCertificateFromServer(true) || manager_.installCertificateFromServer(false);
+        bool installed = false;
+        try {
+            installed = manager_.installCertificateFromServer(true) || manager_.installCertificateFromServer(false);
+        } catch (const RecertificationException &e) {
+            // Closed during a service call: the installation ends without a message.
+            if (*e.what())
+                throw;
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            setViewState(0);
+            return;
+        }
         QApplication::setOverrideCursor(Qt::ArrowCursor);
         if (!installed) {
             OrvalisMessageBox box(QMessageBox::Critical, title_,

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QTimer>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "src/qtgui/pkcs11utils.h"
 #include "src/recert/manager/recertificationmanager.h"
 #include "src/recert/manager/tests/recertstubrun.h"
+#include "src/recert/manager/tests/silentservices.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/issued_cert_oracle.h"
 #include "testsupport/softhsm.h"
@@ -201,6 +204,55 @@ TEST_F(ServerSearch, TokenOfTheApplicationsKey) {
     EXPECT_EQ(answerer.boxes[0].text.toStdString(), "Nie znaleziono żadnego tokenu dla wybranego wniosku!");
     EXPECT_TRUE(none.label.isEmpty());
     EXPECT_TRUE(Pkcs11Utils::instance().libraryPath().isEmpty());
+}
+
+// The installation of a waiting certificate against a silent service: the
+// search asks it off the window's thread, the window disabled but
+// processing events. Closed meanwhile, the installation ends without a box
+// (a RecertificationException without text for the start window); left
+// open, the time-out's text is told in the installation's warning.
+TEST_F(ServerSearch, ASilentServiceDuringTheInstallationLeavesTheWindowClosable) {
+    struct Swapped {
+        std::unique_ptr<OrvProfile> profile = createProfile(ORVPROFILE_PKCS11);
+        OrvProfile *saved = guiCtx().profile;
+        Swapped() { guiCtx().profile = profile.get(); }
+        ~Swapped() { guiCtx().profile = saved; }
+    } swapped;
+    const QByteArray list(orvalis::test::kSoftHsmModule);
+    ASSERT_EQ(orvSetProfileAttr(guiCtx().profile, ORVPROFILE_ATTR_PKCS11_LIB_LIST, list.constData(), list.size()), 0);
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        recerttest::SilentServices silent;
+        QWidget window;
+        window.show();
+        manager.m_mainWindow = &window;
+        bool ticked = false, disabled = false;
+        QTimer::singleShot(300, &window, [&] {
+            ticked = true;
+            disabled = !window.isEnabled();
+            if (closeIt) window.close();
+        });
+        ModalAnswerer answerer;
+        if (closeIt) {
+            try {
+                manager.installCertificateFromServer(true);
+                ADD_FAILURE() << "no exception";
+            } catch (const RecertificationException &e) {
+                EXPECT_STREQ(e.what(), "");
+            }
+            EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        } else {
+            EXPECT_TRUE(manager.installCertificateFromServer(true));
+            ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+            EXPECT_EQ(answerer.boxes[0].text, RecertificationServiceConnector::communicationText());
+            EXPECT_TRUE(window.isEnabled());
+        }
+        EXPECT_TRUE(ticked);
+        EXPECT_TRUE(disabled);
+        EXPECT_EQ(answerer.dialogs, 0);
+        manager.m_mainWindow = nullptr;
+        Pkcs11Utils::instance().unloadDevice();
+    }
 }
 
 }  // namespace

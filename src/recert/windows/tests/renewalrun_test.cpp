@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -12,11 +13,13 @@
 #include <string>
 
 #include "src/qtgui/guiconfig.h"
+#include "src/recert/connector/recertificationserviceconnector.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/recert/manager/tests/recertstubrun.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/tests/renewaldriver.h"
+#include "src/recert/manager/tests/silentservices.h"
 #include "scriptedpkcs11.h"
 
 namespace {
@@ -216,6 +219,46 @@ TEST_F(RenewalRun, ANoToTheCancelQuestionShowsTheStepAgain) {
     EXPECT_EQ(utf8(driver.boxes[0].title), "Błąd");
     EXPECT_EQ(driver.boxes[0].icon, QMessageBox::Question);
     expectStartView();
+}
+
+// The service goes silent after the parameters: the card models are asked
+// off the window's thread, the start window disabled but processing events.
+// Closed meanwhile, the run ends without another window or box once the
+// call has ended; left open, the time-out ends the run with the connector's
+// text in the start window's box.
+TEST_F(RenewalRun, ASilentServiceAfterTheStartWindowLeavesItClosable) {
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        stub().clear();
+        stub().hosts();
+        window->show();
+        stub().answer("openRecertSessionNew", session("WITHOUT_CHANGES", false));
+        RenewalDriver driver(files.path());
+        std::unique_ptr<recerttest::SilentServices> silent;
+        bool ticked = false, disabled = false;
+        std::size_t boxesBefore = 0;
+        driver.on("RecertificationParametersDialog", [&](QDialog &dialog) {
+            silent = std::make_unique<recerttest::SilentServices>();
+            window->manager().m_serviceConnector.init(true);
+            boxesBefore = driver.boxes.size();
+            QTimer::singleShot(300, window.get(), [&] {
+                ticked = true;
+                disabled = !window->isEnabled();
+                if (closeIt) window->close();
+            });
+            RenewalDriver::click(dialog, "nextButton");
+        });
+        window->on_recertButton_clicked();
+        EXPECT_TRUE(ticked) << driver.trail();
+        EXPECT_TRUE(disabled);
+        EXPECT_EQ(driver.seen.back(), closeIt ? "RecertificationParametersDialog"
+                                              : "box: " + utf8(RecertificationServiceConnector::communicationText()))
+            << driver.trail();
+        EXPECT_EQ(driver.boxes.size(), boxesBefore + (closeIt ? 0 : 1)) << driver.trail();
+        EXPECT_EQ(window->isVisible(), !closeIt);
+        EXPECT_TRUE(window->isEnabled());
+        expectStartView();
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/qtgui/languages.h"
 #include "src/qtgui/guiconfig.h"
@@ -34,12 +35,13 @@
 #include "src/recert/manager/tests/recertstubrun.h"
 #include "src/recert/windows/recertmainwindow.h"
 #include "src/recert/windows/recertstartup.h"
+#include "src/recert/manager/tests/silentservices.h"
 #include "testsupport/qt/markedlanguage.h"
-#include "testsupport/silent_listener.h"
 
 namespace {
 
 using recerttest::RecertStubRun;
+using recerttest::SilentServices;
 
 std::string utf8(const QString &text) { return text.toUtf8().toStdString(); }
 
@@ -275,28 +277,6 @@ TEST_F(StartWindow, KeyboardFocusIsShown) {
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
-// Both services at a loopback port that accepts and never answers, with a
-// network time-out of one second, for the life of the object.
-class SilentServices {
-public:
-    SilentServices() {
-        GuiConfig &config = *guiCtx().guiConfig;
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(silent_.port());
-        config.GuiRecertificationHost = base + QStringLiteral("/ws/recert");
-        config.GuiRecertificationHostCertificateService = base + QStringLiteral("/ws/certificate");
-        config.GuiRecertificationHostNonQual = config.GuiRecertificationHost;
-        config.GuiRecertificationHostNonQualCertificateService = config.GuiRecertificationHostCertificateService;
-        EXPECT_TRUE(guiCtx().initOrvTls());
-        saved_ = guiCtx().tlsCtx->netManager.timeoutMs;
-        guiCtx().tlsCtx->netManager.timeoutMs = 1000;
-    }
-    ~SilentServices() { guiCtx().tlsCtx->netManager.timeoutMs = saved_; }
-
-private:
-    orvalis::test::SilentListener silent_;
-    std::int32_t saved_ = 0;
-};
-
 RecertMainWindow *startWindowShown() {
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (auto *window = qobject_cast<RecertMainWindow *>(widget); window && window->isVisible()) return window;
@@ -380,6 +360,50 @@ TEST_F(StartWindow, ASilentServiceDuringTheCodeCheckLeavesTheWindowClosable) {
     EXPECT_LT(closedAt - accepted, std::chrono::milliseconds(900));
     EXPECT_GE(ended - accepted, std::chrono::milliseconds(950));
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+}
+
+// A language change asks the silent service for its dictionary: the window
+// is disabled but processes events meanwhile; closed, the change ends without
+// a message; left open, the failure is told once the socket time-out ends it.
+TEST_F(StartWindow, ASilentServiceDuringTheDictionaryDownloadLeavesTheWindowClosable) {
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        stub().hosts();
+        std::unique_ptr<RecertMainWindow> made;
+        {
+            ModalAnswerer construction;
+            made = std::make_unique<RecertMainWindow>(QStringLiteral("Orvalis Odnowienie certyfikatu"));
+        }
+        RecertMainWindow &window = *made;
+        window.show();
+        auto *languages = window.findChild<QComboBox *>(QStringLiteral("languageComboBox"));
+        ASSERT_NE(languages, nullptr);
+        ASSERT_EQ(languages->count(), 4);
+        SilentServices silent;
+        window.manager().m_serviceConnector.init(true);
+        bool ticked = false, disabled = false;
+        QTimer::singleShot(300, &window, [&] {
+            ticked = true;
+            disabled = !window.isEnabled();
+            if (closeIt) window.close();
+        });
+        std::vector<std::string> dialogs;
+        ModalAnswerer answerer([&](QDialog &dialog) {
+            dialogs.push_back(dialog.metaObject()->className());
+            dialog.reject();
+        });
+        languages->setCurrentIndex((languages->currentIndex() + 1) % languages->count());
+        EXPECT_TRUE(ticked);
+        EXPECT_TRUE(disabled);
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        if (closeIt) {
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_TRUE(dialogs.empty());
+        } else {
+            EXPECT_TRUE(window.isEnabled());
+            EXPECT_EQ(dialogs, std::vector<std::string>{"InformationDialog"});
+        }
+    }
 }
 
 }  // namespace
