@@ -450,33 +450,25 @@ int CCvCertRequestPanel::FindSavedEqual(const CVRequestParameters &set) const {
 }
 
 void CCvCertRequestPanel::LoadSavedParameters() {
-    RegistryKey key;
-    if (RegistryKey::open(RegistryHive::CurrentUser, SavedKey(), key) != 0) return;
-    savedList.Clear();
-    for (std::uint32_t index = 0;; ++index) {
-        std::string name;
-        std::uint32_t type = 0;
-        if (key.enumValue(index, name, type) != 0) break;
-        if (name.empty() || (type != orvalis::platform::kRegString && type != orvalis::platform::kRegExpandString))
-            continue;
-        const CString wide = CStringFromUtf8(name.data(), static_cast<int>(name.size()));
-        if (wide.size() > kSavedCvNameMax) continue;
-        CString text;
-        if (!ReadStringValue(key, name, text)) continue;
-        auto set = std::make_unique<CVRequestParameters>();
-        if (!set->FromText(text)) continue;
-        set->name = wide;
-        savedList.AddTail(set.release());
-    }
+    LoadSavedSets(savedList, SavedKey(),
+                  [](const RegistryKey &key, const std::string &name, std::uint32_t type, const CString &wide) {
+                      std::unique_ptr<CVRequestParameters> set;
+                      if (type != orvalis::platform::kRegString && type != orvalis::platform::kRegExpandString)
+                          return set;
+                      CString text;
+                      if (!ReadStringValue(key, name, text)) return set;
+                      set = std::make_unique<CVRequestParameters>();
+                      if (!set->FromText(text)) return std::unique_ptr<CVRequestParameters>();
+                      set->name = wide;
+                      return set;
+                  });
 }
 
 bool CCvCertRequestPanel::StoreSavedParameters() const {
-    std::vector<std::pair<std::string, RegistryValue>> values;
-    for (ListPosition pos = savedList.GetHeadPosition(); pos;) {
-        const CVRequestParameters *set = savedList.GetNext(pos);
-        values.emplace_back(ToUtf8String(set->name), orvalis::platform::registryString(ToUtf8String(set->ToText())));
-    }
-    return RewriteUserValues(SavedKey(), values);
+    return StoreSavedSets(savedList, SavedKey(), [](const CVRequestParameters &set, RegistryValue &value) {
+        value = orvalis::platform::registryString(ToUtf8String(set.ToText()));
+        return true;
+    });
 }
 
 int CCvCertRequestPanel::StoreLastUsedParameters() const {

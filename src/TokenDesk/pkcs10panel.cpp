@@ -590,33 +590,24 @@ std::vector<MenuSpecItem> CPkcs10RequestPanel::SaveLoadMenu() const {
 }
 
 void CPkcs10RequestPanel::LoadSavedDns() {
-    RegistryKey key;
-    if (RegistryKey::open(RegistryHive::CurrentUser, SavedDnsKey(), key) != 0) return;
-    savedDns.Clear();
-    for (std::uint32_t index = 0;; ++index) {
-        std::string name;
-        std::uint32_t type = 0;
-        if (key.enumValue(index, name, type) != 0) break;
-        if (type != orvalis::platform::kRegBinary || name.empty()) continue;
-        const CString wide = CStringFromUtf8(name.data(), static_cast<int>(name.size()));
-        if (wide.size() > kSavedDnNameMax) continue;
-        RegistryValue value;
-        if (key.queryValue(name, value) != 0) continue;
-        auto saved = std::make_unique<SavedDN>(0, wide);
-        if (!DecodeSavedDn(value.data.data(), value.data.size(), saved->dn)) continue;
-        savedDns.AddTail(saved.release());
-    }
+    LoadSavedSets(savedDns, SavedDnsKey(),
+                  [](const RegistryKey &key, const std::string &name, std::uint32_t type, const CString &wide) {
+                      std::unique_ptr<SavedDN> saved;
+                      RegistryValue value;
+                      if (type != orvalis::platform::kRegBinary || key.queryValue(name, value) != 0) return saved;
+                      saved = std::make_unique<SavedDN>(0, wide);
+                      if (!DecodeSavedDn(value.data.data(), value.data.size(), saved->dn)) saved.reset();
+                      return saved;
+                  });
 }
 
 bool CPkcs10RequestPanel::StoreSavedDns() const {
-    std::vector<std::pair<std::string, RegistryValue>> values;
-    for (ListPosition pos = savedDns.GetHeadPosition(); pos;) {
-        SavedDN *saved = savedDns.GetNext(pos);
+    return StoreSavedSets(savedDns, SavedDnsKey(), [](SavedDN &saved, RegistryValue &value) {
         std::vector<std::uint8_t> der;
-        if (saved->dn.encode(der) <= 0) continue;
-        values.emplace_back(ToUtf8String(saved->name), orvalis::platform::registryBinary(der.data(), der.size()));
-    }
-    return RewriteUserValues(SavedDnsKey(), values);
+        if (saved.dn.encode(der) <= 0) return false;
+        value = orvalis::platform::registryBinary(der.data(), der.size());
+        return true;
+    });
 }
 
 bool ReadUserDn(DistinguishedName &out) {

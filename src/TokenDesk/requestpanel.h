@@ -6,9 +6,14 @@
 // their naming, menus and deletion. Where the panels differ the difference
 // is data: the algorithms' usage and the saved sets' texts.
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "libutils/src/ptrlist.h"
+#include "platform/registry/registry.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/requestui.h"
 
@@ -174,6 +179,40 @@ protected:
         all.image = m_texts.deleteAllImage;
         menu.push_back(all);
         return menu;
+    }
+
+    // Replaces `list` by the named values of the HKCU key `keyPath` that
+    // `read(key, name, type, wideName)` turns into an entry (null: left
+    // out); names longer than the texts allow are left out. A key that
+    // cannot be opened leaves `list` as it is.
+    template <typename Entry, typename Read>
+    void LoadSavedSets(TypedPointerList<Entry> &list, const std::string &keyPath, Read read) const {
+        orvalis::platform::RegistryKey key;
+        if (orvalis::platform::RegistryKey::open(orvalis::platform::RegistryHive::CurrentUser, keyPath, key) != 0)
+            return;
+        list.Clear();
+        for (std::uint32_t index = 0;; ++index) {
+            std::string name;
+            std::uint32_t type = 0;
+            if (key.enumValue(index, name, type) != 0) break;
+            if (name.empty()) continue;
+            const CString wide = CStringFromUtf8(name.data(), static_cast<int>(name.size()));
+            if (wide.size() > m_texts.nameMax) continue;
+            if (std::unique_ptr<Entry> entry = read(key, name, type, wide)) list.AddTail(entry.release());
+        }
+    }
+
+    // Rewrites the HKCU key `keyPath` with one value per entry that
+    // `write(entry, value)` encodes.
+    template <typename Entry, typename Write>
+    static bool StoreSavedSets(const TypedPointerList<Entry> &list, const std::string &keyPath, Write write) {
+        std::vector<std::pair<std::string, orvalis::platform::RegistryValue>> values;
+        for (ListPosition pos = list.GetHeadPosition(); pos;) {
+            Entry *entry = list.GetNext(pos);
+            orvalis::platform::RegistryValue value;
+            if (write(*entry, value)) values.emplace_back(ToUtf8String(entry->name), std::move(value));
+        }
+        return RewriteUserValues(keyPath, values);
     }
 
     static CString Text(const char *utf8) { return CStringFromUtf8(utf8, -1); }
