@@ -1,7 +1,5 @@
 #include "csp/device/pkcs11device.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,7 +7,6 @@
 #include <thread>
 
 #include "csp/device/ckrdescription.h"
-#include "src/TokenDesk/p11mutex.h"
 
 namespace csp {
 namespace {
@@ -92,47 +89,44 @@ PKCS11Device::~PKCS11Device() { unloadLibrary(); }
 
 int PKCS11Device::loadLibrary(const std::u16string &path) {
     if (libraryLoaded && !libraryPath.empty()) return kP11Ok;
-    if (module == nullptr) {
-        module = dlopen(narrowPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) return kP11LoadFailed;
-    }
+    if (!module.isOpen() && !module.open(narrowPath(path).c_str())) return kP11LoadFailed;
     int result = kP11Ok;
-    const auto getList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(module, "C_GetFunctionList"));
-    if (getList != nullptr) {
-        CK_FUNCTION_LIST_PTR list = nullptr;
-        if (store(getList(&list)) != CKR_OK) {
+    CK_FUNCTION_LIST &functions = module.functions();
+    const Pkcs11ListResult listed = module.readFunctionList();
+    if (listed != Pkcs11ListResult::noEntry) store(module.lastRv());
+    switch (listed) {
+        case Pkcs11ListResult::ok:
+            if (!complete(functions)) result = kP11NoInterface;
+            break;
+        case Pkcs11ListResult::failed:
             result = kP11Failed;
-        } else if (list == nullptr || !complete(*list)) {
+            break;
+        case Pkcs11ListResult::nullList:
             result = kP11NoInterface;
-        } else {
-            functions = *list;
-        }
-    } else {
-        functions = CK_FUNCTION_LIST{};
-#define CSP_BIND_EXPORT(name, args) functions.C_##name = reinterpret_cast<CK_C_##name>(dlsym(module, "C_" #name));
-        CK_PKCS11_FUNCTIONS(CSP_BIND_EXPORT)
+            break;
+        case Pkcs11ListResult::noEntry:
+            // A module of single C_* exports.
+            functions = CK_FUNCTION_LIST{};
+#define CSP_BIND_EXPORT(name, args) functions.C_##name = reinterpret_cast<CK_C_##name>(module.symbol("C_" #name));
+            CK_PKCS11_FUNCTIONS(CSP_BIND_EXPORT)
 #undef CSP_BIND_EXPORT
-        functions.C_GetFunctionList = nullptr;
-        if (!complete(functions)) result = kP11NoInterface;
+            functions.C_GetFunctionList = nullptr;
+            if (!complete(functions)) result = kP11NoInterface;
+            break;
     }
     if (result != kP11Ok) {
-        dlclose(module);
-        module = nullptr;
-        functions = CK_FUNCTION_LIST{};
+        module.close();
         return result;
     }
     CK_C_INITIALIZE_ARGS args{};
     args.flags = CKF_OS_LOCKING_OK;
-    CK_RV rv = store(functions.C_Initialize(&args));
+    CK_RV rv = store(module.initialise(&args));
     if (rv == CKR_ARGUMENTS_BAD || rv == CKR_CANT_LOCK) {
         CK_C_INITIALIZE_ARGS withMutexes{};
-        withMutexes.CreateMutex = tokendesk::MutexCreate;
-        withMutexes.DestroyMutex = tokendesk::MutexDestroy;
-        withMutexes.LockMutex = tokendesk::MutexLock;
-        withMutexes.UnlockMutex = tokendesk::MutexUnlock;
+        setPkcs11MutexCallbacks(withMutexes);
         withMutexes.flags = CKF_OS_LOCKING_OK;
-        rv = store(functions.C_Initialize(&withMutexes));
-        if (rv != CKR_OK) rv = store(functions.C_Initialize(nullptr));
+        rv = store(module.initialise(&withMutexes));
+        if (rv != CKR_OK) rv = store(module.initialise(nullptr));
     }
     if (rv != CKR_OK) return kP11Failed;
     libraryPath = path;
@@ -141,6 +135,7 @@ int PKCS11Device::loadLibrary(const std::u16string &path) {
 }
 
 void PKCS11Device::unloadLibrary() {
+    CK_FUNCTION_LIST &functions = module.functions();
     for (std::uint32_t i = 0; i < slotCount && i < sessionOpen.size(); ++i)
         if (sessionOpen[i]) {
             if (functions.C_CloseAllSessions != nullptr) functions.C_CloseAllSessions(slotIds[i]);
@@ -148,10 +143,8 @@ void PKCS11Device::unloadLibrary() {
         }
     sessionOpen.clear();
     sessions.clear();
-    if (libraryLoaded && functions.C_Finalize != nullptr) functions.C_Finalize(nullptr);
-    if (module != nullptr) dlclose(module);
-    module = nullptr;
-    functions = CK_FUNCTION_LIST{};
+    if (libraryLoaded) module.finalise();
+    module.close();
     slotIds.clear();
     loginCount.clear();
     slots.clear();
@@ -189,7 +182,7 @@ const char *PKCS11Device::getErrorText(int code) const {
 int PKCS11Device::readSlotList(std::vector<CK_SLOT_ID> &ids) {
     if (!libraryLoaded) return kP11Failed;
     CK_ULONG n = 0;
-    if (store(functions.C_GetSlotList(CK_FALSE, nullptr, &n)) != CKR_OK) return kP11Failed;
+    if (store(module.functions().C_GetSlotList(CK_FALSE, nullptr, &n)) != CKR_OK) return kP11Failed;
     ids.clear();
     if (n == 0) return kP11Ok;
     // A module's count is not trusted past what anyone has.
@@ -203,7 +196,7 @@ int PKCS11Device::readSlotList(std::vector<CK_SLOT_ID> &ids) {
         return kP11NoMemory;
     }
     CK_ULONG got = n;
-    if (store(functions.C_GetSlotList(CK_FALSE, ids.data(), &got)) != CKR_OK) {
+    if (store(module.functions().C_GetSlotList(CK_FALSE, ids.data(), &got)) != CKR_OK) {
         ids.clear();
         return kP11Failed;
     }
@@ -294,7 +287,7 @@ int PKCS11Device::getSlotInfo(std::uint32_t i, CK_SLOT_INFO *out, bool refresh) 
     SlotRecord &r = *slots[i];
     if (!r.slotInfoValid || refresh) {
         r.slotInfo = CK_SLOT_INFO{};
-        if (store(functions.C_GetSlotInfo(slotIds[i], &r.slotInfo)) != CKR_OK) {
+        if (store(module.functions().C_GetSlotInfo(slotIds[i], &r.slotInfo)) != CKR_OK) {
             r.slotInfoValid = 0;
             return kP11Failed;
         }
@@ -309,7 +302,7 @@ int PKCS11Device::getTokenInfo(std::uint32_t i, CK_TOKEN_INFO *out, bool refresh
     SlotRecord &r = *slots[i];
     if (!r.tokenInfoValid || refresh) {
         r.tokenInfo = CK_TOKEN_INFO{};
-        const CK_RV rv = store(functions.C_GetTokenInfo(slotIds[i], &r.tokenInfo));
+        const CK_RV rv = store(module.functions().C_GetTokenInfo(slotIds[i], &r.tokenInfo));
         if (rv == CKR_TOKEN_NOT_RECOGNIZED) {
             r.tokenInfo = CK_TOKEN_INFO{};
         } else if (rv == CKR_TOKEN_NOT_PRESENT) {
@@ -400,7 +393,7 @@ int PKCS11Device::getRsaMechanismInfo(std::uint32_t i, RsaMechanismInfo &out) {
     if (i >= slotCount) return kP11BadIndex;
     out = RsaMechanismInfo{};
     CK_MECHANISM_INFO info{};
-    CK_RV rv = store(functions.C_GetMechanismInfo(slotIds[i], CKM_RSA_PKCS_KEY_PAIR_GEN, &info));
+    CK_RV rv = store(module.functions().C_GetMechanismInfo(slotIds[i], CKM_RSA_PKCS_KEY_PAIR_GEN, &info));
     if (rv == CKR_OK) {
         out.keyPairGen = (info.flags & CKF_GENERATE_KEY_PAIR) ? 1 : 0;
         out.minKeyBits = static_cast<std::uint32_t>(info.ulMinKeySize);
@@ -409,7 +402,7 @@ int PKCS11Device::getRsaMechanismInfo(std::uint32_t i, RsaMechanismInfo &out) {
         return kP11Failed;
     }
     info = CK_MECHANISM_INFO{};
-    rv = store(functions.C_GetMechanismInfo(slotIds[i], CKM_RSA_PKCS, &info));
+    rv = store(module.functions().C_GetMechanismInfo(slotIds[i], CKM_RSA_PKCS, &info));
     if (rv == CKR_MECHANISM_INVALID) return kP11Ok;
     if (rv != CKR_OK) return kP11Failed;
     if (!(info.flags & CKF_HW)) return kP11Ok;
@@ -434,7 +427,7 @@ int PKCS11Device::ensureSession(std::uint32_t i, bool open, CK_STATE *state) {
     if (i >= slotCount || sessionOpen.size() <= i || sessions.size() <= i) return 0;
     if (sessionOpen[i]) {
         CK_SESSION_INFO info{};
-        if (store(functions.C_GetSessionInfo(sessions[i], &info)) == CKR_OK) {
+        if (store(module.functions().C_GetSessionInfo(sessions[i], &info)) == CKR_OK) {
             if (state != nullptr) *state = info.state;
             return 1;
         }
@@ -442,14 +435,14 @@ int PKCS11Device::ensureSession(std::uint32_t i, bool open, CK_STATE *state) {
     }
     if (!open) return 0;
     CK_SESSION_HANDLE session = 0;
-    CK_RV rv = store(functions.C_OpenSession(slotIds[i], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr,
+    CK_RV rv = store(module.functions().C_OpenSession(slotIds[i], CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr,
                                              &session));
     if (rv == CKR_TOKEN_WRITE_PROTECTED)
-        rv = store(functions.C_OpenSession(slotIds[i], CKF_SERIAL_SESSION, nullptr, nullptr, &session));
+        rv = store(module.functions().C_OpenSession(slotIds[i], CKF_SERIAL_SESSION, nullptr, nullptr, &session));
     if (rv != CKR_OK) return 0;
     CK_SESSION_INFO info{};
-    if (store(functions.C_GetSessionInfo(session, &info)) != CKR_OK) {
-        functions.C_CloseSession(session);
+    if (store(module.functions().C_GetSessionInfo(session, &info)) != CKR_OK) {
+        module.functions().C_CloseSession(session);
         return 0;
     }
     sessions[i] = session;
@@ -460,17 +453,17 @@ int PKCS11Device::ensureSession(std::uint32_t i, bool open, CK_STATE *state) {
 
 int PKCS11Device::openExtraSession(std::uint32_t i, CK_SESSION_HANDLE &handle, bool readOnly) {
     if (i >= slotCount) return kP11BadIndex;
-    CK_RV rv = store(functions.C_OpenSession(
+    CK_RV rv = store(module.functions().C_OpenSession(
         slotIds[i], readOnly ? CKF_SERIAL_SESSION : (CKF_SERIAL_SESSION | CKF_RW_SESSION), nullptr, nullptr, &handle));
     if (rv == CKR_TOKEN_WRITE_PROTECTED)
-        rv = store(functions.C_OpenSession(slotIds[i], CKF_SERIAL_SESSION, nullptr, nullptr, &handle));
+        rv = store(module.functions().C_OpenSession(slotIds[i], CKF_SERIAL_SESSION, nullptr, nullptr, &handle));
     return rv == CKR_OK ? kP11Ok : kP11Failed;
 }
 
 bool PKCS11Device::getSessionState(CK_SESSION_HANDLE handle, CK_STATE &state) {
     if (handle == 0 || !libraryLoaded) return false;
     CK_SESSION_INFO info{};
-    if (store(functions.C_GetSessionInfo(handle, &info)) != CKR_OK) return false;
+    if (store(module.functions().C_GetSessionInfo(handle, &info)) != CKR_OK) return false;
     state = info.state;
     return true;
 }
@@ -493,7 +486,7 @@ int PKCS11Device::login(std::uint32_t i, const std::uint8_t *pin, std::size_t le
     if (loginCount[i] == 0) {
         std::unique_ptr<LoginWaitWindow> notice;
         if ((isZveraSlot(i) || isKlomaSlot(i)) && loginWaitWindow) notice = loginWaitWindow("Oczekiwanie na akceptacje zlecenia ...");
-        const CK_RV rv = store(functions.C_Login(sessions[i], securityOfficer ? CKU_SO : CKU_USER,
+        const CK_RV rv = store(module.functions().C_Login(sessions[i], securityOfficer ? CKU_SO : CKU_USER,
                                                  const_cast<CK_UTF8CHAR_PTR>(pin), static_cast<CK_ULONG>(length)));
         notice.reset();
         if (rv != CKR_OK && rv != CKR_USER_ALREADY_LOGGED_IN) return kP11Failed;
@@ -510,13 +503,13 @@ int PKCS11Device::checkPinAgain(std::uint32_t i, const std::uint8_t *pin, std::s
                                 const std::uint8_t *previous, std::size_t previousLength) {
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
-    functions.C_Logout(sessions[i]);
-    const CK_RV rv = store(functions.C_Login(sessions[i], CKU_USER, const_cast<CK_UTF8CHAR_PTR>(pin),
+    module.functions().C_Logout(sessions[i]);
+    const CK_RV rv = store(module.functions().C_Login(sessions[i], CKU_USER, const_cast<CK_UTF8CHAR_PTR>(pin),
                                              static_cast<CK_ULONG>(length)));
     if (rv == CKR_OK) return kP11Ok;
     // The slot as it was: logged in with the PIN it had.
     if (previous == nullptr ||
-        functions.C_Login(sessions[i], CKU_USER, const_cast<CK_UTF8CHAR_PTR>(previous),
+        module.functions().C_Login(sessions[i], CKU_USER, const_cast<CK_UTF8CHAR_PTR>(previous),
                           static_cast<CK_ULONG>(previousLength)) != CKR_OK) {
         savedLoginCount = static_cast<int>(loginCount[i]);
         loginCount[i] = 0;
@@ -530,7 +523,7 @@ int PKCS11Device::logout(std::uint32_t i) {
     if (!checkSession(i, result)) return result;
     if (loginCount[i] == 0) return kP11Ok;
     if (--loginCount[i] == 0) {
-        const CK_RV rv = store(functions.C_Logout(sessions[i]));
+        const CK_RV rv = store(module.functions().C_Logout(sessions[i]));
         if (rv != CKR_OK && rv != CKR_USER_NOT_LOGGED_IN) return kP11Failed;
     }
     return kP11Ok;
@@ -539,7 +532,7 @@ int PKCS11Device::logout(std::uint32_t i) {
 bool PKCS11Device::isLoggedIn(std::uint32_t i) {
     if (i >= slotCount || sessionOpen.size() <= i || !sessionOpen[i] || loginCount[i] == 0) return false;
     CK_SESSION_INFO info{};
-    if (store(functions.C_GetSessionInfo(sessions[i], &info)) != CKR_OK) {
+    if (store(module.functions().C_GetSessionInfo(sessions[i], &info)) != CKR_OK) {
         dropSlot(i);
         return false;
     }

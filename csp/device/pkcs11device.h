@@ -19,6 +19,7 @@
 #include "csp/device/cspcontainerinfo.h"
 #include "csp/device/slotpincache.h"
 #include "pkcs11.h"
+#include "pkcs11/pkcs11module.h"
 #include "src/TokenDesk/cspdataobj.h"
 
 namespace csp {
@@ -269,12 +270,11 @@ private:
     int appendFoundContainer(std::uint32_t i, CspContainerInfoList &target, const std::string &name,
                              const char *errorText);
 
-    void *module = nullptr;
+    Pkcs11Module module;
     int libraryLoaded = 0;
     int slotsReady = 0;
     std::u16string libraryPath;
     CK_OBJECT_HANDLE activeSignKey = 0;
-    CK_FUNCTION_LIST functions{};
     std::vector<CK_SLOT_ID> slotIds;
     std::uint32_t slotCount = 0;
     std::vector<CK_SESSION_HANDLE> sessions;

@@ -160,7 +160,7 @@ int PKCS11Device::generateKeyPair(std::uint32_t i, CK_OBJECT_HANDLE &privateKey,
     prv.addTri(CKA_SIGN, sign);
     dates.addTo(prv);
     CK_MECHANISM mechanism{CKM_RSA_PKCS_KEY_PAIR_GEN, nullptr, 0};
-    if (store(functions.C_GenerateKeyPair(sessions[i], &mechanism, pub.entries, pub.count(), prv.entries, prv.count(),
+    if (store(module.functions().C_GenerateKeyPair(sessions[i], &mechanism, pub.entries, pub.count(), prv.entries, prv.count(),
                                           &publicKey, &privateKey)) != CKR_OK)
         return kP11Failed;
     return kP11Ok;
@@ -206,7 +206,7 @@ int PKCS11Device::createRsaPrivateKey(std::uint32_t i, CK_OBJECT_HANDLE &handle,
     t.add(CKA_EXPONENT_1, v.exponent1, static_cast<CK_ULONG>(v.exponent1Length));
     t.add(CKA_EXPONENT_2, v.exponent2, static_cast<CK_ULONG>(v.exponent2Length));
     t.add(CKA_COEFFICIENT, v.coefficient, static_cast<CK_ULONG>(v.coefficientLength));
-    if (store(functions.C_CreateObject(sessions[i], t.entries, t.count(), &handle)) != CKR_OK) return kP11Failed;
+    if (store(module.functions().C_CreateObject(sessions[i], t.entries, t.count(), &handle)) != CKR_OK) return kP11Failed;
     return kP11Ok;
 }
 
@@ -238,7 +238,7 @@ int PKCS11Device::createRsaPublicKey(std::uint32_t i, CK_OBJECT_HANDLE &handle, 
     dates.addTo(t);
     t.add(CKA_MODULUS, modulus, static_cast<CK_ULONG>(modulusLength));
     t.add(CKA_PUBLIC_EXPONENT, exponent, static_cast<CK_ULONG>(exponentLength));
-    if (store(functions.C_CreateObject(sessions[i], t.entries, t.count(), &handle)) != CKR_OK) return kP11Failed;
+    if (store(module.functions().C_CreateObject(sessions[i], t.entries, t.count(), &handle)) != CKR_OK) return kP11Failed;
     return kP11Ok;
 }
 
@@ -262,7 +262,7 @@ int PKCS11Device::createCertificate(std::uint32_t i, CK_OBJECT_HANDLE &handle, c
     t.addText(CKA_LABEL, label);
     t.addBytes(CKA_SERIAL_NUMBER, serial, serialLength);
     t.add(CKA_VALUE, value, static_cast<CK_ULONG>(valueLength));
-    if (store(functions.C_CreateObject(sessions[i], t.entries, t.count(), &handle)) != CKR_OK) return kP11Failed;
+    if (store(module.functions().C_CreateObject(sessions[i], t.entries, t.count(), &handle)) != CKR_OK) return kP11Failed;
     return kP11Ok;
 }
 
@@ -281,14 +281,14 @@ int PKCS11Device::createDataObject(std::uint32_t i, CK_OBJECT_HANDLE &handle, co
     t.addText(CKA_APPLICATION, application);
     t.addBytes(CKA_VALUE, value, valueLength);
     t.addBytes(CKA_OBJECT_ID, oid, oidLength);
-    CK_RV rv = store(functions.C_CreateObject(sessions[i], t.entries, t.count(), &handle));
+    CK_RV rv = store(module.functions().C_CreateObject(sessions[i], t.entries, t.count(), &handle));
     if (rv == CKR_ATTRIBUTE_TYPE_INVALID)
-        rv = store(functions.C_CreateObject(sessions[i], t.entries, t.count() - 1, &handle));
+        rv = store(module.functions().C_CreateObject(sessions[i], t.entries, t.count() - 1, &handle));
     return rv == CKR_OK ? kP11Ok : kP11Failed;
 }
 
 int PKCS11Device::contextLogin(CK_SESSION_HANDLE session, const std::uint8_t *pin, std::size_t pinLength) {
-    const CK_RV rv = store(functions.C_Login(session, CKU_CONTEXT_SPECIFIC, const_cast<CK_UTF8CHAR_PTR>(pin),
+    const CK_RV rv = store(module.functions().C_Login(session, CKU_CONTEXT_SPECIFIC, const_cast<CK_UTF8CHAR_PTR>(pin),
                                              static_cast<CK_ULONG>(pinLength)));
     return rv == CKR_OK || rv == CKR_OPERATION_NOT_INITIALIZED ? kP11Ok : kP11Failed;
 }
@@ -301,18 +301,18 @@ int PKCS11Device::sign(std::uint32_t i, CK_OBJECT_HANDLE key, const std::uint8_t
     const CK_SESSION_HANDLE session = sessions[i];
     if (activeSignKey == 0 || activeSignKey != key) {
         CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
-        if (retryBusy([&] { return functions.C_SignInit(session, &mechanism, key); }) != CKR_OK) return kP11Failed;
+        if (retryBusy([&] { return module.functions().C_SignInit(session, &mechanism, key); }) != CKR_OK) return kP11Failed;
         activeSignKey = key;
     }
     if ((pin != nullptr || keypad) && contextLogin(session, pin, pin != nullptr ? pinLength : 0) != kP11Ok) {
         // The open operation is ended; the login's value stays in lastRv.
         CK_ULONG ignored = signatureLength;
-        functions.C_Sign(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length), signature, &ignored);
+        module.functions().C_Sign(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length), signature, &ignored);
         activeSignKey = 0;
         return kP11Failed;
     }
     const CK_ULONG capacity = signatureLength;
-    const CK_RV rv = store(functions.C_Sign(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length),
+    const CK_RV rv = store(module.functions().C_Sign(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length),
                                             signature, &signatureLength));
     if (rv == CKR_OK) {
         // A module claiming more than the buffer holds is not believed.
@@ -338,14 +338,14 @@ int PKCS11Device::decrypt(std::uint32_t i, CK_OBJECT_HANDLE key, const std::uint
     if (!checkSession(i, result)) return result;
     const CK_SESSION_HANDLE session = sessions[i];
     CK_MECHANISM mechanism{CKM_RSA_PKCS, nullptr, 0};
-    if (retryBusy([&] { return functions.C_DecryptInit(session, &mechanism, key); }) != CKR_OK) return kP11Failed;
+    if (retryBusy([&] { return module.functions().C_DecryptInit(session, &mechanism, key); }) != CKR_OK) return kP11Failed;
     if (pin != nullptr && contextLogin(session, pin, pinLength) != kP11Ok) {
         CK_ULONG ignored = outLength;
-        functions.C_Decrypt(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length), out, &ignored);
+        module.functions().C_Decrypt(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length), out, &ignored);
         return kP11Failed;
     }
     const CK_ULONG capacity = outLength;
-    if (store(functions.C_Decrypt(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length), out,
+    if (store(module.functions().C_Decrypt(session, const_cast<CK_BYTE_PTR>(data), static_cast<CK_ULONG>(length), out,
                                   &outLength)) != CKR_OK)
         return kP11Failed;
     if (out != nullptr && outLength > capacity) {
@@ -358,9 +358,9 @@ int PKCS11Device::decrypt(std::uint32_t i, CK_OBJECT_HANDLE key, const std::uint
 int PKCS11Device::generateRandom(std::uint32_t i, std::uint8_t *buffer, std::size_t length) {
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
-    const CK_RV seeded = store(functions.C_SeedRandom(sessions[i], buffer, static_cast<CK_ULONG>(length)));
+    const CK_RV seeded = store(module.functions().C_SeedRandom(sessions[i], buffer, static_cast<CK_ULONG>(length)));
     if (seeded != CKR_OK && seeded != CKR_RANDOM_SEED_NOT_SUPPORTED) return kP11Failed;
-    if (store(functions.C_GenerateRandom(sessions[i], buffer, static_cast<CK_ULONG>(length))) != CKR_OK)
+    if (store(module.functions().C_GenerateRandom(sessions[i], buffer, static_cast<CK_ULONG>(length))) != CKR_OK)
         return kP11Failed;
     return kP11Ok;
 }
@@ -372,11 +372,11 @@ int PKCS11Device::findFirst(std::uint32_t i, CK_ATTRIBUTE *templ, CK_ULONG n, CK
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
     const CK_SESSION_HANDLE session = sessions[i];
-    if (retryBusy([&] { return functions.C_FindObjectsInit(session, templ, n); }) != CKR_OK) return kP11Failed;
+    if (retryBusy([&] { return module.functions().C_FindObjectsInit(session, templ, n); }) != CKR_OK) return kP11Failed;
     CK_OBJECT_HANDLE found[2] = {};
     CK_ULONG count = 0;
-    const CK_RV rv = store(functions.C_FindObjects(session, found, most, &count));
-    functions.C_FindObjectsFinal(session);
+    const CK_RV rv = store(module.functions().C_FindObjects(session, found, most, &count));
+    module.functions().C_FindObjectsFinal(session);
     if (rv != CKR_OK) return kP11Failed;
     if (count > most) {
         store(CKR_GENERAL_ERROR);
@@ -450,24 +450,24 @@ int PKCS11Device::findObjects(std::uint32_t i, CK_OBJECT_HANDLE *&handles, CK_UL
     count = 0;
     if (!checkSession(i, result)) return result;
     const CK_SESSION_HANDLE session = sessions[i];
-    if (retryBusy([&] { return functions.C_FindObjectsInit(session, templ, templateLength); }) != CKR_OK)
+    if (retryBusy([&] { return module.functions().C_FindObjectsInit(session, templ, templateLength); }) != CKR_OK)
         return kP11Failed;
     CK_OBJECT_HANDLE *collected = nullptr;
     CK_ULONG total = 0;
     for (;;) {
         CK_OBJECT_HANDLE batch[kFindBatch];
         CK_ULONG got = 0;
-        const CK_RV rv = store(functions.C_FindObjects(session, batch, kFindBatch, &got));
+        const CK_RV rv = store(module.functions().C_FindObjects(session, batch, kFindBatch, &got));
         if (rv != CKR_OK || got > kFindBatch || total + got > 65536) {
             if (rv == CKR_OK) store(CKR_GENERAL_ERROR);
-            functions.C_FindObjectsFinal(session);
+            module.functions().C_FindObjectsFinal(session);
             std::free(collected);
             return kP11Failed;
         }
         if (got == 0) break;
         auto *grown = static_cast<CK_OBJECT_HANDLE *>(std::realloc(collected, (total + got) * sizeof *collected));
         if (grown == nullptr) {
-            functions.C_FindObjectsFinal(session);
+            module.functions().C_FindObjectsFinal(session);
             std::free(collected);
             return kP11NoMemory;
         }
@@ -476,7 +476,7 @@ int PKCS11Device::findObjects(std::uint32_t i, CK_OBJECT_HANDLE *&handles, CK_UL
         total += got;
         if (got < kFindBatch) break;
     }
-    functions.C_FindObjectsFinal(session);
+    module.functions().C_FindObjectsFinal(session);
     if (total > 0) {
         handles = collected;
         count = total;
@@ -514,7 +514,7 @@ int PKCS11Device::getAttributeValue(std::uint32_t i, CK_OBJECT_HANDLE object, CK
     auto *buffer = static_cast<std::uint8_t *>(std::malloc(size));
     if (buffer == nullptr) return kP11NoMemory;
     CK_ATTRIBUTE a{type, buffer, size};
-    CK_RV rv = store(functions.C_GetAttributeValue(session, object, &a, 1));
+    CK_RV rv = store(module.functions().C_GetAttributeValue(session, object, &a, 1));
     if (rv == CKR_OK && a.ulValueLen != CK_UNAVAILABLE_INFORMATION && a.ulValueLen <= size) {
         if (a.ulValueLen == 0) {
             std::free(buffer);
@@ -531,7 +531,7 @@ int PKCS11Device::getAttributeValue(std::uint32_t i, CK_OBJECT_HANDLE object, CK
     CK_ULONG needed = a.ulValueLen;
     if (rv == CKR_OK || needed == CK_UNAVAILABLE_INFORMATION) {
         CK_ATTRIBUTE probe{type, nullptr, 0};
-        if (store(functions.C_GetAttributeValue(session, object, &probe, 1)) != CKR_OK) return kP11Failed;
+        if (store(module.functions().C_GetAttributeValue(session, object, &probe, 1)) != CKR_OK) return kP11Failed;
         needed = probe.ulValueLen;
     }
     if (needed == 0 || needed == CK_UNAVAILABLE_INFORMATION) return kP11NoAttribute;
@@ -539,7 +539,7 @@ int PKCS11Device::getAttributeValue(std::uint32_t i, CK_OBJECT_HANDLE object, CK
     buffer = static_cast<std::uint8_t *>(std::malloc(needed));
     if (buffer == nullptr) return kP11NoMemory;
     CK_ATTRIBUTE again{type, buffer, needed};
-    if (store(functions.C_GetAttributeValue(session, object, &again, 1)) != CKR_OK || again.ulValueLen > needed) {
+    if (store(module.functions().C_GetAttributeValue(session, object, &again, 1)) != CKR_OK || again.ulValueLen > needed) {
         if (lastRv == CKR_OK) store(CKR_GENERAL_ERROR);
         laSecureZero(buffer, needed);
         std::free(buffer);
@@ -582,7 +582,7 @@ int PKCS11Device::readAttributes(std::uint32_t i, CK_OBJECT_HANDLE object, CK_AT
             book[k] = {a.ulValueLen, true};
         }
     }
-    const CK_RV rv = store(functions.C_GetAttributeValue(session, object, templ, count));
+    const CK_RV rv = store(module.functions().C_GetAttributeValue(session, object, templ, count));
     if (rv == CKR_OK) {
         for (CK_ULONG k = 0; k < count; ++k)
             if (templ[k].ulValueLen != CK_UNAVAILABLE_INFORMATION && templ[k].ulValueLen > book[k].capacity) {
@@ -613,7 +613,7 @@ int PKCS11Device::readAttributes(std::uint32_t i, CK_OBJECT_HANDLE object, CK_AT
             release();
             if (!book[k].supplied) a.ulValueLen = 0;
             CK_ATTRIBUTE probe{a.type, nullptr, 0};
-            const CK_RV one = store(functions.C_GetAttributeValue(session, object, &probe, 1));
+            const CK_RV one = store(module.functions().C_GetAttributeValue(session, object, &probe, 1));
             if (one == CKR_ATTRIBUTE_SENSITIVE) {
                 noted = CKR_ATTRIBUTE_SENSITIVE;
                 a.ulValueLen = CK_UNAVAILABLE_INFORMATION;
@@ -643,7 +643,7 @@ int PKCS11Device::readAttributes(std::uint32_t i, CK_OBJECT_HANDLE object, CK_AT
                 return kP11NoMemory;
             }
             CK_ATTRIBUTE one{a.type, a.pValue, needed};
-            if (store(functions.C_GetAttributeValue(session, object, &one, 1)) != CKR_OK || one.ulValueLen > needed) {
+            if (store(module.functions().C_GetAttributeValue(session, object, &one, 1)) != CKR_OK || one.ulValueLen > needed) {
                 if (lastRv == CKR_OK) store(CKR_GENERAL_ERROR);
                 a.ulValueLen = needed;
                 return kP11Failed;
@@ -662,21 +662,21 @@ int PKCS11Device::setAttributeValue(std::uint32_t i, CK_OBJECT_HANDLE object, CK
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
     CK_ATTRIBUTE a{type, const_cast<void *>(value), static_cast<CK_ULONG>(length)};
-    return store(functions.C_SetAttributeValue(sessions[i], object, &a, 1)) == CKR_OK ? kP11Ok : kP11Failed;
+    return store(module.functions().C_SetAttributeValue(sessions[i], object, &a, 1)) == CKR_OK ? kP11Ok : kP11Failed;
 }
 
 int PKCS11Device::destroyObject(std::uint32_t i, CK_OBJECT_HANDLE object) {
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
     if (object == 0) return kP11BadParams;
-    return store(functions.C_DestroyObject(sessions[i], object)) == CKR_OK ? kP11Ok : kP11Failed;
+    return store(module.functions().C_DestroyObject(sessions[i], object)) == CKR_OK ? kP11Ok : kP11Failed;
 }
 
 int PKCS11Device::changePin(std::uint32_t i, const std::uint8_t *oldPin, std::size_t oldLength,
                             const std::uint8_t *newPin, std::size_t newLength) {
     int result = kP11Ok;
     if (!checkSession(i, result)) return result;
-    return store(functions.C_SetPIN(sessions[i], const_cast<CK_UTF8CHAR_PTR>(oldPin), static_cast<CK_ULONG>(oldLength),
+    return store(module.functions().C_SetPIN(sessions[i], const_cast<CK_UTF8CHAR_PTR>(oldPin), static_cast<CK_ULONG>(oldLength),
                                     const_cast<CK_UTF8CHAR_PTR>(newPin), static_cast<CK_ULONG>(newLength))) == CKR_OK
                ? kP11Ok
                : kP11Failed;

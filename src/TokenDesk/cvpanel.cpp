@@ -52,9 +52,24 @@ bool SlotFitsMenu(std::uint32_t slot) { return kKeyMenuBase + 100ULL * slot + 99
 
 }  // namespace
 
-int CCvCertRequestPanel::Message(const CString &text, const CString &caption, unsigned style) const {
-    return m_ui != nullptr ? m_ui->Message(text, caption, style) : IDCANCEL;
-}
+namespace {
+
+const SavedSetTexts kSavedCvTexts{
+    "Podaj &nazwę dla zapamiętywanych parametrów",
+    kSavedCvNameMax,
+    "Parametry o podanej nazwie %1 już są zapisane.\n\nCzy chcesz je zastąpić?",
+    "Czy chcesz zastąpić wybrane parametry %1?",
+    "Czy na pewno chcesz skasować zapamiętane parametry '%1'?",
+    "Skasuj zapamiętane parametry",
+    "Czy na pewno chcesz skasować wszystkie zapamiętane parametry?",
+    "Skasuj zapamiętane parametry",
+    "<brak zapisanych parametrów>",
+    -1,
+};
+
+}  // namespace
+
+CCvCertRequestPanel::CCvCertRequestPanel() : CRequestPanel(kSigUsageCv, kSavedCvTexts) {}
 
 void CCvCertRequestPanel::OnInitDialog() {
     LoadSavedParameters();
@@ -89,23 +104,8 @@ void CCvCertRequestPanel::FillCvList(std::vector<AlgorithmItem> &list, int &sele
 }
 
 void CCvCertRequestPanel::FillAlgorithms(int keyType, int preselectedId) {
-    FillCvList(m_algorithms, m_selected, keyType, preselectedId, "<brak dostępnych algorytmów>");
+    FillCvList(m_algorithms, m_selectedAlgorithm, keyType, preselectedId, "<brak dostępnych algorytmów>");
     listKeyType = keyType;
-}
-
-void CCvCertRequestPanel::SelectEcIn(const std::vector<AlgorithmItem> &list, int &selected, int bits) {
-    if (bits <= 0) return;
-    int id = bits >= 512 ? 504 : bits >= 384 ? 503 : bits >= 256 ? 502 : bits >= 224 ? 501 : 500;
-    while (id > 500 && !IsSigAlgForKeyKind(id, 3, kSigUsageCv)) --id;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].id == id) selected = static_cast<int>(i);
-}
-
-void CCvCertRequestPanel::SelectEcAlgorithmForKeySize(int bits) { SelectEcIn(m_algorithms, m_selected, bits); }
-
-int CCvCertRequestPanel::GetSelectedAlgorithm() const {
-    if (m_selected < 0 || m_selected >= static_cast<int>(m_algorithms.size())) return 0;
-    return m_algorithms[static_cast<std::size_t>(m_selected)].id;
 }
 
 void CCvCertRequestPanel::SetSelectedExternalIndex(int index) {
@@ -159,7 +159,9 @@ void CCvCertRequestPanel::UpdateExternalControls() {
     }
     FillCvList(m_externalAlgorithms, m_externalSelected, type == -1 ? -2 : type, externalAlgorithm,
                "Nie wybrano klucza do zewnętrznego podpisu");
-    if (type == 3) SelectEcIn(m_externalAlgorithms, m_externalSelected, bits);
+    if (const int id = type == 3 ? EcSignatureAlgorithmFor(bits, kSigUsageCv) : 0; id != 0)
+        for (std::size_t i = 0; i < m_externalAlgorithms.size(); ++i)
+            if (m_externalAlgorithms[i].id == id) m_externalSelected = static_cast<int>(i);
     SetSelectedExternalIndex(m_externalSelected);
 }
 
@@ -447,40 +449,26 @@ int CCvCertRequestPanel::FindSavedEqual(const CVRequestParameters &set) const {
     return -1;
 }
 
-CCvCertRequestPanel::CVRequestParameters *CCvCertRequestPanel::SavedAt(int position) const {
-    if (position < 0) return nullptr;
-    ListPosition pos = savedList.FindIndex(position);
-    return pos != nullptr ? savedList.GetAt(pos) : nullptr;
-}
-
 void CCvCertRequestPanel::LoadSavedParameters() {
-    RegistryKey key;
-    if (RegistryKey::open(RegistryHive::CurrentUser, SavedKey(), key) != 0) return;
-    savedList.Clear();
-    for (std::uint32_t index = 0;; ++index) {
-        std::string name;
-        std::uint32_t type = 0;
-        if (key.enumValue(index, name, type) != 0) break;
-        if (name.empty() || (type != orvalis::platform::kRegString && type != orvalis::platform::kRegExpandString))
-            continue;
-        const CString wide = CStringFromUtf8(name.data(), static_cast<int>(name.size()));
-        if (wide.size() > kSavedCvNameMax) continue;
-        CString text;
-        if (!ReadStringValue(key, name, text)) continue;
-        auto set = std::make_unique<CVRequestParameters>();
-        if (!set->FromText(text)) continue;
-        set->name = wide;
-        savedList.AddTail(set.release());
-    }
+    LoadSavedSets(savedList, SavedKey(),
+                  [](const RegistryKey &key, const std::string &name, std::uint32_t type, const CString &wide) {
+                      std::unique_ptr<CVRequestParameters> set;
+                      if (type != orvalis::platform::kRegString && type != orvalis::platform::kRegExpandString)
+                          return set;
+                      CString text;
+                      if (!ReadStringValue(key, name, text)) return set;
+                      set = std::make_unique<CVRequestParameters>();
+                      if (!set->FromText(text)) return std::unique_ptr<CVRequestParameters>();
+                      set->name = wide;
+                      return set;
+                  });
 }
 
 bool CCvCertRequestPanel::StoreSavedParameters() const {
-    std::vector<std::pair<std::string, RegistryValue>> values;
-    for (ListPosition pos = savedList.GetHeadPosition(); pos;) {
-        const CVRequestParameters *set = savedList.GetNext(pos);
-        values.emplace_back(ToUtf8String(set->name), orvalis::platform::registryString(ToUtf8String(set->ToText())));
-    }
-    return RewriteUserValues(SavedKey(), values);
+    return StoreSavedSets(savedList, SavedKey(), [](const CVRequestParameters &set, RegistryValue &value) {
+        value = orvalis::platform::registryString(ToUtf8String(set.ToText()));
+        return true;
+    });
 }
 
 int CCvCertRequestPanel::StoreLastUsedParameters() const {
@@ -502,26 +490,12 @@ std::vector<MenuSpecItem> CCvCertRequestPanel::ParametersMenu() const {
                                              CollectParameters().Equals(defaults, false)));
     if (!savedList.IsEmpty()) {
         if (!load.empty()) load.push_back(MenuSpecItem::Separator());
-        int position = 0;
-        for (ListPosition pos = savedList.GetHeadPosition(); pos && position < kSavedMenuCapacity; ++position)
-            load.push_back(MenuSpecItem::Command(kCmdLoadSavedFirst + position, savedList.GetNext(pos)->name, true,
-                                                 position == loadedEntry));
+        AppendSavedItems(load, savedList, kCmdLoadSavedFirst, loadedEntry);
     } else if (load.empty()) {
-        load.push_back(MenuSpecItem::Command(kCmdNoSavedLoad, U("<brak zapisanych parametrów>"), false));
-    }
-    std::vector<MenuSpecItem> remove;
-    if (savedList.IsEmpty()) {
-        remove.push_back(MenuSpecItem::Command(kCmdNoSavedDelete, U("<brak zapisanych parametrów>"), false));
-    } else {
-        int position = 0;
-        for (ListPosition pos = savedList.GetHeadPosition(); pos && position < kSavedMenuCapacity; ++position)
-            remove.push_back(MenuSpecItem::Command(kCmdDeleteSavedFirst + position, savedList.GetNext(pos)->name,
-                                                   true, position == loadedEntry));
-        remove.push_back(MenuSpecItem::Separator());
-        remove.push_back(MenuSpecItem::Command(kCmdDeleteAllSaved, U("Usuń wszystkie...")));
+        load.push_back(NoSavedItem(kCmdNoSavedLoad));
     }
     menu.push_back(MenuSpecItem::Popup(U("Załaduj"), std::move(load)));
-    menu.push_back(MenuSpecItem::Popup(U("Usuń"), std::move(remove)));
+    menu.push_back(MenuSpecItem::Popup(U("Usuń"), SavedDeleteMenu(savedList, loadedEntry)));
     return menu;
 }
 
@@ -572,22 +546,13 @@ void CCvCertRequestPanel::RestoreLastUsed() {
 }
 
 void CCvCertRequestPanel::DeleteSaved(int position) {
-    CVRequestParameters *set = SavedAt(position);
-    if (set == nullptr) return;
-    if (Message(U("Czy na pewno chcesz skasować zapamiętane parametry '%1'?").arg(set->name),
-                U("Skasuj zapamiętane parametry"), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-        return;
-    savedList.DeleteAt(savedList.FindIndex(position));
+    if (!DeleteSavedConfirmed(savedList, position)) return;
     StoreSavedParameters();
     loadedEntry = -1;
 }
 
 void CCvCertRequestPanel::DeleteAllSaved() {
-    if (savedList.IsEmpty()) return;
-    if (Message(U("Czy na pewno chcesz skasować wszystkie zapamiętane parametry?"), U("Skasuj zapamiętane parametry"),
-                MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-        return;
-    savedList.Clear();
+    if (!DeleteAllSavedConfirmed(savedList)) return;
     loadedEntry = -1;
     StoreSavedParameters();
 }
@@ -612,56 +577,12 @@ void CCvCertRequestPanel::SaveParameters() {
     if (current.externalKind != 0)
         name += QStringLiteral(" (EXT: ") + current.previousCar + ')';
     if (m_ui == nullptr) return;
-    for (;;) {
-        if (!m_ui->AskText(U("Podaj &nazwę dla zapamiętywanych parametrów"), caption, name)) return;
-        if (name.contains('\\')) {
-            Message(U("Nazwa nie może zawierać znaku '\\'"), caption, MB_OK | MB_ICONERROR);
-            continue;
-        }
-        if (name.isEmpty()) {
-            Message(U("Nazwa nie może być pusta"), caption, MB_OK | MB_ICONERROR);
-            continue;
-        }
-        if (name.size() > kSavedCvNameMax) {
-            Message(U("Nazwa nie może być dłuższa niż %1 znaki").arg(kSavedCvNameMax), caption, MB_OK | MB_ICONERROR);
-            continue;
-        }
-        int target = -1;
-        if (loaded == nullptr || name != loaded->name) {
-            int position = 0;
-            for (ListPosition pos = savedList.GetHeadPosition(); pos; ++position) {
-                if (savedList.GetNext(pos)->name.compare(name, Qt::CaseInsensitive) == 0) {
-                    target = position;
-                    break;
-                }
-            }
-        }
-        if (target >= 0) {
-            if (Message(U("Parametry o podanej nazwie %1 już są zapisane.\n\nCzy chcesz je zastąpić?").arg(name),
-                        caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-                continue;
-        } else if (loaded != nullptr) {
-            const bool sameName = name.compare(loaded->name, Qt::CaseInsensitive) == 0;
-            const bool sameSet = loaded->Equals(current, false);
-            if (sameName && sameSet) {
-                target = loadedEntry;
-            } else if (sameName || sameSet) {
-                const int answer = Message(U("Czy chcesz zastąpić wybrane parametry %1?").arg(loaded->name), caption,
-                                           MB_YESNOCANCEL | MB_ICONQUESTION);
-                if (answer == IDCANCEL) continue;
-                if (answer == IDYES) target = loadedEntry;
-            }
-        }
-        if (target < 0) {
-            auto *entry = savedList.AddNew();
-            if (entry == nullptr) return;
-            target = savedList.GetCount() - 1;
-        }
-        CVRequestParameters *entry = SavedAt(target);
-        *entry = current;
-        entry->name = name;
-        loadedEntry = target;
-        break;
-    }
+    const int target = AskSavedPlace(savedList, loadedEntry, name, caption,
+                                     [&](CVRequestParameters &set) { return set.Equals(current, false); });
+    if (target < 0) return;
+    CVRequestParameters *entry = SavedAt(target);
+    *entry = current;
+    entry->name = name;
+    loadedEntry = target;
     StoreSavedParameters();
 }

@@ -12,8 +12,7 @@
 #include "libutils/src/ptrlist.h"
 #include "pkcs11.h"
 #include "src/TokenDesk/cvparameters.h"
-#include "src/TokenDesk/pkcs10panel.h"
-#include "src/TokenDesk/requestui.h"
+#include "src/TokenDesk/requestpanel.h"
 
 class ModuleItem;
 class PrvKey;
@@ -41,25 +40,17 @@ using KeyFileReader = std::function<int(const CString &path, const CString &pass
 int ReadKeyFilePrivateKeys(const CString &path, const CString &password,
                            std::vector<std::unique_ptr<PrivateKeyInfo>> &keys);
 
-class CCvCertRequestPanel {
+class CCvCertRequestPanel : public CRequestPanel {
 public:
     using CVRequestParameters = ::CVRequestParameters;
 
-    CCvCertRequestPanel() = default;
-    CCvCertRequestPanel(const CCvCertRequestPanel &) = delete;
-    CCvCertRequestPanel &operator=(const CCvCertRequestPanel &) = delete;
+    CCvCertRequestPanel();
 
-    void SetUi(RequestDialogUi *ui) { m_ui = ui; }
     void SetKeyFileReader(KeyFileReader reader) { m_reader = std::move(reader); }
 
     void OnInitDialog();
 
     void FillAlgorithms(int keyType, int preselectedId);
-    void SelectEcAlgorithmForKeySize(int bits);
-    int GetSelectedAlgorithm() const;
-    const std::vector<AlgorithmItem> &Algorithms() const { return m_algorithms; }
-    int SelectedAlgorithmIndex() const { return m_selected; }
-    void SetSelectedAlgorithmIndex(int index) { m_selected = index; }
     const std::vector<AlgorithmItem> &ExternalAlgorithms() const { return m_externalAlgorithms; }
     int SelectedExternalIndex() const { return m_externalSelected; }
     void SetSelectedExternalIndex(int index);
@@ -123,17 +114,12 @@ public:
 private:
     static void FillCvList(std::vector<AlgorithmItem> &list, int &selected, int keyType, int preselected,
                            const char *emptyText);
-    static void SelectEcIn(const std::vector<AlgorithmItem> &list, int &selected, int bits);
     Token *RequestToken() const;
     PrvKey *ExternalCardKey(Token **token) const;
     int FindSavedEqual(const CVRequestParameters &set) const;
-    CVRequestParameters *SavedAt(int position) const;
-    int Message(const CString &text, const CString &caption, unsigned style) const;
+    CVRequestParameters *SavedAt(int position) const { return CRequestPanel::SavedAt(savedList, position); }
 
-    RequestDialogUi *m_ui = nullptr;
     KeyFileReader m_reader;
-    std::vector<AlgorithmItem> m_algorithms;
-    int m_selected = -1;
     std::vector<AlgorithmItem> m_externalAlgorithms;
     int m_externalSelected = -1;
     CString m_cardKeyText = EmptyCString();

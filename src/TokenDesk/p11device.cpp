@@ -1,12 +1,9 @@
 #include "src/TokenDesk/p11device.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "src/TokenDesk/p11mutex.h"
 
 namespace tokendesk {
 
@@ -49,23 +46,19 @@ const char16_t *P11Device::GetInitParams() const {
 }
 
 void *P11Device::Symbol(const char *name) const {
-    return module_ != nullptr ? dlsym(module_, name) : nullptr;
+    return module_.symbol(name);
 }
 
 void P11Device::Unload() {
     for (std::size_t i = 0; i < sessionStates_.size(); ++i) {
         if (sessionStates_[i] == 0) continue;
-        if (functions_.C_CloseAllSessions != nullptr) functions_.C_CloseAllSessions(slotList_[i]);
+        if (module_.functions().C_CloseAllSessions != nullptr) module_.functions().C_CloseAllSessions(slotList_[i]);
         sessionStates_[i] = 0;
     }
     sessionStates_.clear();
     sessionHandles_.clear();
-    if (initialised_ != 0 && functions_.C_Finalize != nullptr) functions_.C_Finalize(nullptr);
-    if (module_ != nullptr) {
-        dlclose(module_);
-        module_ = nullptr;
-    }
-    functions_ = CK_FUNCTION_LIST{};
+    if (initialised_ != 0) module_.finalise();
+    module_.close();
     slotList_.clear();
     initialised_ = 0;
     activeKey_ = 0;
@@ -80,24 +73,14 @@ std::int32_t P11Device::LoadModule(const char16_t *path) {
     if (length > kMaxPathLength) return E_P11D_BAD_PARAMS;
 
     const QByteArray file = QString::fromUtf16(path, static_cast<int>(length)).toUtf8();
-    dlerror();
-    module_ = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (module_ == nullptr) {
-        const char *why = dlerror();
-        loadError_ = why != nullptr ? why : "";
-        return E_P11D_LOAD_FAILED;
+    if (!module_.open(file.constData())) return E_P11D_LOAD_FAILED;
+    // A module without a usable list stays loaded until the next unload.
+    switch (module_.readFunctionList()) {
+        case Pkcs11ListResult::ok: break;
+        case Pkcs11ListResult::noEntry: return E_P11D_NO_INTERFACE;
+        case Pkcs11ListResult::failed: lastRv_ = module_.lastRv(); return E_P11D_PKCS;
+        case Pkcs11ListResult::nullList: lastRv_ = CKR_GENERAL_ERROR; return E_P11D_PKCS;
     }
-    loadError_.clear();
-    const auto getList = reinterpret_cast<CK_C_GetFunctionList>(Symbol("C_GetFunctionList"));
-    if (getList == nullptr) return E_P11D_NO_INTERFACE;
-    CK_FUNCTION_LIST_PTR list = nullptr;
-    lastRv_ = getList(&list);
-    if (lastRv_ != CKR_OK) return E_P11D_PKCS;
-    if (list == nullptr) {
-        lastRv_ = CKR_GENERAL_ERROR;
-        return E_P11D_PKCS;
-    }
-    functions_ = *list;
     if (const std::int32_t result = Initialise(); result != E_P11D_OK) return result;
     std::copy(path, path + length, modulePath_);
     modulePath_[length] = 0;
@@ -107,26 +90,19 @@ std::int32_t P11Device::LoadModule(const char16_t *path) {
 
 // The C_Initialize attempts in their order; the first CKR_OK wins.
 std::int32_t P11Device::Initialise() {
-    if (functions_.C_Initialize == nullptr) {
-        lastRv_ = CKR_FUNCTION_NOT_SUPPORTED;
-        return E_P11D_PKCS;
-    }
     CK_C_INITIALIZE_ARGS args{};
     args.pReserved = const_cast<char16_t *>(GetInitParams());
-    lastRv_ = functions_.C_Initialize(&args);
+    lastRv_ = module_.initialise(&args);
     if (lastRv_ == CKR_OK) return E_P11D_OK;
     if (!hasInitParams_) {
-        lastRv_ = functions_.C_Initialize(nullptr);
+        lastRv_ = module_.initialise(nullptr);
         if (lastRv_ == CKR_OK) return E_P11D_OK;
     }
     args.flags = CKF_OS_LOCKING_OK;
-    lastRv_ = functions_.C_Initialize(&args);
+    lastRv_ = module_.initialise(&args);
     if (lastRv_ == CKR_OK) return E_P11D_OK;
-    args.CreateMutex = MutexCreate;
-    args.DestroyMutex = MutexDestroy;
-    args.LockMutex = MutexLock;
-    args.UnlockMutex = MutexUnlock;
-    lastRv_ = functions_.C_Initialize(&args);
+    setPkcs11MutexCallbacks(args);
+    lastRv_ = module_.initialise(&args);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
@@ -163,9 +139,9 @@ std::int32_t P11Device::GetLibraryInfo(int &cryptokiMajor, int &cryptokiMinor, c
     cryptokiMajor = cryptokiMinor = libraryMajor = libraryMinor = 0;
     if (manufacturer != nullptr) manufacturer[0] = 0;
     if (description != nullptr) description[0] = 0;
-    if (module_ == nullptr || functions_.C_GetInfo == nullptr) return E_P11D_LOAD_FAILED;
+    if (!module_.isOpen() || module_.functions().C_GetInfo == nullptr) return E_P11D_LOAD_FAILED;
     CK_INFO info{};
-    lastRv_ = functions_.C_GetInfo(&info);
+    lastRv_ = module_.functions().C_GetInfo(&info);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     cryptokiMajor = info.cryptokiVersion.major;
     cryptokiMinor = info.cryptokiVersion.minor;
@@ -178,7 +154,7 @@ std::int32_t P11Device::GetLibraryInfo(int &cryptokiMajor, int &cryptokiMinor, c
 }
 
 bool P11Device::IsVendorModule() {
-    if (module_ == nullptr) return false;
+    if (!module_.isOpen()) return false;
     if (vendorModule_ == 0 || vendorModule_ == 1) return vendorModule_ == 1;
     auto version = reinterpret_cast<CK_KALVEX_PKCS11_GetVersionString>(Symbol("KALVEX_PKCS11_GetVersionString"));
     if (version == nullptr)
@@ -189,7 +165,7 @@ bool P11Device::IsVendorModule() {
 }
 
 int P11Device::BindPinFunctions() {
-    if (module_ == nullptr) return 0;
+    if (!module_.isOpen()) return 0;
     const auto bind = [this](auto &pointer, const char *name) {
         if (pointer == nullptr) pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(Symbol(name));
         return pointer != nullptr;
@@ -203,7 +179,7 @@ int P11Device::BindPinFunctions() {
 }
 
 int P11Device::BindTokenFunctions() {
-    if (module_ == nullptr) return 0;
+    if (!module_.isOpen()) return 0;
     getQualifiedPart_ = reinterpret_cast<CK_KALVEX_PKCS11_GetQualifiedPartCharacteristics>(
         Symbol("KALVEX_PKCS11_GetQualifiedPartCharacteristics"));
     getTokenData_ = reinterpret_cast<CK_KALVEX_PKCS11_GetTokenData>(Symbol("KALVEX_PKCS11_GetTokenData"));

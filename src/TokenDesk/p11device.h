@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pkcs11.h"
+#include "pkcs11/pkcs11module.h"
 #include "src/TokenDesk/p11result.h"
 
 class MemFile;
@@ -77,11 +78,11 @@ public:
     // Forgets the vendor part, then LoadModule.
     std::int32_t Reload(const char16_t *path);
     bool IsInitialized() const { return initialised_ != 0; }
-    bool HasModule() const { return module_ != nullptr; }
+    bool HasModule() const { return module_.isOpen(); }
     // The path of the initialised module, empty otherwise.
     const char16_t *GetModulePath() const { return modulePath_; }
     // Why the last load failed (the loader's message), empty after a load.
-    const std::string &GetLoadError() const { return loadError_; }
+    const std::string &GetLoadError() const { return module_.loadError(); }
     // manufacturer and description: 33 bytes each, blanks trimmed.
     std::int32_t GetLibraryInfo(int &cryptokiMajor, int &cryptokiMinor, char *manufacturer, char *description,
                                 int &libraryMajor, int &libraryMinor);
@@ -235,13 +236,11 @@ private:
     std::u16string initParams_;
     bool hasInitParams_ = false;
     CK_OBJECT_HANDLE activeKey_ = 0;
-    CK_FUNCTION_LIST functions_{};
     std::vector<CK_SLOT_ID> slotList_;
     std::vector<CK_SESSION_HANDLE> sessionHandles_;
     std::vector<std::int32_t> sessionStates_;
-    void *module_ = nullptr;
+    Pkcs11Module module_;
     CK_RV lastRv_ = CKR_OK;
-    std::string loadError_;
 
     // Vendor part.
     bool pinFunctionsBound_ = false;

@@ -58,7 +58,7 @@ std::int32_t P11Device::GenerateKeyPair(int slot, CK_MECHANISM_TYPE mechanism, C
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
     CK_MECHANISM generation{mechanism, nullptr, 0};
     CK_OBJECT_HANDLE madePublic = 0, madePrivate = 0;
-    lastRv_ = functions_.C_GenerateKeyPair(sessionHandles_[static_cast<std::size_t>(slot)], &generation,
+    lastRv_ = module_.functions().C_GenerateKeyPair(sessionHandles_[static_cast<std::size_t>(slot)], &generation,
                                            publicTemplate, publicCount, privateTemplate, privateCount, &madePublic,
                                            &madePrivate);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;

@@ -70,22 +70,22 @@ std::int32_t P11Device::FindObjects(int slot, CK_ATTRIBUTE *tmpl, CK_ULONG count
     } catch (const std::bad_alloc &) {
         return E_P11D_NO_MEMORY;
     }
-    lastRv_ = functions_.C_FindObjectsInit(session, tmpl, count);
+    lastRv_ = module_.functions().C_FindObjectsInit(session, tmpl, count);
     if (lastRv_ != CKR_OK) {
-        functions_.C_FindObjectsFinal(session);
+        module_.functions().C_FindObjectsFinal(session);
         return E_P11D_PKCS;
     }
     std::size_t total = 0;
     for (;;) {
         CK_ULONG batch = 0;
-        lastRv_ = functions_.C_FindObjects(session, buffer.data() + total, kFindBatch, &batch);
+        lastRv_ = module_.functions().C_FindObjects(session, buffer.data() + total, kFindBatch, &batch);
         if (lastRv_ != CKR_OK) {
-            functions_.C_FindObjectsFinal(session);
+            module_.functions().C_FindObjectsFinal(session);
             return E_P11D_PKCS;
         }
         // More than asked for: the handles past the batch were never written here.
         if (batch > static_cast<CK_ULONG>(kFindBatch)) {
-            functions_.C_FindObjectsFinal(session);
+            module_.functions().C_FindObjectsFinal(session);
             lastRv_ = CKR_GENERAL_ERROR;
             return E_P11D_PKCS;
         }
@@ -94,11 +94,11 @@ std::int32_t P11Device::FindObjects(int slot, CK_ATTRIBUTE *tmpl, CK_ULONG count
         try {
             buffer.resize(total + kFindBatch);
         } catch (const std::bad_alloc &) {
-            functions_.C_FindObjectsFinal(session);
+            module_.functions().C_FindObjectsFinal(session);
             return E_P11D_NO_MEMORY;
         }
     }
-    lastRv_ = functions_.C_FindObjectsFinal(session);
+    lastRv_ = module_.functions().C_FindObjectsFinal(session);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     if (total > 0) {
         try {
@@ -165,13 +165,13 @@ std::int32_t P11Device::GetAttribute(int slot, CK_OBJECT_HANDLE object, CK_ATTRI
         return E_P11D_NO_MEMORY;
     }
     CK_ATTRIBUTE attribute{type, buffer.data(), first};
-    lastRv_ = functions_.C_GetAttributeValue(session, object, &attribute, 1);
+    lastRv_ = module_.functions().C_GetAttributeValue(session, object, &attribute, 1);
     if (lastRv_ != CKR_OK && lastRv_ != CKR_BUFFER_TOO_SMALL) return E_P11D_PKCS;
     // Modules following the standard answer a short buffer without the
     // length: it is asked for without a buffer.
     if (lastRv_ == CKR_BUFFER_TOO_SMALL && noValue(attribute.ulValueLen)) {
         attribute = CK_ATTRIBUTE{type, nullptr, 0};
-        lastRv_ = functions_.C_GetAttributeValue(session, object, &attribute, 1);
+        lastRv_ = module_.functions().C_GetAttributeValue(session, object, &attribute, 1);
         if (lastRv_ != CKR_OK) return E_P11D_PKCS;
         if (noValue(attribute.ulValueLen)) return E_P11D_NO_ATTRIBUTE;
         lastRv_ = CKR_BUFFER_TOO_SMALL;
@@ -191,7 +191,7 @@ std::int32_t P11Device::GetAttribute(int slot, CK_OBJECT_HANDLE object, CK_ATTRI
         return E_P11D_NO_MEMORY;
     }
     attribute = CK_ATTRIBUTE{type, buffer.data(), needed};
-    lastRv_ = functions_.C_GetAttributeValue(session, object, &attribute, 1);
+    lastRv_ = module_.functions().C_GetAttributeValue(session, object, &attribute, 1);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     if (noValue(attribute.ulValueLen) || attribute.ulValueLen > needed) return E_P11D_NO_ATTRIBUTE;
     buffer.resize(attribute.ulValueLen);
@@ -202,7 +202,7 @@ std::int32_t P11Device::GetAttribute(int slot, CK_OBJECT_HANDLE object, CK_ATTRI
 std::int32_t P11Device::GetAttributes(int slot, CK_OBJECT_HANDLE object, CK_ATTRIBUTE *tmpl, CK_ULONG count) {
     if (tmpl == nullptr || count == 0) return E_P11D_BAD_PARAMS;
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
-    lastRv_ = functions_.C_GetAttributeValue(sessionHandles_[static_cast<std::size_t>(slot)], object, tmpl, count);
+    lastRv_ = module_.functions().C_GetAttributeValue(sessionHandles_[static_cast<std::size_t>(slot)], object, tmpl, count);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
@@ -210,28 +210,28 @@ std::int32_t P11Device::SetAttribute(int slot, CK_OBJECT_HANDLE object, CK_ATTRI
                                      CK_ULONG length) {
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
     CK_ATTRIBUTE attribute{type, const_cast<void *>(value), length};
-    lastRv_ = functions_.C_SetAttributeValue(sessionHandles_[static_cast<std::size_t>(slot)], object, &attribute, 1);
+    lastRv_ = module_.functions().C_SetAttributeValue(sessionHandles_[static_cast<std::size_t>(slot)], object, &attribute, 1);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
 std::int32_t P11Device::DestroyObject(int slot, CK_OBJECT_HANDLE object) {
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
     if (object == 0) return E_P11D_BAD_PARAMS;
-    lastRv_ = functions_.C_DestroyObject(sessionHandles_[static_cast<std::size_t>(slot)], object);
+    lastRv_ = module_.functions().C_DestroyObject(sessionHandles_[static_cast<std::size_t>(slot)], object);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
 std::int32_t P11Device::GetObjectSize(int slot, CK_OBJECT_HANDLE object, CK_ULONG *size) {
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
     if (object == 0) return E_P11D_BAD_PARAMS;
-    lastRv_ = functions_.C_GetObjectSize(sessionHandles_[static_cast<std::size_t>(slot)], object, size);
+    lastRv_ = module_.functions().C_GetObjectSize(sessionHandles_[static_cast<std::size_t>(slot)], object, size);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
 std::int32_t P11Device::CreateObject(int slot, CK_ATTRIBUTE *tmpl, CK_ULONG count, CK_OBJECT_HANDLE *handle) {
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
     CK_OBJECT_HANDLE made = 0;
-    lastRv_ = functions_.C_CreateObject(sessionHandles_[static_cast<std::size_t>(slot)], tmpl, count, &made);
+    lastRv_ = module_.functions().C_CreateObject(sessionHandles_[static_cast<std::size_t>(slot)], tmpl, count, &made);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     if (handle != nullptr) *handle = made;
     return E_P11D_OK;

@@ -261,7 +261,7 @@ std::int32_t P11Device::UnblockPin(int slot, int pin, const std::uint8_t *puk, C
 std::int32_t P11Device::SetPin(int slot, const std::uint8_t *oldPin, CK_ULONG oldLength, const std::uint8_t *newPin,
                                CK_ULONG newLength) {
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
-    lastRv_ = functions_.C_SetPIN(sessionHandles_[static_cast<std::size_t>(slot)], const_cast<CK_UTF8CHAR_PTR>(oldPin),
+    lastRv_ = module_.functions().C_SetPIN(sessionHandles_[static_cast<std::size_t>(slot)], const_cast<CK_UTF8CHAR_PTR>(oldPin),
                                   oldLength, const_cast<CK_UTF8CHAR_PTR>(newPin), newLength);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
@@ -272,19 +272,19 @@ std::int32_t P11Device::SoSession(int slot, const std::uint8_t *soPin, CK_ULONG 
                                   CK_ULONG newLength, bool changeSoPin) {
     if (const std::int32_t guard = SlotGuard(slot); guard != E_P11D_OK) return guard;
     CK_SESSION_HANDLE session = 0;
-    lastRv_ = functions_.C_OpenSession(slotList_[static_cast<std::size_t>(slot)], CKF_SERIAL_SESSION | CKF_RW_SESSION,
+    lastRv_ = module_.functions().C_OpenSession(slotList_[static_cast<std::size_t>(slot)], CKF_SERIAL_SESSION | CKF_RW_SESSION,
                                        nullptr, nullptr, &session);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
-    lastRv_ = functions_.C_Login(session, CKU_SO, const_cast<CK_UTF8CHAR_PTR>(soPin), soLength);
+    lastRv_ = module_.functions().C_Login(session, CKU_SO, const_cast<CK_UTF8CHAR_PTR>(soPin), soLength);
     if (lastRv_ != CKR_OK) {
-        functions_.C_CloseSession(session);
+        module_.functions().C_CloseSession(session);
         return E_P11D_PKCS;
     }
-    const CK_RV rv = changeSoPin ? functions_.C_SetPIN(session, const_cast<CK_UTF8CHAR_PTR>(soPin), soLength,
+    const CK_RV rv = changeSoPin ? module_.functions().C_SetPIN(session, const_cast<CK_UTF8CHAR_PTR>(soPin), soLength,
                                                        const_cast<CK_UTF8CHAR_PTR>(newPin), newLength)
-                                 : functions_.C_InitPIN(session, const_cast<CK_UTF8CHAR_PTR>(newPin), newLength);
-    functions_.C_Logout(session);
-    functions_.C_CloseSession(session);
+                                 : module_.functions().C_InitPIN(session, const_cast<CK_UTF8CHAR_PTR>(newPin), newLength);
+    module_.functions().C_Logout(session);
+    module_.functions().C_CloseSession(session);
     lastRv_ = rv;
     return rv == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }

@@ -11,22 +11,22 @@ std::int32_t P11Device::Sign(int slot, CK_OBJECT_HANDLE key, CK_MECHANISM *mecha
     if (signatureLength == nullptr) return E_P11D_BAD_PARAMS;
     const CK_SESSION_HANDLE session = sessionHandles_[static_cast<std::size_t>(slot)];
     if (activeKey_ == 0 || activeKey_ != key) {
-        lastRv_ = functions_.C_SignInit(session, mechanism, key);
+        lastRv_ = module_.functions().C_SignInit(session, mechanism, key);
         if (lastRv_ != CKR_OK) return E_P11D_PKCS;
         activeKey_ = key;
     }
     if (pin != nullptr) {
-        lastRv_ = functions_.C_Login(session, CKU_CONTEXT_SPECIFIC, const_cast<CK_UTF8CHAR_PTR>(pin), pinLength);
+        lastRv_ = module_.functions().C_Login(session, CKU_CONTEXT_SPECIFIC, const_cast<CK_UTF8CHAR_PTR>(pin), pinLength);
         if (lastRv_ != CKR_OK && lastRv_ != CKR_OPERATION_NOT_INITIALIZED) {
             // Ends the operation on the module's side; the login's result stays.
             CK_ULONG ignored = *signatureLength;
-            functions_.C_Sign(session, const_cast<CK_BYTE_PTR>(data), length, signature, &ignored);
+            module_.functions().C_Sign(session, const_cast<CK_BYTE_PTR>(data), length, signature, &ignored);
             activeKey_ = 0;
             return E_P11D_PKCS;
         }
     }
     const CK_ULONG given = *signatureLength;
-    lastRv_ = functions_.C_Sign(session, const_cast<CK_BYTE_PTR>(data), length, signature, signatureLength);
+    lastRv_ = module_.functions().C_Sign(session, const_cast<CK_BYTE_PTR>(data), length, signature, signatureLength);
     if (lastRv_ == CKR_OK) {
         if (signature == nullptr) return E_P11D_OK;
         activeKey_ = 0;
@@ -92,7 +92,7 @@ std::int32_t P11Device::GetQualifiedFlag(int slot, CK_OBJECT_HANDLE object, std:
     if (const std::int32_t guard = SessionGuard(slot); guard != E_P11D_OK) return guard;
     CK_BBOOL flag = CK_FALSE;
     CK_ATTRIBUTE attribute{CKA_KALVEX_QUALIFIED_OBJECT, &flag, sizeof flag};
-    lastRv_ = functions_.C_GetAttributeValue(sessionHandles_[static_cast<std::size_t>(slot)], object, &attribute, 1);
+    lastRv_ = module_.functions().C_GetAttributeValue(sessionHandles_[static_cast<std::size_t>(slot)], object, &attribute, 1);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     if (value != nullptr) *value = flag != CK_FALSE ? 1 : 0;
     return E_P11D_OK;

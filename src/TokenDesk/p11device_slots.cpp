@@ -27,13 +27,13 @@ std::int32_t P11Device::ReadSlotList(bool tokenPresent) {
     slotList_.clear();
     sessionStates_.clear();
     sessionHandles_.clear();
-    if (functions_.C_GetSlotList == nullptr) {
+    if (module_.functions().C_GetSlotList == nullptr) {
         lastRv_ = CKR_CRYPTOKI_NOT_INITIALIZED;
         return E_P11D_PKCS;
     }
     const CK_BBOOL present = tokenPresent ? CK_TRUE : CK_FALSE;
     CK_ULONG count = 0;
-    lastRv_ = functions_.C_GetSlotList(present, nullptr, &count);
+    lastRv_ = module_.functions().C_GetSlotList(present, nullptr, &count);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     if (count == 0) return E_P11D_OK;
     if (count > kMaxListCount) return E_P11D_NO_MEMORY;
@@ -44,7 +44,7 @@ std::int32_t P11Device::ReadSlotList(bool tokenPresent) {
         return E_P11D_NO_MEMORY;
     }
     const CK_ULONG allocated = count;
-    lastRv_ = functions_.C_GetSlotList(present, list.data(), &count);
+    lastRv_ = module_.functions().C_GetSlotList(present, list.data(), &count);
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     // A module that claims more slots than the list it was given holds
     // gives no list: those entries were never written here.
@@ -67,13 +67,13 @@ std::int32_t P11Device::ReadSlotList(bool tokenPresent) {
 
 std::int32_t P11Device::GetSlotInfo(int index, CK_SLOT_INFO *info) {
     if (const std::int32_t guard = SlotGuard(index); guard != E_P11D_OK) return guard;
-    lastRv_ = functions_.C_GetSlotInfo(slotList_[static_cast<std::size_t>(index)], info);
+    lastRv_ = module_.functions().C_GetSlotInfo(slotList_[static_cast<std::size_t>(index)], info);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
 std::int32_t P11Device::GetTokenInfo(int index, CK_TOKEN_INFO *info) {
     if (const std::int32_t guard = SlotGuard(index); guard != E_P11D_OK) return guard;
-    lastRv_ = functions_.C_GetTokenInfo(slotList_[static_cast<std::size_t>(index)], info);
+    lastRv_ = module_.functions().C_GetTokenInfo(slotList_[static_cast<std::size_t>(index)], info);
     if (lastRv_ == CKR_TOKEN_NOT_PRESENT) return E_P11D_NO_TOKEN;
     return lastRv_ == CKR_OK || lastRv_ == CKR_TOKEN_NOT_RECOGNIZED ? E_P11D_OK : E_P11D_PKCS;
 }
@@ -87,14 +87,14 @@ std::int32_t P11Device::GetSlotId(int index, CK_SLOT_ID *id) const {
 
 std::int32_t P11Device::GetMechanismList(int index, CK_MECHANISM_TYPE *list, CK_ULONG *count) {
     if (const std::int32_t guard = SlotGuard(index); guard != E_P11D_OK) return guard;
-    lastRv_ = functions_.C_GetMechanismList(slotList_[static_cast<std::size_t>(index)], list, count);
+    lastRv_ = module_.functions().C_GetMechanismList(slotList_[static_cast<std::size_t>(index)], list, count);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
 std::int32_t P11Device::GetMechanismInfo(int index, CK_MECHANISM_TYPE type, CK_MECHANISM_INFO *info) {
     if (const std::int32_t guard = SlotGuard(index); guard != E_P11D_OK) return guard;
     if (info == nullptr) return E_P11D_BAD_PARAMS;
-    lastRv_ = functions_.C_GetMechanismInfo(slotList_[static_cast<std::size_t>(index)], type, info);
+    lastRv_ = module_.functions().C_GetMechanismInfo(slotList_[static_cast<std::size_t>(index)], type, info);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
@@ -104,10 +104,10 @@ std::int32_t P11Device::OpenSession(int index, bool readOnly) {
     const auto i = static_cast<std::size_t>(index);
     CK_FLAGS flags = CKF_SERIAL_SESSION | (readOnly ? 0 : CKF_RW_SESSION);
     CK_SESSION_HANDLE handle = 0;
-    lastRv_ = functions_.C_OpenSession(slotList_[i], flags, nullptr, nullptr, &handle);
+    lastRv_ = module_.functions().C_OpenSession(slotList_[i], flags, nullptr, nullptr, &handle);
     if (lastRv_ == CKR_TOKEN_WRITE_PROTECTED) {
         flags = CKF_SERIAL_SESSION;
-        lastRv_ = functions_.C_OpenSession(slotList_[i], flags, nullptr, nullptr, &handle);
+        lastRv_ = module_.functions().C_OpenSession(slotList_[i], flags, nullptr, nullptr, &handle);
     }
     if (lastRv_ != CKR_OK) return E_P11D_PKCS;
     sessionHandles_[i] = handle;
@@ -122,7 +122,7 @@ std::int32_t P11Device::CloseSession(int index, bool forgetOnly) {
     if (sessionStates_[i] == 0) return E_P11D_OK;
     sessionStates_[i] = 0;
     if (forgetOnly) return E_P11D_OK;
-    lastRv_ = functions_.C_CloseSession(sessionHandles_[i]);
+    lastRv_ = module_.functions().C_CloseSession(sessionHandles_[i]);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
@@ -130,7 +130,7 @@ bool P11Device::GetSessionInfo(int index, CK_SESSION_INFO *info) {
     if (SessionGuard(index) != E_P11D_OK) return false;
     const auto i = static_cast<std::size_t>(index);
     CK_SESSION_INFO local{};
-    lastRv_ = functions_.C_GetSessionInfo(sessionHandles_[i], &local);
+    lastRv_ = module_.functions().C_GetSessionInfo(sessionHandles_[i], &local);
     if (lastRv_ != CKR_OK) return false;
     if (local.slotID != slotList_[i])
         for (std::size_t other = 0; other < slotList_.size(); ++other)
@@ -146,14 +146,14 @@ int P11Device::GetSessionState(int index) const {
 
 std::int32_t P11Device::Login(int index, const std::uint8_t *pin, CK_ULONG length, CK_USER_TYPE userType) {
     if (const std::int32_t guard = SessionGuard(index); guard != E_P11D_OK) return guard;
-    lastRv_ = functions_.C_Login(sessionHandles_[static_cast<std::size_t>(index)], userType,
+    lastRv_ = module_.functions().C_Login(sessionHandles_[static_cast<std::size_t>(index)], userType,
                                  const_cast<CK_UTF8CHAR_PTR>(pin), length);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 
 std::int32_t P11Device::Logout(int index) {
     if (const std::int32_t guard = SessionGuard(index); guard != E_P11D_OK) return guard;
-    lastRv_ = functions_.C_Logout(sessionHandles_[static_cast<std::size_t>(index)]);
+    lastRv_ = module_.functions().C_Logout(sessionHandles_[static_cast<std::size_t>(index)]);
     return lastRv_ == CKR_OK || lastRv_ == CKR_USER_NOT_LOGGED_IN ? E_P11D_OK : E_P11D_PKCS;
 }
 
@@ -166,7 +166,7 @@ std::int32_t P11Device::InitToken(int index, const std::uint8_t *soPin, CK_ULONG
         if (n > sizeof field) return E_P11D_BAD_PARAMS;
         std::memcpy(field, label, n);
     }
-    lastRv_ = functions_.C_InitToken(slotList_[static_cast<std::size_t>(index)], const_cast<CK_UTF8CHAR_PTR>(soPin),
+    lastRv_ = module_.functions().C_InitToken(slotList_[static_cast<std::size_t>(index)], const_cast<CK_UTF8CHAR_PTR>(soPin),
                                      length, field);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
@@ -174,9 +174,9 @@ std::int32_t P11Device::InitToken(int index, const std::uint8_t *soPin, CK_ULONG
 std::int32_t P11Device::GenerateRandom(int index, std::uint8_t *buffer, CK_ULONG length) {
     if (const std::int32_t guard = SessionGuard(index); guard != E_P11D_OK) return guard;
     const CK_SESSION_HANDLE session = sessionHandles_[static_cast<std::size_t>(index)];
-    lastRv_ = functions_.C_SeedRandom(session, buffer, length);
+    lastRv_ = module_.functions().C_SeedRandom(session, buffer, length);
     if (lastRv_ != CKR_OK && lastRv_ != CKR_RANDOM_SEED_NOT_SUPPORTED) return E_P11D_PKCS;
-    lastRv_ = functions_.C_GenerateRandom(session, buffer, length);
+    lastRv_ = module_.functions().C_GenerateRandom(session, buffer, length);
     return lastRv_ == CKR_OK ? E_P11D_OK : E_P11D_PKCS;
 }
 

@@ -246,11 +246,24 @@ bool DecodeSavedDn(const std::uint8_t *data, std::size_t length, DistinguishedNa
     }
 }
 
-CPkcs10RequestPanel::CPkcs10RequestPanel() { UpdateKeyUsageChoice(); }
+namespace {
 
-int CPkcs10RequestPanel::Message(const CString &text, const CString &caption, unsigned style) const {
-    return m_ui != nullptr ? m_ui->Message(text, caption, style) : IDCANCEL;
-}
+const SavedSetTexts kSavedDnTexts{
+    "Podaj &nazwę dla zapamiętanego identyfikatora",
+    kSavedDnNameMax,
+    "Identyfikator o podanej nazwie %1 już istnieje.\n\nCzy chcesz go zastąpić?",
+    "Czy chcesz zastąpić wybrany identyfikator %1?",
+    "Czy na pewno chcesz skasować zapamiętany identyfikator '%1'?",
+    "Skasuj zapamiętany identyfikator",
+    "Czy na pewno chcesz skasować wszystkie zapamiętane identyfikatory?",
+    "Skasuj zapamiętane identyfikatory",
+    "<brak>",
+    1,
+};
+
+}  // namespace
+
+CPkcs10RequestPanel::CPkcs10RequestPanel() : CRequestPanel(kSigUsageX509, kSavedDnTexts) { UpdateKeyUsageChoice(); }
 
 const std::vector<CString> &CPkcs10RequestPanel::TypeChoices() {
     static const std::vector<CString> choices = [] {
@@ -298,28 +311,6 @@ void CPkcs10RequestPanel::FillAlgorithms(int keyType, int preselectedId, int exc
     if (m_selectedAlgorithm < 0) m_selectedAlgorithm = 0;
 }
 
-void CPkcs10RequestPanel::SelectEcAlgorithmForKeySize(int bits) {
-    if (bits <= 0) return;
-    int id = bits >= 512 ? 504 : bits >= 384 ? 503 : bits >= 256 ? 502 : bits >= 224 ? 501 : 500;
-    while (id > 500 && !IsSigAlgForKeyKind(id, 3, kSigUsageX509)) --id;
-    SelectAlgorithm(id);
-}
-
-int CPkcs10RequestPanel::GetSelectedAlgorithm() const {
-    if (m_selectedAlgorithm < 0 || m_selectedAlgorithm >= static_cast<int>(m_algorithms.size())) return 0;
-    return m_algorithms[static_cast<std::size_t>(m_selectedAlgorithm)].id;
-}
-
-bool CPkcs10RequestPanel::SelectAlgorithm(int id) {
-    for (std::size_t i = 0; i < m_algorithms.size(); ++i) {
-        if (m_algorithms[i].id == id) {
-            m_selectedAlgorithm = static_cast<int>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 std::uint32_t CPkcs10RequestPanel::KeyUsagePresetBits(int index) {
     return index >= 0 && index < 5 ? kKeyUsagePresetBits[index] : 0;
 }
@@ -354,12 +345,6 @@ void CPkcs10RequestPanel::UpdateKeyUsageChoice() {
         other = U("Inne... (") + names.join(QStringLiteral(", ")) + ')';
     }
     m_keyUsageTexts.push_back(other);
-}
-
-CPkcs10RequestPanel::SavedDN *CPkcs10RequestPanel::SavedAt(int position) const {
-    if (position < 0) return nullptr;
-    ListPosition pos = savedDns.FindIndex(position);
-    return pos != nullptr ? savedDns.GetAt(pos) : nullptr;
 }
 
 int CPkcs10RequestPanel::FindSavedEqual(DistinguishedName &dn, const CString *name) const {
@@ -450,74 +435,13 @@ void CPkcs10RequestPanel::OnSaveDn() {
     SavedDN *loaded = SavedAt(savedDnIndex);
     CString name = loaded != nullptr && !loaded->name.isEmpty() ? loaded->name : DnOneLineText(subjectDn, true);
     if (m_ui == nullptr) return;
-    for (;;) {
-        if (!m_ui->AskText(U("Podaj &nazwę dla zapamiętanego identyfikatora"), caption, name)) return;
-        if (name.contains('\\')) {
-            Message(U("Nazwa nie może zawierać znaku '\\'"), caption, MB_OK | MB_ICONERROR);
-            continue;
-        }
-        if (name.isEmpty()) {
-            Message(U("Nazwa nie może być pusta"), caption, MB_OK | MB_ICONERROR);
-            continue;
-        }
-        if (name.size() > kSavedDnNameMax) {
-            Message(U("Nazwa nie może być dłuższa niż %1 %2")
-                        .arg(kSavedDnNameMax)
-                        .arg(U(PolishPlural(kSavedDnNameMax, "znak", "znaki", "znaków"))),
-                    caption, MB_OK | MB_ICONERROR);
-            continue;
-        }
-        SavedDN *target = nullptr;
-        bool addNew = false;
-        if (loaded == nullptr || name != loaded->name || loaded->name.isEmpty()) {
-            int position = 0;
-            SavedDN *found = nullptr;
-            for (ListPosition pos = savedDns.GetHeadPosition(); pos; ++position) {
-                SavedDN *saved = savedDns.GetNext(pos);
-                if (saved->name.compare(name, Qt::CaseInsensitive) == 0) {
-                    found = saved;
-                    break;
-                }
-            }
-            if (found != nullptr) {
-                if (Message(U("Identyfikator o podanej nazwie %1 już istnieje.\n\nCzy chcesz go zastąpić?").arg(name),
-                            caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-                    continue;
-                target = found;
-                savedDnIndex = position;
-            }
-        }
-        if (target == nullptr) {
-            if (loaded != nullptr) {
-                const bool sameName = name.compare(loaded->name, Qt::CaseInsensitive) == 0;
-                const bool sameDn = loaded->dn == subjectDn;
-                if (sameName && sameDn) {
-                    target = loaded;
-                } else if (!sameName && !sameDn) {
-                    addNew = true;
-                } else {
-                    const int answer =
-                        Message(U("Czy chcesz zastąpić wybrany identyfikator %1?").arg(loaded->name), caption,
-                                MB_YESNOCANCEL | MB_ICONQUESTION);
-                    if (answer == IDCANCEL) continue;
-                    if (answer == IDYES)
-                        target = loaded;
-                    else
-                        addNew = true;
-                }
-            } else {
-                addNew = true;
-            }
-            if (addNew) {
-                target = savedDns.AddNew();
-                if (target == nullptr) return;
-                savedDnIndex = savedDns.GetCount() - 1;
-            }
-        }
-        target->dn = subjectDn;
-        target->name = name;
-        break;
-    }
+    const int target =
+        AskSavedPlace(savedDns, savedDnIndex, name, caption, [&](SavedDN &saved) { return saved.dn == subjectDn; });
+    if (target < 0) return;
+    SavedDN *entry = SavedAt(target);
+    entry->dn = subjectDn;
+    entry->name = name;
+    savedDnIndex = target;
     StoreSavedDns();
 }
 
@@ -530,22 +454,13 @@ void CPkcs10RequestPanel::LoadSaved(int position) {
 }
 
 void CPkcs10RequestPanel::DeleteSaved(int position) {
-    SavedDN *saved = SavedAt(position);
-    if (saved == nullptr) return;
-    if (Message(U("Czy na pewno chcesz skasować zapamiętany identyfikator '%1'?").arg(saved->name),
-                U("Skasuj zapamiętany identyfikator"), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-        return;
-    savedDns.DeleteAt(savedDns.FindIndex(position));
+    if (!DeleteSavedConfirmed(savedDns, position)) return;
     StoreSavedDns();
     savedDnIndex = FindSavedEqual(subjectDn, nullptr);
 }
 
 void CPkcs10RequestPanel::DeleteAllSaved() {
-    if (savedDns.IsEmpty()) return;
-    if (Message(U("Czy na pewno chcesz skasować wszystkie zapamiętane identyfikatory?"),
-                U("Skasuj zapamiętane identyfikatory"), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
-        return;
-    savedDns.Clear();
+    if (!DeleteAllSavedConfirmed(savedDns)) return;
     savedDnIndex = -1;
     StoreSavedDns();
 }
@@ -653,32 +568,15 @@ std::vector<MenuSpecItem> CPkcs10RequestPanel::FillDnSourceMenu() const {
     std::vector<MenuSpecItem> menu;
     AppendSourceItems(menu);
     if (!menu.empty()) menu.push_back(MenuSpecItem::Separator());
-    if (savedDns.IsEmpty()) {
-        menu.push_back(MenuSpecItem::Command(kCmdNoSavedLoad, U("<brak>"), false));
-        return menu;
-    }
-    int position = 0;
-    for (ListPosition pos = savedDns.GetHeadPosition(); pos && position < kSavedMenuCapacity; ++position)
-        menu.push_back(MenuSpecItem::Command(kCmdLoadSavedFirst + position, savedDns.GetNext(pos)->name, true,
-                                             position == savedDnIndex));
+    if (savedDns.IsEmpty())
+        menu.push_back(NoSavedItem(kCmdNoSavedLoad));
+    else
+        AppendSavedItems(menu, savedDns, kCmdLoadSavedFirst, savedDnIndex);
     return menu;
 }
 
 std::vector<MenuSpecItem> CPkcs10RequestPanel::FillDeleteMenu() const {
-    std::vector<MenuSpecItem> menu;
-    if (savedDns.IsEmpty()) {
-        menu.push_back(MenuSpecItem::Command(kCmdNoSavedDelete, U("<brak>"), false));
-        return menu;
-    }
-    int position = 0;
-    for (ListPosition pos = savedDns.GetHeadPosition(); pos && position < kSavedMenuCapacity; ++position)
-        menu.push_back(MenuSpecItem::Command(kCmdDeleteSavedFirst + position, savedDns.GetNext(pos)->name, true,
-                                             position == savedDnIndex));
-    menu.push_back(MenuSpecItem::Separator());
-    MenuSpecItem all = MenuSpecItem::Command(kCmdDeleteAllSaved, U("Usuń wszystkie..."));
-    all.image = 1;
-    menu.push_back(all);
-    return menu;
+    return SavedDeleteMenu(savedDns, savedDnIndex);
 }
 
 std::vector<MenuSpecItem> CPkcs10RequestPanel::SaveLoadMenu() const {
@@ -692,33 +590,24 @@ std::vector<MenuSpecItem> CPkcs10RequestPanel::SaveLoadMenu() const {
 }
 
 void CPkcs10RequestPanel::LoadSavedDns() {
-    RegistryKey key;
-    if (RegistryKey::open(RegistryHive::CurrentUser, SavedDnsKey(), key) != 0) return;
-    savedDns.Clear();
-    for (std::uint32_t index = 0;; ++index) {
-        std::string name;
-        std::uint32_t type = 0;
-        if (key.enumValue(index, name, type) != 0) break;
-        if (type != orvalis::platform::kRegBinary || name.empty()) continue;
-        const CString wide = CStringFromUtf8(name.data(), static_cast<int>(name.size()));
-        if (wide.size() > kSavedDnNameMax) continue;
-        RegistryValue value;
-        if (key.queryValue(name, value) != 0) continue;
-        auto saved = std::make_unique<SavedDN>(0, wide);
-        if (!DecodeSavedDn(value.data.data(), value.data.size(), saved->dn)) continue;
-        savedDns.AddTail(saved.release());
-    }
+    LoadSavedSets(savedDns, SavedDnsKey(),
+                  [](const RegistryKey &key, const std::string &name, std::uint32_t type, const CString &wide) {
+                      std::unique_ptr<SavedDN> saved;
+                      RegistryValue value;
+                      if (type != orvalis::platform::kRegBinary || key.queryValue(name, value) != 0) return saved;
+                      saved = std::make_unique<SavedDN>(0, wide);
+                      if (!DecodeSavedDn(value.data.data(), value.data.size(), saved->dn)) saved.reset();
+                      return saved;
+                  });
 }
 
 bool CPkcs10RequestPanel::StoreSavedDns() const {
-    std::vector<std::pair<std::string, RegistryValue>> values;
-    for (ListPosition pos = savedDns.GetHeadPosition(); pos;) {
-        SavedDN *saved = savedDns.GetNext(pos);
+    return StoreSavedSets(savedDns, SavedDnsKey(), [](SavedDN &saved, RegistryValue &value) {
         std::vector<std::uint8_t> der;
-        if (saved->dn.encode(der) <= 0) continue;
-        values.emplace_back(ToUtf8String(saved->name), orvalis::platform::registryBinary(der.data(), der.size()));
-    }
-    return RewriteUserValues(SavedDnsKey(), values);
+        if (saved.dn.encode(der) <= 0) return false;
+        value = orvalis::platform::registryBinary(der.data(), der.size());
+        return true;
+    });
 }
 
 bool ReadUserDn(DistinguishedName &out) {

@@ -11,7 +11,7 @@
 
 #include "libutils/src/ptrlist.h"
 #include "libx509/dn.h"
-#include "src/TokenDesk/requestui.h"
+#include "src/TokenDesk/requestpanel.h"
 
 // Command ids of the panel's menus and toolbar.
 enum Pkcs10PanelCommand {
@@ -25,27 +25,13 @@ enum Pkcs10PanelCommand {
     kCmdDnRowUp = 40034,
     kCmdDnRowDown = 40035,
     kCmdDnEditRow = 40036,
-    kCmdSaveParameters = 40039,
     kCmdDnSaveLoadMenu = 40040,
-    kCmdDeleteAllSaved = 40042,
-    kCmdLoadSavedFirst = 32900,
-    kCmdDeleteSavedFirst = 33000,
     kCmdDnExtraSourceFirst = 33400,
-    kCmdNoSavedLoad = 33500,
-    kCmdNoSavedDelete = 33599,
 };
-// Entries each id range holds: the menus show at most this many.
-inline constexpr int kSavedMenuCapacity = 100;
 // The longest name of a saved DN, in characters.
 inline constexpr int kSavedDnNameMax = 1024;
 
-// The signature algorithms of a request list: shown name and id.
-struct AlgorithmItem {
-    CString text;
-    int id = 0;
-};
-
-class CPkcs10RequestPanel {
+class CPkcs10RequestPanel : public CRequestPanel {
 public:
     class SavedDN {
     public:
@@ -62,10 +48,6 @@ public:
     };
 
     CPkcs10RequestPanel();
-    CPkcs10RequestPanel(const CPkcs10RequestPanel &) = delete;
-    CPkcs10RequestPanel &operator=(const CPkcs10RequestPanel &) = delete;
-
-    void SetUi(RequestDialogUi *ui) { m_ui = ui; }
 
     // The panel's start (after the host filled subjectDn and the sources).
     void OnInitDialog();
@@ -73,12 +55,6 @@ public:
     // Algorithms. excludeFlags: bit 0 no RSA-PSS, 1 no PKCS#1 v1.5, 2 no
     // kind 3, 3 no DSA, 4 no ECDSA, 8 the minimum RSA size per hash.
     void FillAlgorithms(int keyType, int preselectedId, int excludeFlags, int keySizeBits);
-    void SelectEcAlgorithmForKeySize(int bits);
-    int GetSelectedAlgorithm() const;
-    bool SelectAlgorithm(int id);
-    const std::vector<AlgorithmItem> &Algorithms() const { return m_algorithms; }
-    int SelectedAlgorithmIndex() const { return m_selectedAlgorithm; }
-    void SetSelectedAlgorithmIndex(int index) { m_selectedAlgorithm = index; }
 
     // Key usage.
     void OnKeyUsageEnabledChanged(bool enabled) { keyUsageEnabled = enabled ? 1 : 0; }
@@ -140,14 +116,10 @@ public:
     TypedPointerList<SavedDN> extraSources{1};
 
 private:
-    SavedDN *SavedAt(int position) const;
+    SavedDN *SavedAt(int position) const { return CRequestPanel::SavedAt(savedDns, position); }
     int FindSavedEqual(DistinguishedName &dn, const CString *name) const;
-    int Message(const CString &text, const CString &caption, unsigned style) const;
     void AppendSourceItems(std::vector<MenuSpecItem> &menu) const;
 
-    RequestDialogUi *m_ui = nullptr;
-    std::vector<AlgorithmItem> m_algorithms;
-    int m_selectedAlgorithm = -1;
     std::vector<CString> m_keyUsageTexts;
     std::vector<DnRow> m_rows;
 };

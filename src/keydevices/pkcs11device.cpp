@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "libutils/src/logger.h"
+#include "pkcs11/pkcs11module.h"
 #include "src/core/reportstream.h"
 #include "src/keydevices/p11texts.h"
 #include "src/keydevices/pkcs11device_guard.h"
@@ -34,20 +35,6 @@ std::map<void *, std::shared_ptr<Pkcs11LibraryInfo>> &moduleRefMap() {
     static std::map<void *, std::shared_ptr<Pkcs11LibraryInfo>> map;
     return map;
 }
-
-// A module loaded whose set-up failed before any of its code ran is freed.
-struct LoadedModule {
-    explicit LoadedModule(const char *path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
-    ~LoadedModule() {
-        if (handle != nullptr) dlclose(handle);
-    }
-    void *release() {
-        void *h = handle;
-        handle = nullptr;
-        return h;
-    }
-    void *handle;
-};
 
 }  // namespace
 
@@ -139,22 +126,23 @@ std::int32_t PKCS11Device::initLibMap(const char *path, bool sync) {
     libInfo.reset();
     std::shared_ptr<PKCS11LibInfo> info;
     if (!findInLibMap(path, info)) {
-        LoadedModule loaded(path);
-        if (loaded.handle == nullptr) {
+        // A module whose set-up fails before any of its code ran is freed.
+        Pkcs11Module loaded;
+        if (!loaded.open(path)) {
             reportError("initLib", "LoadLibrary", E_P11D_LOAD_LIBRARY, 0);
             return E_P11D_LOAD_LIBRARY;
         }
-        const auto getFunctionList = reinterpret_cast<CK_C_GetFunctionList>(dlsym(loaded.handle, "C_GetFunctionList"));
-        if (getFunctionList == nullptr) {
+        Pkcs11ListResult listed;
+        {
+            P11Guard guard(*this);
+            listed = loaded.readFunctionList();
+        }
+        if (listed == Pkcs11ListResult::noEntry) {
             reportError("initLib", "GetProcAddress", E_P11D_NO_P11_INTERFACE, 0);
             return E_P11D_NO_P11_INTERFACE;
         }
-        CK_FUNCTION_LIST_PTR list = nullptr;
-        {
-            P11Guard guard(*this);
-            lastRv = getFunctionList(&list);
-        }
-        if (lastRv != CKR_OK || list == nullptr) {
+        lastRv = loaded.lastRv();
+        if (listed != Pkcs11ListResult::ok) {
             reportError("initLib", "pFunctionList", E_P11D_PKCS, lastRv);
             return E_P11D_PKCS;
         }
@@ -162,7 +150,7 @@ std::int32_t PKCS11Device::initLibMap(const char *path, bool sync) {
         args.flags = CKF_OS_LOCKING_OK;
         {
             P11Guard guard(*this);
-            lastRv = list->C_Initialize(sync ? &args : nullptr);
+            lastRv = loaded.initialise(sync ? &args : nullptr);
         }
         // Module code has run: it stays loaded whatever C_Initialize answered.
         void *handle = loaded.release();
@@ -171,7 +159,7 @@ std::int32_t PKCS11Device::initLibMap(const char *path, bool sync) {
             return E_P11D_PKCS;
         }
         info = std::make_shared<PKCS11LibInfo>();
-        info->functions = *list;
+        info->functions = loaded.functions();
         info->module = handle;
         addToLibMap(path, info);
     }

@@ -50,17 +50,60 @@ void writeVersion(TextSink &out, const CK_VERSION &version, bool twoDigitMinor)
              static_cast<unsigned>(version.minor));
 }
 
+// The lines of one structure's dump: a label and a value, the lines joined
+// by the caller's separator.
+struct DumpLines {
+    TextSink &out;
+    const char *separator;
+
+    // label 'field', the field as it stands
+    void quoted(const char *label, const CK_UTF8CHAR *field, std::size_t length) const
+    {
+        out.add(label);
+        out.put('\'');
+        writeFixedField(out, field, length);
+        out.put('\'');
+        out.add(separator);
+    }
+    void version(const char *label, const CK_VERSION &value, bool twoDigitMinor) const
+    {
+        out.add(label);
+        writeVersion(out, value, twoDigitMinor);
+        out.add(separator);
+    }
+    // label first/second, each by its writer
+    template <typename First, typename Second>
+    void pair(const char *label, CK_ULONG first, First writeFirst, char between, CK_ULONG second,
+              Second writeSecond) const
+    {
+        out.add(label);
+        writeFirst(out, first);
+        out.put(between);
+        writeSecond(out, second);
+        out.add(separator);
+    }
+};
+
+// Renders a structure's dump, "<null>" for a null structure.
+template <typename Info, typename Body>
+std::size_t renderDump(const Info *info, char *buffer, std::size_t size, Body &&body)
+{
+    return renderText(buffer, size, [&](TextSink &out) {
+        if (info == nullptr) {
+            out.add("<null>");
+            return;
+        }
+        body(out);
+    });
+}
+
 }  // namespace
 
 std::size_t FormatMechanismDump(const CK_MECHANISM *mechanism, const char *separator,
                                 char *buffer, std::size_t size)
 {
     separator = separatorOrNewline(separator);
-    return renderText(buffer, size, [&](TextSink &out) {
-        if (mechanism == nullptr) {
-            out.add("<null>");
-            return;
-        }
+    return renderDump(mechanism, buffer, size, [&](TextSink &out) {
         char name[256];
         out.add("mechanism type: ");
         out.add(MechanismName(mechanism->mechanism, name, sizeof name));
@@ -77,11 +120,7 @@ std::size_t FormatInitializeArgs(const CK_C_INITIALIZE_ARGS *args, bool libraryP
                                  const char *separator, char *buffer, std::size_t size)
 {
     separator = separatorOrNewline(separator);
-    return renderText(buffer, size, [&](TextSink &out) {
-        if (args == nullptr) {
-            out.add("<null>");
-            return;
-        }
+    return renderDump(args, buffer, size, [&](TextSink &out) {
         out.addf("create():  %p", functionPointer(args->CreateMutex));
         out.add(separator);
         out.addf("destroy(): %p", functionPointer(args->DestroyMutex));
@@ -115,30 +154,14 @@ std::size_t FormatLibraryInfo(const CK_INFO *info, const CK_FUNCTION_LIST *funct
                               const char *separator, char *buffer, std::size_t size)
 {
     separator = separatorOrNewline(separator);
-    return renderText(buffer, size, [&](TextSink &out) {
-        if (info == nullptr) {
-            out.add("<null>");
-            return;
-        }
-        out.add("library desc: '");
-        writeFixedField(out, info->libraryDescription, sizeof info->libraryDescription);
-        out.put('\'');
-        out.add(separator);
-        out.add("manufacturer: '");
-        writeFixedField(out, info->manufacturerID, sizeof info->manufacturerID);
-        out.put('\'');
-        out.add(separator);
-        out.add("library ver:  ");
-        writeVersion(out, info->libraryVersion, true);
-        out.add(separator);
-        out.add("cryptoki ver: ");
-        writeVersion(out, info->cryptokiVersion, true);
-        out.add(separator);
-        if (functions != nullptr) {
-            out.add("funclist ver: ");
-            writeVersion(out, functions->version, true);
-            out.add(separator);
-        }
+    return renderDump(info, buffer, size, [&](TextSink &out) {
+        const DumpLines lines{out, separator};
+        lines.quoted("library desc: ", info->libraryDescription, sizeof info->libraryDescription);
+        lines.quoted("manufacturer: ", info->manufacturerID, sizeof info->manufacturerID);
+        lines.version("library ver:  ", info->libraryVersion, true);
+        lines.version("cryptoki ver: ", info->cryptokiVersion, true);
+        if (functions != nullptr)
+            lines.version("funclist ver: ", functions->version, true);
         out.add("flags:        ");
         writeFlagsField(out, info->flags);
     });
@@ -148,25 +171,12 @@ std::size_t FormatSlotInfo(const CK_SLOT_INFO *info, const char *separator, char
                            std::size_t size)
 {
     separator = separatorOrNewline(separator);
-    return renderText(buffer, size, [&](TextSink &out) {
-        if (info == nullptr) {
-            out.add("<null>");
-            return;
-        }
-        out.add("slot desc:    '");
-        writeFixedField(out, info->slotDescription, sizeof info->slotDescription);
-        out.put('\'');
-        out.add(separator);
-        out.add("manufacturer: '");
-        writeFixedField(out, info->manufacturerID, sizeof info->manufacturerID);
-        out.put('\'');
-        out.add(separator);
-        out.add("hw version:   ");
-        writeVersion(out, info->hardwareVersion, false);
-        out.add(separator);
-        out.add("fw version:   ");
-        writeVersion(out, info->firmwareVersion, false);
-        out.add(separator);
+    return renderDump(info, buffer, size, [&](TextSink &out) {
+        const DumpLines lines{out, separator};
+        lines.quoted("slot desc:    ", info->slotDescription, sizeof info->slotDescription);
+        lines.quoted("manufacturer: ", info->manufacturerID, sizeof info->manufacturerID);
+        lines.version("hw version:   ", info->hardwareVersion, false);
+        lines.version("fw version:   ", info->firmwareVersion, false);
         out.add("flags:        ");
         writeFlags(out, info->flags, kSlotFlagNames);
     });
@@ -176,56 +186,27 @@ std::size_t FormatTokenInfo(const CK_TOKEN_INFO *info, const char *separator, ch
                             std::size_t size)
 {
     separator = separatorOrNewline(separator);
-    return renderText(buffer, size, [&](TextSink &out) {
-        if (info == nullptr) {
-            out.add("<null>");
-            return;
-        }
-        const auto field = [&](const char *label, const CK_UTF8CHAR *value, std::size_t n) {
-            out.add(label);
-            out.put('\'');
-            writeFixedField(out, value, n);
-            out.put('\'');
-            out.add(separator);
-        };
-        field("label:           ", info->label, sizeof info->label);
-        field("manufacturer:    ", info->manufacturerID, sizeof info->manufacturerID);
-        field("model:           ", info->model, sizeof info->model);
-        field("serial:          ", info->serialNumber, sizeof info->serialNumber);
+    return renderDump(info, buffer, size, [&](TextSink &out) {
+        const DumpLines lines{out, separator};
+        lines.quoted("label:           ", info->label, sizeof info->label);
+        lines.quoted("manufacturer:    ", info->manufacturerID, sizeof info->manufacturerID);
+        lines.quoted("model:           ", info->model, sizeof info->model);
+        lines.quoted("serial:          ", info->serialNumber, sizeof info->serialNumber);
         out.add("flags:            ");
         writeFlags(out, info->flags, kTokenFlagNames);
         out.add(separator);
-        out.add("sessions/max:     ");
-        writeCount(out, info->ulSessionCount);
-        out.put('/');
-        writeMaximum(out, info->ulMaxSessionCount);
-        out.add(separator);
-        out.add("rw sessions/max:  ");
-        writeCount(out, info->ulRwSessionCount);
-        out.put('/');
-        writeMaximum(out, info->ulMaxRwSessionCount);
-        out.add(separator);
-        out.add("min-max pin len:  ");
-        writePinLength(out, info->ulMinPinLen);
-        out.put('-');
-        writePinLength(out, info->ulMaxPinLen);
-        out.add(separator);
-        out.add("public/free mem:  ");
-        writeCount(out, info->ulTotalPublicMemory);
-        out.put('/');
-        writeCount(out, info->ulFreePublicMemory);
-        out.add(separator);
-        out.add("private/free mem: ");
-        writeCount(out, info->ulTotalPrivateMemory);
-        out.put('/');
-        writeCount(out, info->ulFreePrivateMemory);
-        out.add(separator);
-        out.add("hw version:       ");
-        writeVersion(out, info->hardwareVersion, false);
-        out.add(separator);
-        out.add("fw version:       ");
-        writeVersion(out, info->firmwareVersion, false);
-        out.add(separator);
+        lines.pair("sessions/max:     ", info->ulSessionCount, writeCount, '/', info->ulMaxSessionCount,
+                   writeMaximum);
+        lines.pair("rw sessions/max:  ", info->ulRwSessionCount, writeCount, '/',
+                   info->ulMaxRwSessionCount, writeMaximum);
+        lines.pair("min-max pin len:  ", info->ulMinPinLen, writePinLength, '-', info->ulMaxPinLen,
+                   writePinLength);
+        lines.pair("public/free mem:  ", info->ulTotalPublicMemory, writeCount, '/',
+                   info->ulFreePublicMemory, writeCount);
+        lines.pair("private/free mem: ", info->ulTotalPrivateMemory, writeCount, '/',
+                   info->ulFreePrivateMemory, writeCount);
+        lines.version("hw version:       ", info->hardwareVersion, false);
+        lines.version("fw version:       ", info->firmwareVersion, false);
         out.add("token date:       ");
         writeFixedField(out, info->utcTime, sizeof info->utcTime);
     });
@@ -235,11 +216,7 @@ std::size_t FormatSessionInfo(const CK_SESSION_INFO *info, const char *separator
                               std::size_t size)
 {
     separator = separatorOrNewline(separator);
-    return renderText(buffer, size, [&](TextSink &out) {
-        if (info == nullptr) {
-            out.add("<null>");
-            return;
-        }
+    return renderDump(info, buffer, size, [&](TextSink &out) {
         char state[64];
         out.addf("slot:      %ld", static_cast<long>(info->slotID));
         out.add(separator);
@@ -284,16 +261,13 @@ std::size_t FormatPinInfo(const CK_KALVEX_PIN_INFO *info, const char *separator,
                           std::size_t size)
 {
     separator = separatorOrNewline(separator);
-    return renderText(buffer, size, [&](TextSink &out) {
-        if (info == nullptr) {
-            out.add("<null>");
-            return;
-        }
-        const auto length = [&](CK_BYTE value) {
+    return renderDump(info, buffer, size, [&](TextSink &out) {
+        const DumpLines lines{out, separator};
+        const auto length = [](TextSink &sink, CK_ULONG value) {
             if (value == 0xFF)
-                out.add("<no limit>");
+                sink.add("<no limit>");
             else
-                out.addf("%ld", static_cast<long>(value));
+                sink.addf("%ld", static_cast<long>(value));
         };
         char type[64];
         out.addf("struct size:  %ld", static_cast<long>(info->structSize));
@@ -303,15 +277,8 @@ std::size_t FormatPinInfo(const CK_KALVEX_PIN_INFO *info, const char *separator,
         out.add("pin type:     ");
         out.add(UserTypeName(info->pinType, type, sizeof type));
         out.add(separator);
-        out.add("pin label:    '");
-        writeFixedField(out, info->label, sizeof info->label);
-        out.put('\'');
-        out.add(separator);
-        out.add("min/max len:  ");
-        length(info->minLen);
-        out.put('/');
-        length(info->maxLen);
-        out.add(separator);
+        lines.quoted("pin label:    ", info->label, sizeof info->label);
+        lines.pair("min/max len:  ", info->minLen, length, '/', info->maxLen, length);
         out.add("protected by: ");
         if (info->protectedBy == CK_KALVEX_PIN_ID_NOT_PROTECTED)
             out.add("CK_KALVEX_PIN_ID_NOT_PROTECTED");

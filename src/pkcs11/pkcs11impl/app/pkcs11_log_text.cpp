@@ -22,6 +22,18 @@ char *allocateText(Body &&body)
     return text;
 }
 
+// The text of a renderer that reports the size it needs (pkcs11_format.h),
+// allocated for the caller; none on failure.
+template <typename Render>
+char *allocateRendered(Render &&render)
+{
+    const std::size_t needed = render(nullptr, 0);
+    char *text = static_cast<char *>(std::malloc(needed));
+    if (text != nullptr)
+        render(text, needed);
+    return text;
+}
+
 char *copyText(const char *value)
 {
     return allocateText([&](TextSink &out) { out.add(value); });
@@ -87,31 +99,23 @@ char *Pkcs11Log::FormatBytes(const void *bytes, CK_ULONG length)
         return copyText("<null>");
     if (length == 0 || length == CK_UNAVAILABLE_INFORMATION)
         return copyText("");
-    const std::size_t needed = FormatHex(bytes, length, nullptr, 0);
-    char *text = static_cast<char *>(std::malloc(needed));
-    if (text != nullptr)
-        FormatHex(bytes, length, text, needed);
-    return text;
+    return allocateRendered(
+        [&](char *buffer, std::size_t size) { return FormatHex(bytes, length, buffer, size); });
 }
 
 char *Pkcs11Log::FormatMechanism(const CK_MECHANISM *mechanism, const char *separator)
 {
-    const std::size_t needed = FormatMechanismDump(mechanism, separator, nullptr, 0);
-    char *text = static_cast<char *>(std::malloc(needed));
-    if (text != nullptr)
-        FormatMechanismDump(mechanism, separator, text, needed);
-    return text;
+    return allocateRendered([&](char *buffer, std::size_t size) {
+        return FormatMechanismDump(mechanism, separator, buffer, size);
+    });
 }
 
 char *Pkcs11Log::FormatTemplate(const CK_ATTRIBUTE *attributes, CK_ULONG count, bool withValues,
                                 const char *separator)
 {
-    const std::size_t needed =
-        ::FormatTemplate(attributes, count, withValues, separator, nullptr, 0);
-    char *text = static_cast<char *>(std::malloc(needed));
-    if (text != nullptr)
-        ::FormatTemplate(attributes, count, withValues, separator, text, needed);
-    return text;
+    return allocateRendered([&](char *buffer, std::size_t size) {
+        return ::FormatTemplate(attributes, count, withValues, separator, buffer, size);
+    });
 }
 
 void Pkcs11Log::FreeText(char *text)

@@ -64,11 +64,20 @@ std::string LengthNote(const void *buffer, const CK_ULONG *length);
 // Hex of the bytes: "<null>" for a null pointer, empty for length 0 or ~0.
 std::string HexText(const void *bytes, CK_ULONG length);
 
+// A dump rendered by `render(separator, buffer, size)` into at most `size`
+// bytes, its lines joined by the trace's separator; empty when it does not fit.
+template <typename Render>
+std::string RenderedDump(std::size_t size, Render render) {
+    std::vector<char> buffer(size);
+    render("\n    ", buffer.data(), buffer.size());
+    return buffer.data();
+}
+
 // An information structure rendered by one of the trace's dumps into at most `size` bytes.
 template <typename Info>
 std::string InfoDump(std::size_t (*format)(const Info *, const char *, char *, std::size_t), const Info *info,
                      std::size_t size) {
-    std::vector<char> buffer(size);
-    format(info, "\n    ", buffer.data(), buffer.size());
-    return buffer.data();
+    return RenderedDump(size, [&](const char *separator, char *buffer, std::size_t n) {
+        return format(info, separator, buffer, n);
+    });
 }

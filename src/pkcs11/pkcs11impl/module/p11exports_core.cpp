@@ -104,9 +104,10 @@ extern "C" CK_RV C_GetInfo(CK_INFO_PTR pInfo) {
             call.Line(Pkcs11Log::Error, rv);
             return rv;
         }
-        std::vector<char> buffer(kLibraryInfoTextSize);
-        FormatLibraryInfo(pInfo, &g_functionList, "\n    ", buffer.data(), buffer.size());
-        call.Line(Pkcs11Log::Complete, rv, "\n  Library info:\n  ( %s\n  )", buffer.data());
+        const std::string dump = RenderedDump(kLibraryInfoTextSize, [&](const char *separator, char *buffer, std::size_t n) {
+            return FormatLibraryInfo(pInfo, &g_functionList, separator, buffer, n);
+        });
+        call.Line(Pkcs11Log::Complete, rv, "\n  Library info:\n  ( %s\n  )", dump.c_str());
         return rv;
     });
 }

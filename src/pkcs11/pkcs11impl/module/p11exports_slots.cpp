@@ -88,9 +88,10 @@ extern "C" CK_RV C_GetMechanismInfo(CK_SLOT_ID slotID, CK_MECHANISM_TYPE type, C
         if (rv != CKR_OK) {
             call.Line(Pkcs11Log::Error, rv);
         } else {
-            std::vector<char> buffer(512);
-            FormatMechanismInfo(type, pInfo, true, "\n    ", buffer.data(), buffer.size());
-            call.Line(Pkcs11Log::Complete, rv, "\n  Mechanism info:\n  ( %s\n  )", buffer.data());
+            const std::string dump = RenderedDump(512, [&](const char *separator, char *buffer, std::size_t n) {
+                return FormatMechanismInfo(type, pInfo, true, separator, buffer, n);
+            });
+            call.Line(Pkcs11Log::Complete, rv, "\n  Mechanism info:\n  ( %s\n  )", dump.c_str());
         }
         return rv;
     });
