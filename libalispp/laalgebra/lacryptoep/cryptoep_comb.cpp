@@ -1,6 +1,8 @@
 #include "laalgebra/lacryptoep/cryptoep_comb.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 #include "labasic/laalloc.h"
 #include "labasic/lasecure.h"
@@ -47,6 +49,15 @@ using Shape = LaCryptoEpComb::Shape;
 constexpr Shape P256{LaFixedPrime::P256, 4, 7, 256, P256_B, P256_GX, P256_GY};
 constexpr Shape P521{LaFixedPrime::P521, 9, 5, 521, P521_B, P521_GX, P521_GY};
 
+constexpr std::size_t CACHE_LINE_WORDS = 64 / sizeof(LaWord);
+
+// The first word of `p`'s buffer (CACHE_LINE_WORDS - 1 words longer than
+// needed) that starts a cache line.
+LaWord *alignedToLine(LaWord *p) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p), line = CACHE_LINE_WORDS * sizeof(LaWord);
+    return p + ((line - at % line) % line) / sizeof(LaWord);
+}
+
 // Bounds of the stack arrays over both shapes.
 constexpr unsigned int MAX_WINDOWS = std::max(P256.windows(), P521.windows());
 constexpr unsigned int MAX_ENTRIES = std::max(P256.entries(), P521.entries());
@@ -58,7 +69,7 @@ static_assert(P256.w <= MAX_W && P521.w <= MAX_W);
 unsigned int LaCryptoEpComb::maxBits() const noexcept { return shape.maxBits; }
 
 const LaWord *LaCryptoEpComb::entry(unsigned int window, unsigned int j) const noexcept {
-    return words.get() + ((window * shape.entries()) + j - 1) * 2 * shape.w;
+    return table + ((window * shape.entries()) + j - 1) * 2 * shape.w;
 }
 
 const LaCryptoEpComb *LaCryptoEpComb::forBase(const LaCryptoEp &curve, const LaCryptoEpPoint &base) {
@@ -80,7 +91,8 @@ const LaCryptoEpComb *LaCryptoEpComb::forBase(const LaCryptoEp &curve, const LaC
 LaCryptoEpComb::LaCryptoEpComb(const Shape &s, const LaCryptoEp &curve, const LaCryptoEpPoint &base)
     : shape(s),
       form(curve.scalarDomain()),
-      words(LA_NEW_ARRAY(LaWord, s.windows() * s.entries() * 2 * s.w)) {
+      words(LA_NEW_ARRAY(LaWord, s.windows() * s.entries() * 2 * s.w + CACHE_LINE_WORDS - 1)),
+      table(alignedToLine(words.get())) {
     const LaFpKernels &fp = *curve.fp;
     const unsigned int entries = shape.entries();
     const LaWordLen W = shape.w;
@@ -103,7 +115,7 @@ LaCryptoEpComb::LaCryptoEpComb(const Shape &s, const LaCryptoEp &curve, const La
         curve.set(&step, &q);
         curve.normalise(xyz, entries);
         for (unsigned int j = 1; j <= entries; ++j) {
-            LaWord *e = words.get() + ((i * entries) + j - 1) * 2 * W;
+            LaWord *e = table + ((i * entries) + j - 1) * 2 * W;
             fp.fpCopy(e, xyz[3 * (j - 1)]);
             fp.fpCopy(e + W, xyz[3 * (j - 1) + 1]);
             if (form != nullptr) {

@@ -53,4 +53,8 @@ private:
     // converted for a curve whose representation differs.
     const LaCryptoEpDomain *form;
     std::unique_ptr<LaWord[]> words;
+    // The entries within `words`, from a cache line's start: a P-256 entry
+    // (eight words) then fills one line, and no read of its masked scan
+    // crosses one.
+    LaWord *table;
 };

@@ -159,11 +159,12 @@ LA_KERNEL_INLINE void laJacobianAddTerms(LaWord *regs, LaWordLen stride, const L
         F::mul(A, A, Z1);
         F::mul(Y0, Y0, A);
     }
-    // Z0^3 first: it starts the longer chain (S1, R, R^2, X', Y').
+    // S1 as (Y1 Z0) Z0^2: Y1 Z0 beside Z0^2, so that R waits for two
+    // products, not three (Z0^2, Z0^3, S1).
     F::sqr(A, Z0);
-    F::mul(C, A, Z0);
+    F::mul(C, Y1, Z0);
     F::mul(B, X1, A);
-    F::mul(C, Y1, C);
+    F::mul(C, C, A);
     F::sub(B, B, X0);
     F::sub(C, C, Y0);
 }
