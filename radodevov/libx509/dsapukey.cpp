@@ -105,12 +105,7 @@ int DSAPublicKey::verifyDigest(const std::uint8_t *digest, int digestLength, DSA
 
 int DSAPublicKey::verifyDigest(const std::uint8_t *digest, int digestLength, int hashId,
                                DSAParameters &parameters, DSASignature &signature) {
-    int expected = 0;
-    try {
-        expected = static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
-    } catch (const LaException &) {
-        return 3;
-    }
-    if (digestLength != expected) return 3;
+    const int expected = digestOctetsOf(hashId);
+    if (expected == 0 || digestLength != expected) return 3;
     return verifyDigest(digest, digestLength, parameters, signature);
 }

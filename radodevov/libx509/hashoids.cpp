@@ -4,6 +4,7 @@
 
 #include "lahash/lagenerichash.h"
 #include "libasn/asnoids.h"
+#include "libx509/intrun.h"
 #include "libx509/sigalg.h"
 
 namespace {
@@ -70,15 +71,13 @@ const HashOid rsaSignatures[] = {
     {LA_HASH_SHA1, &oids::sha1WithRSASignature},
 };
 
-int digestOctets(int hashId) { return static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId))); }
-
 template <std::size_t N>
 bool signatureOidForHash(const HashOid (&family)[N], int hashId, ASNobjectId *oid, int *digestLength) {
     const auto it = std::find_if(std::begin(family), std::end(family),
                                  [hashId](const HashOid &entry) { return entry.hashId == hashId; });
     if (it == std::end(family)) return false;
     if (oid) *oid = *it->oid;
-    if (digestLength) *digestLength = digestOctets(hashId);
+    if (digestLength) *digestLength = digestOctetsOf(hashId);
     return true;
 }
 
@@ -98,7 +97,7 @@ const char *hashNameFromOid(const ASNobjectId &oid, int *digestLength, int *hash
         if (!entry.readable) continue;
         if (*entry.written == oid || (entry.alsoRead && *entry.alsoRead == oid)) {
             if (hashId) *hashId = entry.hashId;
-            if (digestLength) *digestLength = digestOctets(entry.hashId);
+            if (digestLength) *digestLength = digestOctetsOf(entry.hashId);
             return entry.name;
         }
     }
@@ -106,7 +105,8 @@ const char *hashNameFromOid(const ASNobjectId &oid, int *digestLength, int *hash
 }
 
 const char *hashInfoFromId(int hashId, ASNobjectId *oid, int *digestLength) {
-    if (digestLength) *digestLength = digestOctets(hashId);
+    // An unknown id is refused by the hash library's exception.
+    if (digestLength) *digestLength = static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
     for (const DigestEntry &entry : digestTable) {
         if (entry.hashId != hashId) continue;
         if (oid) *oid = *entry.written;

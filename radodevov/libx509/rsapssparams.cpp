@@ -4,6 +4,7 @@
 
 #include "lahash/lagenerichash.h"
 #include "libasn/asnoids.h"
+#include "libx509/intrun.h"
 #include "libx509/sigalg.h"
 
 namespace {
@@ -82,7 +83,7 @@ bool RsaPssParams::set(int hashId, int mgfKind, int mgfHashId, int salt, int tra
         if (!maskGenAlgorithm.inner.set(oids::id_mgf1, &mgfHash)) return false;
         maskGenAlgorithmPresent = true;
     }
-    if (salt == 0) salt = static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
+    if (salt == 0) salt = digestOctetsOf(hashId);
     if (salt != DEFAULT_SALT_LENGTH) {
         saltLength.inner.setUint64(static_cast<std::uint64_t>(salt));
         saltLengthPresent = true;

@@ -3,6 +3,7 @@
 #include "lahash/lagenerichash.h"
 #include "libasn/asnoids.h"
 #include "libx509/algid.h"
+#include "libx509/intrun.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
 
@@ -101,10 +102,6 @@ const std::map<ASNobjectId, SignatureEntry> &signatureTable() {
     return table;
 }
 
-int digestOctets(int hashId) {
-    return hashId == 0 ? 0 : static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
-}
-
 const SignatureEntry *findEntry(const ASNobjectId &oid) {
     const auto &table = signatureTable();
     const auto it = table.find(oid);
@@ -117,9 +114,9 @@ bool signatureOidTable(const ASNobjectId &oid, SignatureAlgorithmDescription &ou
     const SignatureEntry *entry = findEntry(oid);
     if (!entry) return false;
     out.digestAlgorithm = entry->digestAlgorithm;
-    out.digestLength = digestOctets(entry->digestAlgorithm);
+    out.digestLength = digestOctetsOf(entry->digestAlgorithm);
     out.secondDigestAlgorithm = entry->secondDigestAlgorithm;
-    out.secondDigestLength = digestOctets(entry->secondDigestAlgorithm);
+    out.secondDigestLength = digestOctetsOf(entry->secondDigestAlgorithm);
     out.algorithm = entry->algorithm;
     out.scheme = entry->scheme;
     out.secondScheme = entry->secondScheme;
@@ -135,7 +132,7 @@ bool describeSignatureAlgorithm(const AlgorithmIdentifier &id, SignatureAlgorith
     const int hash = params.getHashId();
     if (hash == 0 || params.getMgfHashId(&mgfHash) != 1) return true;
     out.digestAlgorithm = out.secondDigestAlgorithm = hash;
-    out.digestLength = out.secondDigestLength = digestOctets(hash);
+    out.digestLength = out.secondDigestLength = digestOctetsOf(hash);
     return true;
 }
 
@@ -143,6 +140,6 @@ bool getSignatureDigestAlgorithm(const AlgorithmIdentifier &id, int *hashId, int
     const SignatureEntry *entry = findEntry(id.algorithm);
     if (!entry) return false;
     if (hashId) *hashId = entry->digestAlgorithm;
-    if (digestLength) *digestLength = digestOctets(entry->digestAlgorithm);
+    if (digestLength) *digestLength = digestOctetsOf(entry->digestAlgorithm);
     return true;
 }

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "lahash/lagenerichash.h"
 #include "libasn/asnoids.h"
 #include "libx509/algid.h"
 #include "libx509/dsapukey.h"
 #include "libx509/ecparams.h"
+#include "libx509/intrun.h"
 #include "libx509/rsapukey.h"
 #include "libx509/sigalg.h"
 #include "libx509/stdcurves.h"
@@ -102,14 +102,6 @@ CString RsaPssKeyText(const AlgorithmIdentifier &algorithm, long bits) {
 
 }  // namespace
 
-int HashLengthOf(int hashId) {
-    try {
-        return static_cast<int>(LaGenericHash::getGenericHashOctets(LaHashAlgo(hashId)));
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
-
 void ReadRsaPssView(const AlgorithmIdentifier &algorithm, RsaPssView &view) {
     view.params.clear();
     view.decoded = false;
@@ -130,7 +122,7 @@ void ReadRsaPssView(const AlgorithmIdentifier &algorithm, RsaPssView &view) {
     if (view.hashId == 0 || !view.hashName) return;
     int mgfHashId = 0;
     view.commonForm = view.params.getMgfHashId(&mgfHashId) == 1 && mgfHashId == view.hashId &&
-                      view.params.getSaltLength() == HashLengthOf(view.hashId) &&
+                      view.params.getSaltLength() == digestOctetsOf(view.hashId) &&
                       view.params.getTrailerField() == 1;
 }
 

@@ -29,8 +29,6 @@ struct RsaPssView {
     bool commonForm = false;
 };
 void ReadRsaPssView(const AlgorithmIdentifier &algorithm, RsaPssView &view);
-// The output length of a hash id (0 when the id has no hash).
-int HashLengthOf(int hashId);
 
 ObjectProperties *AddAlgorithmRows(ObjectProperties &node, const CString &caption, AlgorithmIdentifier &algorithm);
 

@@ -12,6 +12,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/dsaprvkey.h"
 #include "libx509/ecprvkey.h"
+#include "libx509/intrun.h"
 #include "libx509/rsaprvkey.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/keynodes.h"
@@ -207,7 +208,7 @@ CK_RV VerifyWithPublicKeyInfo(SubPubKeyInfo &info, int algorithm, const std::uin
             int result = 0;
             if (kind == kSigKindRsaPss) {
                 if (hashId == 0) return CKR_FUNCTION_FAILED;
-                if (k < dataLength + HashLengthOf(GetSignatureAlgorithmHashId(algorithm)) + 2) return CKR_DATA_INVALID;
+                if (k < dataLength + digestOctetsOf(GetSignatureAlgorithmHashId(algorithm)) + 2) return CKR_DATA_INVALID;
                 result = key.verifyPss(data, dataLength, hashId, signature, sl, 1, hashId, dataLength);
             } else if (hashId != 0) {
                 result = key.verifyPkcs1(data, dataLength, hashId, signature, sl);
@@ -228,7 +229,7 @@ CK_RV VerifyWithPublicKeyInfo(SubPubKeyInfo &info, int algorithm, const std::uin
             if (ec) {
                 const int type = info.ecParameters.getParametersType();
                 if (type != 1 && type != 2) return CKR_FUNCTION_FAILED;
-                if (dataLength != HashLengthOf(GetSignatureAlgorithmHashId(algorithm))) return CKR_SIGNATURE_INVALID;
+                if (dataLength != digestOctetsOf(GetSignatureAlgorithmHashId(algorithm))) return CKR_SIGNATURE_INVALID;
             }
             ASNbitstr bits;
             if (!SplitSignature(signature, signatureLength, bits)) return CKR_FUNCTION_FAILED;
@@ -284,7 +285,7 @@ CK_RV PrvKey::SignOnCard(int algorithm, const std::uint8_t *data, CK_ULONG lengt
         const std::uint8_t *e = GetPublicExponent(&el);
         if (hashId == 0 || n == nullptr || e == nullptr || nl == 0 || el == 0 || nl > kSignatureBuffer)
             return CKR_FUNCTION_FAILED;
-        if (nl < length + static_cast<CK_ULONG>(HashLengthOf(tableHash)) + 2) return CKR_DATA_INVALID;
+        if (nl < length + static_cast<CK_ULONG>(digestOctetsOf(tableHash)) + 2) return CKR_DATA_INVALID;
         try {
             auto rbg = tokendesk::CreateSeededRandom();
             if (rbg == nullptr) return CKR_FUNCTION_FAILED;

@@ -400,6 +400,9 @@ TEST(DSAPublicKey, VerifiesOpenSslSignatures) {
     ASSERT_EQ(readBytes(sig, sigDer), int(sigDer.size()));
     EXPECT_EQ(y.verifyDigest(digest.data(), 32, LA_HASH_SHA256, params, sig), 0);
     EXPECT_EQ(y.verifyDigest(digest.data(), 20, LA_HASH_SHA256, params, sig), 3);
+    // A hash id without a digest length is refused, an empty digest too.
+    EXPECT_EQ(y.verifyDigest(digest.data(), 32, 99, params, sig), 3);
+    EXPECT_EQ(y.verifyDigest(digest.data(), 0, 99, params, sig), 3);
     digest[0] ^= 1;
     EXPECT_EQ(y.verifyDigest(digest.data(), 32, params, sig), 1);
     digest[0] ^= 1;

@@ -65,7 +65,7 @@ QString fieldText(const char *field, std::size_t size) {
 
 std::string hexId(const std::string &id) {
     const int length = static_cast<int>(std::min<std::size_t>(id.size(), kKeyIdLogBytes));
-    return recertflow::hexWithSpaces(reinterpret_cast<const unsigned char *>(id.data()), length);
+    return recertflow::hexWithTrailingSpace(reinterpret_cast<const unsigned char *>(id.data()), length);
 }
 
 
@@ -369,7 +369,7 @@ bool RecertificationManager::findCertificateForTokenOnServer(std::string *newCer
                 "RecertificationManager", "Otrzymano błędny format odpowiedzi od serwera."));
         std::uint8_t issuedId[20] = {};
         issued.tbsCertificate.subjectPublicKeyInfo.getKeyIdentifier(issuedId);
-        const QString hex = QString::fromStdString(recertflow::hexWithSpaces(issuedId, sizeof issuedId));
+        const QString hex = QString::fromStdString(recertflow::hexWithTrailingSpace(issuedId, sizeof issuedId));
 
         const std::int64_t notBefore = seconds(issued.tbsCertificate.validity.notBefore);
         if (notBefore != X509time::INVALID_TIME_T && notBefore > std::time(nullptr)) {

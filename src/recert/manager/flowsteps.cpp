@@ -140,7 +140,7 @@ std::vector<MarketingAgreement> agreementVector(const QList<MarketingAgreement> 
     return std::vector<MarketingAgreement>(list.begin(), list.end());
 }
 
-std::string hexWithSpaces(const unsigned char *bytes, int length)
+std::string hexWithTrailingSpace(const unsigned char *bytes, int length)
 {
     std::string text;
     binaryToHexString(bytes, length, " ", text);

@@ -51,7 +51,8 @@ std::vector<MarketingAgreement> agreementVector(const QList<MarketingAgreement> 
 // the certificate search names a token by those only, and the token layer
 // tells tokens apart by the manufacturer too. Unchanged when none matches.
 void completeToken(TokenDescription &token);
-// Hexadecimal bytes, two upper-case digits and a space each.
-std::string hexWithSpaces(const unsigned char *bytes, int length);
+// Hexadecimal bytes, two upper-case digits and a space each (so the text
+// ends with a space; empty for no bytes).
+std::string hexWithTrailingSpace(const unsigned char *bytes, int length);
 
 }  // namespace recertflow

@@ -46,7 +46,7 @@ void logOldCertificate(RecertificationManager &m)
     std::uint8_t id[20] = {};
     const bool haveId = m.m_oldCertificate.tbsCertificate.subjectPublicKeyInfo.getKeyIdentifier(id);
     recertlog::info("RecertificationManager::recertify(). publicKeyId: " +
-                    (haveId ? recertflow::hexWithSpaces(id, 20) : std::string()));
+                    (haveId ? recertflow::hexWithTrailingSpace(id, 20) : std::string()));
     recertlog::info("RecertificationManager::recertify(). oldToken serial number: " +
                     m.m_oldToken.serialNumber.toStdString());
 }
