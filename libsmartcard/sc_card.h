@@ -85,6 +85,29 @@ constexpr std::uint32_t SC_CARD_CAPS_MF_PATH_UNTRIED = 0x2000;
 constexpr std::uint32_t SC_CARD_CAPS_DF_PATH_OK = 0x4000;
 constexpr std::uint32_t SC_CARD_CAPS_DF_PATH_UNTRIED = 0x8000;
 
+// How a driver reads a transparent file (SCCard::ReadBinaryInChunks): the
+// chunk it asks for and the status words it answers in a way of its own.
+struct SCBinaryReadForm {
+    // The most one READ BINARY asks for, within the reader's response limit.
+    std::uint32_t maxChunk = 128;
+    // Under secure messaging each answer leaves room for it: `smReserve`
+    // bytes, or what the context names when `smReserveFromContext`.
+    std::uint32_t smReserve = 0;
+    bool smReserveFromContext = false;
+    // 6700 asks again for half as much, SC_E_UNSUPPORTED_FEATURE below 2 bytes.
+    bool halveOnWrongLength = false;
+    // 6981 (not a transparent file) gives SC_E_INVALID_FILE_TYPE.
+    bool wrongTypeOn6981 = false;
+    // 6282 (end of file before Le bytes) ends the file with the data it came with.
+    bool endOn6282 = false;
+    // 9402 ends the file as 6B00 does.
+    bool endOn9402 = false;
+    // Reads on to the end of the file, not `length` bytes: a file longer than
+    // `length` gives SC_E_INSUFFICIENT_BUFFER (its first bytes in the buffer),
+    // and an offset at or past the end 0 bytes.
+    bool toFileEnd = false;
+};
+
 // The card bound to a connected reader: connection hooks, the APDU exchange
 // (plain with length correction, under secure messaging with response
 // chaining, and the main exchange that re-establishes a lost channel) and
@@ -411,6 +434,12 @@ protected:
     // range towards its start; 6700 gives SC_E_FILE_TOO_SMALL.
     ScStatus UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,
                                   std::uint32_t chunk);
+    // READ BINARY in chunks from `offset` into `buffer` (not null; `length`
+    // bytes, not 0 unless form.toFileEnd): the number of bytes read, fewer
+    // when the file ends first (6B00, a short answer or the 15-bit offset
+    // limit); SC_E_INVALID_FILE_OFFSET when it ends before the first byte.
+    ScStatus ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length,
+                                const SCBinaryReadForm &form);
     void SetCapabilityBits(std::uint32_t set, std::uint32_t cleared)
     {
         m_capabilities = (m_capabilities | set) & ~cleared;
