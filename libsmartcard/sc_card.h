@@ -78,6 +78,24 @@ constexpr bool scCarriesCardSw(ScStatus rv)
     return (static_cast<std::uint32_t>(rv) & SC_STATUS_CARD_MASK) == SC_STATUS_CARD_MASK;
 }
 
+// How a negative PIN length reads: -1 alone as a NUL-terminated PIN (the
+// generic commands), or any negative length (the drivers).
+enum class ScPinLengthForm { MinusOneTerminated, NegativeTerminated };
+// The length of a PIN handed to a PIN command: 0 for a null PIN, the text
+// length for a NUL-terminated one, else `length` as given.
+int scPinLength(const std::uint8_t *pin, int length,
+                ScPinLengthForm form = ScPinLengthForm::NegativeTerminated);
+
+// Which status words of a PIN command report tries: 63Cx always, with 6300
+// (no counter: none left) or with 6301-630F where the card answers so.
+enum class ScTriesStatus { Only63Cx, With6300, With630x };
+bool scIsTriesStatus(std::uint16_t sw, ScTriesStatus form);
+// The tries a tries status reports, its low nibble; SC_E_PIN_BLOCKED when none is left.
+ScStatus scPinTriesLeft(std::uint16_t sw);
+// A tries status as a PIN command's result: a failed verification when a
+// value was sent, else (a query) the tries left.
+ScStatus scPinTriesAnswer(std::uint16_t sw, bool valueSent);
+
 // Capability word bits changed by selections by path.
 constexpr std::uint32_t SC_CARD_CAPS_INITIAL = 0xA888;
 constexpr std::uint32_t SC_CARD_CAPS_MF_PATH_OK = 0x1000;
