@@ -12,6 +12,9 @@ struct ScPcscBinding;
 struct ScBoundSubsystem {
     const char *className;        // begins the precondition texts ("SCReaderPcsc")
     const char *notLoadedFormat;  // "%s, PC/SC not loaded !!!"
+    // The exception text of a connection without a protocol the library
+    // has control information for; may print the connection flags (%08lx).
+    const char *badProtocolFormat;
     ScPcscBinding &(*binding)();
     ScStatus (*loadDefault)();
     ScStatus (*mapError)(long);
@@ -30,6 +33,10 @@ protected:
     ScStatus _CardState(std::uint8_t *atr, std::uint32_t *atrLength) override;
     ScStatus _Lock() override;
     ScStatus _Unlock() override;
+    // SCardTransmit under the control information the binding holds for the
+    // connection's protocol (T=0, T=1 or raw).
+    ScStatus _TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength, std::uint8_t *response,
+                           std::uint32_t *responseLength) override;
 
     // One traced status-change call; `state` in: current, out: new event state.
     virtual long statusChange(std::uint32_t timeoutMs, unsigned long &state);
