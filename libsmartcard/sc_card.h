@@ -452,10 +452,11 @@ protected:
     // range towards its start; 6700 gives SC_E_FILE_TOO_SMALL.
     ScStatus UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,
                                   std::uint32_t chunk);
-    // READ BINARY in chunks from `offset` into `buffer` (not null; `length`
-    // bytes, not 0 unless form.toFileEnd): the number of bytes read, fewer
-    // when the file ends first (6B00, a short answer or the 15-bit offset
-    // limit); SC_E_INVALID_FILE_OFFSET when it ends before the first byte.
+    // READ BINARY in chunks from `offset` into `buffer`: the number of bytes
+    // read (0 for `length` 0 unless form.toFileEnd), fewer when the file ends
+    // first (6B00, a short answer or the 15-bit offset limit);
+    // SC_E_INVALID_FILE_OFFSET when it ends before the first byte,
+    // SC_E_BAD_USAGE without a buffer.
     ScStatus ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length,
                                 const SCBinaryReadForm &form);
     void SetCapabilityBits(std::uint32_t set, std::uint32_t cleared)

@@ -247,15 +247,8 @@ ScStatus SCCard_ClassIC::ResizeFile(std::uint16_t fileId, std::uint32_t newSize)
 
 ScStatus SCCard_ClassIC::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
-    SCBinaryReadForm form;
-    form.maxChunk = 256;
-    form.smReserveFromContext = true;
-    form.wrongTypeOn6981 = true;
-    return ReadBinaryInChunks(offset, buffer, length, form);
+    return ReadBinaryInChunks(offset, buffer, length,
+                              {.maxChunk = 256, .smReserveFromContext = true, .wrongTypeOn6981 = true});
 }
 
 ScStatus SCCard_ClassIC::GetAccessConditions(const std::uint16_t *path, int count, SCAccessCondition *requests,

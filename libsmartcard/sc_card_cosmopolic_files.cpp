@@ -148,15 +148,8 @@ ScStatus SCCard_CosmopolIC::ResizeFile(std::uint16_t fileId, std::uint32_t newSi
 
 ScStatus SCCard_CosmopolIC::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
-    SCBinaryReadForm form;
-    form.maxChunk = 256;
-    form.smReserve = kSmReserve;
-    form.wrongTypeOn6981 = true;
-    return ReadBinaryInChunks(offset, buffer, length, form);
+    return ReadBinaryInChunks(offset, buffer, length,
+                              {.maxChunk = 256, .smReserve = kSmReserve, .wrongTypeOn6981 = true});
 }
 
 ScStatus SCCard_CosmopolIC::GetAccessConditions(const std::uint16_t *path, int count, SCAccessCondition *requests,

@@ -273,16 +273,9 @@ ScStatus SCCard_IAS::ResizeFile(std::uint16_t fileId, std::uint32_t newSize)
 
 ScStatus SCCard_IAS::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
-    SCBinaryReadForm form;
-    form.maxChunk = kMaxChunk;
-    form.smReserveFromContext = true;
-    form.wrongTypeOn6981 = true;
-    form.endOn6282 = true;
-    return ReadBinaryInChunks(offset, buffer, length, form);
+    return ReadBinaryInChunks(
+        offset, buffer, length,
+        {.maxChunk = kMaxChunk, .smReserveFromContext = true, .wrongTypeOn6981 = true, .endOn6282 = true});
 }
 
 ScStatus SCCard_IAS::GetAccessConditions(const std::uint16_t *path, int count, SCAccessCondition *requests,

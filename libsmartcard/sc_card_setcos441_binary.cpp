@@ -28,12 +28,7 @@ std::uint32_t lessOverhead(std::uint32_t block, bool secureMessaging)
 // Blocks that leave room for secure messaging; the whole file, or `length` bytes.
 SCBinaryReadForm readForm(bool wholeFile)
 {
-    SCBinaryReadForm form;
-    form.maxChunk = kMaxBlock;
-    form.smReserve = kSmOverhead;
-    form.wrongTypeOn6981 = true;
-    form.toFileEnd = wholeFile;
-    return form;
+    return {.maxChunk = kMaxBlock, .smReserve = kSmOverhead, .wrongTypeOn6981 = true, .toFileEnd = wholeFile};
 }
 
 }  // namespace
@@ -53,10 +48,6 @@ ScStatus SCCard_SetCOS441::ReadWholeFile(std::uint8_t *buffer, std::uint32_t len
 
 ScStatus SCCard_SetCOS441::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
     return ReadBinaryInChunks(offset, buffer, length, readForm(false));
 }
 

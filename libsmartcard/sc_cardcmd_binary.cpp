@@ -56,16 +56,17 @@ ScStatus SCCard::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uin
         return 0;
     if (buffer == nullptr || length > 0x7FFFFFFF)
         return SC_E_BAD_PARAMS;
-    SCBinaryReadForm form;
-    form.maxChunk = kMaxChunk;
-    form.halveOnWrongLength = true;
-    form.endOn9402 = true;
-    return ReadBinaryInChunks(offset, buffer, length, form);
+    return ReadBinaryInChunks(offset, buffer, length,
+                              {.maxChunk = kMaxChunk, .halveOnWrongLength = true, .endOn9402 = true});
 }
 
 ScStatus SCCard::ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length,
                                     const SCBinaryReadForm &form)
 {
+    if (buffer == nullptr)
+        return SC_E_BAD_USAGE;
+    if (length == 0 && !form.toFileEnd)
+        return 0;
     SCReader *reader = GetConnectedReader();
     if (reader == nullptr)
         return SC_E_CARD_NOT_CONNECTED;
