@@ -285,14 +285,8 @@ int SCReaderPcsc::_WaitForChange(std::uint32_t timeoutMs, bool useLastState)
         const bool changed = byStateBits
                                  ? (difference & 0xFFFFul & ~static_cast<unsigned long>(SC_STATE_IGNORED_BITS)) != 0
                                  : (difference & 0xFFFF0000ul) != 0;
-        if (changed) {
-            m_lastState = next;
-            return stateWord(next | changedBit);
-        }
-        if (timeoutMs != SC_INFINITE_TIMEOUT && scNowMs() - start >= timeoutMs) {
-            m_lastState = next;
-            return stateWord(next & ~changedBit);
-        }
+        if (waitRoundEnds(changed, next, timeoutMs, start, result))
+            return result;
         last = next;
     }
 }

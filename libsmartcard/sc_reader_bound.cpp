@@ -252,6 +252,16 @@ int SCReaderBound::stateWord(unsigned long eventState) const
     return word;
 }
 
+bool SCReaderBound::waitRoundEnds(bool changed, unsigned long next, std::uint32_t timeoutMs, std::uint64_t startMs,
+                                  int &result)
+{
+    if (!changed && (timeoutMs == SC_INFINITE_TIMEOUT || scNowMs() - startMs < timeoutMs))
+        return false;
+    m_lastState = next;
+    result = stateWord(changed ? next | SCARD_STATE_CHANGED : next & ~static_cast<unsigned long>(SCARD_STATE_CHANGED));
+    return true;
+}
+
 bool SCReaderBound::startWait(std::uint32_t timeoutMs, bool useLastState, unsigned long &last, int &result)
 {
     if (m_context == 0)

@@ -71,6 +71,10 @@ protected:
     // The preconditions and the first read of _WaitForChange. True when
     // `result` already answers the call; else `last` is the state to wait from.
     bool startWait(std::uint32_t timeoutMs, bool useLastState, unsigned long &last, int &result);
+    // The end of one round of _WaitForChange that read the event state
+    // `next`: true, with the state kept and its word in `result`, when it
+    // `changed` (the changed bit set) or the time-out from `startMs` ran out.
+    bool waitRoundEnds(bool changed, unsigned long next, std::uint32_t timeoutMs, std::uint64_t startMs, int &result);
 
     long m_context = 0;
     long m_card = 0;

@@ -216,7 +216,6 @@ int SCReaderTrebun::_WaitForChange(std::uint32_t timeoutMs, bool useLastState)
     int result = 0;
     if (startWait(timeoutMs, useLastState, last, result))
         return result;
-    const unsigned long changedBit = SCARD_STATE_CHANGED;
     const std::uint64_t start = scNowMs();
     for (;;) {
         unsigned long next = last;
@@ -224,14 +223,9 @@ int SCReaderTrebun::_WaitForChange(std::uint32_t timeoutMs, bool useLastState)
         if (rv != SCARD_S_SUCCESS && rv != SCARD_E_TIMEOUT)
             return mapError(rv);
         // Only the state bits count; the event counter (upper half) does not.
-        if (((last ^ next) & 0xFFFFul & ~static_cast<unsigned long>(SC_STATE_IGNORED_BITS)) != 0) {
-            m_lastState = next;
-            return stateWord(next | changedBit);
-        }
-        if (timeoutMs != SC_INFINITE_TIMEOUT && scNowMs() - start >= timeoutMs) {
-            m_lastState = next;
-            return stateWord(next & ~changedBit);
-        }
+        const bool changed = ((last ^ next) & 0xFFFFul & ~static_cast<unsigned long>(SC_STATE_IGNORED_BITS)) != 0;
+        if (waitRoundEnds(changed, next, timeoutMs, start, result))
+            return result;
         last = next;
     }
 }
