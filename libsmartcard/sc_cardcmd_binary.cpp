@@ -2,6 +2,7 @@
 #include "libsmartcard/sc_card.h"
 
 #include "libsmartcard/sc_smctx.h"
+#include "libsmartcard/sc_wiped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,11 +73,12 @@ ScStatus SCCard::ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, 
         return SC_E_CARD_NOT_CONNECTED;
     SCCardTransaction transaction(*this, true);
     // Reading to the end of the file goes through a chunk of our own, which
-    // takes the answer however little room the caller's buffer has left.
-    std::uint8_t bounce[kMaxBounce];
+    // takes the answer however little room the caller's buffer has left; it
+    // may hold key files, so it is wiped.
+    SCWipedArray<kMaxBounce> bounce;
     std::uint32_t chunk = std::min(reader->GetMaxResponseLength(), form.maxChunk);
     if (form.toFileEnd)
-        chunk = std::min<std::uint32_t>(chunk, sizeof bounce);
+        chunk = std::min(chunk, kMaxBounce);
     SCSmCtx *ctx = GetSmCtx();
     if (ctx != nullptr && (form.smReserveFromContext || form.smReserve != 0)) {
         const std::uint32_t reserve = form.smReserveFromContext ? ctx->GetResponseOverhead(chunk) : form.smReserve;
@@ -94,7 +96,7 @@ ScStatus SCCard::ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, 
         if (position >= kOffsetLimit)
             return ended(read);
         const std::uint32_t asked = form.toFileEnd ? chunk : std::min(chunk, length - read);
-        std::uint8_t *target = form.toFileEnd ? bounce : buffer + read;
+        std::uint8_t *target = form.toFileEnd ? bounce.bytes : buffer + read;
         std::uint16_t received = static_cast<std::uint16_t>(asked);
         const ScStatus rv =
             ExchangeApdu(0x00, 0xB0, offsetHigh(position), offsetLow(position), nullptr, 0, target, &received);
@@ -117,7 +119,7 @@ ScStatus SCCard::ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, 
         const std::uint32_t got = std::min<std::uint32_t>(received, asked);
         const std::uint32_t kept = std::min(got, length - read);
         if (form.toFileEnd && kept != 0)
-            std::memcpy(buffer + read, bounce, kept);
+            std::memcpy(buffer + read, bounce.bytes, kept);
         read += kept;
         if (kept < got)
             return SC_E_INSUFFICIENT_BUFFER;

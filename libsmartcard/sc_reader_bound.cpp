@@ -257,8 +257,9 @@ bool SCReaderBound::waitRoundEnds(bool changed, unsigned long next, std::uint32_
 {
     if (!changed && (timeoutMs == SC_INFINITE_TIMEOUT || scNowMs() - startMs < timeoutMs))
         return false;
+    const unsigned long changedBit = SCARD_STATE_CHANGED;
     m_lastState = next;
-    result = stateWord(changed ? next | SCARD_STATE_CHANGED : next & ~static_cast<unsigned long>(SCARD_STATE_CHANGED));
+    result = stateWord(changed ? next | changedBit : next & ~changedBit);
     return true;
 }
 
