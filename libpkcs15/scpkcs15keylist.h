@@ -71,7 +71,29 @@ public:
         return SC_OK;
     }
 
+    // The common object attributes (family 0) and the common key
+    // attributes here, the list's own families in SetTypeAttribute.
+    ScStatus SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record) override
+    {
+        T *own = nullptr;
+        const ScStatus mapped = this->OwnAttributeId(record, *attribute, own);
+        if (mapped < 0)
+            return mapped;
+        const auto id = static_cast<std::uint32_t>(mapped);
+        const std::uint32_t family = id & SC_PKCS15_ATTR_FAMILY_OF;
+        if (family == 0)
+            return SCPkcs15ObjectList<T>::SetAttribute(attribute, record);
+        if (family == SC_PKCS15_ATTR_KEY_FAMILY)
+            return SetKeyAttribute(*own, id, *attribute);
+        return SetTypeAttribute(*own, id, family, *attribute);
+    }
+
 protected:
+    // Writes attribute `id` of `family`, one of the list's own families.
+    virtual ScStatus SetTypeAttribute(T &, std::uint32_t, std::uint32_t, const SCPkcs15ObjectAttribute &)
+    {
+        return SC_E_PKCS15_UNSUPPORTED_ATTR;
+    }
     // The common key attribute `id` of a record of this list.
     ScStatus GetKeyAttribute(T &record, std::uint32_t id, SCPkcs15ObjectAttribute &attribute)
     {

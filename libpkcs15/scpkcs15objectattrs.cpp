@@ -48,6 +48,17 @@ ScStatus scPkcs15StoreSha1(SCPkcs15ObjectAttribute &attribute, const std::uint8_
     return attribute.SetValue(sha1.getHashPtr(), sha1.getHashOctets()) ? SC_OK : SC_E_NO_MEMORY;
 }
 
+ScStatus scPkcs15SetInteger(const SCPkcs15ObjectAttribute &attribute, ASNinteger &number)
+{
+    std::uint32_t length = 0;
+    const std::uint8_t *bytes = attribute.GetValue(length);
+    try {
+        return number.setUnsigned(bytes, static_cast<int>(length)) == 1 ? SC_OK : SC_E_NO_MEMORY;
+    } catch (const std::bad_alloc &) {
+        return SC_E_NO_MEMORY;
+    }
+}
+
 ScStatus scPkcs15DecodeMember(const SCPkcs15ObjectAttribute &attribute, ASNobject &member, bool present)
 {
     std::uint32_t length = 0;

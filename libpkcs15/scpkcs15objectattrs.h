@@ -52,6 +52,9 @@ ScStatus scPkcs15StoreKeyHash(SCPkcs15ObjectAttribute &attribute, ASNinteger &mo
 // SHA-1 (20 bytes) over `length` bytes.
 ScStatus scPkcs15StoreSha1(SCPkcs15ObjectAttribute &attribute, const std::uint8_t *value, std::uint32_t length);
 
+// The attribute's value bytes as the magnitude of `number`; SC_OK or SC_E_NO_MEMORY.
+ScStatus scPkcs15SetInteger(const SCPkcs15ObjectAttribute &attribute, ASNinteger &number);
+
 // The attribute's DER decoded into `member`, which keeps its value when
 // that fails (`present`: whether it held one). SC_OK, SC_E_NO_MEMORY or
 // SC_E_PKCS15_INVALID_ATTR_VALUE.

@@ -8,6 +8,7 @@
 // matching certificate, in that order.
 
 #include <cstdint>
+#include <optional>
 
 #include "libpkcs15/asnpkcs15privatekeytype.h"
 #include "libpkcs15/scpkcs15keylist.h"
@@ -58,7 +59,6 @@ public:
     ScStatus GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create) override;
     ScStatus IsPrivate(const ASNobject *record) override;
     ScStatus IsReadOnly(const ASNobject *record) override;
-    ScStatus SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record) override;
     ScStatus NewRecord(ASNobject **record, std::uint32_t objectClass) override;
     // RSA signature, checked with the public key and repeated while the
     // card marks it unreliable.
@@ -85,6 +85,8 @@ public:
     ScStatus GetLoadedRsaKeyObject(ASNobject *record, SCPkcs15PrivateRsaKeyObject **out);
 
 private:
+    ScStatus SetTypeAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id, std::uint32_t family,
+                              const SCPkcs15ObjectAttribute &attribute) override;
     // The key-object steps of the card operations: SC_E_PKCS15_KEY_UNSUPPORTED when none can be made.
     ScStatus KeyObjectFor(ASNPkcs15PrivateKeyType &record, SCPkcs15KeyObject *&object);
     // The card key object of a record as a `Key`: SC_E_PKCS15_KEY_UNSUPPORTED for another kind.
@@ -101,6 +103,11 @@ private:
     ScStatus KeyIdentifierAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
                                     SCPkcs15ObjectAttribute &attribute);
     ScStatus RsaAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id, SCPkcs15ObjectAttribute &attribute);
+    // What EC and DSA records answer alike before their key object: the key
+    // identifiers, an id they do not have (`ownPart`: `id` is a part of the
+    // key type's own) and a value held in the record; nothing otherwise.
+    std::optional<ScStatus> AnswerBeforeKeyObject(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
+                                                  SCPkcs15ObjectAttribute &attribute, bool ownPart);
     ScStatus EcAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id, SCPkcs15ObjectAttribute &attribute);
     ScStatus DsaAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id, SCPkcs15ObjectAttribute &attribute);
     // Attribute `wanted` from the matching public-key record, then the

@@ -3,6 +3,7 @@
 // identifiers (type 4 key hash, type 9999 public key), the matching
 // public-key record and the matching certificate.
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "lahash/lasha1.h"
@@ -226,6 +227,44 @@ ScStatus dssParametersAttribute(std::uint32_t wanted, const SCPkcs15ObjectAttrib
     if (!parameters.fromDsaParameters(dss, false))
         return SC_E_NO_MEMORY;
     return stored(attribute.SetAsn(parameters));
+}
+
+// The ids of the matching public-key record and certificate that answer
+// parameters, key hash and public key of an EC or DSA key; 0 for other ids.
+std::uint32_t relatedPublicKeyId(std::uint32_t id)
+{
+    return id == SC_PKCS15_ATTR_PRKEY_PARAMETERS   ? kPublicKeyParameters
+           : id == SC_PKCS15_ATTR_PRKEY_HASH       ? kPublicKeyHash
+           : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kPublicKeyValue
+                                                   : 0;
+}
+
+std::uint32_t relatedCertificateId(std::uint32_t id)
+{
+    return id == SC_PKCS15_ATTR_PRKEY_PARAMETERS   ? kCertificateParameters
+           : id == SC_PKCS15_ATTR_PRKEY_HASH       ? kCertificateKeyHash
+           : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kCertificatePublicKey
+                                                   : 0;
+}
+
+// What an EC or DSA record whose value is on the card answers at once, the
+// key object `object` loaded with `loaded`: a load that failed, or an
+// attribute a key held by the card does not have (`ownPart`: `id` is a
+// part of the key type's own); nothing when the key type's parts go on.
+std::optional<ScStatus> refusedByKeyObject(ASNPkcs15PrivateKeyType &record, SCPkcs15KeyObject *object,
+                                           ScStatus loaded, std::uint32_t id, SCPkcs15ObjectAttribute &attribute,
+                                           bool ownPart)
+{
+    if (loaded != SC_OK && !withoutValue(loaded) && !scCarriesCardSw(loaded)) {
+        attribute.SetValue(nullptr, 0);
+        return loaded;
+    }
+    const bool cardKey = (object != nullptr && object->IsCardKey()) || isNative(record);
+    if (cardKey && id != SC_PKCS15_ATTR_PRKEY_VALUE && id != SC_PKCS15_ATTR_PRKEY_SIZE &&
+        id != SC_PKCS15_ATTR_PRKEY_PARAMETERS && id != SC_PKCS15_ATTR_PRKEY_HASH &&
+        id != SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY && !ownPart)
+        return SC_E_PKCS15_INVALID_ATTR;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -463,6 +502,28 @@ ScStatus SCPkcs15PrivateKeyList::RsaAttribute(ASNPkcs15PrivateKeyType &record, s
     return RelatedAttribute(record, id, publicKeyId, certificateId, attribute);
 }
 
+std::optional<ScStatus> SCPkcs15PrivateKeyList::AnswerBeforeKeyObject(ASNPkcs15PrivateKeyType &record,
+                                                                      std::uint32_t id,
+                                                                      SCPkcs15ObjectAttribute &attribute,
+                                                                      bool ownPart)
+{
+    if (id == SC_PKCS15_ATTR_PRKEY_HASH || id == SC_PKCS15_ATTR_PRKEY_MAKER_ID ||
+        id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY) {
+        const ScStatus rv = KeyIdentifierAttribute(record, id, attribute);
+        if (rv != SC_E_PKCS15_ATTR_NOT_FOUND || id == SC_PKCS15_ATTR_PRKEY_MAKER_ID)
+            return rv;
+    } else if (id != SC_PKCS15_ATTR_PRKEY_VALUE && id != SC_PKCS15_ATTR_PRKEY_SIZE &&
+               id != SC_PKCS15_ATTR_PRKEY_OPERATIONS && id != SC_PKCS15_ATTR_PRKEY_PARAMETERS && !ownPart) {
+        return SC_E_PKCS15_ATTR_NOT_FOUND;
+    }
+    if (record.getValueChoice() == kValueDirect) {
+        const bool known = id == SC_PKCS15_ATTR_PRKEY_VALUE || id == SC_PKCS15_ATTR_PRKEY_SIZE ||
+                           id == SC_PKCS15_ATTR_PRKEY_HASH || id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY;
+        return known ? SC_E_PKCS15_ATTR_NOT_FOUND : SC_E_PKCS15_INVALID_ATTR;
+    }
+    return std::nullopt;
+}
+
 ScStatus SCPkcs15PrivateKeyList::EcAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
                                              SCPkcs15ObjectAttribute &attribute)
 {
@@ -474,33 +535,13 @@ ScStatus SCPkcs15PrivateKeyList::EcAttribute(ASNPkcs15PrivateKeyType &record, st
         return supportedOperations(*ec, attribute);
     if (id == SC_PKCS15_ATTR_PRKEY_PARAMETERS && form != nullptr)
         return stored(attribute.SetAsn(form->parameters));
-    if (id == SC_PKCS15_ATTR_PRKEY_HASH || id == SC_PKCS15_ATTR_PRKEY_MAKER_ID ||
-        id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY) {
-        const ScStatus rv = KeyIdentifierAttribute(record, id, attribute);
-        if (rv != SC_E_PKCS15_ATTR_NOT_FOUND || id == SC_PKCS15_ATTR_PRKEY_MAKER_ID)
-            return rv;
-    } else if (id != SC_PKCS15_ATTR_PRKEY_VALUE && id != SC_PKCS15_ATTR_PRKEY_SIZE &&
-               id != SC_PKCS15_ATTR_PRKEY_OPERATIONS && id != SC_PKCS15_ATTR_PRKEY_PARAMETERS) {
-        return SC_E_PKCS15_ATTR_NOT_FOUND;
-    }
-    const int valueForm = record.getValueChoice();
-    if (valueForm == kValueDirect) {
-        const bool known = id == SC_PKCS15_ATTR_PRKEY_VALUE || id == SC_PKCS15_ATTR_PRKEY_SIZE ||
-                           id == SC_PKCS15_ATTR_PRKEY_HASH || id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY;
-        return known ? SC_E_PKCS15_ATTR_NOT_FOUND : SC_E_PKCS15_INVALID_ATTR;
-    }
-    if (valueForm == kValuePath) {
+    if (const auto answer = AnswerBeforeKeyObject(record, id, attribute, false))
+        return *answer;
+    if (record.getValueChoice() == kValuePath) {
         SCPkcs15KeyObject *object = nullptr;
         const ScStatus loaded = LoadedKeyObject(record, object, true);
-        if (loaded != SC_OK && !withoutValue(loaded) && !scCarriesCardSw(loaded)) {
-            attribute.SetValue(nullptr, 0);
-            return loaded;
-        }
-        const bool cardKey = (object != nullptr && object->IsCardKey()) || isNative(record);
-        if (cardKey && id != SC_PKCS15_ATTR_PRKEY_VALUE && id != SC_PKCS15_ATTR_PRKEY_SIZE &&
-            id != SC_PKCS15_ATTR_PRKEY_PARAMETERS && id != SC_PKCS15_ATTR_PRKEY_HASH &&
-            id != SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY)
-            return SC_E_PKCS15_INVALID_ATTR;
+        if (const auto refused = refusedByKeyObject(record, object, loaded, id, attribute, false))
+            return *refused;
         auto *key = dynamic_cast<SCPkcs15PrivateEcKeyObject *>(object);
         if (id == SC_PKCS15_ATTR_PRKEY_PARAMETERS && key != nullptr) {
             ASNany parameters;
@@ -514,15 +555,7 @@ ScStatus SCPkcs15PrivateKeyList::EcAttribute(ASNPkcs15PrivateKeyType &record, st
         if (id == SC_PKCS15_ATTR_PRKEY_SIZE && form != nullptr && form->parameters.getFieldBits() > 0)
             return stored(attribute.SetIntValue(static_cast<std::uint32_t>(form->parameters.getFieldBits())));
     }
-    const std::uint32_t publicKeyId = id == SC_PKCS15_ATTR_PRKEY_PARAMETERS ? kPublicKeyParameters
-                                      : id == SC_PKCS15_ATTR_PRKEY_HASH     ? kPublicKeyHash
-                                      : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kPublicKeyValue
-                                                                              : 0;
-    const std::uint32_t certificateId = id == SC_PKCS15_ATTR_PRKEY_PARAMETERS ? kCertificateParameters
-                                        : id == SC_PKCS15_ATTR_PRKEY_HASH     ? kCertificateKeyHash
-                                        : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kCertificatePublicKey
-                                                                                : 0;
-    return RelatedAttribute(record, id, publicKeyId, certificateId, attribute);
+    return RelatedAttribute(record, id, relatedPublicKeyId(id), relatedCertificateId(id), attribute);
 }
 
 ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
@@ -547,33 +580,13 @@ ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, s
         if (id == SC_PKCS15_ATTR_DSA_G)
             return storeBigInt(attribute, parameters.g);
     }
-    if (id == SC_PKCS15_ATTR_PRKEY_HASH || id == SC_PKCS15_ATTR_PRKEY_MAKER_ID ||
-        id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY) {
-        const ScStatus rv = KeyIdentifierAttribute(record, id, attribute);
-        if (rv != SC_E_PKCS15_ATTR_NOT_FOUND || id == SC_PKCS15_ATTR_PRKEY_MAKER_ID)
-            return rv;
-    } else if (id != SC_PKCS15_ATTR_PRKEY_VALUE && id != SC_PKCS15_ATTR_PRKEY_SIZE &&
-               id != SC_PKCS15_ATTR_PRKEY_OPERATIONS && id != SC_PKCS15_ATTR_PRKEY_PARAMETERS && !domainPart) {
-        return SC_E_PKCS15_ATTR_NOT_FOUND;
-    }
-    const int valueForm = record.getValueChoice();
-    if (valueForm == kValueDirect) {
-        const bool known = id == SC_PKCS15_ATTR_PRKEY_VALUE || id == SC_PKCS15_ATTR_PRKEY_SIZE ||
-                           id == SC_PKCS15_ATTR_PRKEY_HASH || id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY;
-        return known ? SC_E_PKCS15_ATTR_NOT_FOUND : SC_E_PKCS15_INVALID_ATTR;
-    }
-    if (valueForm == kValuePath) {
+    if (const auto answer = AnswerBeforeKeyObject(record, id, attribute, domainPart))
+        return *answer;
+    if (record.getValueChoice() == kValuePath) {
         SCPkcs15KeyObject *object = nullptr;
         const ScStatus loaded = LoadedKeyObject(record, object, true);
-        if (loaded != SC_OK && !withoutValue(loaded) && !scCarriesCardSw(loaded)) {
-            attribute.SetValue(nullptr, 0);
-            return loaded;
-        }
-        const bool cardKey = (object != nullptr && object->IsCardKey()) || isNative(record);
-        if (cardKey && id != SC_PKCS15_ATTR_PRKEY_VALUE && id != SC_PKCS15_ATTR_PRKEY_SIZE &&
-            id != SC_PKCS15_ATTR_PRKEY_PARAMETERS && id != SC_PKCS15_ATTR_PRKEY_HASH &&
-            id != SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY && !domainPart)
-            return SC_E_PKCS15_INVALID_ATTR;
+        if (const auto refused = refusedByKeyObject(record, object, loaded, id, attribute, domainPart))
+            return *refused;
         auto *key = dynamic_cast<SCPkcs15DsaKeyObject *>(object);
         auto *x = key != nullptr && loaded == SC_OK ? dynamic_cast<ASNinteger *>(key->GetKeyValueObject()) : nullptr;
         if (x != nullptr && x->data == nullptr)
@@ -611,42 +624,25 @@ ScStatus SCPkcs15PrivateKeyList::DsaAttribute(ASNPkcs15PrivateKeyType &record, s
     if (domainPart)
         return RelatedAttribute(record, id, kPublicDsaP + (id - SC_PKCS15_ATTR_DSA_P), kCertificateParameters,
                                 attribute);
-    const std::uint32_t publicKeyId = id == SC_PKCS15_ATTR_PRKEY_PARAMETERS ? kPublicKeyParameters
-                                      : id == SC_PKCS15_ATTR_PRKEY_HASH     ? kPublicKeyHash
-                                      : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kPublicKeyValue
-                                                                              : 0;
-    const std::uint32_t certificateId = id == SC_PKCS15_ATTR_PRKEY_PARAMETERS ? kCertificateParameters
-                                        : id == SC_PKCS15_ATTR_PRKEY_HASH     ? kCertificateKeyHash
-                                        : id == SC_PKCS15_ATTR_PRKEY_PUBLIC_KEY ? kCertificatePublicKey
-                                                                                : 0;
-    return RelatedAttribute(record, id, publicKeyId, certificateId, attribute);
+    return RelatedAttribute(record, id, relatedPublicKeyId(id), relatedCertificateId(id), attribute);
 }
 
-ScStatus SCPkcs15PrivateKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
+ScStatus SCPkcs15PrivateKeyList::SetTypeAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,
+                                                  std::uint32_t family, const SCPkcs15ObjectAttribute &attribute)
 {
-    ASNPkcs15PrivateKeyType *own = nullptr;
-    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
-    if (mapped < 0)
-        return mapped;
-    const auto id = static_cast<std::uint32_t>(mapped);
-    const std::uint32_t family = id & SC_PKCS15_ATTR_FAMILY_OF;
-    if (family == 0)
-        return SCPkcs15KeyList::SetAttribute(attribute, own);
-    if (family == SC_PKCS15_ATTR_KEY_FAMILY)
-        return SetKeyAttribute(*own, id, *attribute);
     if (family == SC_PKCS15_ATTR_PRKEY_FAMILY) {
-        const ScStatus rv = SetPrivateKeyAttribute(*own, id, *attribute);
+        const ScStatus rv = SetPrivateKeyAttribute(record, id, attribute);
         if (rv != SC_E_PKCS15_ATTR_NOT_FOUND) {
-            ASNPkcs15CommonPrivateKeyAttributes *sub = own->getCommonPrivateKeyAttributesOrNull();
+            ASNPkcs15CommonPrivateKeyAttributes *sub = record.getCommonPrivateKeyAttributesOrNull();
             if (sub != nullptr)
-                own->setSubClassAttributesPresent(sub->wasSubjectName || sub->wasRawSubjectName ||
-                                                  sub->wasKeyIdentifiers);
+                record.setSubClassAttributesPresent(sub->wasSubjectName || sub->wasRawSubjectName ||
+                                                    sub->wasKeyIdentifiers);
             if (rv == SC_OK)
                 m_state |= SC_PKCS15_STATE_MODIFIED;
             return rv;
         }
     }
-    return own->chosenIndex() != kRsa ? SC_E_PKCS15_KEY_UNSUPPORTED : SC_E_PKCS15_ATTRIBUTE_READ_ONLY;
+    return record.chosenIndex() != kRsa ? SC_E_PKCS15_KEY_UNSUPPORTED : SC_E_PKCS15_ATTRIBUTE_READ_ONLY;
 }
 
 ScStatus SCPkcs15PrivateKeyList::SetPrivateKeyAttribute(ASNPkcs15PrivateKeyType &record, std::uint32_t id,

@@ -37,7 +37,6 @@ public:
     ScStatus GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create) override;
     ScStatus IsPrivate(const ASNobject *record) override;
     ScStatus IsReadOnly(const ASNobject *record) override;
-    ScStatus SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record) override;
     ScStatus NewRecord(ASNobject **record, std::uint32_t objectClass) override;
     ASNPkcs15Path *GetRecordPath(ASNobject *record) override;
     ScStatus MapAttributeType(std::uint32_t id) override;
@@ -49,6 +48,8 @@ public:
     ScStatus PrepareNewEcKey(ASNobject *record, int kind, std::uint64_t accessFlags, const SCCardProfile *secAttrs);
 
 private:
+    ScStatus SetTypeAttribute(ASNPkcs15PublicKeyType &record, std::uint32_t id, std::uint32_t family,
+                              const SCPkcs15ObjectAttribute &attribute) override;
     // The key object of a record, or null.
     SCPkcs15KeyObject *KeyObject(const ASNPkcs15PublicKeyType &record);
     ScStatus PrepareNewKey(ASNPkcs15PublicKeyType &record, int kind, std::uint64_t accessFlags,

@@ -203,15 +203,10 @@ ScStatus SCPkcs15PublicKeyList::SetRsaValue(ASNPkcs15PublicKeyType &record, std:
         return SC_E_PKCS15_ATTRIBUTE_READ_ONLY;
     }
     PKCS15_ASSERT(target != nullptr, "pRsaPubKey != NULL", "scpkcs15pubkeylistattrs.cpp");
-    std::uint32_t length = 0;
-    const std::uint8_t *bytes = attribute.GetValue(length);
     ASNinteger &member = id == SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS ? target->modulus : target->publicExponent;
-    try {
-        if (member.setUnsigned(bytes, static_cast<int>(length)) != 1)
-            return SC_E_NO_MEMORY;
-    } catch (const std::bad_alloc &) {
-        return SC_E_NO_MEMORY;
-    }
+    const ScStatus rv = scPkcs15SetInteger(attribute, member);
+    if (rv != SC_OK)
+        return rv;
     if (object != nullptr)
         object->SetStateBits(SC_PKCS15_STATE_MODIFIED);
     else
@@ -219,47 +214,32 @@ ScStatus SCPkcs15PublicKeyList::SetRsaValue(ASNPkcs15PublicKeyType &record, std:
     return SC_OK;
 }
 
-ScStatus SCPkcs15PublicKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
+ScStatus SCPkcs15PublicKeyList::SetTypeAttribute(ASNPkcs15PublicKeyType &record, std::uint32_t id,
+                                                 std::uint32_t family, const SCPkcs15ObjectAttribute &attribute)
 {
-    ASNPkcs15PublicKeyType *own = nullptr;
-    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
-    if (mapped < 0)
-        return mapped;
-    const auto id = static_cast<std::uint32_t>(mapped);
-    const std::uint32_t family = id & kFamilyBits;
-    if (family == 0)
-        return SCPkcs15KeyList::SetAttribute(attribute, record);
-    if (family == SC_PKCS15_ATTR_KEY_FAMILY)
-        return SetKeyAttribute(*own, id, *attribute);
     if (family == SC_PKCS15_ATTR_PUBLIC_KEY_FAMILY)
-        return SetPublicKeyAttribute(*own, id, *attribute);
-    ASNPkcs15PublicRSAKeyAttributes *rsa = own->getPublicRSAKeyAttributes();
+        return SetPublicKeyAttribute(record, id, attribute);
+    ASNPkcs15PublicRSAKeyAttributes *rsa = record.getPublicRSAKeyAttributes();
     if (rsa != nullptr) {
         if (family != kRsaFamily)
             return SC_E_PKCS15_INVALID_ATTR;
         switch (id) {
         case SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS_LENGTH: {
-            std::uint32_t length = 0;
-            const std::uint8_t *bytes = attribute->GetValue(length);
-            try {
-                if (rsa->modulusLength.setUnsigned(bytes, static_cast<int>(length)) != 1)
-                    return SC_E_NO_MEMORY;
-            } catch (const std::bad_alloc &) {
-                return SC_E_NO_MEMORY;
-            }
-            m_state |= SC_PKCS15_STATE_MODIFIED;
-            return SC_OK;
+            const ScStatus rv = scPkcs15SetInteger(attribute, rsa->modulusLength);
+            if (rv == SC_OK)
+                m_state |= SC_PKCS15_STATE_MODIFIED;
+            return rv;
         }
         case SC_PKCS15_ATTR_RSA_PUBLIC_KEY_INFO:
             return SC_E_PKCS15_ATTRIBUTE_READ_ONLY;
         case SC_PKCS15_ATTR_RSA_PUBLIC_MODULUS:
         case SC_PKCS15_ATTR_RSA_PUBLIC_KEY_EXPONENT:
-            return SetRsaValue(*own, id, *attribute);
+            return SetRsaValue(record, id, attribute);
         default:
             return SC_E_PKCS15_UNSUPPORTED_ATTR;
         }
     }
-    if (own->getPublicECKeyAttributes() != nullptr)
+    if (record.getPublicECKeyAttributes() != nullptr)
         return family == kRsaFamily ? SC_E_PKCS15_UNSUPPORTED_ATTR : SC_E_PKCS15_INVALID_ATTR;
     return SC_E_PKCS15_UNSUPPORTED_ATTR;
 }

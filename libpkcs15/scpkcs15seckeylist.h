@@ -26,7 +26,6 @@ public:
     ScStatus GetValueObject(const ASNobject *record, SCPkcs15PathObjectInfo **object, bool create) override;
     ScStatus IsPrivate(const ASNobject *record) override;
     ScStatus IsReadOnly(const ASNobject *record) override;
-    ScStatus SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record) override;
     ScStatus NewRecord(ASNobject **record, std::uint32_t objectClass) override;
     ASNPkcs15Path *GetRecordPath(ASNobject *record) override;
     ScStatus MapAttributeType(std::uint32_t id) override;
@@ -34,6 +33,8 @@ public:
     ScStatus CreateKeyObject(ASNobject *record);
 
 private:
+    ScStatus SetTypeAttribute(ASNPkcs15SecretKeyType &record, std::uint32_t id, std::uint32_t family,
+                              const SCPkcs15ObjectAttribute &attribute) override;
     SCPkcs15SecretKeyObject *KeyObject(const ASNPkcs15SecretKeyType &record);
     // The key object of a path value loaded: SC_OK, 1 when its file is
     // not there to read (no value known), or a load error.

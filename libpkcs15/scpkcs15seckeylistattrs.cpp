@@ -235,34 +235,20 @@ ScStatus SCPkcs15SecretKeyList::SetValue(ASNPkcs15SecretKeyType &record, const S
     return SC_OK;
 }
 
-ScStatus SCPkcs15SecretKeyList::SetAttribute(const SCPkcs15ObjectAttribute *attribute, ASNobject *record)
+ScStatus SCPkcs15SecretKeyList::SetTypeAttribute(ASNPkcs15SecretKeyType &record, std::uint32_t id, std::uint32_t,
+                                                 const SCPkcs15ObjectAttribute &attribute)
 {
-    ASNPkcs15SecretKeyType *own = nullptr;
-    const ScStatus mapped = OwnAttributeId(record, *attribute, own);
-    if (mapped < 0)
-        return mapped;
-    const auto id = static_cast<std::uint32_t>(mapped);
-    const std::uint32_t family = id & kFamilyBits;
-    if (family == 0)
-        return SCPkcs15KeyList::SetAttribute(attribute, record);
-    if (family == SC_PKCS15_ATTR_KEY_FAMILY)
-        return SetKeyAttribute(*own, id, *attribute);
     if (id == SC_PKCS15_ATTR_SECRET_VALUE)
-        return SetValue(*own, *attribute);
+        return SetValue(record, attribute);
     if (id != SC_PKCS15_ATTR_SECRET_LENGTH)
         return SC_E_PKCS15_UNSUPPORTED_ATTR;
     ASNPkcs15CommonSecretKeyAttributes *attributes = nullptr;
     bool *present = nullptr;
-    if (!subClassOf(*own, attributes, present))
+    if (!subClassOf(record, attributes, present))
         return SC_E_PKCS15_UNSUPPORTED_ATTR;
-    std::uint32_t length = 0;
-    const std::uint8_t *bytes = attribute->GetValue(length);
-    try {
-        if (attributes->keyLen.setUnsigned(bytes, static_cast<int>(length)) != 1)
-            return SC_E_NO_MEMORY;
-    } catch (const std::bad_alloc &) {
-        return SC_E_NO_MEMORY;
-    }
+    const ScStatus rv = scPkcs15SetInteger(attribute, attributes->keyLen);
+    if (rv != SC_OK)
+        return rv;
     attributes->wasKeyLen = true;
     *present = true;
     m_state |= SC_PKCS15_STATE_MODIFIED;

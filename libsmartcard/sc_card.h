@@ -78,12 +78,53 @@ constexpr bool scCarriesCardSw(ScStatus rv)
     return (static_cast<std::uint32_t>(rv) & SC_STATUS_CARD_MASK) == SC_STATUS_CARD_MASK;
 }
 
+// How a negative PIN length reads: -1 alone as a NUL-terminated PIN (the
+// generic commands), or any negative length (the drivers).
+enum class ScPinLengthForm { MinusOneTerminated, NegativeTerminated };
+// The length of a PIN handed to a PIN command: 0 for a null PIN, the text
+// length for a NUL-terminated one, else `length` as given.
+int scPinLength(const std::uint8_t *pin, int length,
+                ScPinLengthForm form = ScPinLengthForm::NegativeTerminated);
+
+// Which status words of a PIN command report tries: 63Cx always, with 6300
+// (no counter: none left) or with 6301-630F where the card answers so.
+enum class ScTriesStatus { Only63Cx, With6300, With630x };
+bool scIsTriesStatus(std::uint16_t sw, ScTriesStatus form);
+// The tries a tries status reports, its low nibble; SC_E_PIN_BLOCKED when none is left.
+ScStatus scPinTriesLeft(std::uint16_t sw);
+// A tries status as a PIN command's result: a failed verification when a
+// value was sent, else (a query) the tries left.
+ScStatus scPinTriesAnswer(std::uint16_t sw, bool valueSent);
+
 // Capability word bits changed by selections by path.
 constexpr std::uint32_t SC_CARD_CAPS_INITIAL = 0xA888;
 constexpr std::uint32_t SC_CARD_CAPS_MF_PATH_OK = 0x1000;
 constexpr std::uint32_t SC_CARD_CAPS_MF_PATH_UNTRIED = 0x2000;
 constexpr std::uint32_t SC_CARD_CAPS_DF_PATH_OK = 0x4000;
 constexpr std::uint32_t SC_CARD_CAPS_DF_PATH_UNTRIED = 0x8000;
+
+// How a driver reads a transparent file (SCCard::ReadBinaryInChunks): the
+// chunk it asks for and the status words it answers in a way of its own.
+struct SCBinaryReadForm {
+    // The most one READ BINARY asks for, within the reader's response limit.
+    std::uint32_t maxChunk = 128;
+    // Under secure messaging each answer leaves room for it: `smReserve`
+    // bytes, or what the context names when `smReserveFromContext`.
+    std::uint32_t smReserve = 0;
+    bool smReserveFromContext = false;
+    // 6700 asks again for half as much, SC_E_UNSUPPORTED_FEATURE below 2 bytes.
+    bool halveOnWrongLength = false;
+    // 6981 (not a transparent file) gives SC_E_INVALID_FILE_TYPE.
+    bool wrongTypeOn6981 = false;
+    // 6282 (end of file before Le bytes) ends the file with the data it came with.
+    bool endOn6282 = false;
+    // 9402 ends the file as 6B00 does.
+    bool endOn9402 = false;
+    // Reads on to the end of the file, not `length` bytes: a file longer than
+    // `length` gives SC_E_INSUFFICIENT_BUFFER (its first bytes in the buffer),
+    // and an offset at or past the end 0 bytes.
+    bool toFileEnd = false;
+};
 
 // The card bound to a connected reader: connection hooks, the APDU exchange
 // (plain with length correction, under secure messaging with response
@@ -411,6 +452,13 @@ protected:
     // range towards its start; 6700 gives SC_E_FILE_TOO_SMALL.
     ScStatus UpdateBinaryInChunks(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length,
                                   std::uint32_t chunk);
+    // READ BINARY in chunks from `offset` into `buffer`: the number of bytes
+    // read (0 for `length` 0 unless form.toFileEnd), fewer when the file ends
+    // first (6B00, a short answer or the 15-bit offset limit);
+    // SC_E_INVALID_FILE_OFFSET when it ends before the first byte,
+    // SC_E_BAD_USAGE without a buffer.
+    ScStatus ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length,
+                                const SCBinaryReadForm &form);
     void SetCapabilityBits(std::uint32_t set, std::uint32_t cleared)
     {
         m_capabilities = (m_capabilities | set) & ~cleared;

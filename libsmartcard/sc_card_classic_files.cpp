@@ -4,7 +4,6 @@
 
 #include "libsmartcard/sc_filehdr_classic.h"
 #include "libsmartcard/sc_profile.h"
-#include "libsmartcard/sc_smctx.h"
 
 #include "libutils/src/vidid.h"
 
@@ -248,43 +247,8 @@ ScStatus SCCard_ClassIC::ResizeFile(std::uint16_t fileId, std::uint32_t newSize)
 
 ScStatus SCCard_ClassIC::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
-    SCCardTransaction transaction(*this, true);
-    std::uint32_t block = std::min<std::uint32_t>(GetConnectedReader()->GetMaxResponseLength(), 256);
-    if (SCSmCtx *ctx = GetSmCtx()) {
-        const std::uint32_t overhead = ctx->GetResponseOverhead(block);
-        block = overhead < block ? block - overhead : 1;
-    }
-    std::uint32_t copied = 0;
-    while (copied < length) {
-        const std::uint32_t at = offset + copied;
-        // Offsets need the 15 bits of P1-P2.
-        if (at > 0x7FFF)
-            return copied == 0 ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(copied);
-        const std::uint32_t wanted = std::min(block, length - copied);
-        std::uint16_t received = static_cast<std::uint16_t>(wanted);
-        const ScStatus rv = ExchangeApdu(0x00, 0xB0, static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at),
-                                         nullptr, 0, buffer + copied, &received);
-        if (rv != SC_OK)
-            return rv;
-        const std::uint16_t sw = GetLastSw();
-        if (sw == 0x6B00) {
-            if (copied == 0)
-                return SC_E_INVALID_FILE_OFFSET;
-            break;
-        }
-        if (sw == 0x6981)
-            return SC_E_INVALID_FILE_TYPE;
-        if (sw != 0x9000)
-            return scStatusFromSw(sw);
-        copied += std::min<std::uint32_t>(received, wanted);
-        if (received < wanted)
-            break;
-    }
-    return static_cast<ScStatus>(copied);
+    return ReadBinaryInChunks(offset, buffer, length,
+                              {.maxChunk = 256, .smReserveFromContext = true, .wrongTypeOn6981 = true});
 }
 
 ScStatus SCCard_ClassIC::GetAccessConditions(const std::uint16_t *path, int count, SCAccessCondition *requests,

@@ -15,19 +15,6 @@ namespace {
 constexpr int kMaxPin = 127;
 constexpr std::uint8_t kNone = 0xFF;
 
-// -1 and other negative lengths: NUL-terminated; a null PIN has none.
-int pinLength(const std::uint8_t *pin, int length)
-{
-    if (pin == nullptr)
-        return 0;
-    return length < 0 ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(pin))) : length;
-}
-
-bool isTriesAnswer(std::uint16_t sw)
-{
-    return (sw & 0xFFF0) == 0x63C0 || sw == 0x6300;
-}
-
 // An access reference of the record that names one (not -2, -1 or FF).
 bool given(std::int32_t reference)
 {
@@ -95,7 +82,7 @@ ScStatus SCCard_ClassIC::createPinObject(std::uint8_t reference, SCPinCreation &
     int tries = form.tries;
     std::uint32_t flags = form.flags;
 
-    const int valueLength = pinLength(value, length);
+    const int valueLength = scPinLength(value, length);
     const bool withValue = valueLength > 0 && (flags & SC_PIN_CREATE_WITHOUT_VALUE) == 0 && tries != 0;
     if (!withValue) {
         flags |= SC_PIN_CREATE_WITHOUT_VALUE;
@@ -190,7 +177,7 @@ ScStatus SCCard_ClassIC::CreatePin(std::uint8_t reference, SCPinCreation *params
 
 ScStatus SCCard_ClassIC::VerifyPin(std::uint8_t reference, const std::uint8_t *pin, int length)
 {
-    const int n = pinLength(pin, length);
+    const int n = scPinLength(pin, length);
     if (n > kMaxPin)
         return SC_E_BAD_PARAMS;
     const ScStatus rv = ExchangeApdu(0x00, 0x20, 0x00, reference, n > 0 ? pin : nullptr, static_cast<std::uint16_t>(n),
@@ -202,12 +189,8 @@ ScStatus SCCard_ClassIC::VerifyPin(std::uint8_t reference, const std::uint8_t *p
         return SC_E_NO_REFERENCED_DATA;
     if (sw == 0x6984)
         return SC_E_PIN_NOT_INITIALIZED;
-    if (isTriesAnswer(sw)) {
-        if (n > 0)
-            return SC_E_VERIFY_FAILED;
-        const int tries = (sw & 0xFFF0) == 0x63C0 ? sw & 0x0F : 0;
-        return tries == 0 ? SC_E_PIN_BLOCKED : tries;
-    }
+    if (scIsTriesStatus(sw, ScTriesStatus::With6300))
+        return scPinTriesAnswer(sw, n > 0);
     return scStatusFromSw(sw);
 }
 
@@ -219,11 +202,11 @@ ScStatus SCCard_ClassIC::ResetPinStatus(std::uint8_t reference)
 ScStatus SCCard_ClassIC::ChangePin(std::uint8_t reference, const std::uint8_t *oldPin, int oldLength,
                                    const std::uint8_t *newPin, int newLength)
 {
-    const int n = pinLength(newPin, newLength);
+    const int n = scPinLength(newPin, newLength);
     if (n == 0 || n > kMaxPin)
         return SC_E_BAD_PARAMS;
     SCCardTransaction transaction(*this, true);
-    if (pinLength(oldPin, oldLength) > 0) {
+    if (scPinLength(oldPin, oldLength) > 0) {
         const ScStatus verified = VerifyPin(reference, oldPin, oldLength);
         if (verified != SC_OK)
             return verified;
@@ -239,7 +222,7 @@ ScStatus SCCard_ClassIC::ChangePin(std::uint8_t reference, const std::uint8_t *o
         return SC_E_PIN_TOO_SHORT;
     if (sw == 0x6984)
         return SC_E_PIN_NOT_INITIALIZED;
-    if (isTriesAnswer(sw))
+    if (scIsTriesStatus(sw, ScTriesStatus::With6300))
         return SC_E_VERIFY_FAILED;
     return scStatusFromSw(sw);
 }
@@ -247,7 +230,7 @@ ScStatus SCCard_ClassIC::ChangePin(std::uint8_t reference, const std::uint8_t *o
 ScStatus SCCard_ClassIC::UnblockPin(std::uint8_t reference, const std::uint8_t *puk, int pukLength,
                                     const std::uint8_t *newPin, int newLength)
 {
-    if (pinLength(newPin, newLength) > 0 && pinLength(puk, pukLength) == 0)
+    if (scPinLength(newPin, newLength) > 0 && scPinLength(puk, pukLength) == 0)
         return SC_E_UNSUPPORTED_FEATURE;
     const ScStatus rv = SCCard_GlobalPlatform::UnblockPin(reference, puk, pukLength, newPin, newLength);
     if (rv == scStatusFromSw(0x6A86) && (reference & 0x7F) >= 32)

@@ -20,7 +20,6 @@ constexpr std::uint32_t kMaxHeader = 40;
 constexpr std::uint32_t kMaxListing = 256;
 constexpr int kMaxListedIds = 128;
 constexpr std::uint32_t kMaxFileSize = 0x7FFF;
-constexpr std::uint32_t kMaxOffset = 0x7FFF;
 constexpr std::uint32_t kSmReserve = 32;
 
 using HeaderHolder = std::unique_ptr<SCFileHeader, void (*)(SCFileHeader *)>;
@@ -149,41 +148,8 @@ ScStatus SCCard_CosmopolIC::ResizeFile(std::uint16_t fileId, std::uint32_t newSi
 
 ScStatus SCCard_CosmopolIC::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
-    SCCardTransaction transaction(*this, true);
-    std::uint32_t chunk = std::min<std::uint32_t>(GetConnectedReader()->GetMaxResponseLength(), 256);
-    if (GetSmCtx() != nullptr)
-        chunk = chunk > kSmReserve ? chunk - kSmReserve : 1;
-    std::uint32_t copied = 0;
-    while (copied < length) {
-        const std::uint32_t at = offset + copied;
-        // Beyond 15 bits P1 would name a short file identifier instead.
-        if (at > kMaxOffset)
-            return copied == 0 ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(copied);
-        const std::uint32_t wanted = std::min(chunk, length - copied);
-        std::uint16_t received = static_cast<std::uint16_t>(wanted);
-        const ScStatus rv = ExchangeApdu(0x00, 0xB0, static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at),
-                                         nullptr, 0, buffer + copied, &received);
-        if (rv != SC_OK)
-            return rv;
-        const std::uint16_t sw = GetLastSw();
-        if (sw == 0x6B00) {
-            if (copied == 0)
-                return SC_E_INVALID_FILE_OFFSET;
-            break;
-        }
-        if (sw == 0x6981)
-            return SC_E_INVALID_FILE_TYPE;
-        if (sw != 0x9000)
-            return scStatusFromSw(sw);
-        copied += std::min<std::uint32_t>(received, wanted);
-        if (received < wanted)
-            break;
-    }
-    return static_cast<ScStatus>(copied);
+    return ReadBinaryInChunks(offset, buffer, length,
+                              {.maxChunk = 256, .smReserve = kSmReserve, .wrongTypeOn6981 = true});
 }
 
 ScStatus SCCard_CosmopolIC::GetAccessConditions(const std::uint16_t *path, int count, SCAccessCondition *requests,

@@ -28,19 +28,6 @@ int roundUp8(int length)
     return (length + 7) & ~7;
 }
 
-// -1 and other negative lengths: NUL-terminated; a null PIN has none.
-int pinLength(const std::uint8_t *pin, int length)
-{
-    if (pin == nullptr)
-        return 0;
-    return length < 0 ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(pin))) : length;
-}
-
-bool isTriesAnswer(std::uint16_t sw)
-{
-    return (sw & 0xFFF0) == 0x63C0 || sw == 0x6300;
-}
-
 // Sends the command for each block length in turn, from the PIN's own
 // length rounded up, while the card answers 6700 or the exchange fails.
 template <class Send>
@@ -112,7 +99,7 @@ ScStatus SCCard_CosmopolIC::CreatePin(std::uint8_t reference, SCPinCreation *par
     const int pad = pin.padByte < 0 ? card.pinPadByte : pin.padByte & 0xFF;
     std::uint32_t flags = pin.flags;
 
-    const int valueLength = pinLength(value, length);
+    const int valueLength = scPinLength(value, length);
     const bool withValue = valueLength > 0 && (flags & SC_PIN_CREATE_WITHOUT_VALUE) == 0 && tries != 0;
     if (!withValue) {
         tries = 0;
@@ -199,7 +186,7 @@ ScStatus SCCard_CosmopolIC::CreatePin(std::uint8_t reference, SCPinCreation *par
                       static_cast<std::uint16_t>(block), nullptr, nullptr);
     if (rv != SC_OK)
         return rv;
-    if ((GetLastSw() & 0xFFF0) == 0x63C0)
+    if (scIsTriesStatus(GetLastSw(), ScTriesStatus::Only63Cx))
         return SC_OK;
     if (GetLastSw() == 0x9000) {
         pin.flags &= ~SC_PIN_CREATE_WITHOUT_VALUE;
@@ -210,7 +197,7 @@ ScStatus SCCard_CosmopolIC::CreatePin(std::uint8_t reference, SCPinCreation *par
 
 ScStatus SCCard_CosmopolIC::VerifyPin(std::uint8_t reference, const std::uint8_t *pin, int length)
 {
-    const int n = std::min(pinLength(pin, length), kMaxPin);
+    const int n = std::min(scPinLength(pin, length), kMaxPin);
     ScStatus rv;
     if (n == 0) {
         rv = ExchangeApdu(0x00, 0x20, 0x00, reference, nullptr, 0, nullptr, nullptr);
@@ -228,12 +215,8 @@ ScStatus SCCard_CosmopolIC::VerifyPin(std::uint8_t reference, const std::uint8_t
     const std::uint16_t sw = GetLastSw();
     if (sw == 0x6700)
         return SC_E_VERIFY_FAILED;
-    if (isTriesAnswer(sw)) {
-        if (n > 0)
-            return SC_E_VERIFY_FAILED;
-        const int tries = sw & 0x0F;
-        return tries == 0 ? SC_E_PIN_BLOCKED : tries;
-    }
+    if (scIsTriesStatus(sw, ScTriesStatus::With6300))
+        return scPinTriesAnswer(sw, n > 0);
     return pinStatus(sw);
 }
 
@@ -250,8 +233,8 @@ ScStatus SCCard_CosmopolIC::ResetSecurityStatus(std::uint8_t reference)
 ScStatus SCCard_CosmopolIC::ChangePin(std::uint8_t reference, const std::uint8_t *oldPin, int oldLength,
                                       const std::uint8_t *newPin, int newLength)
 {
-    const int oldN = std::min(pinLength(oldPin, oldLength), kMaxPin);
-    const int newN = std::min(pinLength(newPin, newLength), kMaxPin);
+    const int oldN = std::min(scPinLength(oldPin, oldLength), kMaxPin);
+    const int newN = std::min(scPinLength(newPin, newLength), kMaxPin);
     // Without a new value the PIN would become a block of padding.
     if (newN == 0)
         return SC_E_BAD_PARAMS;
@@ -267,16 +250,16 @@ ScStatus SCCard_CosmopolIC::ChangePin(std::uint8_t reference, const std::uint8_t
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    return sw == 0x6700 || isTriesAnswer(sw) ? SC_E_VERIFY_FAILED : pinStatus(sw);
+    return sw == 0x6700 || scIsTriesStatus(sw, ScTriesStatus::With6300) ? SC_E_VERIFY_FAILED : pinStatus(sw);
 }
 
 ScStatus SCCard_CosmopolIC::UnblockPin(std::uint8_t reference, const std::uint8_t *puk, int pukLength,
                                        const std::uint8_t *newPin, int newLength)
 {
-    const int pukN = std::min(pinLength(puk, pukLength), kPukBlock);
+    const int pukN = std::min(scPinLength(puk, pukLength), kPukBlock);
     if (pukN == 0)
         return SC_E_UNSUPPORTED_FEATURE;
-    const int newN = std::min(pinLength(newPin, newLength), kMaxPin);
+    const int newN = std::min(scPinLength(newPin, newLength), kMaxPin);
     SCWipedArray<kPukBlock + kMaxPin> blocks;
     const auto send = [&](int blockLength) {
         std::memset(blocks.bytes, kPad, sizeof blocks.bytes);
@@ -292,5 +275,5 @@ ScStatus SCCard_CosmopolIC::UnblockPin(std::uint8_t reference, const std::uint8_
     const std::uint16_t sw = GetLastSw();
     if (sw == 0x6985)
         return SC_E_PIN_NOT_BLOCKED;
-    return isTriesAnswer(sw) ? SC_E_VERIFY_FAILED : pinStatus(sw);
+    return scIsTriesStatus(sw, ScTriesStatus::With6300) ? SC_E_VERIFY_FAILED : pinStatus(sw);
 }

@@ -4,7 +4,6 @@
 #include "libsmartcard/sc_card_ias.h"
 
 #include "libsmartcard/sc_filehdr_ias.h"
-#include "libsmartcard/sc_smctx.h"
 
 #include "libutils/src/vidid.h"
 
@@ -274,43 +273,9 @@ ScStatus SCCard_IAS::ResizeFile(std::uint16_t fileId, std::uint32_t newSize)
 
 ScStatus SCCard_IAS::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
-    SCCardTransaction transaction(*this, true);
-    std::uint32_t chunk = std::min<std::uint32_t>(GetConnectedReader()->GetMaxResponseLength(), kMaxChunk);
-    if (SCSmCtx *ctx = GetSmCtx()) {
-        const std::uint32_t overhead = ctx->GetResponseOverhead(chunk);
-        chunk = overhead < chunk ? chunk - overhead : 1;
-    }
-    std::uint32_t copied = 0;
-    while (copied < length) {
-        const std::uint32_t at = offset + copied;
-        // READ BINARY addresses 15 bits; beyond them P1 would name a short file id.
-        if (at > kMaxSize)
-            return copied == 0 ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(copied);
-        const std::uint32_t wanted = std::min(chunk, length - copied);
-        std::uint16_t received = static_cast<std::uint16_t>(wanted);
-        const ScStatus rv = ExchangeApdu(0x00, 0xB0, static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at),
-                                         nullptr, 0, buffer + copied, &received);
-        if (rv != SC_OK)
-            return rv;
-        const std::uint16_t sw = GetLastSw();
-        if (sw == 0x6981)
-            return SC_E_INVALID_FILE_TYPE;
-        if (sw == 0x6B00) {
-            if (copied == 0)
-                return SC_E_INVALID_FILE_OFFSET;
-            break;
-        }
-        if (sw != 0x9000 && sw != 0x6282)
-            return scStatusFromSw(sw);
-        copied += std::min<std::uint32_t>(received, wanted);
-        if (sw == 0x6282 || received < wanted)
-            break;
-    }
-    return static_cast<ScStatus>(std::min(copied, length));
+    return ReadBinaryInChunks(
+        offset, buffer, length,
+        {.maxChunk = kMaxChunk, .smReserveFromContext = true, .wrongTypeOn6981 = true, .endOn6282 = true});
 }
 
 ScStatus SCCard_IAS::GetAccessConditions(const std::uint16_t *path, int count, SCAccessCondition *requests,

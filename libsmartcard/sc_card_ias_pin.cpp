@@ -4,48 +4,23 @@
 #include "libsmartcard/sc_card_ias.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 constexpr int kMaxPin = 127;
 
-// -1 and other negative lengths: NUL-terminated; a null PIN has none.
-int pinLength(const std::uint8_t *pin, int length)
-{
-    if (pin == nullptr)
-        return 0;
-    return length < 0 ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(pin))) : length;
-}
-
-bool isTriesAnswer(std::uint16_t sw)
-{
-    return (sw & 0xFFF0) == 0x63C0 || sw == 0x6300;
-}
-
-bool isCounterAnswer(std::uint16_t sw)
-{
-    return (sw & 0xFFF0) == 0x63C0 || (sw >= 0x6301 && sw <= 0x630F);
-}
-
-ScStatus triesOf(std::uint16_t sw)
-{
-    const int tries = sw & 0x0F;
-    return tries == 0 ? SC_E_PIN_BLOCKED : tries;
-}
-
 }  // namespace
 
 ScStatus SCCard_IAS::VerifyPin(std::uint8_t reference, const std::uint8_t *pin, int length)
 {
-    const int n = std::min(pinLength(pin, length), kMaxPin);
+    const int n = std::min(scPinLength(pin, length), kMaxPin);
     const ScStatus rv = ExchangeApdu(0x00, 0x20, 0x00, reference, n > 0 ? pin : nullptr,
                                      static_cast<std::uint16_t>(n), nullptr, nullptr);
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    if (isTriesAnswer(sw))
-        return n > 0 ? SC_E_VERIFY_FAILED : triesOf(sw);
+    if (scIsTriesStatus(sw, ScTriesStatus::With6300))
+        return scPinTriesAnswer(sw, n > 0);
     switch (sw) {
     case 0x6700:
         return SC_E_VERIFY_FAILED;
@@ -66,10 +41,10 @@ ScStatus SCCard_IAS::ResetPinStatus(std::uint8_t reference)
 ScStatus SCCard_IAS::ChangePin(std::uint8_t reference, const std::uint8_t *oldPin, int oldLength,
                                const std::uint8_t *newPin, int newLength)
 {
-    const int newN = std::min(pinLength(newPin, newLength), kMaxPin);
+    const int newN = std::min(scPinLength(newPin, newLength), kMaxPin);
     if (newN == 0)
         return SC_E_BAD_PARAMS;
-    const int oldN = std::min(pinLength(oldPin, oldLength), kMaxPin);
+    const int oldN = std::min(scPinLength(oldPin, oldLength), kMaxPin);
     SCCardTransaction transaction(*this, true);
     if (oldN > 0) {
         const ScStatus verified = VerifyPin(reference, oldPin, oldN);
@@ -86,7 +61,7 @@ ScStatus SCCard_IAS::ChangePin(std::uint8_t reference, const std::uint8_t *oldPi
         return SC_E_PIN_TOO_SHORT;
     if (sw == 0x6984)
         return SC_E_PIN_NOT_INITIALIZED;
-    if (isTriesAnswer(sw))
+    if (scIsTriesStatus(sw, ScTriesStatus::With6300))
         return SC_E_VERIFY_FAILED;
     return rv;
 }
@@ -94,7 +69,7 @@ ScStatus SCCard_IAS::ChangePin(std::uint8_t reference, const std::uint8_t *oldPi
 ScStatus SCCard_IAS::UnblockPin(std::uint8_t reference, const std::uint8_t *puk, int pukLength,
                                 const std::uint8_t *newPin, int newLength)
 {
-    const int newN = pinLength(newPin, newLength);
+    const int newN = scPinLength(newPin, newLength);
     if (newN > 0xFFFF)
         return SC_E_BAD_PARAMS;
     const ScStatus rv = ExchangeApdu(0x00, 0x2C, newN > 0 ? 0x02 : 0x03, reference, newN > 0 ? newPin : nullptr,
@@ -102,8 +77,8 @@ ScStatus SCCard_IAS::UnblockPin(std::uint8_t reference, const std::uint8_t *puk,
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    if (isCounterAnswer(sw))
-        return pinLength(puk, pukLength) > 0 ? SC_E_VERIFY_FAILED : triesOf(sw);
+    if (scIsTriesStatus(sw, ScTriesStatus::With630x))
+        return scPinTriesAnswer(sw, scPinLength(puk, pukLength) > 0);
     if (sw == 0x6300)
         return SC_E_VERIFY_FAILED;
     return scStatusFromSw(sw);

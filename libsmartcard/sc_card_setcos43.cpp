@@ -99,17 +99,6 @@ private:
     std::size_t m_length = 0;
 };
 
-bool isTriesLeft(std::uint16_t sw)
-{
-    return (sw & 0xFFF0) == 0x63C0;
-}
-
-// The tries of a status query: x of 63Cx, blocked at 0.
-ScStatus triesOf(std::uint16_t sw)
-{
-    return (sw & 0x0F) != 0 ? (sw & 0x0F) : SC_E_PIN_BLOCKED;
-}
-
 }  // namespace
 
 SCCard_SetCOS43::SCCard_SetCOS43(const char *name, std::uint32_t osVersion, std::uint32_t chipVersion)
@@ -210,8 +199,8 @@ ScStatus SCCard_SetCOS43::VerifyPin(std::uint8_t reference, const std::uint8_t *
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    if (isTriesLeft(sw))
-        return pin != nullptr ? SC_E_VERIFY_FAILED : triesOf(sw);
+    if (scIsTriesStatus(sw, ScTriesStatus::Only63Cx))
+        return scPinTriesAnswer(sw, pin != nullptr);
     if (sw == 0x6300 && pin == nullptr)
         return SC_E_UNSUPPORTED_FEATURE;
     return scStatusFromSw(sw);
@@ -228,7 +217,7 @@ ScStatus SCCard_SetCOS43::ChangePin(std::uint8_t reference, const std::uint8_t *
     const ScStatus rv = ExchangeApdu(0x00, 0x24, 0x00, reference, block.Data(), block.Length(), nullptr, nullptr);
     if (rv != SC_OK)
         return rv;
-    return isTriesLeft(GetLastSw()) ? SC_E_VERIFY_FAILED : scStatusFromSw(GetLastSw());
+    return scIsTriesStatus(GetLastSw(), ScTriesStatus::Only63Cx) ? SC_E_VERIFY_FAILED : scStatusFromSw(GetLastSw());
 }
 
 ScStatus SCCard_SetCOS43::UnblockPin(std::uint8_t reference, const std::uint8_t *puk, int pukLength,
@@ -245,7 +234,7 @@ ScStatus SCCard_SetCOS43::UnblockPin(std::uint8_t reference, const std::uint8_t 
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    if (isTriesLeft(sw))
-        return puk != nullptr ? SC_E_VERIFY_FAILED : triesOf(sw);
+    if (scIsTriesStatus(sw, ScTriesStatus::Only63Cx))
+        return scPinTriesAnswer(sw, puk != nullptr);
     return scStatusFromSw(sw);
 }

@@ -93,8 +93,6 @@ public:
     ScStatus ReadCurrentFileHeader(SCFileHeader **header);
 
 private:
-    // The transparent-file read of blocks; `whole`: until the file ends.
-    ScStatus ReadBlocks(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length, bool whole);
     // CREATE FILE of a header under a transaction; 9000 resets the free memory.
     ScStatus CreateFromHeader(const SCFileHeader &header);
     // Exponent or modulus of the selected key file (GET DATA 01 02 / 01 01);

@@ -25,52 +25,18 @@ std::uint32_t lessOverhead(std::uint32_t block, bool secureMessaging)
     return block > kSmOverhead ? block - kSmOverhead : 1;
 }
 
-}  // namespace
-
-ScStatus SCCard_SetCOS441::ReadBlocks(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length, bool whole)
+// Blocks that leave room for secure messaging; the whole file, or `length` bytes.
+SCBinaryReadForm readForm(bool wholeFile)
 {
-    SCReader *reader = GetConnectedReader();
-    if (reader == nullptr)
-        return SC_E_CARD_NOT_CONNECTED;
-    const std::uint32_t block =
-        lessOverhead(std::min(reader->GetMaxResponseLength(), kMaxBlock), GetSmCtx() != nullptr);
-    if (block == 0)
-        return SC_E_TOO_MUCH_DATA;
-    SCCardTransaction transaction(*this, true);
-    std::uint8_t chunk[kMaxBlock];
-    std::uint32_t read = 0;
-    for (;;) {
-        const std::uint32_t position = offset + read;
-        if (position >= kOffsetLimit)
-            return read == 0 && !whole ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(read);
-        const std::uint32_t asked = whole ? block : std::min(block, length - read);
-        std::uint16_t received = static_cast<std::uint16_t>(asked);
-        const ScStatus rv = ExchangeApdu(0x00, 0xB0, static_cast<std::uint8_t>(position >> 8),
-                                         static_cast<std::uint8_t>(position), nullptr, 0, chunk, &received);
-        if (rv != SC_OK)
-            return rv;
-        const std::uint16_t sw = GetLastSw();
-        if (sw == 0x6B00)
-            return read == 0 && !whole ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(read);
-        if (sw == 0x6981)
-            return SC_E_INVALID_FILE_TYPE;
-        if (sw != 0x9000)
-            return scStatusFromSw(sw);
-        received = static_cast<std::uint16_t>(std::min<std::uint32_t>(received, asked));
-        const std::uint32_t fits = std::min<std::uint32_t>(received, length - read);
-        std::memcpy(buffer + read, chunk, fits);
-        read += fits;
-        if (fits < received)
-            return SC_E_INSUFFICIENT_BUFFER;
-        if (received < asked || (!whole && read >= length))
-            return static_cast<ScStatus>(read);
-    }
+    return {.maxChunk = kMaxBlock, .smReserve = kSmOverhead, .wrongTypeOn6981 = true, .toFileEnd = wholeFile};
 }
+
+}  // namespace
 
 ScStatus SCCard_SetCOS441::ReadWholeFile(std::uint8_t *buffer, std::uint32_t length)
 {
     if (buffer != nullptr)
-        return ReadBlocks(0, buffer, length, true);
+        return ReadBinaryInChunks(0, buffer, length, readForm(true));
     SCFileHeader *header = nullptr;
     const ScStatus rv = ReadCurrentFileHeader(&header);
     if (rv != SC_OK)
@@ -82,11 +48,7 @@ ScStatus SCCard_SetCOS441::ReadWholeFile(std::uint8_t *buffer, std::uint32_t len
 
 ScStatus SCCard_SetCOS441::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    if (buffer == nullptr)
-        return SC_E_BAD_USAGE;
-    if (length == 0)
-        return 0;
-    return ReadBlocks(offset, buffer, length, false);
+    return ReadBinaryInChunks(offset, buffer, length, readForm(false));
 }
 
 ScStatus SCCard_SetCOS441::UpdateBinary(std::uint32_t offset, const std::uint8_t *data, std::uint32_t length)

@@ -83,13 +83,6 @@ public:
     std::uint8_t bytes[kRecordLength] = {};
 };
 
-int valueLength(const std::uint8_t *value, int length)
-{
-    if (value == nullptr)
-        return 0;
-    return length == -1 ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(value))) : length;
-}
-
 void writeBack(SCPinLimits &limits, const Group &group)
 {
     limits.padByte = group.pad;
@@ -156,7 +149,7 @@ ScStatus SCCard_SetCOS441::CreatePin(std::uint8_t reference, SCPinCreation *para
     }
 
     // The values.
-    int pinLength = valueLength(value, length);
+    int pinLength = scPinLength(value, length, ScPinLengthForm::MinusOneTerminated);
     if (value == nullptr || (pin.flags & SC_PIN_CREATE_WITHOUT_VALUE) || pin.tries == 0) {
         value = nullptr;
         pinLength = 0;
@@ -240,7 +233,7 @@ ScStatus SCCard_SetCOS441::ChangePin(std::uint8_t reference, const std::uint8_t 
 ScStatus SCCard_SetCOS441::UnblockPin(std::uint8_t reference, const std::uint8_t *puk, int pukLength,
                                       const std::uint8_t *newPin, int newLength)
 {
-    if (newPin != nullptr && valueLength(newPin, newLength) < kMinValueLength)
+    if (newPin != nullptr && scPinLength(newPin, newLength, ScPinLengthForm::MinusOneTerminated) < kMinValueLength)
         return SC_E_PIN_TOO_SHORT;
     const ScStatus rv = SCCard::UnblockPin(reference, puk, pukLength, newPin, newLength);
     if (rv == scStatusFromSw(0x6700) || rv == scStatusFromSw(0x6A80))

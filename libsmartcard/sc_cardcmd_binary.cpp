@@ -1,11 +1,17 @@
 // Transparent-file commands of SCCard.
 #include "libsmartcard/sc_card.h"
 
+#include "libsmartcard/sc_smctx.h"
+#include "libsmartcard/sc_wiped.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr std::uint32_t kMaxChunk = 128;
+// The largest chunk of a read to the end of the file.
+constexpr std::uint32_t kMaxBounce = 256;
 // Offsets are 15 bits: P1 bit 8 would name a short file identifier.
 constexpr std::uint32_t kOffsetLimit = 0x8000;
 
@@ -45,42 +51,80 @@ ScStatus SCCard::ReadBinaryById(std::uint16_t fileId, std::uint32_t offset, std:
 
 ScStatus SCCard::ReadBinary(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length)
 {
-    SCReader *reader = GetConnectedReader();
-    if (reader == nullptr)
+    if (GetConnectedReader() == nullptr)
         return SC_E_CARD_NOT_CONNECTED;
     if (length == 0)
         return 0;
     if (buffer == nullptr || length > 0x7FFFFFFF)
         return SC_E_BAD_PARAMS;
-    std::uint32_t chunk = std::min(reader->GetMaxResponseLength(), kMaxChunk);
+    return ReadBinaryInChunks(offset, buffer, length,
+                              {.maxChunk = kMaxChunk, .halveOnWrongLength = true, .endOn9402 = true});
+}
+
+ScStatus SCCard::ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, std::uint32_t length,
+                                    const SCBinaryReadForm &form)
+{
+    if (buffer == nullptr)
+        return SC_E_BAD_USAGE;
+    if (length == 0 && !form.toFileEnd)
+        return 0;
+    SCReader *reader = GetConnectedReader();
+    if (reader == nullptr)
+        return SC_E_CARD_NOT_CONNECTED;
+    SCCardTransaction transaction(*this, true);
+    // Reading to the end of the file goes through a chunk of our own, which
+    // takes the answer however little room the caller's buffer has left; it
+    // may hold key files, so it is wiped.
+    SCWipedArray<kMaxBounce> bounce;
+    std::uint32_t chunk = std::min(reader->GetMaxResponseLength(), form.maxChunk);
+    if (form.toFileEnd)
+        chunk = std::min(chunk, kMaxBounce);
+    SCSmCtx *ctx = GetSmCtx();
+    if (ctx != nullptr && (form.smReserveFromContext || form.smReserve != 0)) {
+        const std::uint32_t reserve = form.smReserveFromContext ? ctx->GetResponseOverhead(chunk) : form.smReserve;
+        chunk = reserve < chunk ? chunk - reserve : 1;
+    }
     if (chunk == 0)
         return SC_E_TOO_MUCH_DATA;
-    SCCardTransaction transaction(*this, true);
+    // The end of the file before its first byte: an error unless the whole file was asked for.
+    const auto ended = [&](std::uint32_t read) {
+        return read == 0 && !form.toFileEnd ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(read);
+    };
     std::uint32_t read = 0;
     for (;;) {
         const std::uint32_t position = offset + read;
         if (position >= kOffsetLimit)
-            return read == 0 ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(read);
-        const std::uint32_t asked = std::min(chunk, length - read);
+            return ended(read);
+        const std::uint32_t asked = form.toFileEnd ? chunk : std::min(chunk, length - read);
+        std::uint8_t *target = form.toFileEnd ? bounce.bytes : buffer + read;
         std::uint16_t received = static_cast<std::uint16_t>(asked);
-        const ScStatus rv = ExchangeApdu(0x00, 0xB0, offsetHigh(position), offsetLow(position), nullptr, 0,
-                                         buffer + read, &received);
+        const ScStatus rv =
+            ExchangeApdu(0x00, 0xB0, offsetHigh(position), offsetLow(position), nullptr, 0, target, &received);
         if (rv != SC_OK)
             return rv;
         const std::uint16_t sw = GetLastSw();
-        if (sw == 0x9000) {
-            read += received;
-            if (received < asked || read >= length)
-                return static_cast<ScStatus>(read);
-        } else if (sw == 0x6700) {
+        if (sw == 0x6700 && form.halveOnWrongLength) {
             chunk /= 2;
             if (chunk < 2)
                 return SC_E_UNSUPPORTED_FEATURE;
-        } else if (sw == 0x6B00 || sw == 0x9402) {
-            return read == 0 ? SC_E_INVALID_FILE_OFFSET : static_cast<ScStatus>(read);
-        } else {
-            return scStatusFromSw(sw);
+            continue;
         }
+        if (sw == 0x6B00 || (sw == 0x9402 && form.endOn9402))
+            return ended(read);
+        if (sw == 0x6981 && form.wrongTypeOn6981)
+            return SC_E_INVALID_FILE_TYPE;
+        const bool lastBytes = sw == 0x6282 && form.endOn6282;
+        if (sw != 0x9000 && !lastBytes)
+            return scStatusFromSw(sw);
+        const std::uint32_t got = std::min<std::uint32_t>(received, asked);
+        const std::uint32_t kept = std::min(got, length - read);
+        if (form.toFileEnd && kept != 0)
+            std::memcpy(buffer + read, bounce.bytes, kept);
+        read += kept;
+        if (kept < got)
+            return SC_E_INSUFFICIENT_BUFFER;
+        if (lastBytes || got < asked || (read >= length && !form.toFileEnd))
+            return static_cast<ScStatus>(read);
     }
 }
 

@@ -10,13 +10,8 @@ namespace {
 
 constexpr int kMaxPinLength = 0xFFFF;
 
-// -1: NUL-terminated; a null PIN has length 0.
-int pinLength(const std::uint8_t *pin, int length)
-{
-    if (pin == nullptr)
-        return 0;
-    return length == -1 ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(pin))) : length;
-}
+// Only -1 marks a NUL-terminated PIN here; other negative lengths are refused.
+constexpr ScPinLengthForm kLengthForm = ScPinLengthForm::MinusOneTerminated;
 
 // Two PINs joined into one command body; wiped when released.
 class JoinedPins {
@@ -39,18 +34,6 @@ public:
 private:
     std::vector<std::uint8_t> m_bytes;
 };
-
-bool isTriesLeft(std::uint16_t sw)
-{
-    return (sw & 0xFFF0) == 0x63C0 || (sw >= 0x6301 && sw <= 0x630F);
-}
-
-// The remaining tries of a query answer (x of 63Cx or 630x).
-ScStatus triesLeft(std::uint16_t sw)
-{
-    const int tries = sw & 0x0F;
-    return tries == 0 ? SC_E_PIN_BLOCKED : tries;
-}
 
 bool validLengths(int a, int b)
 {
@@ -91,9 +74,42 @@ int nextBlockLength(int &index, int minimum, int maximum)
 
 }  // namespace
 
+int scPinLength(const std::uint8_t *pin, int length, ScPinLengthForm form)
+{
+    if (pin == nullptr)
+        return 0;
+    const bool terminated = form == ScPinLengthForm::NegativeTerminated ? length < 0 : length == -1;
+    return terminated ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(pin))) : length;
+}
+
+bool scIsTriesStatus(std::uint16_t sw, ScTriesStatus form)
+{
+    if ((sw & 0xFFF0) == 0x63C0)
+        return true;
+    switch (form) {
+    case ScTriesStatus::With6300:
+        return sw == 0x6300;
+    case ScTriesStatus::With630x:
+        return sw >= 0x6301 && sw <= 0x630F;
+    default:
+        return false;
+    }
+}
+
+ScStatus scPinTriesLeft(std::uint16_t sw)
+{
+    const int tries = sw & 0x0F;
+    return tries == 0 ? SC_E_PIN_BLOCKED : tries;
+}
+
+ScStatus scPinTriesAnswer(std::uint16_t sw, bool valueSent)
+{
+    return valueSent ? SC_E_VERIFY_FAILED : scPinTriesLeft(sw);
+}
+
 ScStatus SCCard::VerifyPin(std::uint8_t reference, const std::uint8_t *pin, int length)
 {
-    const int n = pinLength(pin, length);
+    const int n = scPinLength(pin, length, kLengthForm);
     if (!validLengths(n, 0))
         return SC_E_BAD_PARAMS;
     const ScStatus rv =
@@ -101,8 +117,8 @@ ScStatus SCCard::VerifyPin(std::uint8_t reference, const std::uint8_t *pin, int 
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    if (isTriesLeft(sw))
-        return pin != nullptr ? SC_E_VERIFY_FAILED : triesLeft(sw);
+    if (scIsTriesStatus(sw, ScTriesStatus::With630x))
+        return scPinTriesAnswer(sw, pin != nullptr);
     if (sw == 0x6300)
         return SC_E_VERIFY_FAILED;
     return scStatusFromSw(sw);
@@ -113,8 +129,8 @@ ScStatus SCCard::ChangePin(std::uint8_t reference, const std::uint8_t *oldPin, i
 {
     if (newPin == nullptr)
         return SC_E_BAD_PARAMS;
-    const int oldN = pinLength(oldPin, oldLength);
-    const int newN = pinLength(newPin, newLength);
+    const int oldN = scPinLength(oldPin, oldLength, kLengthForm);
+    const int newN = scPinLength(newPin, newLength, kLengthForm);
     if (!validLengths(oldN, newN))
         return SC_E_BAD_PARAMS;
     const JoinedPins body(oldPin, oldN, newPin, newN);
@@ -124,7 +140,7 @@ ScStatus SCCard::ChangePin(std::uint8_t reference, const std::uint8_t *oldPin, i
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    if ((sw >= 0x6300 && sw <= 0x630F) || (sw & 0xFFF0) == 0x63C0)
+    if (sw == 0x6300 || scIsTriesStatus(sw, ScTriesStatus::With630x))
         return SC_E_VERIFY_FAILED;
     return scStatusFromSw(sw);
 }
@@ -132,8 +148,8 @@ ScStatus SCCard::ChangePin(std::uint8_t reference, const std::uint8_t *oldPin, i
 ScStatus SCCard::UnblockPin(std::uint8_t reference, const std::uint8_t *puk, int pukLength,
                             const std::uint8_t *newPin, int newLength)
 {
-    const int pukN = pinLength(puk, pukLength);
-    const int newN = pinLength(newPin, newLength);
+    const int pukN = scPinLength(puk, pukLength, kLengthForm);
+    const int newN = scPinLength(newPin, newLength, kLengthForm);
     if (!validLengths(pukN, newN))
         return SC_E_BAD_PARAMS;
     std::uint8_t p1 = 0x03;
@@ -148,8 +164,8 @@ ScStatus SCCard::UnblockPin(std::uint8_t reference, const std::uint8_t *puk, int
     if (rv != SC_OK)
         return rv;
     const std::uint16_t sw = GetLastSw();
-    if (isTriesLeft(sw))
-        return puk != nullptr ? SC_E_VERIFY_FAILED : triesLeft(sw);
+    if (scIsTriesStatus(sw, ScTriesStatus::With630x))
+        return scPinTriesAnswer(sw, puk != nullptr);
     if (sw == 0x6300)
         return SC_E_VERIFY_FAILED;
     return scStatusFromSw(sw);

@@ -5,7 +5,6 @@
 
 #include <reader.h>
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,8 +23,14 @@ ScStatus loadDefault()
     return SCReaderPcsc::LoadPcscFunctions(nullptr);
 }
 
-const ScBoundSubsystem kPcsc{"SCReaderPcsc", "%s, PC/SC not loaded !!!", pcscBinding, loadDefault,
-                             pcscErrorToScStatus, pcscTraceEnabled, pcscTraceV};
+const ScBoundSubsystem kPcsc{"SCReaderPcsc",
+                             "%s, PC/SC not loaded !!!",
+                             "PC/SC: Niepoprawny protokol komunikacji z karta, flagi: %08lx",
+                             pcscBinding,
+                             loadDefault,
+                             pcscErrorToScStatus,
+                             pcscTraceEnabled,
+                             pcscTraceV};
 
 }  // namespace
 
@@ -228,41 +233,6 @@ ScStatus SCReaderPcsc::_Disconnect(const std::uint32_t *flags)
     return disconnectWith(disposition);
 }
 
-ScStatus SCReaderPcsc::_TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength,
-                                     std::uint8_t *response, std::uint32_t *responseLength)
-{
-    if (m_card == 0)
-        fail("_TransmitAPDU", "Karta musi być wcześniej podłączona!!! ");
-    if (!loaded())
-        return notLoaded("_TransmitAPDU");
-    const std::uint32_t protocol = connectFlags() & SC_CONNECT_PROTO_MASK;
-    const SCARD_IO_REQUEST *pci = nullptr;
-    if (protocol == SC_CONNECT_PROTO_T1)
-        pci = api().t1Pci;
-    else if (protocol == SC_CONNECT_PROTO_T0)
-        pci = api().t0Pci;
-    else if (protocol == SC_CONNECT_PROTO_RAW)
-        pci = api().rawPci;
-    if (pci == nullptr) {
-        char text[96];
-        std::snprintf(text, sizeof text, "PC/SC: Niepoprawny protokol komunikacji z karta, flagi: %08lx",
-                      static_cast<unsigned long>(connectFlags()));
-        throw VididException(text);
-    }
-    if (!contextUsable("_TransmitAPDU", false))
-        return SC_E_READER_SUBSYSTEM_RESTARTED;
-    trace("SCardTransmit", false, SCARD_S_SUCCESS, "_TransmitAPDU(%s), hCard: %08x, cmdsize: %d, expected: %s",
-          GetName(), static_cast<unsigned>(m_card), static_cast<int>(commandLength),
-          std::to_string(*responseLength).c_str());
-    DWORD received = *responseLength;
-    const LONG rv = traced("SCardTransmit",
-                           api().transmit(m_card, pci, command, commandLength, nullptr, response, &received));
-    *responseLength = rv == SCARD_S_SUCCESS ? static_cast<std::uint32_t>(received) : 0;
-    trace("SCardTransmit", true, rv, "_TransmitAPDU(%s), received: %s", GetName(),
-          std::to_string(*responseLength).c_str());
-    return pcscErrorToScStatus(rv);
-}
-
 // With the Windows service (no pcsc_stringify_error), an answer of an
 // empty reader that changed is asked again at once and kept when the reader
 // still shows empty.
@@ -315,14 +285,8 @@ int SCReaderPcsc::_WaitForChange(std::uint32_t timeoutMs, bool useLastState)
         const bool changed = byStateBits
                                  ? (difference & 0xFFFFul & ~static_cast<unsigned long>(SC_STATE_IGNORED_BITS)) != 0
                                  : (difference & 0xFFFF0000ul) != 0;
-        if (changed) {
-            m_lastState = next;
-            return stateWord(next | changedBit);
-        }
-        if (timeoutMs != SC_INFINITE_TIMEOUT && scNowMs() - start >= timeoutMs) {
-            m_lastState = next;
-            return stateWord(next & ~changedBit);
-        }
+        if (waitRoundEnds(changed, next, timeoutMs, start, result))
+            return result;
         last = next;
     }
 }

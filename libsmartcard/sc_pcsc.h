@@ -31,8 +31,6 @@ protected:
     ScStatus _Connect(std::uint32_t *flags) override;
     ScStatus _Disconnect(const std::uint32_t *flags) override;
     ScStatus _Reconnect(std::uint32_t *flags) override;
-    ScStatus _TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength,
-                           std::uint8_t *response, std::uint32_t *responseLength) override;
     long statusChange(std::uint32_t timeoutMs, unsigned long &state) override;
 
 private:

@@ -165,6 +165,40 @@ ScStatus SCReaderBound::_CardState(std::uint8_t *atr, std::uint32_t *atrLength)
     }
 }
 
+ScStatus SCReaderBound::_TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength,
+                                     std::uint8_t *response, std::uint32_t *responseLength)
+{
+    if (m_card == 0)
+        fail("_TransmitAPDU", "Karta musi być wcześniej podłączona!!! ");
+    if (!loaded())
+        return notLoaded("_TransmitAPDU");
+    const std::uint32_t protocol = connectFlags() & SC_CONNECT_PROTO_MASK;
+    const SCARD_IO_REQUEST *pci = nullptr;
+    if (protocol == SC_CONNECT_PROTO_T1)
+        pci = api().t1Pci;
+    else if (protocol == SC_CONNECT_PROTO_T0)
+        pci = api().t0Pci;
+    else if (protocol == SC_CONNECT_PROTO_RAW)
+        pci = api().rawPci;
+    if (pci == nullptr) {
+        char text[96];
+        std::snprintf(text, sizeof text, m_subsystem.badProtocolFormat, static_cast<unsigned long>(connectFlags()));
+        throw VididException(text);
+    }
+    if (!contextUsable("_TransmitAPDU", false))
+        return SC_E_READER_SUBSYSTEM_RESTARTED;
+    trace("SCardTransmit", false, SCARD_S_SUCCESS, "_TransmitAPDU(%s), hCard: %08x, cmdsize: %d, expected: %s",
+          GetName(), static_cast<unsigned>(m_card), static_cast<int>(commandLength),
+          std::to_string(*responseLength).c_str());
+    DWORD received = *responseLength;
+    const LONG rv = traced("SCardTransmit",
+                           api().transmit(m_card, pci, command, commandLength, nullptr, response, &received));
+    *responseLength = rv == SCARD_S_SUCCESS ? static_cast<std::uint32_t>(received) : 0;
+    trace("SCardTransmit", true, rv, "_TransmitAPDU(%s), received: %s", GetName(),
+          std::to_string(*responseLength).c_str());
+    return mapError(rv);
+}
+
 ScStatus SCReaderBound::_Lock()
 {
     if (m_card == 0)
@@ -216,6 +250,17 @@ int SCReaderBound::stateWord(unsigned long eventState) const
     if ((eventState & SCARD_STATE_CHANGED) && (word != 0 || m_card == 0))
         word |= SC_STATE_CHANGED;
     return word;
+}
+
+bool SCReaderBound::waitRoundEnds(bool changed, unsigned long next, std::uint32_t timeoutMs, std::uint64_t startMs,
+                                  int &result)
+{
+    if (!changed && (timeoutMs == SC_INFINITE_TIMEOUT || scNowMs() - startMs < timeoutMs))
+        return false;
+    const unsigned long changedBit = SCARD_STATE_CHANGED;
+    m_lastState = next;
+    result = stateWord(changed ? next | changedBit : next & ~changedBit);
+    return true;
 }
 
 bool SCReaderBound::startWait(std::uint32_t timeoutMs, bool useLastState, unsigned long &last, int &result)

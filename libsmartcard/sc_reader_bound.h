@@ -12,6 +12,9 @@ struct ScPcscBinding;
 struct ScBoundSubsystem {
     const char *className;        // begins the precondition texts ("SCReaderPcsc")
     const char *notLoadedFormat;  // "%s, PC/SC not loaded !!!"
+    // The exception text of a connection without a protocol the library
+    // has control information for; may print the connection flags (%08lx).
+    const char *badProtocolFormat;
     ScPcscBinding &(*binding)();
     ScStatus (*loadDefault)();
     ScStatus (*mapError)(long);
@@ -30,6 +33,10 @@ protected:
     ScStatus _CardState(std::uint8_t *atr, std::uint32_t *atrLength) override;
     ScStatus _Lock() override;
     ScStatus _Unlock() override;
+    // SCardTransmit under the control information the binding holds for the
+    // connection's protocol (T=0, T=1 or raw).
+    ScStatus _TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength, std::uint8_t *response,
+                           std::uint32_t *responseLength) override;
 
     // One traced status-change call; `state` in: current, out: new event state.
     virtual long statusChange(std::uint32_t timeoutMs, unsigned long &state);
@@ -64,6 +71,10 @@ protected:
     // The preconditions and the first read of _WaitForChange. True when
     // `result` already answers the call; else `last` is the state to wait from.
     bool startWait(std::uint32_t timeoutMs, bool useLastState, unsigned long &last, int &result);
+    // The end of one round of _WaitForChange that read the event state
+    // `next`: true, with the state kept and its word in `result`, when it
+    // `changed` (the changed bit set) or the time-out from `startMs` ran out.
+    bool waitRoundEnds(bool changed, unsigned long next, std::uint32_t timeoutMs, std::uint64_t startMs, int &result);
 
     long m_context = 0;
     long m_card = 0;

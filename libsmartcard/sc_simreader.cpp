@@ -50,8 +50,18 @@ bool tracing()
     return g_trace;
 }
 
-const ScBoundSubsystem kTrebun{"SCReaderTrebun", "%s, TIRVA-SECK not loaded !!!", trebunPcscBinding,
-                                       loadDefault, trebunErrorToScStatus, tracing, trebunTraceV};
+const ScBoundSubsystem kTrebun{"SCReaderTrebun",
+                               "%s, TIRVA-SECK not loaded !!!",
+                               "Niepoprawny protokol komunikacji z karta",
+                               trebunPcscBinding,
+                               loadDefault,
+                               trebunErrorToScStatus,
+                               tracing,
+                               trebunTraceV};
+
+// The simulator exports no protocol control information: these stand for it.
+const SCARD_IO_REQUEST kT0Pci{SCARD_PROTOCOL_T0, 8};
+const SCARD_IO_REQUEST kT1Pci{SCARD_PROTOCOL_T1, 8};
 
 }  // namespace
 
@@ -96,6 +106,8 @@ ScStatus SCReaderTrebun::LoadTrebunFunctions(const char *libraryName, const char
     bindEntry(lib, wanted, "SCardGetAttrib", fn.getAttrib);
     bindEntry(lib, wanted, "SCardIsValidContext", fn.isValidContext);
     bindEntry(lib, wanted, "GetVersion", fn.getVersion);
+    fn.t0Pci = &kT0Pci;
+    fn.t1Pci = &kT1Pci;
     b.prefix = wanted;
     b.pcsc.loadError.clear();
     b.pcsc.state = 1;
@@ -196,36 +208,6 @@ ScStatus SCReaderTrebun::_Disconnect(const std::uint32_t *flags)
     return disconnectWith(disposition);
 }
 
-ScStatus SCReaderTrebun::_TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength,
-                                       std::uint8_t *response, std::uint32_t *responseLength)
-{
-    if (m_card == 0)
-        fail("_TransmitAPDU", "Karta musi być wcześniej podłączona!!! ");
-    if (!loaded())
-        return notLoaded("_TransmitAPDU");
-    const std::uint32_t protocol = connectFlags() & SC_CONNECT_PROTO_MASK;
-    SCARD_IO_REQUEST pci{};
-    pci.cbPciLength = 8;
-    if (protocol == SC_CONNECT_PROTO_T0)
-        pci.dwProtocol = SCARD_PROTOCOL_T0;
-    else if (protocol == SC_CONNECT_PROTO_T1)
-        pci.dwProtocol = SCARD_PROTOCOL_T1;
-    else
-        throw VididException("Niepoprawny protokol komunikacji z karta");
-    if (!contextUsable("_TransmitAPDU", false))
-        return SC_E_READER_SUBSYSTEM_RESTARTED;
-    trace("SCardTransmit", false, SCARD_S_SUCCESS, "_TransmitAPDU(%s), hCard: %08x, cmdsize: %d, expected: %d",
-          GetName(), static_cast<unsigned>(m_card), static_cast<int>(commandLength),
-          static_cast<int>(*responseLength));
-    DWORD received = *responseLength;
-    const LONG rv = traced("SCardTransmit",
-                           api().transmit(m_card, &pci, command, commandLength, nullptr, response, &received));
-    *responseLength = rv == SCARD_S_SUCCESS ? static_cast<std::uint32_t>(received) : 0;
-    trace("SCardTransmit", true, rv, "_TransmitAPDU(%s), received: %s", GetName(),
-          std::to_string(*responseLength).c_str());
-    return mapError(rv);
-}
-
 // The state is polled with time-out 0, without sleeping, until it changes
 // outside the ignored bits or the time-out runs out.
 int SCReaderTrebun::_WaitForChange(std::uint32_t timeoutMs, bool useLastState)
@@ -234,7 +216,6 @@ int SCReaderTrebun::_WaitForChange(std::uint32_t timeoutMs, bool useLastState)
     int result = 0;
     if (startWait(timeoutMs, useLastState, last, result))
         return result;
-    const unsigned long changedBit = SCARD_STATE_CHANGED;
     const std::uint64_t start = scNowMs();
     for (;;) {
         unsigned long next = last;
@@ -242,14 +223,9 @@ int SCReaderTrebun::_WaitForChange(std::uint32_t timeoutMs, bool useLastState)
         if (rv != SCARD_S_SUCCESS && rv != SCARD_E_TIMEOUT)
             return mapError(rv);
         // Only the state bits count; the event counter (upper half) does not.
-        if (((last ^ next) & 0xFFFFul & ~static_cast<unsigned long>(SC_STATE_IGNORED_BITS)) != 0) {
-            m_lastState = next;
-            return stateWord(next | changedBit);
-        }
-        if (timeoutMs != SC_INFINITE_TIMEOUT && scNowMs() - start >= timeoutMs) {
-            m_lastState = next;
-            return stateWord(next & ~changedBit);
-        }
+        const bool changed = ((last ^ next) & 0xFFFFul & ~static_cast<unsigned long>(SC_STATE_IGNORED_BITS)) != 0;
+        if (waitRoundEnds(changed, next, timeoutMs, start, result))
+            return result;
         last = next;
     }
 }

@@ -25,8 +25,6 @@ protected:
     int _WaitForChange(std::uint32_t timeoutMs, bool useLastState) override;
     ScStatus _Connect(std::uint32_t *flags) override;
     ScStatus _Disconnect(const std::uint32_t *flags) override;
-    ScStatus _TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength,
-                           std::uint8_t *response, std::uint32_t *responseLength) override;
 };
 
 const char *getTrebunLoadError();

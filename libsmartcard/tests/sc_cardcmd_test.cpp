@@ -133,6 +133,75 @@ TEST_F(CardCommands, ReadBinaryOfAStatefulCard)
     }
 }
 
+// The drivers' READ BINARY loop in each of its forms, over a file of 40
+// bytes read in chunks of 16; some commands answered otherwise.
+class ChunkReadingCard : public SCCard {
+public:
+    using SCCard::ReadBinaryInChunks;
+};
+
+TEST(CardBinaryRead, FormsOfTheChunkLoop)
+{
+    const Bytes content = pattern(40, 1);
+    const SCBinaryReadForm plain{.maxChunk = 16};
+    const SCBinaryReadForm whole{.maxChunk = 16, .toFileEnd = true};
+    struct Case {
+        const char *name;
+        SCBinaryReadForm form;
+        std::uint32_t offset, length;
+        std::map<std::string, Bytes> answers;
+        ScStatus result;
+        std::vector<std::string> commands;
+    };
+    const Case cases[] = {
+        {"exact multiple of the chunk stops at the length", plain, 0, 32, {}, 32, {"00b0000010", "00b0001010"}},
+        {"short file", plain, 0, 64, {}, 40, {"00b0000010", "00b0001010", "00b0002010"}},
+        {"past the end", plain, 48, 8, {}, SC_E_INVALID_FILE_OFFSET, {"00b0003008"}},
+        {"to the end: a buffer the file fills exactly ends at 6B00", whole, 8, 32, {}, 32,
+         {"00b0000810", "00b0001810", "00b0002810"}},
+        {"to the end: a file longer than the buffer", whole, 0, 20, {}, SC_E_INSUFFICIENT_BUFFER,
+         {"00b0000010", "00b0001010"}},
+        {"to the end from past the end", whole, 48, 8, {}, 0, {"00b0003010"}},
+        {"6282 ends the file with its data", {.maxChunk = 16, .endOn6282 = true}, 0, 64,
+         {{"00b0001010", withSw(pattern(5, 17), 0x6282)}}, 21, {"00b0000010", "00b0001010"}},
+        {"6282 an error elsewhere", plain, 0, 64, {{"00b0001010", withSw(pattern(5, 17), 0x6282)}},
+         scStatusFromSw(0x6282), {"00b0000010", "00b0001010"}},
+        {"error mid-file", plain, 0, 64, {{"00b0001010", withSw({}, 0x6982)}}, SC_E_ACCESS_DENIED,
+         {"00b0000010", "00b0001010"}},
+        {"9402 ends the file", {.maxChunk = 16, .endOn9402 = true}, 0, 64, {{"00b0001010", withSw({}, 0x9402)}}, 16,
+         {"00b0000010", "00b0001010"}},
+        {"6981 a wrong file type", {.maxChunk = 16, .wrongTypeOn6981 = true}, 0, 8,
+         {{"00b0000008", withSw({}, 0x6981)}}, SC_E_INVALID_FILE_TYPE, {"00b0000008"}},
+        {"6700 kept without halving", plain, 0, 8, {{"00b0000008", withSw({}, 0x6700)}}, scStatusFromSw(0x6700),
+         {"00b0000008"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FunctionCard model(SCSIM_PROTOCOL_T1, [&](const Bytes &command) {
+            const auto special = c.answers.find(toHex(command));
+            if (special != c.answers.end())
+                return special->second;
+            const std::size_t offset = (command[2] << 8) | command[3];
+            if (command[1] != 0xB0 || offset >= content.size())
+                return withSw({}, 0x6B00);
+            const std::size_t n = std::min<std::size_t>(command[4], content.size() - offset);
+            return withSw(Bytes(content.begin() + offset, content.begin() + offset + n), 0x9000);
+        });
+        cardtest::AttachedCard<ChunkReadingCard> rig(model);
+        ASSERT_TRUE(rig.attached);
+        Bytes buffer(c.length);
+        EXPECT_EQ(rig.card.ReadBinaryInChunks(c.offset, buffer.data(), c.length, c.form), c.result);
+        std::vector<std::string> sent;
+        for (const Bytes &command : model.commands)
+            sent.push_back(toHex(command));
+        EXPECT_EQ(sent, c.commands);
+        // What was read, or as much of the file as the buffer holds.
+        const std::size_t read = c.result == SC_E_INSUFFICIENT_BUFFER ? c.length : c.result > 0 ? c.result : 0;
+        EXPECT_EQ(toHex(Bytes(buffer.begin(), buffer.begin() + read)),
+                  toHex(Bytes(content.begin() + c.offset, content.begin() + c.offset + read)));
+    }
+}
+
 // Written from the end towards the start; a file too small fails first.
 TEST_F(CardCommands, UpdateBinaryFromTheEnd)
 {
