@@ -775,6 +775,8 @@ void CardDiagnosticMainWindow::retranslateForm()
     ui.cardModelLabel_2->setText(tr("Model"));
     ui.serialNumberLabel_2->setText(tr("Nr seryjny:"));
     ui.label_6->setText(tr("Certyfikat"));
+    // The shown certificate's line is made again with it.
+    ui.certificateRegisteredTextLabel->setText(tr("Certyfikat jest zarejestrowany w systemie."));
     ui.label_4->setText(tr("Token"));
     ui.tokenNameLabel->setText(tr("Nazwa:"));
     ui.serialNumberLabel->setText(tr("Numer seryjny:"));

@@ -436,6 +436,8 @@ void ChangeTokenPinWindow::retranslateForm()
 {
     setWindowTitle(title());
     ui.label_7->setText(tr("Wybierz token, w którym chcesz zmienić PIN"));
+    // The shown certificate's line is made again with it.
+    ui.certificateRegisteredTextLabel->setText(tr("Certyfikat jest zarejestrowany w systemie."));
     for (QLabel *label : ui.stackedWidget_2->findChildren<QLabel *>()) {
         const QByteArray source = label->property(kSourceText).toByteArray();
         if (!source.isEmpty())

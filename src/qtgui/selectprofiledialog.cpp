@@ -36,7 +36,7 @@ SelectProfileDialog::SelectProfileDialog(QWidget *parent) : QDialog(parent) {
 }
 
 void SelectProfileDialog::retranslateForm() {
-    labelTitle_->setText(QCoreApplication::translate(kContext, "Wybierz profil"));
+    labelTitle_->setText(QCoreApplication::translate("SelectProfileDialogClass", "Wybierz profil"));
     setWindowTitle(OVGuiUtils::windowTitleOf(labelTitle_->text()));
 }
 
