@@ -85,6 +85,10 @@ QFrame *greyLine(QWidget *parent, const QString &objectName);
 void assignButtonMnemonics(QWidget *window);
 // The title of a window named `name`: the name, then the application title.
 QString windowTitleOf(const QString &name);
+// The title of a box or question that belongs to the window of `owner`, or
+// without one to the modal or active window of the moment: that window's
+// title, else the application title.
+QString boxTitle(const QWidget *owner = nullptr);
 // Shows the translation of `source` in `context` as the text of a label or
 // button, or the title of a group box, and keeps both with the widget for
 // retranslateRemembered. A button's mnemonic marks are part of `source`.

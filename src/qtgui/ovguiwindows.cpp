@@ -187,6 +187,16 @@ void showText(QWidget *widget, const QString &text)
 }
 }  // namespace
 
+QString boxTitle(const QWidget *owner)
+{
+    const QWidget *window = owner ? owner->window() : QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    if (window && !window->windowTitle().isEmpty())
+        return window->windowTitle();
+    return QString::fromUtf8(kApplicationTitle);
+}
+
 void setRememberedText(QWidget *widget, const char *context, const char *source)
 {
     widget->setProperty(kTextContext, QByteArray(context));
