@@ -86,8 +86,8 @@ void assignButtonMnemonics(QWidget *window);
 // The title of a window named `name`: the name, then the application title.
 QString windowTitleOf(const QString &name);
 // The title of a box or question that belongs to the window of `owner`, or
-// without one to the modal or active window of the moment: that window's
-// title, else the application title.
+// to the modal or active window of the moment: the first of them titled by
+// its name (windowTitleOf), else the application title.
 QString boxTitle(const QWidget *owner = nullptr);
 // Shows the translation of `source` in `context` as the text of a label or
 // button, or the title of a group box, and keeps both with the widget for

@@ -189,11 +189,14 @@ void showText(QWidget *widget, const QString &text)
 
 QString boxTitle(const QWidget *owner)
 {
-    const QWidget *window = owner ? owner->window() : QApplication::activeModalWidget();
-    if (!window)
-        window = QApplication::activeWindow();
-    if (window && !window->windowTitle().isEmpty())
-        return window->windowTitle();
+    // Only a window titled by its name counts (a bare page or another box
+    // does not).
+    const QString suffix = windowTitleOf(QString());
+    const QWidget *windows[] = {owner ? owner->window() : nullptr, QApplication::activeModalWidget(),
+                                QApplication::activeWindow()};
+    for (const QWidget *window : windows)
+        if (window && window->windowTitle().endsWith(suffix) && window->windowTitle().size() > suffix.size())
+            return window->windowTitle();
     return QString::fromUtf8(kApplicationTitle);
 }
 
