@@ -10,6 +10,7 @@
 
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/qtguioutputfolderwidget.h"
@@ -117,12 +118,13 @@ void BasicTypeWizardPage::buildForm()
     optionsTabWidget->setCurrentIndex(0);
     verticalLayout->addWidget(optionsTabWidget);
 
+    selectedFilesGroupBox->setTitle(tr("GroupBox"));
     retranslateForm();
 }
 
 void BasicTypeWizardPage::retranslateForm()
 {
-    selectedFilesGroupBox->setTitle(tr("GroupBox"));
+    OVGuiUtils::retranslateRemembered(selectedFilesGroupBox);
     optionsTabWidget->setTabText(optionsTabWidget->indexOf(outputFolderTab), tr("Katalogi wyjściowe"));
 }
 
@@ -191,6 +193,11 @@ void BasicTypeWizardPage::addWidgetToLayout(QWidget *widget)
 void BasicTypeWizardPage::setGroupTitle(const QString &title)
 {
     selectedFilesGroupBox->setTitle(title);
+}
+
+void BasicTypeWizardPage::setRememberedGroupTitle(const char *context, const char *source)
+{
+    OVGuiUtils::setRememberedText(selectedFilesGroupBox, context, source);
 }
 
 void BasicTypeWizardPage::setToolbarActionEnabled(int id, bool on)

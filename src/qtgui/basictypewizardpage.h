@@ -42,6 +42,8 @@ public:
 
     void addWidgetToLayout(QWidget *widget);
     void setGroupTitle(const QString &title);
+    // The title `source` of `context`, in the language of the moment.
+    void setRememberedGroupTitle(const char *context, const char *source);
     void setToolbarActionEnabled(int id, bool on);
     void setToolbarActionVisible(int id, bool on);
     // Takes ownership; replaces (and deletes) the previous factory.

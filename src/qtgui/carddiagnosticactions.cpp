@@ -25,7 +25,7 @@
 
 namespace {
 
-QString title() { return QString::fromUtf8(kApplicationTitle); }
+QString title() { return OVGuiUtils::boxTitle(); }
 
 // The wait cursor on a window until the object goes.
 class WindowWaitCursor {

@@ -16,10 +16,11 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace {
 
-QString title() { return QString::fromUtf8(kApplicationTitle); }
+QString title() { return OVGuiUtils::boxTitle(); }
 
 // The cursor becomes the arrow (the authentication left the wait cursor).
 void arrowCursor() {

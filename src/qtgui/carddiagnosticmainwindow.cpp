@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QEvent>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -126,7 +127,7 @@ CardDiagnosticMainWindow::CardDiagnosticMainWindow(QMutex *deviceLock, QWidget *
     buildForm();
     OVGuiUtils::centerOnScreen(this);
     setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    retranslateForm();
 
     viewActionGroup = new QActionGroup(this);
     viewActionGroup->setExclusive(true);
@@ -149,7 +150,7 @@ CardDiagnosticMainWindow::CardDiagnosticMainWindow(QMutex *deviceLock, QWidget *
     ui.toolBar->loggingAction->setEnabled(false);
 
     ui.statusbar->setSizeGripEnabled(true);
-    ui.statusbar->showMessage(tr("Brak karty"));
+    showStatus(QT_TR_NOOP("Brak karty"));
     showSlotInfo({});
 
     viewLock = std::make_unique<QMutex>();
@@ -462,7 +463,7 @@ void CardDiagnosticMainWindow::refreshPcscView(bool forced)
             oldSelection->deleteLater();
         ui.treeView_2->expandAll();
         if (pcscDataModel->rowCount() == 0)
-            ui.statusbar->showMessage(tr("Brak czytnika"));
+            showStatus(QT_TR_NOOP("Brak czytnika"));
     }
     if (forced)
         setCursor(Qt::ArrowCursor);
@@ -492,7 +493,7 @@ void CardDiagnosticMainWindow::on_refreshPkcs11View(bool, Pkcs11Utils::Pkcs11Ret
             ui.statusbar->clearMessage();
             reshowElement();
         } else {
-            ui.statusbar->showMessage(tr("Brak czytnika"));
+            showStatus(QT_TR_NOOP("Brak czytnika"));
             showSlotInfo({});
         }
         setCursor(Qt::ArrowCursor);
@@ -734,7 +735,7 @@ void CardDiagnosticMainWindow::showPkcsView()
     ui.stackedWidget->setCurrentWidget(ui.pkcs11ViewPage);
     ui.toolBar->registerAction->setVisible(true);
     ui.toolBar->saveAction->setVisible(true);
-    ui.statusbar->showMessage(tr("widok pkcs#11"));
+    showStatus(QT_TR_NOOP("widok pkcs#11"));
 }
 
 void CardDiagnosticMainWindow::showPcscView()
@@ -742,7 +743,7 @@ void CardDiagnosticMainWindow::showPcscView()
     ui.stackedWidget->setCurrentWidget(ui.pcscViewPage);
     ui.toolBar->registerAction->setVisible(false);
     ui.toolBar->saveAction->setVisible(false);
-    ui.statusbar->showMessage(tr("widok pcsc"));
+    showStatus(QT_TR_NOOP("widok pcsc"));
 }
 
 void CardDiagnosticMainWindow::showWaitDialog()
@@ -762,6 +763,54 @@ void CardDiagnosticMainWindow::hideWaitDialog()
     }
     setApplicationArrowCursor();
     ui.toolBar->setEnabled(true);
+}
+
+void CardDiagnosticMainWindow::retranslateForm()
+{
+    setWindowTitle(OVGuiUtils::windowTitleOf(tr("Diagnostyka")));
+    ui.menuWidok->setTitle(tr("Widok"));
+    ui.actionPKCS_11->setText(tr("PKCS#11"));
+    ui.actionPCSC->setText(tr("PCSC"));
+    ui.selectedCardLabel->setText(tr("Wykryta karta"));
+    ui.cardModelLabel_2->setText(tr("Model"));
+    ui.serialNumberLabel_2->setText(tr("Nr seryjny:"));
+    ui.label_6->setText(tr("Certyfikat"));
+    // The shown certificate's line is made again with it.
+    ui.certificateRegisteredTextLabel->setText(tr("Certyfikat jest zarejestrowany w systemie."));
+    ui.label_4->setText(tr("Token"));
+    ui.tokenNameLabel->setText(tr("Nazwa:"));
+    ui.serialNumberLabel->setText(tr("Numer seryjny:"));
+    ui.manufacturerNameLabel->setText(tr("Producent:"));
+    ui.cardModelLabel->setText(tr("Model:"));
+    ui.pinMinLengthLabel->setText(tr("Minimalna długość PIN-u:"));
+    ui.pinMaxLengthLabel->setText(tr("Maksymalna długość PIN-u:"));
+    ui.privateMemoryTotalLabel->setText(tr("Całkowita pamięć na obiekty prywatne:"));
+    ui.privateMemoryFreeLabel->setText(tr("Wolna pamięć na obiekty prywatne:"));
+    ui.publicMemoryTotalLabel->setText(tr("Całkowita pamięć na obiekty publiczne:"));
+    ui.publicMemoryFreeLabel->setText(tr("Wolna pamięć na obiekty publiczne:"));
+    ui.readerLabel->setText(tr("Czytnik"));
+    ui.slotDescriptionLabel->setText(tr("Nazwa:"));
+    ui.manufacturerIDLabel->setText(tr("Producent:"));
+}
+
+void CardDiagnosticMainWindow::showStatus(const char *source)
+{
+    statusSource = source;
+    ui.statusbar->showMessage(tr(source));
+}
+
+void CardDiagnosticMainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !ui.statusbar)
+        return;
+    retranslateForm();
+    if (statusSource && !ui.statusbar->currentMessage().isEmpty())
+        ui.statusbar->showMessage(tr(statusSource));
+    // The shown element's texts (reader header, card summary, units, the
+    // certificate's registration line) are made again.
+    if (selectedKind != SelectedNone)
+        reshowElement();
 }
 
 void CardDiagnosticMainWindow::on_showWarning(QString title, QString text)

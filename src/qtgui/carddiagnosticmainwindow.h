@@ -170,9 +170,14 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildForm();
+    // The fixed texts, in the current language.
+    void retranslateForm();
+    // The status line's message `source` (untranslated), in the current language.
+    void showStatus(const char *source);
     // Starts a worker (`force` for a requested refresh) and remembers it.
     void startRefreshWorker(bool force);
     // After an applied refresh: the element shown last, else the first of the model.
@@ -203,6 +208,8 @@ private:
     QThread adminPinThread;
     std::unique_ptr<QObject> adminPinWorker;
     bool certificateRegistered = false;
+    // The source of the status line's message, shown again on a language change.
+    const char *statusSource = nullptr;
 
     // The constructor calls setUpCertificateActions() and setUpAdminPinWorker()
     // (below); each connects its tool-bar actions.

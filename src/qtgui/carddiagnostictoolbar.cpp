@@ -1,6 +1,7 @@
 #include "src/qtgui/carddiagnostictoolbar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 
 CardDiagnosticToolBar::CardDiagnosticToolBar(QWidget *parent) : QToolBar(parent)
@@ -9,24 +10,36 @@ CardDiagnosticToolBar::CardDiagnosticToolBar(QWidget *parent) : QToolBar(parent)
     setOrientation(Qt::Horizontal);
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
-    auto action = [this](QAction *&member, const char *icon, const QString &toolTip, void (CardDiagnosticToolBar::*slot)()) {
+    auto action = [this](QAction *&member, const char *icon, void (CardDiagnosticToolBar::*slot)()) {
         member = new QAction(QIcon(QString::fromLatin1(icon)), QString(), this);
-        member->setToolTip(toolTip);
         connect(member, &QAction::triggered, this, slot);
         addAction(member);
     };
     addSeparator();
-    action(refreshAction, ":/images/images/reload-32.png", tr("Odśwież widok"), &CardDiagnosticToolBar::refreshViewSlot);
+    action(refreshAction, ":/images/images/reload-32.png", &CardDiagnosticToolBar::refreshViewSlot);
     addSeparator();
-    action(registerAction, ":/images/images/cert-xp-42.png", tr("Zarejestruj certyfikat w systemie"),
-           &CardDiagnosticToolBar::registerCertificateSlot);
-    action(saveAction, ":/images/images/cert-save-42.png", tr("Zapisz certyfikat na dysku"),
-           &CardDiagnosticToolBar::saveCertificateSlot);
-    action(adminPinAction, ":/images/images/download.png", tr("Pobierz PIN Administratora"),
-           &CardDiagnosticToolBar::downloadPinForThalesSlot);
-    action(loggingAction, ":/images/images/show_doc.png", tr("Włącz logowanie"),
-           &CardDiagnosticToolBar::setLoggingForKalvexSlot);
+    action(registerAction, ":/images/images/cert-xp-42.png", &CardDiagnosticToolBar::registerCertificateSlot);
+    action(saveAction, ":/images/images/cert-save-42.png", &CardDiagnosticToolBar::saveCertificateSlot);
+    action(adminPinAction, ":/images/images/download.png", &CardDiagnosticToolBar::downloadPinForThalesSlot);
+    action(loggingAction, ":/images/images/show_doc.png", &CardDiagnosticToolBar::setLoggingForKalvexSlot);
     loggingAction->setCheckable(true);
+    retranslateActions();
+}
+
+void CardDiagnosticToolBar::retranslateActions()
+{
+    refreshAction->setToolTip(tr("Odśwież widok"));
+    registerAction->setToolTip(tr("Zarejestruj certyfikat w systemie"));
+    saveAction->setToolTip(tr("Zapisz certyfikat na dysku"));
+    adminPinAction->setToolTip(tr("Pobierz PIN Administratora"));
+    loggingAction->setToolTip(tr("Włącz logowanie"));
+}
+
+void CardDiagnosticToolBar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && loggingAction)
+        retranslateActions();
 }
 
 void CardDiagnosticToolBar::refreshViewSlot()

@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 class QAction;
+class QEvent;
 
 class CardDiagnosticToolBar : public QToolBar {
     Q_OBJECT
@@ -26,10 +27,16 @@ signals:
     void downloadPinForCurrentToken();
     void setLoggingForKalvex();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private slots:
     void refreshViewSlot();
     void registerCertificateSlot();
     void saveCertificateSlot();
     void downloadPinForThalesSlot();
     void setLoggingForKalvexSlot();
+
+private:
+    void retranslateActions();
 };

@@ -1,6 +1,7 @@
 #include "src/qtgui/certificatedetailswidget.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -159,6 +160,7 @@ void CertificateDetailsWidget::setCertificate(SignedCertificate *cert)
 {
     if (!cert)
         return;
+    shown = cert;
     fillSummary(*cert);
     fillDetails(*cert);
     fillIcon(*cert);
@@ -235,6 +237,19 @@ void CertificateDetailsWidget::fillIcon(SignedCertificate &cert)
         labelIcon->setPixmap(QIcon(kZVeraPicture).pixmap(100, 100));
     else if (onSealService)
         labelIcon->setPixmap(QIcon(kKLomaPicture).pixmap(100, 100));
+}
+
+void CertificateDetailsWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !shown)
+        return;
+    const QTreeWidgetItem *top = detailsTree->topLevelItem(0);
+    const bool expanded = top && top->isExpanded();
+    fillSummary(*shown);
+    fillDetails(*shown);
+    if (expanded && detailsTree->topLevelItem(0))
+        detailsTree->topLevelItem(0)->setExpanded(true);
 }
 
 void CertificateDetailsWidget::on_detailsTree_clicked()

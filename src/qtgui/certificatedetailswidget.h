@@ -11,6 +11,7 @@
 
 
 class CustomTreeWidget;
+class QEvent;
 class QLabel;
 class QListWidgetItem;
 class QHBoxLayout;
@@ -47,10 +48,15 @@ signals:
 public slots:
     void on_detailsTree_clicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildForm();
     void fillSummary(SignedCertificate &cert);
     void fillDetails(SignedCertificate &cert);
     void fillIcon(SignedCertificate &cert);
     void resizeToTree();
+
+    SignedCertificate *shown = nullptr;
 };

@@ -136,7 +136,7 @@ ChangePinDialog::ChangePinDialog(QWidget *parent) : QDialog(parent), parentWidge
     ui.invalidCharsLabel->hide();
     ui.detailsInfoWidget->hide();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(title());
+    setWindowTitle(ui.labelTitle->text().isEmpty() ? title() : OVGuiUtils::windowTitleOf(ui.labelTitle->text()));
     adjustTwice();
     if (parent) {
         QRect frame = frameGeometry();
@@ -354,6 +354,7 @@ bool ChangePinDialog::runPinOperation(int operationMode, TokenDescription token)
         confirmText = QObject::tr("Zmień");
     }
     ui.buttonBox->button(QDialogButtonBox::Ok)->setText(confirmText);
+    setWindowTitle(OVGuiUtils::windowTitleOf(ui.labelTitle->text()));
     setConfirmEnabled(false);
     ui.buttonBox->button(QDialogButtonBox::Close)->setText(QObject::tr("Anuluj"));
     ui.detailsInfoWidget->hide();

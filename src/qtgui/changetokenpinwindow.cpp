@@ -42,10 +42,14 @@ constexpr int kRefreshIntervalMs = 50000;
 const char kDigital[] = " (Digital";
 const char kDigitalReader[] = " (Digital Signature Pin)";
 
+// The title of the window and of its message boxes.
 QString title()
 {
-    return QString::fromUtf8(kApplicationTitle);
+    return OVGuiUtils::windowTitleOf(QCoreApplication::translate("ChangeTokenPinWindow", "Zmiana PIN w tokenie"));
 }
+
+// The property of a fixed label that holds its untranslated text.
+constexpr char kSourceText[] = "orvalisSourceText";
 
 // A blank-padded field of a PKCS#11 structure as text.
 QString fixedText(const unsigned char *bytes, int width)
@@ -60,7 +64,7 @@ QString bytesText(CK_ULONG value)
 
 // A white header band of a details page: an icon and a bold title.
 QWidget *pageHeader(QWidget *page, const char *name, const char *iconName, const char *iconPath, QSize iconSize,
-                    const char *titleName, const QString &text)
+                    const char *titleName, const char *text)
 {
     QWidget *header = OVGuiUtils::whiteHeaderBand(page, QString::fromLatin1(name), 42);
     auto *layout = new QHBoxLayout(header);
@@ -71,8 +75,9 @@ QWidget *pageHeader(QWidget *page, const char *name, const char *iconName, const
     icon->setPixmap(QPixmap(QString::fromLatin1(iconPath)));
     icon->setScaledContents(true);
     layout->addWidget(icon);
-    auto *label = new QLabel(text, header);
+    auto *label = new QLabel(QCoreApplication::translate("ChangeTokenPinWindow", text), header);
     label->setObjectName(titleName);
+    label->setProperty(kSourceText, QByteArray(text));
     QFont font = label->font();
     font.setPointSize(10);
     font.setBold(true);
@@ -101,6 +106,7 @@ QWidget *formPage(QWidget *parent, const char *name, const std::vector<Row> &row
     for (const Row &row : rows) {
         auto *label = new QLabel(QCoreApplication::translate("ChangeTokenPinWindow", row.text), form);
         label->setObjectName(row.labelName);
+        label->setProperty(kSourceText, QByteArray(row.text));
         if (first)
             label->setMinimumWidth(labelMinimumWidth);
         first = false;
@@ -121,7 +127,7 @@ ChangeTokenPinWindow::ChangeTokenPinWindow(QWidget *parent) : QMainWindow(parent
     setupUi();
     OVGuiUtils::centerOnScreen(this);
     setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(tr("Zmiana PIN w tokenie"));
+    setWindowTitle(title());
     model_.reset(new QStandardItemModel);
 
     OrvGuiCtx &context = guiCtx();
@@ -139,7 +145,9 @@ ChangeTokenPinWindow::ChangeTokenPinWindow(QWidget *parent) : QMainWindow(parent
     connect(ui.toolBar, &ChangePinToolBar::changePin, this, &ChangeTokenPinWindow::changeTokenPin);
 
     statusBar()->setSizeGripEnabled(true);
-    statusBar()->showMessage(tr("Brak karty"));
+    statusContext = "ChangeTokenPinWindow";
+    statusSource = QT_TR_NOOP("Brak karty");
+    statusBar()->showMessage(tr(statusSource));
     showSlotInfo({});
 
     viewLock = new QMutex;
@@ -228,7 +236,7 @@ void ChangeTokenPinWindow::setupUi()
     certificateLayout->setContentsMargins(0, 0, 0, 0);
     certificateLayout->setSpacing(0);
     certificateLayout->addWidget(pageHeader(certificatePage, "widget", "label_2", ":/images/images/cert-42.png",
-                                            QSize(24, 24), "label_6", tr("Certyfikat")));
+                                            QSize(24, 24), "label_6", QT_TR_NOOP("Certyfikat")));
     certificateLayout->addWidget(OVGuiUtils::greyLine(certificatePage, QStringLiteral("line")));
     ui.treeWidget = new CertificateTreeWidget(certificatePage);
     ui.treeWidget->setObjectName("treeWidget");
@@ -262,7 +270,7 @@ void ChangeTokenPinWindow::setupUi()
     tokenLayout->setContentsMargins(0, 0, 0, 0);
     tokenLayout->setSpacing(0);
     tokenLayout->addWidget(pageHeader(tokenPage, "widget_2", "label", ":/images/images/card-blue.png", QSize(32, 32),
-                                      "label_4", tr("Token")));
+                                      "label_4", QT_TR_NOOP("Token")));
     tokenLayout->addWidget(formPage(
         tokenPage, "formWidget",
         {{"tokenNameLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Nazwa:"), &ui.tokenName, "tokenName"},
@@ -294,7 +302,7 @@ void ChangeTokenPinWindow::setupUi()
     readerLayout->setContentsMargins(0, 0, 0, 0);
     readerLayout->setSpacing(0);
     readerLayout->addWidget(pageHeader(readerPage, "widget_3", "label_3", ":/images/images/reader.png", QSize(32, 32),
-                                       "label_5", tr("Czytnik")));
+                                       "label_5", QT_TR_NOOP("Czytnik")));
     QWidget *readerForm = formPage(readerPage, "formWidget_2",
                                    {{"slotDescriptionLabel", QT_TRANSLATE_NOOP("ChangeTokenPinWindow", "Nazwa:"),
                                      &ui.slotDescription, "slotDescription"},
@@ -387,7 +395,9 @@ void ChangeTokenPinWindow::on_refreshPkcs11View(bool, Pkcs11Utils::Pkcs11Ret, QS
                 selection->setCurrentIndex(index, QItemSelectionModel::Select);
             }
         } else {
-            statusBar()->showMessage(QObject::tr("Brak czytnika"));
+            statusContext = "QObject";
+            statusSource = QT_TRANSLATE_NOOP("QObject", "Brak czytnika");
+            statusBar()->showMessage(QCoreApplication::translate(statusContext, statusSource));
             showSlotInfo({});
         }
         setCursor(Qt::ArrowCursor);
@@ -422,6 +432,32 @@ void ChangeTokenPinWindow::hideWaitDialog()
     ui.toolBar->setEnabled(true);
 }
 
+void ChangeTokenPinWindow::retranslateForm()
+{
+    setWindowTitle(title());
+    ui.label_7->setText(tr("Wybierz token, w którym chcesz zmienić PIN"));
+    // The shown certificate's line is made again with it.
+    ui.certificateRegisteredTextLabel->setText(tr("Certyfikat jest zarejestrowany w systemie."));
+    for (QLabel *label : ui.stackedWidget_2->findChildren<QLabel *>()) {
+        const QByteArray source = label->property(kSourceText).toByteArray();
+        if (!source.isEmpty())
+            label->setText(tr(source.constData()));
+    }
+    if (statusSource && !statusBar()->currentMessage().isEmpty())
+        statusBar()->showMessage(QCoreApplication::translate(statusContext, statusSource));
+    if (ui.stackedWidget_2->currentIndex() == TokenPage && shownToken)
+        showTokenInfo(shownToken, {});
+    else if (ui.stackedWidget_2->currentIndex() == CertificatePage && shownCertificate)
+        showCertificateInfo(shownCertificate, {});
+}
+
+void ChangeTokenPinWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && ui.stackedWidget_2)
+        retranslateForm();
+}
+
 void ChangeTokenPinWindow::showSlotInfo(QSharedPointer<CK_SLOT_INFO> slotPtr)
 {
     ui.toolBar->changePinAction()->setEnabled(false);
@@ -437,6 +473,7 @@ void ChangeTokenPinWindow::showSlotInfo(QSharedPointer<CK_SLOT_INFO> slotPtr)
 
 void ChangeTokenPinWindow::showTokenInfo(QSharedPointer<CK_TOKEN_INFO> tokenPtr, QModelIndex)
 {
+    shownToken = tokenPtr;
     if (tokenPtr) {
         const CK_TOKEN_INFO &info = *tokenPtr;
         ui.tokenName->setText(fixedText(info.label, 32));
@@ -464,6 +501,7 @@ void ChangeTokenPinWindow::showCertificateInfo(QSharedPointer<SignedCertificate>
 {
     if (!certPtr)
         return;
+    shownCertificate = certPtr;
     ui.toolBar->changePinAction()->setEnabled(false);
     ui.treeWidget->initLayout();
     ui.treeWidget->setCertificate(certPtr.data());

@@ -63,6 +63,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Form {
@@ -98,8 +99,16 @@ private:
     void changePinOnLibrary(const QString &path, const TokenDescription &token);
     void idPrimeFollowUp(ChangePinDialog &dialog, const TokenDescription &changed);
     void showRegistration(SignedCertificate *certificate);
+    // The fixed texts, then the shown token or certificate, in the current language.
+    void retranslateForm();
 
     Form ui;
+    // The element shown on the details pane, shown again on a language change.
+    QSharedPointer<CK_TOKEN_INFO> shownToken;
+    QSharedPointer<SignedCertificate> shownCertificate;
+    // The status line's message: its context and untranslated source.
+    const char *statusContext = nullptr;
+    const char *statusSource = nullptr;
     QSharedPointer<QStandardItemModel> model_;
     RefreshPkcs11DataWorker *latestWorker = nullptr;
     // Every worker not yet finished: the destructor waits for them, since

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/remotedialogstyle.h"
 #include "src/qtgui/secretentry.h"
 #include "src/qtgui/secretwipe.h"
@@ -26,7 +27,6 @@ constexpr char kKLomaPicture[] = ":/images/images/ic_phone_kloma_pin.svg";
 CloudPinDialog::CloudPinDialog(QWidget *parent, bool seal) : QDialog(parent), seal(seal)
 {
     buildForm();
-    setWindowTitle(QString::fromLatin1(kApplicationTitle));
     applyModeTexts();
     showPhonePicture();
     versionLabel->setText(remoteDialogVersionText());
@@ -174,6 +174,7 @@ void CloudPinDialog::applyModeTexts()
             tr("Odczytaj PIN podpisu z aplikacji <b>zVera</b> na swoim telefonie i wprowadź go poniżej."));
         fieldLabel->setText(tr("PIN podpisu"));
     }
+    setWindowTitle(OVGuiUtils::windowTitleOf(titleLabel->text()));
 }
 
 void CloudPinDialog::showPhonePicture()
@@ -205,7 +206,6 @@ void CloudPinDialog::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         retranslateForm();
-        setWindowTitle(QString::fromLatin1(kApplicationTitle));
         applyModeTexts();
     }
 }

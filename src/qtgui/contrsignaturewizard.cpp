@@ -5,6 +5,7 @@
 
 #include "src/qtgui/guictxmessages.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/qtguioutputfolderwidget.h"
@@ -32,7 +33,7 @@ ContrSignResultWizardPage::ContrSignResultWizardPage(QWidget *parent) : BasicTyp
     optionsTabs()->setEnabled(false);
     outputFolder()->setVisible(false);
     outputFolder()->setEnabled(false);
-    setGroupTitle(tr("Zakończono dodawanie kontrasygnaty"));
+    setRememberedGroupTitle("ContrSignResultWizardPage", QT_TR_NOOP("Zakończono dodawanie kontrasygnaty"));
     QtGuiSelectedFilesTreeWidget *list = fileList();
     list->setContextMenuEntries({QtGuiSelectedFilesTreeWidget::MenuShowRaport});
     list->initTree();
@@ -65,15 +66,15 @@ ContrSignatureWizard::ContrSignatureWizard(QWidget *parent) : OrvalisAbstractAct
     contrResultPage->setObjectName(QStringLiteral("contrResultPage"));
     addPage(contrResultPage);
 
-    setActionTitle(tr("Składanie kontrasygnaty"));
+    setRememberedActionTitle("ContrSignatureWizard", QT_TR_NOOP("Składanie kontrasygnaty"));
     setActionIcon(QStringLiteral(":/images/images/kontr.png"));
-    selectFilePage->setGroupTitle(tr("Lista plików"));
+    selectFilePage->setRememberedGroupTitle("ContrSignatureWizard", QT_TR_NOOP("Lista plików"));
     selectFilePage->wizardKind = 2;
-    verifyResultPage->setGroupTitle(tr("Weryfikacja zakończona"));
+    verifyResultPage->setRememberedGroupTitle("ContrSignatureWizard", QT_TR_NOOP("Weryfikacja zakończona"));
     verifyResultPage->wizardKind = 2;
 
     QtGuiSignDialogButtonBox *buttons = actionButtons();
-    buttons->verifyButton->setText(tr("&Dalej >"));
+    OVGuiUtils::setRememberedText(buttons->verifyButton, "ContrSignatureWizard", QT_TR_NOOP("&Dalej >"));
 
     OrvGuiCtx &context = guiCtx();
     context.currentAction = kCountersignAction;
@@ -131,7 +132,7 @@ void ContrSignatureWizard::initializePage(int idx)
         buttons->setButtonVisible(QtGuiSignDialogButtonBox::NextButton, false);
         break;
     case 1:
-        verify->setText(tr("Dodaj kontrasygnatę"));
+        OVGuiUtils::setRememberedText(verify, "ContrSignatureWizard", QT_TR_NOOP("Dodaj kontrasygnatę"));
         showButton(buttons, QtGuiSignDialogButtonBox::CloseButton, true);
         showButton(buttons, QtGuiSignDialogButtonBox::CancelButton, false);
         showButton(buttons, QtGuiSignDialogButtonBox::OptionsButton, true);

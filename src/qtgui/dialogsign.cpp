@@ -338,9 +338,20 @@ bool DialogSign::placeVisibleSignatures()
     }
     if (paths.isEmpty())
         return true;
+    OrvGuiCtx &context = guiCtx();
+    QString name = context.signerName(seal != 0);
+    // A key file shows its certificate only once it is opened with the PIN,
+    // and a token whose certificate is not chosen yet has none to show: the
+    // authentication that follows the placement comes first then, so that
+    // the preview names the signer.
+    if (name.isEmpty() && !seal) {
+        if (!context.auth(true, false, true, false, true, false))
+            return false;
+        name = context.signerName(false);
+    }
     QVector<PdfSigAppCtx> placements;
     // The window deletes itself when it closes.
-    auto *window = new GraphicalSignature(paths, placements, guiCtx().signerName(seal != 0), seal != 0, this);
+    auto *window = new GraphicalSignature(paths, placements, name, seal != 0, this);
     if (window->exec() != QDialog::Accepted)
         return false;
     for (int i = 0; i < visible.size() && i < placements.size(); ++i)

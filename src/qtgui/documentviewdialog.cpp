@@ -1,6 +1,7 @@
 #include "src/qtgui/documentviewdialog.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -81,7 +82,7 @@ QWidget *buttonRow(QWidget *parent, const char *name, const char *layoutName, QP
 DocumentViewDialog::DocumentViewDialog(QWidget *parent) : QDialog(parent), form(new Form)
 {
     buildForm();
-    setWindowTitle(tr(kApplicationTitle));
+    retranslateForm();
     connect(form->buttonPresentDocument, &QPushButton::clicked, this, &DocumentViewDialog::presentDocument);
     connect(form->buttonExtractDocument, &QPushButton::clicked, this, &DocumentViewDialog::extractDocument);
     connect(form->buttonCloseDialog, &QPushButton::clicked, this, &DocumentViewDialog::onCloseButtonClicked);
@@ -122,7 +123,8 @@ void DocumentViewDialog::buildForm()
     labelIcon->setPixmap(QPixmap(QStringLiteral(":/images/images/document-48.png")));
     labelIcon->setScaledContents(true);
     horizontalLayout->addWidget(labelIcon);
-    auto *labelTitle = new QLabel(tr("Informacje o podpisanym dokumencie"), header);
+    auto *labelTitle = new QLabel(header);
+    form->labelTitle = labelTitle;
     labelTitle->setObjectName(QStringLiteral("labelTitle"));
     QFont titleFont = labelTitle->font();
     titleFont.setPointSize(10);
@@ -142,7 +144,8 @@ void DocumentViewDialog::buildForm()
     grid->setVerticalSpacing(9);
 
     const QString dots = QStringLiteral("...");
-    grid->addWidget(gridLabel(body, "labelFileNameStatic", tr("Plik z podpisem:"), true), 0, 0);
+    form->labelFileNameStatic = gridLabel(body, "labelFileNameStatic", QString(), true);
+    grid->addWidget(form->labelFileNameStatic, 0, 0);
     QVBoxLayout *verticalLayout_2 = nullptr;
     QWidget *fileColumn = column(body, "widget_4", "verticalLayout_2", verticalLayout_2);
     form->labelFileName = gridLabel(fileColumn, "labelFileName", dots, false);
@@ -232,9 +235,27 @@ void DocumentViewDialog::loadSignedFile()
     taskParam->existingProtectionType = -1;
     taskParam->signatureType = -1;
     documentInSignatureFile = false;
-    QString formatText;
-    QString typeText;
+    analysisCode = kNotAnalysed;
 
+    OrvGuiCtx &ctx = guiCtx();
+    if (ctx.readProfile(false) && ctx.initCore()) {
+        analysisCode = ctx.getReferences(taskParam->inputPath, taskParam, documentNames);
+        if (analysisCode < 0 || analysisCode > 10) {
+            // What the engine left in the record says nothing about the
+            // file's signature; only an XML file without one is still its
+            // own document.
+            taskParam->signatureType = -1;
+        }
+        const int protection = taskParam->existingProtectionType;
+        documentInSignatureFile = analysisCode >= 0 && analysisCode <= 10 &&
+                                  (protection == kProtectionPdf ||
+                                   (protection == kProtectionXml && taskParam->signatureType == kEnveloped));
+    }
+    showAnalysis();
+}
+
+void DocumentViewDialog::showAnalysis()
+{
     form->labelFileName->setText(taskParam->inputPath);
     form->labelFileName->setToolTip(taskParam->inputPath);
     form->labelSignatureFormat->clear();
@@ -246,12 +267,12 @@ void DocumentViewDialog::loadSignedFile()
     form->labelDocumentNameStatic->setText(tr("Plik z dokumentem:"));
     form->labelDocumentName->clear();
     form->labelDocumentName->setToolTip(QString());
-
-    OrvGuiCtx &ctx = guiCtx();
-    if (!ctx.readProfile(false) || !ctx.initCore())
+    if (analysisCode == kNotAnalysed)
         return;
 
-    const int code = ctx.getReferences(taskParam->inputPath, taskParam, documentNames);
+    const int code = analysisCode;
+    QString formatText;
+    QString typeText;
     const bool analysed = code >= 0 && code <= 10;
     if (analysed) {
         form->labelSignatureFileStatus->setVisible(false);
@@ -263,14 +284,9 @@ void DocumentViewDialog::loadSignedFile()
                                                     ? tr("Plik nie zawiera poprawnego podpisu.")
                                                     : tr("Błąd podczas analizy pliku z podpisem."));
         setSignatureRowsVisible(false);
-        // What the engine left in the record says nothing about the file's
-        // signature; only an XML file without one is still its own document.
-        taskParam->signatureType = -1;
     }
     const int protection = taskParam->existingProtectionType;
     const int type = taskParam->signatureType;
-    documentInSignatureFile =
-        analysed && (protection == kProtectionPdf || (protection == kProtectionXml && type == kEnveloped));
 
     if (type == kEnveloping) {
         if (!documentInSignatureFile)
@@ -298,6 +314,29 @@ void DocumentViewDialog::loadSignedFile()
     }
     form->buttonPresentDocument->setEnabled(!form->labelDocumentName->text().isEmpty());
     adjustSize();
+}
+
+void DocumentViewDialog::retranslateForm()
+{
+    form->labelTitle->setText(tr("Informacje o podpisanym dokumencie"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form->labelTitle->text()));
+    form->labelFileNameStatic->setText(tr("Plik z podpisem:"));
+    form->labelSignatureFormatStatic->setText(tr("Format podpisu:"));
+    form->labelSignatureTypeStatic->setText(tr("Typ podpisu :"));
+    form->buttonExtractDocument->setText(tr("Zapisz dokument"));
+    form->labelDocumentNameStatic->setText(tr("Plik z dokumentem:"));
+    form->buttonPresentDocument->setText(tr("Prezentuj dokument"));
+    form->buttonCloseDialog->setText(tr("Zamknij"));
+}
+
+void DocumentViewDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    retranslateForm();
+    if (taskParam)
+        showAnalysis();
 }
 
 void DocumentViewDialog::presentDocument()

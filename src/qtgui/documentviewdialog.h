@@ -10,6 +10,7 @@
 #include <QString>
 
 class OVTaskParam;
+class QEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -26,6 +27,8 @@ public:
 
     // The form's widgets, by their object names.
     struct Form {
+        QLabel *labelTitle = nullptr;
+        QLabel *labelFileNameStatic = nullptr;
         QLabel *labelFileName = nullptr;
         QLabel *labelSignatureFileStatus = nullptr;
         QLabel *labelSignatureFormatStatic = nullptr;
@@ -48,13 +51,23 @@ public slots:
     void extractDocument();
     void onCloseButtonClicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // No analysis made: the profile or the engine context could not be had.
+    static constexpr int kNotAnalysed = -1000;
+
     void buildForm();
+    void retranslateForm();
+    // Fills the window from the last analysis, in the current language.
+    void showAnalysis();
     void setSignatureRowsVisible(bool visible);
 
     Form *form;
     QString fileName;
     QSharedPointer<OVTaskParam> taskParam;
     bool documentInSignatureFile = false;
+    int analysisCode = kNotAnalysed;
     QStringList documentNames;
 };

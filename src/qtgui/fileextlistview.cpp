@@ -10,6 +10,7 @@
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void FileExtListViewItemDelegate::setModelData(QWidget *editor, QAbstractItemMod
         for (int other = 0; other < model->rowCount(index.parent()) && !duplicate; ++other)
             duplicate = model->index(other, 0, index.parent()).data(Qt::DisplayRole).toString() == text;
         if (duplicate) {
-            OrvalisMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle),
+            OrvalisMessageBox box(QMessageBox::Critical, OVGuiUtils::boxTitle(editor),
                                   tr("Rozszerzenie już istnieje!"), QMessageBox::Ok, nullptr, Qt::Dialog,
                                   QMessageBox::NoButton);
             box.exec();

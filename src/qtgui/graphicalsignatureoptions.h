@@ -34,6 +34,7 @@ public:
     QCheckBox *textCheckBox() const { return electronic_signature_text_checkBox; }
     QLabel *preview() const { return label; }
     QString chosenLogoPath() const { return logoPath; }
+    QString shownSignerName() const { return signerName; }
     bool isSealMode() const { return sealMode; }
 
 public slots:

@@ -1,6 +1,7 @@
 #include "src/qtgui/orvalisabstractactionwizard.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -137,7 +138,7 @@ void OrvalisAbstractActionWizard::buildForm()
     verticalLayout2->addWidget(buttonBox);
     verticalLayout->addWidget(verticalGroupBox);
 
-    textLabel->setText(tr("Podpis elektroniczny"));
+    OVGuiUtils::setRememberedText(textLabel, "OrvalisAbstractActionWizard", QT_TR_NOOP("Podpis elektroniczny"));
 }
 
 void OrvalisAbstractActionWizard::addFiles(QStringList) {}
@@ -166,6 +167,22 @@ void OrvalisAbstractActionWizard::setActionTitle(QString actionName)
 {
     textLabel->setText(actionName);
     setWindowTitle(OVGuiUtils::windowTitleOf(actionName));
+}
+
+void OrvalisAbstractActionWizard::setRememberedActionTitle(const char *context, const char *source)
+{
+    OVGuiUtils::setRememberedText(textLabel, context, source);
+    setWindowTitle(OVGuiUtils::windowTitleOf(textLabel->text()));
+}
+
+void OrvalisAbstractActionWizard::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !textLabel)
+        return;
+    OVGuiUtils::retranslateRemembered(textLabel);
+    if (windowTitle() != QString::fromUtf8(kApplicationTitle))
+        setWindowTitle(OVGuiUtils::windowTitleOf(textLabel->text()));
 }
 
 void OrvalisAbstractActionWizard::setActionIcon(QString iconPath)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class OrvalisAbstractActionWizardPage;
+class QEvent;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -47,6 +48,9 @@ protected:
     QVBoxLayout *extraLayout() const { return dynamicLayout; }
 
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // The header and window title: `source` of `context`, following the language.
+    void setRememberedActionTitle(const char *context, const char *source);
 
 private:
     void buildForm();

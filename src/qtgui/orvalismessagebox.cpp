@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void keepTitleReadable(QMessageBox &box)
 OrvalisMessageBox::OrvalisMessageBox() : QMessageBox(nullptr)
 {
     setWindowIcon(QIcon(kAppIcon));
-    setWindowTitle(kApplicationTitle);
+    setWindowTitle(OVGuiUtils::boxTitle());
 }
 
 OrvalisMessageBox::OrvalisMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -40,8 +41,9 @@ OrvalisMessageBox::OrvalisMessageBox(QMessageBox::Icon icon, const QString &titl
     : QMessageBox(icon, title, text, buttons, parent, flags)
 {
     setWindowIcon(QIcon(kAppIcon));
-    if (title.isEmpty())
-        setWindowTitle(kApplicationTitle);
+    // A box given no title of its own takes the one of the window it belongs to.
+    if (title.isEmpty() || title == QLatin1String(kApplicationTitle))
+        setWindowTitle(OVGuiUtils::boxTitle(parent));
     if (defaultButton != QMessageBox::NoButton)
         setDefaultButton(defaultButton);
     keepTitleReadable(*this);

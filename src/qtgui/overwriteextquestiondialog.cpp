@@ -66,7 +66,7 @@ OverwriteExtQuestionDialog::OverwriteExtQuestionDialog(const QFileInfo &file, QW
         leave->setFocus();
     }
 
-    setWindowTitle("Orvalis Signature");
+    setWindowTitle(OVGuiUtils::boxTitle(parentWidget()));
     labelMessage->setText(tr("Plik o nazwie: ") + fileInfo.fileName() + tr(" już istnieje.\n") +
                           tr("Czy chcesz go zastapić nowym plikiem?"));
     labelMessage->setToolTip(tr("Położenie pliku : ") + fileInfo.absoluteFilePath());

@@ -85,6 +85,18 @@ QFrame *greyLine(QWidget *parent, const QString &objectName);
 void assignButtonMnemonics(QWidget *window);
 // The title of a window named `name`: the name, then the application title.
 QString windowTitleOf(const QString &name);
+// The title of a box or question that belongs to the window of `owner`, or
+// to the modal or active window of the moment: the first of them titled by
+// its name (windowTitleOf), else the application title.
+QString boxTitle(const QWidget *owner = nullptr);
+// Shows the translation of `source` in `context` as the text of a label or
+// button, or the title of a group box, and keeps both with the widget for
+// retranslateRemembered. A button's mnemonic marks are part of `source`.
+void setRememberedText(QWidget *widget, const char *context, const char *source);
+// A widget's text kept by setRememberedText, in the current language;
+// nothing for a widget without one, or whose text was set since by other
+// means (it is then forgotten).
+void retranslateRemembered(QWidget *widget);
 // Options of the program's file dialogs: links not resolved, and Qt's own
 // dialog when the setting DontUseNativeFileDialogs is on.
 QFileDialog::Options fileDialogOptions();

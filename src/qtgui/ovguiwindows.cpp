@@ -1,11 +1,14 @@
 // Windows, the remembered folder of file dialogs, translators and the help document.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QGuiApplication>
@@ -154,6 +157,69 @@ void assignButtonMnemonics(QWidget *window)
 QString windowTitleOf(const QString &name)
 {
     return name + QStringLiteral(" - ") + QString::fromUtf8(kApplicationTitle);
+}
+
+namespace {
+constexpr char kTextContext[] = "orvalisTextContext";
+constexpr char kTextSource[] = "orvalisTextSource";
+constexpr char kTextShown[] = "orvalisTextShown";
+
+QString shownText(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *group = qobject_cast<const QGroupBox *>(widget))
+        return group->title();
+    return QString();
+}
+
+void showText(QWidget *widget, const QString &text)
+{
+    widget->setProperty(kTextShown, text);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(text);
+    else if (auto *group = qobject_cast<QGroupBox *>(widget))
+        group->setTitle(text);
+}
+}  // namespace
+
+QString boxTitle(const QWidget *owner)
+{
+    // Only a window titled by its name counts (a bare page or another box
+    // does not).
+    const QString suffix = windowTitleOf(QString());
+    const QWidget *windows[] = {owner ? owner->window() : nullptr, QApplication::activeModalWidget(),
+                                QApplication::activeWindow()};
+    for (const QWidget *window : windows)
+        if (window && window->windowTitle().endsWith(suffix) && window->windowTitle().size() > suffix.size())
+            return window->windowTitle();
+    return QString::fromUtf8(kApplicationTitle);
+}
+
+void setRememberedText(QWidget *widget, const char *context, const char *source)
+{
+    widget->setProperty(kTextContext, QByteArray(context));
+    widget->setProperty(kTextSource, QByteArray(source));
+    showText(widget, QCoreApplication::translate(context, source));
+}
+
+void retranslateRemembered(QWidget *widget)
+{
+    const QByteArray source = widget->property(kTextSource).toByteArray();
+    if (source.isEmpty())
+        return;
+    // A text set since by other means is that code's to translate.
+    if (shownText(widget) != widget->property(kTextShown).toString()) {
+        for (const char *name : {kTextContext, kTextSource, kTextShown})
+            widget->setProperty(name, QVariant());
+        return;
+    }
+    const QByteArray context = widget->property(kTextContext).toByteArray();
+    showText(widget, QCoreApplication::translate(context.constData(), source.constData()));
 }
 
 QFileDialog::Options fileDialogOptions()

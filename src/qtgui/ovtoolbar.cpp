@@ -1,6 +1,7 @@
 #include "src/qtgui/ovtoolbar.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QPalette>
@@ -108,20 +109,40 @@ bool OVToolBar::addToolAction(int id)
     for (const ToolActionEntry &entry : kToolActions) {
         if (entry.id != id)
             continue;
+        QAction *action = addAction(QIcon(entry.icon), QString());
+        showTexts(id, action);
+        connect(action, &QAction::triggered, this, entry.trigger);
+        actionById.insert(id, action);
+        break;
+    }
+    return true;
+}
+
+void OVToolBar::showTexts(int id, QAction *action) const
+{
+    for (const ToolActionEntry &entry : kToolActions) {
+        if (entry.id != id)
+            continue;
         QString text = QCoreApplication::translate("QObject", entry.text);
         QString tip = QCoreApplication::translate("OVToolBar", entry.toolTip);
         if (id == kXmlReportId) {
             text += " xml";
             tip += " (xml)";
         }
-        QAction *action = addAction(QIcon(entry.icon), text);
+        action->setText(text);
         action->setIconText(twoLineLabel(text));
         action->setToolTip(tip);
-        connect(action, &QAction::triggered, this, entry.trigger);
-        actionById.insert(id, action);
-        break;
+        return;
     }
-    return true;
+}
+
+void OVToolBar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    for (auto it = actionById.cbegin(); it != actionById.cend(); ++it)
+        showTexts(it.key(), it.value());
 }
 
 void OVToolBar::helpSlot()

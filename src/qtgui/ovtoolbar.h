@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 class QAction;
+class QEvent;
 
 class OVToolBar : public QToolBar {
     Q_OBJECT
@@ -38,6 +39,12 @@ signals:
 public slots:
     void helpSlot();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The texts of the action `id`, in the language of the moment.
+    void showTexts(int id, QAction *action) const;
+
     QMap<int, QAction *> actionById;
 };

@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "src/qtgui/guitables.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/secretkind.h"
 #include "src/qtgui/secretentry.h"
@@ -54,6 +55,7 @@ PinDialog::PinDialog(int kind, QWidget *parent, bool pinWording, const QString &
     : QDialog(parent), kind(kind), pinWording(pinWording)
 {
     buildForm();
+    ownTitle = title;
     setWindowTitle(title);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     applyKindTexts();
@@ -145,6 +147,9 @@ void PinDialog::applyKindTexts()
     const KindTexts texts = kindTexts(kind, pinWording);
     labelTitle->setText(texts.heading ? tr(texts.heading) : QString());
     labelMessage->setText(texts.prompt ? tr(texts.prompt) : QString());
+    // Titled by what it asks for, unless the caller named the window.
+    if (texts.heading && (ownTitle.isEmpty() || ownTitle == QString::fromUtf8(kApplicationTitle)))
+        setWindowTitle(OVGuiUtils::windowTitleOf(labelTitle->text()));
 }
 
 QString PinDialog::pin() const

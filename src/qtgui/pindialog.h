@@ -41,4 +41,6 @@ private:
     QLabel *labelMessage = nullptr;
     QLineEdit *passwordLineEdit = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+    // The title the caller gave.
+    QString ownTitle;
 };

@@ -1,5 +1,6 @@
 #include "src/qtgui/qtguioutputfolderwidget.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <initializer_list>
 
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
@@ -63,7 +66,7 @@ QtGuiOutputFolderWidget::QtGuiOutputFolderWidget(QWidget *parent) : QWidget(pare
     QFont buttonFont = selectDirectoryButton->font();
     buttonFont.setFamily("Segoe UI");
     selectDirectoryButton->setFont(buttonFont);
-    selectDirectoryButton->setText(tr("Wskaż..."));
+    OVGuiUtils::setRememberedText(selectDirectoryButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Wskaż..."));
     horizontalLayout->addWidget(selectDirectoryButton);
     verticalLayout->addWidget(gridGroupBox);
     QMetaObject::connectSlotsByName(this);
@@ -73,6 +76,16 @@ QtGuiOutputFolderWidget::QtGuiOutputFolderWidget(QWidget *parent) : QWidget(pare
     connect(filter, &TextQLineEditFilter::requireLineCleared, this,
             &QtGuiOutputFolderWidget::clearSelectedDirectoryLine);
     connect(selectDirectoryButton, &QPushButton::clicked, this, &QtGuiOutputFolderWidget::selectDirectory);
+}
+
+void QtGuiOutputFolderWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !selectDirectoryButton)
+        return;
+    for (QWidget *each : std::initializer_list<QWidget *>{orginalFolderRadioButton, userFolderRadioButton,
+                                                          selectDirectoryButton})
+        OVGuiUtils::retranslateRemembered(each);
 }
 
 void QtGuiOutputFolderWidget::storeLineAsOutputFolder()
@@ -90,28 +103,27 @@ bool QtGuiOutputFolderWidget::initialize()
     QString folder;
     switch (action) {
     case ActionSign:
-        orginalFolderRadioButton->setText(tr("Zapisz plik z podpisem w katalogu z oryginalnym dokumentem."));
-        userFolderRadioButton->setText(tr("Zapisz plik z podpisem w następującym katalogu:"));
+        OVGuiUtils::setRememberedText(orginalFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz plik z podpisem w katalogu z oryginalnym dokumentem."));
+        OVGuiUtils::setRememberedText(userFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz plik z podpisem w następującym katalogu:"));
         useFolder = config.useProtFilesOutDirectory;
         folder = config.ProtFilesOutDirectory;
         break;
     case ActionProtect:
-        orginalFolderRadioButton->setText(tr("Zapisz zabezpieczony plik w katalogu z oryginalnym dokumentem."));
-        userFolderRadioButton->setText(tr("Zapisz zabezpieczony plik w następującym katalogu:"));
+        OVGuiUtils::setRememberedText(orginalFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz zabezpieczony plik w katalogu z oryginalnym dokumentem."));
+        OVGuiUtils::setRememberedText(userFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz zabezpieczony plik w następującym katalogu:"));
         useFolder = config.useProtFilesOutDirectory;
         folder = config.ProtFilesOutDirectory;
         break;
     case ActionSeal:
-        orginalFolderRadioButton->setText(tr("Zapisz plik z pieczęcią w katalogu z oryginalnym dokumentem."));
-        userFolderRadioButton->setText(tr("Zapisz plik z pieczęcią w następującym katalogu:"));
+        OVGuiUtils::setRememberedText(orginalFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz plik z pieczęcią w katalogu z oryginalnym dokumentem."));
+        OVGuiUtils::setRememberedText(userFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz plik z pieczęcią w następującym katalogu:"));
         useFolder = config.useSealFilesOutDirectory;
         folder = config.SealFilesOutDirectory;
         break;
     case ActionVerify:
     case ActionUnprotectVerify:
-        orginalFolderRadioButton->setText(
-            tr("Zapisz plik z dokumentem w katalogu pliku zawierającym plik z podpisem."));
-        userFolderRadioButton->setText(tr("Zapisz plik z dokumentem w następującym katalogu:"));
+        OVGuiUtils::setRememberedText(orginalFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz plik z dokumentem w katalogu pliku zawierającym plik z podpisem."));
+        OVGuiUtils::setRememberedText(userFolderRadioButton, "QtGuiOutputFolderWidget", QT_TR_NOOP("Zapisz plik z dokumentem w następującym katalogu:"));
         useFolder = config.useUnprotFilesOutDirectory;
         folder = config.UnprotFilesOutDirectory;
         break;

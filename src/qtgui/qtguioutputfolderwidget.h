@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QWidget>
 
+class QEvent;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +33,9 @@ public slots:
 private slots:
     void on_userFolderRadioButton_toggled(bool checked);
     void selectDirectory();
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void storeLineAsOutputFolder();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/fileprogress.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ QtGuiProgressDialog::QtGuiProgressDialog(QWidget *parent) : QDialog(parent)
     horizontalLayout->addWidget(buttonBox);
     verticalLayout2->addLayout(horizontalLayout);
 
-    setWindowTitle("Orvalis Signature");
+    setWindowTitle(OVGuiUtils::boxTitle(parentWidget()));
     setWindowState(Qt::WindowNoState);
     show();
     progressBar->setValue(0);

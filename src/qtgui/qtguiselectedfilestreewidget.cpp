@@ -124,9 +124,21 @@ QtGuiSelectedFilesTreeWidget::QtGuiSelectedFilesTreeWidget(QWidget *parent) : QT
 
 QtGuiSelectedFilesTreeWidget::~QtGuiSelectedFilesTreeWidget() = default;
 
+void QtGuiSelectedFilesTreeWidget::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !headersSet)
+        return;
+    if (columnCount() == 1)
+        setHeaderLabels({tr("Plik")});
+    else if (columnCount() == 2)
+        setHeaderLabels({tr("Plik"), documentTypesEditable ? tr("Miejsce złożenia podpisu") : tr("Format podpisu")});
+}
+
 void QtGuiSelectedFilesTreeWidget::initTree()
 {
     const int action = guiCtx().currentAction;
+    headersSet = true;
     if (xmlSigningMode()) {
         setColumnCount(2);
         setHeaderLabels({tr("Plik"), tr("Miejsce złożenia podpisu")});

@@ -18,6 +18,7 @@ class QContextMenuEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QEvent;
 class QMenu;
 
 class QtGuiSelectedFilesTreeWidget : public QTreeWidget {
@@ -98,6 +99,7 @@ public slots:
     void selectItem(int idx);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -116,4 +118,6 @@ private:
     QIcon documentIcon;
     QIcon signedAttributesIcon;
     QIcon reportIcon;
+    // initTree has named the columns.
+    bool headersSet = false;
 };

@@ -1,6 +1,9 @@
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 
+#include <QEvent>
 #include <QPushButton>
+
+#include "src/qtgui/ovguiutils.h"
 
 QtGuiSignDialogButtonBox::QtGuiSignDialogButtonBox(QWidget *parent) : QDialogButtonBox(parent)
 {
@@ -12,15 +15,15 @@ QtGuiSignDialogButtonBox::QtGuiSignDialogButtonBox(QWidget *parent) : QDialogBut
     nextButton = new QPushButton(this);
     verifyButton = new QPushButton(this);
     optionsButton->setObjectName("optionsButton");
-    optionsButton->setText(tr("&Opcje..."));
+    OVGuiUtils::setRememberedText(optionsButton, "QtGuiSignDialogButtonBox", QT_TR_NOOP("&Opcje..."));
     cancelButton->setObjectName("cancelButton");
-    cancelButton->setText(tr("&Anuluj"));
+    OVGuiUtils::setRememberedText(cancelButton, "QtGuiSignDialogButtonBox", QT_TR_NOOP("&Anuluj"));
     nextButton->setObjectName("nextButton");
-    nextButton->setText(tr("&Dalej >"));
+    OVGuiUtils::setRememberedText(nextButton, "QtGuiSignDialogButtonBox", QT_TR_NOOP("&Dalej >"));
     closeButton->setObjectName("closeButton");
-    closeButton->setText(tr("&Zamknij"));
+    OVGuiUtils::setRememberedText(closeButton, "QtGuiSignDialogButtonBox", QT_TR_NOOP("&Zamknij"));
     verifyButton->setObjectName("verifyButton");
-    verifyButton->setText(tr("&Weryfikuj"));
+    OVGuiUtils::setRememberedText(verifyButton, "QtGuiSignDialogButtonBox", QT_TR_NOOP("&Weryfikuj"));
 
     addButton(optionsButton, QDialogButtonBox::ResetRole);
     addButton(cancelButton, QDialogButtonBox::RejectRole);
@@ -29,6 +32,15 @@ QtGuiSignDialogButtonBox::QtGuiSignDialogButtonBox(QWidget *parent) : QDialogBut
     addButton(verifyButton, QDialogButtonBox::ActionRole);
     nextButton->setAutoDefault(true);
     nextButton->setDefault(true);
+}
+
+void QtGuiSignDialogButtonBox::changeEvent(QEvent *event)
+{
+    QDialogButtonBox::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    for (QPushButton *each : {optionsButton, cancelButton, nextButton, closeButton, verifyButton})
+        OVGuiUtils::retranslateRemembered(each);
 }
 
 QPushButton *QtGuiSignDialogButtonBox::button(int kind) const

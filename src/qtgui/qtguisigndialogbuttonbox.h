@@ -5,6 +5,7 @@
 
 #include <QDialogButtonBox>
 
+class QEvent;
 class QPushButton;
 
 class QtGuiSignDialogButtonBox : public QDialogButtonBox {
@@ -30,6 +31,10 @@ public:
 signals:
     void options();
     void closeDialog();
+
+protected:
+    // Texts given with OVGuiUtils::setRememberedText follow the language.
+    void changeEvent(QEvent *event) override;
 
 private:
     QPushButton *button(int kind) const;

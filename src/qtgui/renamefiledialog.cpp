@@ -88,7 +88,7 @@ RenameFileDialog::RenameFileDialog(QWidget *parent) : QDialog(parent)
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     QMetaObject::connectSlotsByName(this);
 
-    setWindowTitle("Orvalis Signature");
+    setWindowTitle(OVGuiUtils::boxTitle(parentWidget()));
     QPushButton *ok = buttonBox->addButton(tr("OK"), QDialogButtonBox::ActionRole);
     ok->setObjectName("okButton");
     ok->setDefault(true);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace {
 
@@ -29,12 +31,23 @@ QBrush rowBackground() {
 
 SelectProfileDialog::SelectProfileDialog(QWidget *parent) : QDialog(parent) {
     buildForm();
+    retranslateForm();
     QMetaObject::connectSlotsByName(this);
+}
+
+void SelectProfileDialog::retranslateForm() {
+    labelTitle_->setText(QCoreApplication::translate("SelectProfileDialogClass", "Wybierz profil"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(labelTitle_->text()));
+}
+
+void SelectProfileDialog::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateForm();
 }
 
 void SelectProfileDialog::buildForm() {
     setObjectName(kContext);
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/images/images/app_icon.png")));
     resize(393, 285);
 
@@ -56,7 +69,8 @@ void SelectProfileDialog::buildForm() {
     labelIcon->setObjectName(QStringLiteral("labelIcon"));
     labelIcon->setPixmap(QPixmap(QStringLiteral(":/images/images/info1.png")));
     labelIcon->setScaledContents(false);
-    auto *labelTitle = new QLabel(QCoreApplication::translate(kContext, "Wybierz profil"), titleBand);
+    auto *labelTitle = new QLabel(titleBand);
+    labelTitle_ = labelTitle;
     labelTitle->setObjectName(QStringLiteral("labelTitle"));
     QFont titleFont(QStringLiteral("MS Sans Serif"), 11);
     titleFont.setBold(true);

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 class QDialogButtonBox;
+class QEvent;
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -25,9 +27,14 @@ private slots:
     void on_buttonBox_accepted();
     void on_buttonBox_rejected();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildForm();
+    void retranslateForm();
 
+    QLabel *labelTitle_ = nullptr;
     QTreeWidget *treeWidget_ = nullptr;
     QDialogButtonBox *buttonBox_ = nullptr;
     QString selected_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,6 @@
 SelectTokenDialog::SelectTokenDialog(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelectTokenDialog"));
     resize(575, 403);
-    setWindowTitle(tr("Wybór tokenu"));
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
     layout->setSpacing(6);
@@ -35,7 +35,8 @@ SelectTokenDialog::SelectTokenDialog(QWidget *parent) : QDialog(parent) {
     labelIcon->setScaledContents(true);
     labelIcon->setPixmap(QPixmap(QStringLiteral(":/images/images/card-blue.png")));
     headerLayout->addWidget(labelIcon);
-    auto *label = new QLabel(tr("Wybór tokenu"), header);
+    auto *label = new QLabel(header);
+    label_ = label;
     label->setObjectName(QStringLiteral("label"));
     QFont bold = label->font();
     bold.setPointSize(10);
@@ -58,6 +59,7 @@ SelectTokenDialog::SelectTokenDialog(QWidget *parent) : QDialog(parent) {
     buttons->addWidget(buttonBox_);
     layout->addLayout(buttons);
 
+    retranslateForm();
     connect(buttonBox_, &QDialogButtonBox::accepted, this, &SelectTokenDialog::on_buttonboxAccepted);
     connect(buttonBox_, &QDialogButtonBox::rejected, this, &SelectTokenDialog::on_buttonboxRejected);
 
@@ -72,6 +74,17 @@ SelectTokenDialog::SelectTokenDialog(QWidget *parent) : QDialog(parent) {
         frame.moveCenter(area.center());
         move(frame.topLeft());
     }
+}
+
+void SelectTokenDialog::retranslateForm() {
+    label_->setText(tr("Wybór tokenu"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(label_->text()));
+}
+
+void SelectTokenDialog::changeEvent(QEvent *event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateForm();
 }
 
 void SelectTokenDialog::setTokens(const QList<TokenDescription> &tokens) { widget_->listWidget()->setTokens(tokens); }

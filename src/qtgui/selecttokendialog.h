@@ -10,6 +10,8 @@
 #include "src/qtgui/tokendescription.h"
 
 class QDialogButtonBox;
+class QEvent;
+class QLabel;
 class SelectTokenWidget;
 
 class SelectTokenDialog : public QDialog {
@@ -27,7 +29,13 @@ public slots:
     void on_buttonboxAccepted();
     void on_buttonboxRejected();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateForm();
+
+    QLabel *label_ = nullptr;
     SelectTokenWidget *widget_ = nullptr;
     QDialogButtonBox *buttonBox_ = nullptr;
 };

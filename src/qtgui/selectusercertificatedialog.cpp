@@ -1,12 +1,14 @@
 #include "src/qtgui/selectusercertificatedialog.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "src/qtgui/certificatelistwidget.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/selectusercertificatewidget.h"
 
 SelectUserCertificateDialog::SelectUserCertificateDialog(QWidget *parent) : QDialog(parent)
@@ -14,7 +16,6 @@ SelectUserCertificateDialog::SelectUserCertificateDialog(QWidget *parent) : QDia
     setObjectName("SelectUserCertificateDialog");
     resize(758, 590);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setWindowTitle(tr("Wybór certyfikatu użytkownika"));
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName("verticalLayout");
     verticalLayout->setSpacing(0);
@@ -44,6 +45,19 @@ SelectUserCertificateDialog::SelectUserCertificateDialog(QWidget *parent) : QDia
     connect(buttonBox, &QDialogButtonBox::rejected, this, &SelectUserCertificateDialog::on_buttonbox_rejected);
     connect(widget->listWidget, &QListWidget::itemSelectionChanged, this,
             &SelectUserCertificateDialog::onSelectionChanged);
+    retranslateForm();
+}
+
+void SelectUserCertificateDialog::retranslateForm()
+{
+    setWindowTitle(OVGuiUtils::windowTitleOf(tr("Wybór certyfikatu użytkownika")));
+}
+
+void SelectUserCertificateDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateForm();
 }
 
 void SelectUserCertificateDialog::setCertificates(QLinkedList<SignedCertificate *> certs)

@@ -13,6 +13,7 @@
 #include "src/qtgui/certificatedesc.h"
 
 class QDialogButtonBox;
+class QEvent;
 class SelectUserCertificateWidget;
 class SignedCertificate;
 struct ORVctx;
@@ -60,7 +61,12 @@ public slots:
     void on_buttonbox_accepted();
     void onSelectionChanged();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslateForm();
+
     SelectUserCertificateWidget *widget = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 };

@@ -39,7 +39,6 @@ SettingsDialog::SettingsDialog(QWidget *parent) : QDialog(parent), form_(new For
     context.initCore();
 
     buildForm();
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     connect(form_->saveButton, &QPushButton::clicked, this, &SettingsDialog::saveButtonCliked);
     connect(form_->cancelButton, &QPushButton::clicked, this, &SettingsDialog::cancelButtonCliked);
     // A window of its own with the usual frame, also when it has a parent.
@@ -130,6 +129,7 @@ void SettingsDialog::buildForm()
 void SettingsDialog::retranslate()
 {
     form_->labelTitle->setText(tr("Ustawienia"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form_->labelTitle->text()));
     form_->cancelButton->setText(tr("Zamknij"));
     form_->saveButton->setText(tr("Zapisz"));
 }
@@ -168,10 +168,10 @@ void SettingsDialog::saveButtonCliked()
     // A store that cannot be written (a read-only registry) is told; the
     // dialog stays open for another try.
     if (!guiCtx().saveSettings()) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), tr("Ustawienia nie zostały zapisane."));
+        QMessageBox::critical(nullptr, windowTitle(), tr("Ustawienia nie zostały zapisane."));
         return;
     }
-    QMessageBox::information(nullptr, QString::fromUtf8(kApplicationTitle), tr("Ustawienia zostały zapisane"));
+    QMessageBox::information(nullptr, windowTitle(), tr("Ustawienia zostały zapisane"));
 }
 
 void SettingsDialog::cancelButtonCliked()

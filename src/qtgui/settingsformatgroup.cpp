@@ -17,6 +17,7 @@
 #include "src/qtgui/fileextlistview.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/namedwidget.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace SettingsFormatGroup {
 
@@ -175,7 +176,7 @@ void setToolTips(const Widgets &w) {
 }
 
 void showNoContextMessage() {
-    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
+    QMessageBox::critical(nullptr, OVGuiUtils::boxTitle(),
                           QCoreApplication::translate("SettingsFormatGroup", "Wystąpił błąd podczas zapisu ustawień."));
 }
 

@@ -220,6 +220,6 @@ void SettingsImportDataWidget::on_installTslButton_clicked()
 void SettingsImportDataWidget::on_clearCacheButton_clicked()
 {
     guiCtx().clearCache();
-    QMessageBox::information(this, QString::fromUtf8(kApplicationTitle),
+    QMessageBox::information(this, OVGuiUtils::boxTitle(this),
                              tr("Pamięć podręczna została wyczyszczona."), QMessageBox::Ok);
 }

@@ -18,6 +18,7 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/secretkind.h"
 #include "src/qtgui/settingsorvsealmodel.h"
 
@@ -189,7 +190,7 @@ int SettingsOrvSealWidget::testConnection()
 
 void SettingsOrvSealWidget::on_testConncectionButton_clicked()
 {
-    const QString title = QString::fromUtf8(kApplicationTitle);
+    const QString title = OVGuiUtils::boxTitle(this);
     if (!SettingsOrvSealModel::complete(typedAccount(*form_))) {
         QMessageBox::critical(nullptr, title, tr("Uzupełnij wszystkie pola konfiguracji serwera."));
         return;

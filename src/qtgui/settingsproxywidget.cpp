@@ -19,6 +19,7 @@
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/profileattr.h"
 #include "src/qtgui/secretentry.h"
 #include "src/qtgui/secretwipe.h"
@@ -357,7 +358,7 @@ bool SettingsProxyWidget::validateSettings()
 {
     if (SettingsProxyModel::isValid(formValues(*form_)))
         return true;
-    OrvalisMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle),
+    OrvalisMessageBox box(QMessageBox::Warning, OVGuiUtils::boxTitle(this),
                           tr("Niepoprawne ustawienia proxy!"), QMessageBox::Ok, nullptr,
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
     box.setModal(true);
@@ -384,7 +385,7 @@ bool SettingsProxyWidget::saveSettings()
     discardSecret(password);
     guiCtx().setUseSystemProxy(values.useSystem);
 
-    const auto answer = QMessageBox::question(nullptr, QString::fromUtf8(kApplicationTitle),
+    const auto answer = QMessageBox::question(nullptr, OVGuiUtils::boxTitle(this),
                                               tr("Czy zapisać ustawienia również dla zVera?"),
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes) {

@@ -18,6 +18,7 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/settingsformatgroup.h"
 
 using namespace SignatureSettingsModel;
@@ -116,7 +117,7 @@ bool SettingsSealWidget::save() {
             config.putJPeltMapping(record);
         return true;
     } catch (const std::exception &) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
+        QMessageBox::critical(nullptr, OVGuiUtils::boxTitle(this),
                               tr("Wystąpił błąd podczas zapisu ustawień pieczętowania!"));
         return false;
     }

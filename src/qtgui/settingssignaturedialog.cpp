@@ -136,8 +136,8 @@ SettingsSignatureDialog::~SettingsSignatureDialog() {
 }
 
 void SettingsSignatureDialog::retranslate() {
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form_->labelTitle->setText(tr("Ustawienia"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form_->labelTitle->text()));
     if (QPushButton *cancel = form_->buttonBox->button(QDialogButtonBox::Cancel)) cancel->setText(tr("Anuluj"));
 }
 

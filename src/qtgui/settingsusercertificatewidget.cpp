@@ -26,7 +26,7 @@
 
 namespace {
 
-QString title() { return QString::fromUtf8(kApplicationTitle); }
+QString title() { return OVGuiUtils::boxTitle(); }
 
 void information(const QString &text) { QMessageBox::information(nullptr, title(), text, QMessageBox::Ok); }
 void critical(const QString &text) { QMessageBox::critical(nullptr, title(), text, QMessageBox::Ok); }

@@ -87,8 +87,8 @@ SettingsXmlDocsConfigDialog::~SettingsXmlDocsConfigDialog()
 
 void SettingsXmlDocsConfigDialog::retranslate()
 {
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     form_->labelTitle->setText(tr("Konfiguracja podpisu xml"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form_->labelTitle->text()));
     form_->buttonBox->button(QDialogButtonBox::Close)->setText(tr("Zamknij"));
 }
 

@@ -1,5 +1,6 @@
 #include "src/qtgui/signatureinfodialog.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,7 +12,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/raportdialog.h"
@@ -26,7 +26,7 @@ QVariant SignatureInfoItemModel::data(const QModelIndex &index, int role) const
 SignatureInfoDialog::SignatureInfoDialog(QWidget *parent) : QDialog(parent)
 {
     buildForm();
-    setWindowTitle(tr(kApplicationTitle));
+    retranslateForm();
     connect(form.buttonCloseDialog, &QPushButton::clicked, this, &SignatureInfoDialog::onCloseButtonClicked);
 }
 
@@ -53,7 +53,8 @@ void SignatureInfoDialog::buildForm()
     labelIcon->setStyleSheet(
         QStringLiteral("padding-left: 4px;\npadding-top: 8px;\npadding-bottom: 8px;\npadding-right: 0px;"));
     horizontalLayout->addWidget(labelIcon);
-    auto *labelTitle = new QLabel(tr("Informacje o podpisie"), header);
+    auto *labelTitle = new QLabel(header);
+    form.labelTitle = labelTitle;
     labelTitle->setObjectName(QStringLiteral("labelTitle"));
     QFont titleFont = labelTitle->font();
     titleFont.setPointSize(10);
@@ -75,10 +76,24 @@ void SignatureInfoDialog::buildForm()
     auto *horizontalLayout_4 = new QHBoxLayout(buttons);
     horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
     horizontalLayout_4->addItem(new QSpacerItem(326, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    form.buttonCloseDialog = new QPushButton(tr("Zamknij"), buttons);
+    form.buttonCloseDialog = new QPushButton(buttons);
     form.buttonCloseDialog->setObjectName(QStringLiteral("buttonCloseDialog"));
     horizontalLayout_4->addWidget(form.buttonCloseDialog);
     verticalLayout->addWidget(buttons);
+}
+
+void SignatureInfoDialog::retranslateForm()
+{
+    form.labelTitle->setText(tr("Informacje o podpisie"));
+    setWindowTitle(OVGuiUtils::windowTitleOf(form.labelTitle->text()));
+    form.buttonCloseDialog->setText(tr("Zamknij"));
+}
+
+void SignatureInfoDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateForm();
 }
 
 void SignatureInfoDialog::showFile(const QString &path)

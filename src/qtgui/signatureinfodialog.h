@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QStandardItemModel>
 
+class QEvent;
+class QLabel;
 class QTreeView;
 class QPushButton;
 
@@ -32,12 +34,17 @@ public:
 public slots:
     void onCloseButtonClicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Form {
+        QLabel *labelTitle = nullptr;
         QTreeView *treeView = nullptr;
         QPushButton *buttonCloseDialog = nullptr;
     };
     void buildForm();
+    void retranslateForm();
 
     Form form;
 };

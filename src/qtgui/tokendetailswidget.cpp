@@ -1,6 +1,7 @@
 #include "src/qtgui/tokendetailswidget.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,19 @@ TokenDetailsWidget::TokenDetailsWidget(QWidget *parent) : QWidget(parent) {
 }
 
 void TokenDetailsWidget::setToken(const TokenDescription &token) {
-    tokenInfo_->setText(QCoreApplication::translate("TokenDetailsWidget", "Nazwa: ") + token.label + "\n" +
+    token_ = token;
+    shown_ = true;
+    showToken();
+}
+
+void TokenDetailsWidget::showToken() {
+    tokenInfo_->setText(QCoreApplication::translate("TokenDetailsWidget", "Nazwa: ") + token_.label + "\n" +
                         QCoreApplication::translate("TokenDetailsWidget", "Numer seryjny: ") +
-                        token.serialNumber);
+                        token_.serialNumber);
+}
+
+void TokenDetailsWidget::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && shown_)
+        showToken();
 }

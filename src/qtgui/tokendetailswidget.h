@@ -7,6 +7,7 @@
 
 #include "src/qtgui/tokendescription.h"
 
+class QEvent;
 class QLabel;
 
 class TokenDetailsWidget : public QWidget {
@@ -17,7 +18,14 @@ public:
 
     void setToken(const TokenDescription &token);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void showToken();
+
+    TokenDescription token_;
+    bool shown_ = false;
     QLabel *labelIcon_ = nullptr;
     QLabel *tokenInfo_ = nullptr;
 };

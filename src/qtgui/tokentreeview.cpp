@@ -4,12 +4,13 @@
 #include <QMessageBox>
 
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/ovguiutils.h"
 
 namespace {
 
 // A row whose data does not hold its pointer type.
 void warnNotValid(const char *text) {
-    QMessageBox::warning(nullptr, QString::fromUtf8(kApplicationTitle), QObject::tr(text), QMessageBox::Ok);
+    QMessageBox::warning(nullptr, OVGuiUtils::boxTitle(), QObject::tr(text), QMessageBox::Ok);
 }
 
 }  // namespace

@@ -62,7 +62,6 @@ void UserSelectDetachedFilesTreeWidget::mouseDoubleClickEvent(QMouseEvent *event
 UserSelectDetachedFilesDialog::UserSelectDetachedFilesDialog(QWidget *parent) : QDialog(parent)
 {
     buildForm();
-    setWindowTitle(QString::fromUtf8(kApplicationTitle));
     const QPixmap folder =
         QPixmap(":/images/images/folder.png").scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     folderIcon.addPixmap(folder, QIcon::Normal, QIcon::Off);
@@ -165,6 +164,8 @@ void UserSelectDetachedFilesDialog::retranslateForm()
     labelSubtitle->setText(tr("Nie wszystkie dokumenty odłączone zostały odnalezione. Wskaż położenie "
                               "dokumentów umieszczonych na poniższej liście."));
     labelIcon->setText(QString());
+    setWindowTitle(OVGuiUtils::windowTitleOf(labelTitle->text()));
+    treeWidget->setHeaderLabels({tr("Dokument"), tr("Położenie dokumentu")});
 }
 
 void UserSelectDetachedFilesDialog::changeEvent(QEvent *event)
@@ -176,7 +177,6 @@ void UserSelectDetachedFilesDialog::changeEvent(QEvent *event)
 
 void UserSelectDetachedFilesDialog::setDocuments(const OVTaskList &list)
 {
-    treeWidget->setHeaderLabels({tr("Dokument"), tr("Położenie dokumentu")});
     for (const QSharedPointer<OVTaskParam> &task : list) {
         if (!task)
             continue;

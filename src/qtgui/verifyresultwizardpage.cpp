@@ -1,6 +1,7 @@
 #include "src/qtgui/verifyresultwizardpage.h"
 
 #include <QFileInfo>
+#include <QEvent>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -118,19 +119,33 @@ void VerifyResultWizardPage::initializePage()
     auto *warningLabel = new QLabel;
     warningLabel->setObjectName(QStringLiteral("warningLabel"));
     warningLabel->setTextFormat(Qt::RichText);
-    warningLabel->setText(QStringLiteral("<b>") + tr("Uwaga!!!") + QStringLiteral("</b>"));
     grid->addWidget(warningLabel, 0, 1);
     auto *text = new QLabel;
     text->setObjectName(QStringLiteral("verificationWarningLabel"));
     text->setWordWrap(true);
     text->setTextFormat(Qt::RichText);
-    text->setText(QStringLiteral("<p>") +
-                  tr("Co najmniej jeden z weryfikowanych podpisów nie został oznakowany czasem. Podpisy "
-                     "oznaczone jako poprawnie zweryfikowane mają wartość dowodową, o ile potrafimy udowodnić, "
-                     "że zostały złożone przed określonym czasem.") +
-                  QStringLiteral("</p>"));
     grid->addWidget(text, 1, 1);
     addWidgetToLayout(box);
+    showWarningTexts();
+}
+
+void VerifyResultWizardPage::showWarningTexts()
+{
+    if (auto *warningLabel = findChild<QLabel *>(QStringLiteral("warningLabel")))
+        warningLabel->setText(QStringLiteral("<b>") + tr("Uwaga!!!") + QStringLiteral("</b>"));
+    if (auto *text = findChild<QLabel *>(QStringLiteral("verificationWarningLabel")))
+        text->setText(QStringLiteral("<p>") +
+                      tr("Co najmniej jeden z weryfikowanych podpisów nie został oznakowany czasem. Podpisy "
+                         "oznaczone jako poprawnie zweryfikowane mają wartość dowodową, o ile potrafimy udowodnić, "
+                         "że zostały złożone przed określonym czasem.") +
+                      QStringLiteral("</p>"));
+}
+
+void VerifyResultWizardPage::changeEvent(QEvent *event)
+{
+    BasicTypeWizardPage::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && warningShown)
+        showWarningTexts();
 }
 
 int VerifyResultWizardPage::collectConversionFiles(QStringList &files)

@@ -35,6 +35,12 @@ public slots:
     void startSelectConversionFiles();
     void onCreatePdfRaportAction();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The texts of the time-stamp warning, once it is shown.
+    void showWarningTexts();
+
     bool warningShown = false;
 };

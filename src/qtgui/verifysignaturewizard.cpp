@@ -4,6 +4,7 @@
 
 #include "src/qtgui/convertlongwizardpages.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/selectfileswizardpage.h"
 #include "src/qtgui/verifyresultwizardpage.h"
@@ -43,9 +44,9 @@ VerifySignatureWizard::VerifySignatureWizard(int action, QWidget *parent) : Orva
     addPage(convertLongEndPage);
 
     setActionIcon(QStringLiteral(":/images/images/weryfikuj.png"));
-    selectFilePage->setGroupTitle(tr("Lista plików"));
+    selectFilePage->setRememberedGroupTitle("VerifySignatureWizard", QT_TR_NOOP("Lista plików"));
     selectFilePage->wizardKind = 1;
-    verifyResultPage->setGroupTitle(tr("Weryfikacja zakończona"));
+    verifyResultPage->setRememberedGroupTitle("VerifySignatureWizard", QT_TR_NOOP("Weryfikacja zakończona"));
     verifyResultPage->wizardKind = 1;
 
     QtGuiSignDialogButtonBox *buttons = actionButtons();
@@ -102,12 +103,13 @@ void VerifySignatureWizard::initializePage(int idx)
     QPushButton *next = buttons->nextButton;
     switch (idx) {
     case 0:
-        setActionTitle(context.currentAction == kDecryptAndVerify ? tr("Odszyfruj i zweryfikuj")
-                                                                  : tr("Weryfikacja podpisu"));
+        setRememberedActionTitle("VerifySignatureWizard", context.currentAction == kDecryptAndVerify
+                                                        ? QT_TR_NOOP("Odszyfruj i zweryfikuj")
+                                                        : QT_TR_NOOP("Weryfikacja podpisu"));
         break;
     case 1: {
-        verify->setText(tr("Utwórz postać LONG"));
-        next->setText(tr("Utwórz postać archiwalną"));
+        OVGuiUtils::setRememberedText(verify, "VerifySignatureWizard", QT_TR_NOOP("Utwórz postać LONG"));
+        OVGuiUtils::setRememberedText(next, "VerifySignatureWizard", QT_TR_NOOP("Utwórz postać archiwalną"));
         showButton(buttons, QtGuiSignDialogButtonBox::CloseButton, true);
         showButton(buttons, QtGuiSignDialogButtonBox::CancelButton, false);
         buttons->setButtonVisible(QtGuiSignDialogButtonBox::VerifyButton, true);
@@ -131,11 +133,12 @@ void VerifySignatureWizard::initializePage(int idx)
         context.currentAction = archiveMode ? kArchiveFormAction : kLongFormAction;
         showButton(buttons, archiveMode ? QtGuiSignDialogButtonBox::VerifyButton : QtGuiSignDialogButtonBox::NextButton,
                    false);
-        setActionTitle(archiveMode ? tr("Dodawanie postaci archiwalnej") : tr("Przekształcanie do postaci LONG"));
+        setRememberedActionTitle("VerifySignatureWizard", archiveMode ? QT_TR_NOOP("Dodawanie postaci archiwalnej")
+                                                              : QT_TR_NOOP("Przekształcanie do postaci LONG"));
         convertLongStartPage->archive = archiveMode;
         convertLongEndPage->archive = archiveMode;
         setActionIcon(QStringLiteral(":/images/images/long.png"));
-        convertLongStartPage->setGroupTitle(tr("Lista plików z podpisami"));
+        convertLongStartPage->setRememberedGroupTitle("VerifySignatureWizard", QT_TR_NOOP("Lista plików z podpisami"));
         disconnect(verify, &QPushButton::clicked, nullptr, nullptr);
         disconnect(next, &QPushButton::clicked, nullptr, nullptr);
         connect(verify, &QPushButton::clicked, convertLongStartPage, &ConvertLongStartWizardPage::startConversion);
@@ -149,8 +152,9 @@ void VerifySignatureWizard::initializePage(int idx)
         showButton(buttons, QtGuiSignDialogButtonBox::NextButton, false);
         disconnect(verify, &QPushButton::clicked, nullptr, nullptr);
         disconnect(next, &QPushButton::clicked, nullptr, nullptr);
-        convertLongEndPage->setGroupTitle(archiveMode ? tr("Zakończono dodawanie postaci archiwalnej")
-                                                      : tr("Zakończono konwertowanie do postaci LONG"));
+        convertLongEndPage->setRememberedGroupTitle("VerifySignatureWizard", archiveMode
+                                                                ? QT_TR_NOOP("Zakończono dodawanie postaci archiwalnej")
+                                                                : QT_TR_NOOP("Zakończono konwertowanie do postaci LONG"));
         break;
     default:
         break;

@@ -80,7 +80,7 @@ TEST_F(CertificateSelection, OneCardPerCertificateInOrder)
 TEST_F(CertificateSelection, OkWaitsForASelectionAndAnswersTheSelectedCertificate)
 {
     Fixture f;
-    EXPECT_EQ(f.dialog.windowTitle(), QString::fromUtf8("Wybór certyfikatu użytkownika"));
+    EXPECT_EQ(f.dialog.windowTitle(), QString::fromUtf8("Wybór certyfikatu użytkownika - Orvalis Signature"));
     EXPECT_FALSE(f.ok->isEnabled());
     EXPECT_EQ(f.dialog.selectedCertificate(), nullptr);
     WhenModalShown([&](QWidget *) {

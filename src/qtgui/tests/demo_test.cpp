@@ -3,11 +3,23 @@
 // registry; the first signature with the settings as they come is made
 // through the GUI context, carries a signature timestamp, passes
 // `openssl cms -verify`, and the program's own verification calls it
-// fully verified. The file-manager launcher finds the signer in the
-// registry's InstDir.
+// fully verified. A visible PDF signature over the demo's key file names
+// its signer in the preview. The file-manager launcher finds the signer in
+// the registry's InstDir.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <chrono>
@@ -17,19 +29,26 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "platform/registry/registrystring.h"
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
+#include "src/qtgui/dialogsign.h"
+#include "src/qtgui/graphicalsignatureoptions.h"
+#include "src/qtgui/graphicalsignaturewindow.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/qlabelextended.h"
+#include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/resulttree.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/tests/contextrelease.h"
 #include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/placementfiles.h"
 #include "src/qtgui/tests/testfiles.h"
 #include "src/qtgui/tests/verifiedtree.h"
 #include "testsupport/peer_process.h"
@@ -165,6 +184,79 @@ TEST_F(Demo, FirstSignatureWithTheDefaultsIsTimestampedAndFullyVerified)
     };
     walk(v.root.get());
     EXPECT_TRUE(timestampVerified) << tree;
+}
+
+// The signing window over the demo's key file, a PDF mapped to the visible
+// form: the key file's certificate is known only once its PIN is given, so
+// the PIN comes before the placement, once, and the options window's
+// preview carries the certificate's common name.
+TEST_F(Demo, VisibleSignaturePreviewNamesTheKeyFilesSigner)
+{
+    OrvGuiCtx &ctx = guiCtx();
+    placementfiles::installRenderer(dir.path() / "renderer");
+    const fs::path pdf = placementfiles::qpdfDocument(dir.path(), 1);
+    int pinDialogs = 0;
+    bool placedBeforePin = false;
+    QString shownName;
+    bool previewHasName = false;
+    QList<QObject *> placementWindows;
+    ModalAnswerer answerer([&](QDialog &dialog) {
+        if (auto *window = qobject_cast<GraphicalSignature *>(&dialog)) {
+            if (placementWindows.contains(window))
+                return;
+            placementWindows.append(window);
+            placedBeforePin = pinDialogs == 0;
+            QTimer::singleShot(0, window, [window] {
+                QLabelExtended *label = window->pageImageLabel();
+                const QPoint centre = label->rect().center();
+                for (const auto &[type, at, button, buttons] :
+                     {std::tuple{QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+                      std::tuple{QEvent::MouseMove, centre + QPoint(120, 50), Qt::NoButton,
+                                 Qt::MouseButtons(Qt::LeftButton)},
+                      std::tuple{QEvent::MouseButtonRelease, centre + QPoint(120, 50), Qt::LeftButton,
+                                 Qt::MouseButtons(Qt::NoButton)}}) {
+                    QMouseEvent event(type, at, label->mapToGlobal(at), button, buttons, Qt::NoModifier);
+                    QCoreApplication::sendEvent(label, &event);
+                }
+                window->findChild<QPushButton *>("OkButton")->click();
+            });
+        } else if (auto *options = qobject_cast<GraphicalSignatureOptions *>(&dialog)) {
+            shownName = options->shownSignerName();
+            // The same preview without a name differs from the one shown.
+            GraphicalSignatureOptions unnamed(QString(), false, nullptr);
+            previewHasName = options->preview()->pixmap() && unnamed.preview()->pixmap() &&
+                             options->preview()->pixmap()->toImage() != unnamed.preview()->pixmap()->toImage();
+            options->ok();
+        } else if (auto *replace = dialog.findChild<QAbstractButton *>("buttonReplace")) {
+            replace->click();
+        } else if (auto *line = dialog.findChild<QLineEdit *>("passwordLineEdit")) {
+            ++pinDialogs;
+            line->setText(QStringLiteral("1234"));
+            dialog.accept();
+        } else if (dialog.objectName() != "PleaseWaitDialog") {
+            dialog.reject();
+        }
+    });
+    ASSERT_TRUE(ctx.load()) << answerer.texts();
+    ASSERT_TRUE(ctx.readProfile(false)) << answerer.texts();
+    ctx.guiConfig->putSignatureMapping({true, QStringLiteral("*.PDF"), 5, 3});
+
+    DialogSign window(nullptr, -1, false);
+    window.addFiles({testfiles::q(pdf)});
+    window.findChild<QtGuiSignDialogButtonBox *>()->nextButton->click();
+    const QString done = QString::fromUtf8("Zakończono operację podpisywania");
+    QElapsedTimer clock;
+    clock.start();
+    while (window.findChild<QGroupBox *>("selectedFilesGroupBox")->title() != done && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(window.findChild<QGroupBox *>("selectedFilesGroupBox")->title(), done) << answerer.texts();
+    EXPECT_EQ(placementWindows.size(), 1);
+    EXPECT_EQ(pinDialogs, 1);
+    EXPECT_FALSE(placedBeforePin);
+    EXPECT_EQ(shownName, QStringLiteral("Jan Demo"));
+    EXPECT_TRUE(previewHasName);
+    const auto report = runCommand({"pdfsig", pdf.string()});
+    EXPECT_NE(report.out.find("Jan Demo"), std::string::npos) << report.out;
 }
 
 TEST_F(Demo, LauncherFindsTheSignerInInstDir)

@@ -83,7 +83,7 @@ TEST_F(DetachedDocumentChoice, ListsTheMissingDocumentsOfEachSignature)
     UserSelectDetachedFilesDialog dialog(nullptr);
     dialog.setDocuments({complete, partial});
     Tree *tree = dialog.documentTree();
-    EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Wskaż położenie dokumentów - Orvalis Signature"));
     EXPECT_EQ(tree->headerItem()->text(0), "Dokument");
     EXPECT_EQ(tree->headerItem()->text(1), "Położenie dokumentu");
     ASSERT_EQ(tree->topLevelItemCount(), 2);

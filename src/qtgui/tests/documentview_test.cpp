@@ -370,7 +370,7 @@ TEST_F(DocumentWindows, CloseButtonsEndTheWindowsWithResultZero)
     info.showFile(q(input));
     for (QDialog *dialog : {static_cast<QDialog *>(&view), static_cast<QDialog *>(&info)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
-        EXPECT_EQ(dialog->windowTitle(), "Orvalis Signature");
+        EXPECT_EQ(dialog->windowTitle(), dialog->findChild<QLabel *>("labelTitle")->text() + " - Orvalis Signature");
         auto *close = dialog->findChild<QPushButton *>("buttonCloseDialog");
         ASSERT_TRUE(close);
         EXPECT_EQ(close->text(), "Zamknij");

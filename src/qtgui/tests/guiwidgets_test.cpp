@@ -63,8 +63,21 @@ TEST_F(GuiWidgets, MessageBoxTitleIconDefaultAndWidth)
     EXPECT_EQ(titled->windowTitle(), longTitle);
     EXPECT_GE(titled->width(), titleWidth(longTitle) + 120);
 
+    // Without a title of its own a box takes the one of the window it
+    // belongs to: its parent's, else the active window's, else the
+    // application's.
+    titled->hide();
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Raport - Orvalis Signature"));
+    OrvalisMessageBox child(QMessageBox::Warning, QString(), QStringLiteral("Tekst"), QMessageBox::Ok, &owner,
+                            Qt::WindowFlags(), QMessageBox::NoButton);
+    EXPECT_EQ(child.windowTitle(), owner.windowTitle());
     OrvalisMessageBox plain;
     EXPECT_EQ(plain.windowTitle(), "Orvalis Signature");
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    OrvalisMessageBox active;
+    EXPECT_EQ(active.windowTitle(), owner.windowTitle());
     EXPECT_EQ(plain.parentWidget(), nullptr);
     EXPECT_FALSE(plain.windowIcon().isNull());
 }

@@ -42,7 +42,9 @@ TEST(SignerPinDialog, HeadingAndPromptByKind)
         PinDialog dialog(c.kind, nullptr, c.pinWording, "Orvalis Signature");
         EXPECT_EQ(label(dialog, "labelTitle"), QString::fromUtf8(c.heading)) << c.kind;
         EXPECT_EQ(label(dialog, "labelMessage"), QString::fromUtf8(c.prompt)) << c.kind;
-        EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
+        // Titled by what it asks for.
+        EXPECT_EQ(dialog.windowTitle(), *c.heading ? QString::fromUtf8(c.heading) + " - Orvalis Signature"
+                                                   : QStringLiteral("Orvalis Signature"));
         EXPECT_EQ(dialog.size(), QSize(450, 215));
         EXPECT_FALSE(dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
         EXPECT_EQ(dialog.findChild<QLineEdit *>("passwordLineEdit")->echoMode(), QLineEdit::Password);

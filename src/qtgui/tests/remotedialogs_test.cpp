@@ -45,7 +45,7 @@ TEST(RemotePinDialog, TextsAndPictureByMode)
     for (const Case &c : cases) {
         CloudPinDialog dialog(nullptr, c.seal);
         for (int round = 0; round < 2; ++round) {
-            EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature") << c.seal;
+            EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title) + " - Orvalis Signature") << c.seal;
             EXPECT_EQ(text(dialog, "titleLabel"), QString::fromUtf8(c.title));
             EXPECT_EQ(text(dialog, "subtitleLabel"), QString::fromUtf8(c.subtitle));
             EXPECT_EQ(text(dialog, "fieldLabel"), QString::fromUtf8(c.field));

@@ -62,7 +62,7 @@ TEST(SelectProfileDialog, TheFormKeepsItsNamesAndTitle) {
     EnsureTestApplication();
     SelectProfileDialog dialog(nullptr);
     EXPECT_EQ(dialog.objectName(), "SelectProfileDialogClass");
-    EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
+    EXPECT_EQ(dialog.windowTitle(), "Wybierz profil - Orvalis Signature");
     EXPECT_EQ(dialog.size(), QSize(393, 285));
     for (const char *name : {"groupBox", "labelIcon", "labelTitle", "mainwidget", "groupBox_2"})
         EXPECT_NE(dialog.findChild<QWidget *>(name), nullptr) << name;

@@ -59,7 +59,7 @@ TEST_F(SettingsDialogTest, OpeningStartsTheEngineAndTheDialogsEndDropsIt)
     {
         SettingsDialog dialog(nullptr);
         EXPECT_NE(guiCtx().coreCtx, nullptr);
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orvalis Signature"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ustawienia - Orvalis Signature"));
         EXPECT_EQ(dialog.form()->cancelButton->text(), QStringLiteral("Zamknij"));
         EXPECT_EQ(dialog.form()->saveButton->text(), QStringLiteral("Zapisz"));
         const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
@@ -126,7 +126,7 @@ TEST_F(SettingsDialogTest, SavingWritesTheSettingsOnceAllPagesSaved)
     dialog.form()->saveButton->click();
     ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Information);
-    EXPECT_EQ(answerer.boxes[0].title, QStringLiteral("Orvalis Signature"));
+    EXPECT_EQ(answerer.boxes[0].title, QStringLiteral("Ustawienia - Orvalis Signature"));
     EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Ustawienia zostały zapisane"));
     EXPECT_EQ(registry->userSettingNumber("GuiCheckUpdate"), 0);
     EXPECT_EQ(registry->userSettingNumber("GuiPinQueryType"), 2);
@@ -151,7 +151,7 @@ TEST_F(SettingsDialogTest, ASaveTheStoreRefusesIsToldAndTheDialogStaysOpen)
     fs::rename(kept, hive);
     ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(answerer.boxes[0].title, QStringLiteral("Orvalis Signature"));
+    EXPECT_EQ(answerer.boxes[0].title, QStringLiteral("Ustawienia - Orvalis Signature"));
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Ustawienia nie zostały zapisane."));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(registry->userSettingNumber("GuiCheckUpdate"), 0);

@@ -543,7 +543,7 @@ TEST_F(SignatureSettings, PerFileDialogModes)
         SettingsSignatureDialog dialog(false, nullptr);
         const int height = QGuiApplication::primaryScreen()->geometry().height();
         if (height < 900) EXPECT_EQ(dialog.minimumHeight(), height - 120);
-        EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
+        EXPECT_EQ(dialog.windowTitle(), "Ustawienia - Orvalis Signature");
     }
     // Cancel does not undo what leaving a row already changed.
     {

@@ -190,7 +190,7 @@ TEST(SignerStart, ConfigurationProblemsShowTheirBoxAndEndWithZero)
              r.profile("Pierwszy");
              r.profile("Drugi");
          },
-         "Orvalis Signature"},
+         "Wybierz profil - Orvalis Signature"},
     };
     for (const Refusal &c : cases) {
         SCOPED_TRACE(c.shot);

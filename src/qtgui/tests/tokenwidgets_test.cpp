@@ -108,7 +108,7 @@ TokenDescription token(const QString &label, const QString &serial, int slot, co
 TEST(SelectTokenDialog, OkWantsATokenCancelEndsWithZero) {
     EnsureTestApplication();
     SelectTokenDialog dialog(nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Wybór tokenu"));
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Wybór tokenu - Orvalis Signature"));
     dialog.setTokens({});
     int result = -1;
     BoxRecorder boxes;

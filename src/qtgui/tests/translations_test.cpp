@@ -1,8 +1,13 @@
 // The program's catalogues: each language the program ships switches the
 // open main window (each view), the settings dialog and the signature options
-// window to it, leaving no Polish text in their widgets; some main-window texts checked exactly; Qt's standard buttons
+// window to it, leaving no Polish text in their widgets; so too the windows
+// that may be open when the language changes (card diagnostics and the PIN
+// change over a scripted token, document view, signature information, the
+// selection dialogs, both wizards), each titled by its name; some main-window texts checked exactly; Qt's standard buttons
 // follow the language, Polish included; the language list offers what is
 // shipped and shows the language in use.
+
+#include "scriptedpkcs11.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMutex>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -24,20 +31,38 @@
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "src/qtgui/carddiagnosticmainwindow.h"
+#include "src/qtgui/changetokenpinwindow.h"
+#include "src/qtgui/contrsignaturewizard.h"
+#include "src/qtgui/documentviewdialog.h"
+#include "src/qtgui/guiaction.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismaindialog.h"
 #include "src/qtgui/orvalismaingbox.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/refreshpkcs11dataworker.h"
+#include "src/qtgui/selectprofiledialog.h"
+#include "src/qtgui/selecttokendialog.h"
+#include "src/qtgui/selectusercertificatedialog.h"
+#include "src/qtgui/signatureinfodialog.h"
 #include "src/qtgui/settingsdialog.h"
 #include "src/qtgui/settingsgeneralwidget.h"
 #include "src/qtgui/settingssignaturedialog.h"
 #include "src/qtgui/settingstabwidget.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/settingstest.h"
+#include "src/qtgui/tokentreeview.h"
+#include "src/qtgui/verifysignaturewizard.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -226,6 +251,105 @@ TEST_F(Translations, NoPolishTextLeftInTheMainWindowAndTheSettingsDialog)
         for (QWidget *top : std::initializer_list<QWidget *>{&dialog, &signatureOptions, &sealOptions})
             check(top);
     }
+}
+
+TEST_F(Translations, WindowsOpenWhileTheLanguageChangesFollowIt)
+{
+    const auto messages = catalogueMessages();
+    orvalis::test::TempDir folder;
+    orvalis::test::ScriptedPkcs11 script(folder.path());
+    // Names that no language translates.
+    script.slotList.resize(1);
+    script.slotList[0].label = "Demo 1";
+    script.write();
+    const std::string module = script.moduleAs("libscripted-a.so");
+    RefreshPkcs11DataWorker::setLibraryListSource([module] { return QString::fromStdString(module); });
+    // The profile, a token profile now, names the module.
+    registry->cardProfile("Karta", module);
+    ASSERT_TRUE(guiCtx().readProfile(true)) << answerer.texts();
+
+    QMutex deviceLock;
+    auto diagnostics = std::make_unique<CardDiagnosticMainWindow>(&deviceLock, nullptr);
+    diagnostics->show();
+    auto *diagnosticsTree = diagnostics->findChild<TokenTreeView *>("treeView");
+    ASSERT_TRUE(waitFor([&] { return diagnosticsTree->model() && diagnosticsTree->model()->rowCount() > 0; }));
+    auto pinWindow = std::make_unique<ChangeTokenPinWindow>(nullptr);
+    pinWindow->show();
+    auto *pinTree = pinWindow->findChild<TokenTreeView *>("treeView");
+    ASSERT_TRUE(waitFor([&] { return pinTree->model() && pinTree->model()->rowCount() > 0; }));
+    // Their details pane shows the token, with its byte counts.
+    for (QWidget *window : std::initializer_list<QWidget *>{diagnostics.get(), pinWindow.get()}) {
+        auto *tree = window->findChild<TokenTreeView *>("treeView");
+        const QModelIndex token = tree->model()->index(0, 0, tree->model()->index(0, 0));
+        ASSERT_TRUE(token.isValid());
+        tree->setCurrentIndex(token);
+        emit tree->tokenElementSelected(token.data(TokenModelRole::Token).value<QSharedPointer<CK_TOKEN_INFO>>(),
+                                        token);
+    }
+    ASSERT_TRUE(diagnostics->findChild<QLabel *>("privateMemoryTotal")->text().contains(QString::fromUtf8("bajtów")));
+
+    const std::filesystem::path plain = folder.path() / "notatka.txt";
+    std::ofstream(plain) << "bez podpisu\n";
+    DocumentViewDialog documentView;
+    documentView.setFileName(QString::fromStdString(plain.string()));
+    documentView.loadSignedFile();
+    documentView.show();
+    SignatureInfoDialog signatureInfo;
+    signatureInfo.show();
+    SelectTokenDialog tokens;
+    TokenDescription token;
+    token.label = QStringLiteral("Demo 1");
+    token.serialNumber = QStringLiteral("0001");
+    tokens.setTokens({token});
+    tokens.show();
+    SelectUserCertificateDialog certificates(nullptr);
+    certificates.show();
+    SelectProfileDialog profiles;
+    profiles.setProfiles({QStringLiteral("Demo")});
+    profiles.show();
+    VerifySignatureWizard verification(ActionVerify);
+    verification.show();
+    ContrSignatureWizard countersignature;
+    countersignature.show();
+    const std::vector<QWidget *> windows{diagnostics.get(), pinWindow.get(), &documentView, &signatureInfo, &tokens,
+                                         &certificates, &profiles, &verification, &countersignature};
+
+    // Each is titled by its name, in every language.
+    const auto titledByName = [&windows] {
+        for (QWidget *window : windows)
+            EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - Orvalis Signature")))
+                << window->metaObject()->className() << ": " << window->windowTitle().toStdString();
+    };
+    titledByName();
+    const QString polishTitle = diagnostics->windowTitle();
+    for (const LanguageEntry &entry : shippedLanguages()) {
+        if (entry.code == "pl")
+            continue;
+        SCOPED_TRACE(entry.code);
+        switchTo(QString::fromStdString(entry.code));
+        ASSERT_FALSE(appTranslator.isEmpty());
+        const std::set<QString> translated = translatedSources(messages);
+        for (QWidget *window : windows)
+            for (const auto &[where, text] : shownTexts(window))
+                EXPECT_FALSE(looksPolish(text, translated))
+                    << window->metaObject()->className() << " " << where.toStdString() << ": " << text.toStdString();
+        for (QStatusBar *status : {diagnostics->statusBar(), pinWindow->statusBar()})
+            EXPECT_FALSE(looksPolish(status->currentMessage(), translated)) << status->currentMessage().toStdString();
+        titledByName();
+        EXPECT_NE(diagnostics->windowTitle(), polishTitle);
+    }
+    // And back: the Polish texts return.
+    switchTo(QStringLiteral("pl"));
+    EXPECT_EQ(diagnostics->windowTitle(), polishTitle);
+    EXPECT_TRUE(diagnostics->findChild<QLabel *>("privateMemoryTotal")->text().contains(QString::fromUtf8("bajtów")));
+    EXPECT_EQ(verification.findChild<QPushButton *>("verifyButton")->text(), QStringLiteral("&Weryfikuj"));
+    EXPECT_EQ(verification.page(0)->findChild<QGroupBox *>("selectedFilesGroupBox")->title(),
+              QString::fromUtf8("Lista plików"));
+
+    pinWindow.reset();
+    diagnostics.reset();
+    RefreshPkcs11DataWorker::setLibraryListSource({});
+    Pkcs11Utils::instance().unloadDevice();
 }
 
 TEST_F(Translations, MainWindowTextsInEachLanguage)

@@ -427,7 +427,7 @@ TEST_F(XmlTypes, TheEditorWindowFramesTheEditor)
 {
     SettingsXmlDocsConfigDialog dialog;
     dialog.buildView();
-    EXPECT_EQ(dialog.windowTitle(), "Orvalis Signature");
+    EXPECT_EQ(dialog.windowTitle(), "Konfiguracja podpisu xml - Orvalis Signature");
     EXPECT_EQ(dialog.form()->labelTitle->text(), "Konfiguracja podpisu xml");
     EXPECT_EQ(dialog.form()->buttonBox->button(QDialogButtonBox::Close)->text(), "Zamknij");
     EXPECT_EQ(dialog.form()->widget->height(), 64);

@@ -190,6 +190,10 @@
         <source>widok pcsc</source>
         <translation>PC/SC view</translation>
     </message>
+    <message>
+        <source>Diagnostyka</source>
+        <translation>Diagnostics</translation>
+    </message>
 </context>
 <context>
     <name>CardDiagnosticToolBar</name>
@@ -3910,6 +3914,13 @@ Enter the name of a file that does not exist yet.</translation>
     <message>
         <source>Weryfikowanie podpisów :</source>
         <translation>Verifying signatures :</translation>
+    </message>
+</context>
+<context>
+    <name>SelectProfileDialogClass</name>
+    <message>
+        <source>Wybierz profil</source>
+        <translation>Choose a profile</translation>
     </message>
 </context>
 <context>

@@ -190,6 +190,10 @@
         <source>widok pcsc</source>
         <translation>вид PC/SC</translation>
     </message>
+    <message>
+        <source>Diagnostyka</source>
+        <translation>Диагностика</translation>
+    </message>
 </context>
 <context>
     <name>CardDiagnosticToolBar</name>
@@ -3910,6 +3914,13 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
     <message>
         <source>Weryfikowanie podpisów :</source>
         <translation>Проверка подписей :</translation>
+    </message>
+</context>
+<context>
+    <name>SelectProfileDialogClass</name>
+    <message>
+        <source>Wybierz profil</source>
+        <translation>Выберите профиль</translation>
     </message>
 </context>
 <context>

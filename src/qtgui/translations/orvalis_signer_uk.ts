@@ -190,6 +190,10 @@
         <source>widok pcsc</source>
         <translation>вигляд PC/SC</translation>
     </message>
+    <message>
+        <source>Diagnostyka</source>
+        <translation>Діагностика</translation>
+    </message>
 </context>
 <context>
     <name>CardDiagnosticToolBar</name>
@@ -3910,6 +3914,13 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
     <message>
         <source>Weryfikowanie podpisów :</source>
         <translation>Перевірка підписів :</translation>
+    </message>
+</context>
+<context>
+    <name>SelectProfileDialogClass</name>
+    <message>
+        <source>Wybierz profil</source>
+        <translation>Виберіть профіль</translation>
     </message>
 </context>
 <context>
