@@ -4,6 +4,7 @@
 #include "libsmartcard/sc_card_setcos441.h"
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,15 +73,6 @@ struct Group {
     int tries = 0;
     int counter = 0;
     std::uint32_t flags = 0;
-};
-
-class WipedRecord {
-public:
-    WipedRecord() = default;
-    WipedRecord(const WipedRecord &) = delete;
-    WipedRecord &operator=(const WipedRecord &) = delete;
-    ~WipedRecord() { laSecureZero(bytes, sizeof bytes); }
-    std::uint8_t bytes[kRecordLength] = {};
 };
 
 int valueLength(const std::uint8_t *value, int length)
@@ -182,7 +174,7 @@ ScStatus SCCard_SetCOS441::CreatePin(std::uint8_t reference, SCPinCreation *para
         return SC_E_BAD_PARAMS;
     }
 
-    WipedRecord pinRecord;
+    LaWipedArray<kRecordLength> pinRecord;
     std::uint8_t *r = pinRecord.bytes;
     r[0] = reference;
     padValue(r + 1, value, pinLength, 4, pin.maximum, static_cast<std::uint8_t>(pin.pad), cardPad);
@@ -257,7 +249,7 @@ ScStatus SCCard_SetCOS441::WriteSymmetricKey(std::uint8_t reference, const std::
         return SC_E_INVALID_KEY_LENGTH;
     if (key == nullptr)
         return SC_E_BAD_PARAMS;
-    WipedRecord keyRecord;
+    LaWipedArray<kRecordLength> keyRecord;
     static_assert(sizeof keyRecord.bytes == kSymmetricKeyRecord, "the key record has 24 bytes");
     keyRecord.bytes[0] = reference;
     std::memcpy(keyRecord.bytes + 1, key, kSymmetricKeyLength);

@@ -14,6 +14,7 @@ template <class Container>
 class LaWiped : public Container {
 public:
     using Container::Container;
+    using Container::operator=;
     LaWiped() = default;
     LaWiped(const LaWiped &) = delete;
     LaWiped &operator=(const LaWiped &) = delete;
@@ -34,4 +35,18 @@ struct LaWipedArray {
     ~LaWipedArray() { laSecureZero(bytes, N); }
 
     std::uint8_t bytes[N] = {};
+};
+
+// Wipes a container that lives on (a member, an argument, a local the code
+// hands around) when the scope ends, whatever the way out.
+template <class Container>
+class LaWipeGuard {
+public:
+    explicit LaWipeGuard(Container &value) : value_(value) {}
+    LaWipeGuard(const LaWipeGuard &) = delete;
+    LaWipeGuard &operator=(const LaWipeGuard &) = delete;
+    ~LaWipeGuard() { laSecureWipe(value_); }
+
+private:
+    Container &value_;
 };
