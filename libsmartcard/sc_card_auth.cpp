@@ -3,13 +3,12 @@
 // authentication with key transport.
 #include "libsmartcard/sc_card.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_secretbytes.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_auth.h"
-#include "labasic/lawiped.h"
 
-#include "labasic/lasecure.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Secure messaging keyed from a Diffie-Hellman exchange with the card.
 #include "libsmartcard/sc_card.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_dh.h"
 #include "libsmartcard/sc_secretbytes.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
-#include "labasic/lawiped.h"
 
 #include "libutils/src/vidid.h"
 

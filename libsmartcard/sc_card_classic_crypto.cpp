@@ -4,7 +4,6 @@
 
 #include "libsmartcard/sc_smalg.h"
 
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 

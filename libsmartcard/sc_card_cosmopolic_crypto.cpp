@@ -3,8 +3,8 @@
 // path or its key reference in a security environment set just before.
 #include "libsmartcard/sc_card_cosmopolic.h"
 
-#include "libsmartcard/sc_smalg.h"
 #include "labasic/lawiped.h"
+#include "libsmartcard/sc_smalg.h"
 
 #include "libutils/src/vidid.h"
 

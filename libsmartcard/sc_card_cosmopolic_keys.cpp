@@ -3,9 +3,9 @@
 // import of private and public keys.
 #include "libsmartcard/sc_card_cosmopolic.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_bytebuffer.h"
 #include "libsmartcard/sc_filehdr_cosmopolic.h"
-#include "labasic/lawiped.h"
 
 #include <algorithm>
 #include <cstring>

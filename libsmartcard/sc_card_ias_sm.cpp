@@ -4,12 +4,12 @@
 // authentications of the same exchange.
 #include "libsmartcard/sc_card_ias.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_filehdr_ias.h"
 #include "libsmartcard/sc_rbg.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_auth.h"
-#include "labasic/lawiped.h"
 
 #include <cstring>
 

@@ -6,7 +6,6 @@
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_smalg.h"
 
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 

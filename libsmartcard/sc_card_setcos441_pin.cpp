@@ -3,7 +3,6 @@
 // whose data the trace must not show.
 #include "libsmartcard/sc_card_setcos441.h"
 
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 
 #include <algorithm>

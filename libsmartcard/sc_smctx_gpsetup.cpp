@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_card_globalplatform.h"

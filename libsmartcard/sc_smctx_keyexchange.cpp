@@ -1,13 +1,13 @@
 // The 40-byte key-exchange authentication: key derivation, the host's data,
 // the check of the card's answer and the context it keys.
 #include "libsmartcard/sc_smctx_auth.h"
-#include "labasic/lawiped.h"
 
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_assert.h"
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "lasym/lades.h"
 
 #include <cstring>

@@ -17,7 +17,6 @@
 #include "csp/entry/cspkey.h"
 #include "csp/entry/cspkeywrap.h"
 #include "csp/entry/cspnames.h"
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 #include "libx509/rsablob.h"
 

@@ -5,7 +5,6 @@
 
 #include "csp/entry/cspkey.h"
 #include "labasic/laexception.h"
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 #include "libutils/src/memfile.h"
 #include "lasym/labc.h"

@@ -9,7 +9,6 @@
 
 #include "cryptoapi/cryptoapi.h"
 #include "csp/entry/cspapp.h"
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 
 namespace csp {

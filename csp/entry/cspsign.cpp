@@ -13,7 +13,6 @@
 #include "csp/entry/csphash.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/cspnames.h"
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 
 using namespace orvalis::platform;

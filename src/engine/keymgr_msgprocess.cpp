@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "labasic/laexception.h"
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "labasic/lasecure.h"
 #include "labasic/lawiped.h"
 #include "libasn/asnoids.h"
 #include "libutils/src/hexcodec.h"

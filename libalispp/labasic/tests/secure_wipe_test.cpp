@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,21 @@ TEST_F(SecureWipe, WipedContainersWipeWhenTheyGo) {
         password.resize(10);
     }
     expectOneZeroBlock(101);
+}
+
+// The guard wipes a container that outlives it, also when an exception
+// leaves the scope.
+TEST_F(SecureWipe, GuardWipesOnEveryWayOut) {
+    RecordedBytes key(40, 0x77);
+    key.resize(8);
+    try {
+        LaWipeGuard guard(key);
+        throw std::runtime_error("out");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_TRUE(key.empty());
+    const std::uint8_t *storage = key.data();
+    for (std::size_t i = 0; i < key.capacity(); ++i) ASSERT_EQ(storage[i], 0) << "at " << i;
 }
 
 TEST_F(SecureWipe, WipedArrayStartsZeroAndWipesWhenItGoes) {
