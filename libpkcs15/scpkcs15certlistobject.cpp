@@ -14,9 +14,7 @@ SCPkcs15X509CertificateObject::~SCPkcs15X509CertificateObject()
 
 void SCPkcs15X509CertificateObject::ReleaseRaw()
 {
-    if (!m_raw.empty())
-        laSecureZero(m_raw.data(), m_raw.size());
-    m_raw.clear();
+    laSecureWipe(m_raw);
 }
 
 ScStatus SCPkcs15X509CertificateObject::Decode(GenericFile &in, std::int32_t length)

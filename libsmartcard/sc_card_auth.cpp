@@ -3,13 +3,12 @@
 // authentication with key transport.
 #include "libsmartcard/sc_card.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_secretbytes.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_auth.h"
-#include "libsmartcard/sc_wiped.h"
 
-#include "labasic/lasecure.h"
 
 namespace {
 
@@ -42,19 +41,19 @@ int transportedKeyBytes(int level, int mac, int macBc, int encBc)
 ScStatus SCCard::AuthenticateWithKeyExchange(const std::uint8_t *hostRandom, const std::uint8_t *keySeed,
                                              std::uint8_t keyRef, bool keepActive)
 {
-    SCWipedArray<kChallengeLen> challenge;
+    LaWipedArray<kChallengeLen> challenge;
     ScStatus rv = GetChallenge(challenge.bytes, kChallengeLen);
     if (rv < 0)
         return rv;
     if (static_cast<std::size_t>(rv) != kChallengeLen)
         return SC_E_INVALID_DATA_FORMAT;
-    SCWipedArray<kAuthDataLen> command;
+    LaWipedArray<kAuthDataLen> command;
     std::size_t commandLen = kAuthDataLen;
     rv = scKeyExchangeAuthData(challenge.bytes, kChallengeLen, keySeed, kKeySeedLen, command.bytes, &commandLen,
                                hostRandom, kHostRandomLen);
     if (rv != SC_OK)
         return rv;
-    SCWipedArray<kAuthDataLen> response;
+    LaWipedArray<kAuthDataLen> response;
     rv = MutualAuthenticate(keyRef, command.bytes, kAuthDataLen, response.bytes, kAuthDataLen);
     if (rv < 0)
         return rv;
@@ -63,8 +62,8 @@ ScStatus SCCard::AuthenticateWithKeyExchange(const std::uint8_t *hostRandom, con
     // The card's answer is checked before any context changes. A context of
     // another set-up goes: the new one starts unchosen (impl -1).
     {
-        SCWipedArray<16> macKey, encKey;
-        SCWipedArray<8> ssc;
+        LaWipedArray<16> macKey, encKey;
+        LaWipedArray<8> ssc;
         std::size_t macKeyLen = sizeof macKey.bytes, encKeyLen = sizeof encKey.bytes, sscLen = sizeof ssc.bytes;
         rv = scKeyExchangeCheck(response.bytes, kAuthDataLen, command.bytes, kAuthDataLen, keySeed, kKeySeedLen,
                                 macKey.bytes, &macKeyLen, encKey.bytes, &encKeyLen, ssc.bytes, &sscLen);
@@ -101,7 +100,7 @@ ScStatus SCCard::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, const
         return SC_E_BAD_PARAMS;
     const int total = n + transported;
 
-    SCWipedArray<kMaxChallenge> challenge;
+    LaWipedArray<kMaxChallenge> challenge;
     rv = GetChallenge(challenge.bytes, static_cast<std::uint32_t>(n));
     if (rv < 0)
         return rv;

@@ -1,11 +1,11 @@
 // Secure messaging keyed from a Diffie-Hellman exchange with the card.
 #include "libsmartcard/sc_card.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_dh.h"
 #include "libsmartcard/sc_secretbytes.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
-#include "libsmartcard/sc_wiped.h"
 
 #include "libutils/src/vidid.h"
 
@@ -130,8 +130,8 @@ ScStatus SCCard::SetupDhSecureMessaging(const SCDhParams &dhParams, const SCByte
     SC_AUTH_ASSERT(encKeyBytes && encKeyBytes <= SC_MAX_SYM_KEY_LENGTH,
                    "encKeyBytes && encKeyBytes <= SC_MAX_SYM_KEY_LENGTH");
     const int kdfHash = cardNamesNoHash ? required : cardHash;
-    SCWipedArray<SC_MAX_SYM_KEY_LENGTH> kMac;
-    SCWipedArray<SC_MAX_SYM_KEY_LENGTH> kEnc;
+    LaWipedArray<SC_MAX_SYM_KEY_LENGTH> kMac;
+    LaWipedArray<SC_MAX_SYM_KEY_LENGTH> kEnc;
     if (!scKdf(kEnc.bytes, static_cast<std::size_t>(encKeyBytes), kdfHash, z.Data(), z.Size(), 1, nullptr, 0) ||
         !scKdf(kMac.bytes, static_cast<std::size_t>(macKeyBytes), kdfHash, z.Data(), z.Size(), 2, nullptr, 0)) {
         if (trace)

@@ -4,7 +4,7 @@
 
 #include "libsmartcard/sc_smalg.h"
 
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 
 #include <algorithm>
@@ -18,16 +18,6 @@ constexpr std::uint32_t kSmReserve = 32;
 constexpr std::uint32_t kMinCommandBlock = 129;
 constexpr std::uint32_t kLastPart = 128;
 constexpr std::uint32_t kPkcs1Overhead = 11;
-
-// Bytes that held a plaintext or a key-dependent block, wiped when left.
-template <std::size_t N>
-struct WipedBytes {
-    WipedBytes() = default;
-    WipedBytes(const WipedBytes &) = delete;
-    WipedBytes &operator=(const WipedBytes &) = delete;
-    ~WipedBytes() { laSecureZero(bytes, sizeof bytes); }
-    std::uint8_t bytes[N] = {};
-};
 
 ScStatus decipherStatus(std::uint16_t sw)
 {
@@ -117,8 +107,8 @@ ScStatus SCCard_ClassIC::Decipher(const std::uint16_t *path, int pathLength, std
         if (GetLastSw() != 0x9000)
             return decipherStatus(GetLastSw());
     }
-    WipedBytes<kMaxPlaintext> plain;
-    WipedBytes<256> part;
+    LaWipedArray<kMaxPlaintext> plain;
+    LaWipedArray<256> part;
     std::uint32_t total = 0;
     const std::uint8_t *input = data + first;
     std::uint16_t inputLength = static_cast<std::uint16_t>(length - first);

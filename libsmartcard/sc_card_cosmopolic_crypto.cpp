@@ -3,8 +3,8 @@
 // path or its key reference in a security environment set just before.
 #include "libsmartcard/sc_card_cosmopolic.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_smalg.h"
-#include "libsmartcard/sc_wiped.h"
 
 #include "libutils/src/vidid.h"
 
@@ -117,7 +117,7 @@ ScStatus SCCard_CosmopolIC::Decipher(const std::uint16_t *path, int pathLength, 
     if (pathLength > kMaxPathIds)
         return SC_E_BAD_PARAMS;
     SCCardTransaction transaction(*this, false);
-    SCWipedArray<kBuffer> buffer;
+    LaWipedArray<kBuffer> buffer;
     const bool environment = namesKey(path, pathLength, reference);
     if (environment) {
         const std::uint8_t algorithm = kind == 1 ? kRaw : kind == 2 ? kPkcs1 : 0;

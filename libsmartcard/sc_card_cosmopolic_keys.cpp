@@ -3,9 +3,9 @@
 // import of private and public keys.
 #include "libsmartcard/sc_card_cosmopolic.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_bytebuffer.h"
 #include "libsmartcard/sc_filehdr_cosmopolic.h"
-#include "libsmartcard/sc_wiped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,7 +167,7 @@ ScStatus SCCard_CosmopolIC::WriteKeyComponent(int kind, std::uint8_t componentId
 
     // The components are key material in every form of the command.
     SCCardSecretTrace secret(*this);
-    SCWipedArray<kCommandBuffer> command;
+    LaWipedArray<kCommandBuffer> command;
     ScStatus rv = SC_OK;
     for (std::uint32_t sent = 0; sent < length && rv == SC_OK;) {
         const std::uint32_t remaining = length - sent;

@@ -3,7 +3,7 @@
 // tries the usual lengths in turn while the card answers 6700.
 #include "libsmartcard/sc_card_cosmopolic.h"
 
-#include "libsmartcard/sc_wiped.h"
+#include "labasic/lawiped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -127,7 +127,7 @@ ScStatus SCCard_CosmopolIC::CreatePin(std::uint8_t reference, SCPinCreation *par
     const int pukPad = puk.padByte < 0 || pin.padByte < 0 ? card.pinPadByte : puk.padByte & 0xFF;
 
     // Tries, block length and block; then the unblocking PIN's tries and blocks.
-    SCWipedArray<2 + kMaxPin + 2 + kMaxPukBlocks * kPukBlock> data;
+    LaWipedArray<2 + kMaxPin + 2 + kMaxPukBlocks * kPukBlock> data;
     std::uint8_t *at = data.bytes;
     *at++ = static_cast<std::uint8_t>(tries == 0 ? 1 : tries);
     *at++ = static_cast<std::uint8_t>(block);
@@ -202,7 +202,7 @@ ScStatus SCCard_CosmopolIC::VerifyPin(std::uint8_t reference, const std::uint8_t
     if (n == 0) {
         rv = ExchangeApdu(0x00, 0x20, 0x00, reference, nullptr, 0, nullptr, nullptr);
     } else {
-        SCWipedArray<kMaxPin> block;
+        LaWipedArray<kMaxPin> block;
         rv = overBlockLengths(*this, n, [&](int blockLength) {
             std::memset(block.bytes, kPad, sizeof block.bytes);
             std::memcpy(block.bytes, pin, static_cast<std::size_t>(std::min(n, blockLength)));
@@ -238,7 +238,7 @@ ScStatus SCCard_CosmopolIC::ChangePin(std::uint8_t reference, const std::uint8_t
     // Without a new value the PIN would become a block of padding.
     if (newN == 0)
         return SC_E_BAD_PARAMS;
-    SCWipedArray<2 * kMaxPin> blocks;
+    LaWipedArray<2 * kMaxPin> blocks;
     const ScStatus rv = overBlockLengths(*this, std::max(oldN, newN), [&](int blockLength) {
         std::memset(blocks.bytes, kPad, sizeof blocks.bytes);
         if (oldN > 0)
@@ -260,7 +260,7 @@ ScStatus SCCard_CosmopolIC::UnblockPin(std::uint8_t reference, const std::uint8_
     if (pukN == 0)
         return SC_E_UNSUPPORTED_FEATURE;
     const int newN = std::min(scPinLength(newPin, newLength), kMaxPin);
-    SCWipedArray<kPukBlock + kMaxPin> blocks;
+    LaWipedArray<kPukBlock + kMaxPin> blocks;
     const auto send = [&](int blockLength) {
         std::memset(blocks.bytes, kPad, sizeof blocks.bytes);
         std::memcpy(blocks.bytes, puk, static_cast<std::size_t>(pukN));

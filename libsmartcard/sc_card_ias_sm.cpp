@@ -4,12 +4,12 @@
 // authentications of the same exchange.
 #include "libsmartcard/sc_card_ias.h"
 
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_filehdr_ias.h"
 #include "libsmartcard/sc_rbg.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_auth.h"
-#include "libsmartcard/sc_wiped.h"
 
 #include <cstring>
 
@@ -96,7 +96,7 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
     if (algorithm == -1)
         return SC_E_BAD_PARAMS;
 
-    SCWipedArray<kSerialLength> cardSerial;
+    LaWipedArray<kSerialLength> cardSerial;
     rv = GetSerialNumber(cardSerial.bytes, kSerialLength);
     if (rv < 0)
         return rv;
@@ -130,7 +130,7 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
         return rv;
     if (GetLastSw() != 0x9000)
         return scStatusFromSw(GetLastSw());
-    SCWipedArray<kMaxChallenge> cardRandom;
+    LaWipedArray<kMaxChallenge> cardRandom;
     std::uint16_t received = static_cast<std::uint16_t>(r);
     rv = TransmitApdu(0x00, 0x84, 0x00, 0x00, nullptr, 0, cardRandom.bytes, &received);
     if (rv != SC_OK)
@@ -142,7 +142,7 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
 
     // S = RND.IFD || SN.IFD || RND.ICC || SN.ICC || K.IFD.
     const int n = 2 * r + 2 * kSerialLength + kKeyShareLength;
-    SCWipedArray<kMaxHostData> plain;
+    LaWipedArray<kMaxHostData> plain;
     std::uint8_t *rndIfd = plain.bytes;
     std::uint8_t *snIfd = rndIfd + r;
     std::uint8_t *rndIcc = snIfd + kSerialLength;
@@ -173,7 +173,7 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
     // The host cryptogram E || M under the static key.
     const int macLength = scMacBlockSize(profileMac, profileMacBc);
     const int o = n + macLength;
-    SCWipedArray<kMaxHostData + kMaxMac> cryptogram;
+    LaWipedArray<kMaxHostData + kMaxMac> cryptogram;
     if (scEncrypt(SC_ENC_ALGO_CBC, profileCipher, SC_PAD_ALGO_NOPAD, key, keyLength, nullptr, 0, plain.bytes, n,
                   cryptogram.bytes, n) != n) {
         if (trace)
@@ -193,7 +193,7 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
         TraceBytes(cryptogram.bytes + n, static_cast<std::size_t>(macLength), "IFD.MAC: ", false);
 
     if (level == kCardOnly) {
-        SCWipedArray<kMaxHostData> answer;
+        LaWipedArray<kMaxHostData> answer;
         rv = InternalAuthenticate(keyRef, plain.bytes, static_cast<std::uint32_t>(n), answer.bytes,
                                   static_cast<std::uint32_t>(n));
         if (rv < 0)
@@ -216,7 +216,7 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
         return SC_OK;
     }
 
-    SCWipedArray<kMaxHostData + kMaxMac> answer;
+    LaWipedArray<kMaxHostData + kMaxMac> answer;
     rv = MutualAuthenticate(0x00, cryptogram.bytes, static_cast<std::uint32_t>(o), answer.bytes,
                             static_cast<std::uint32_t>(o));
     if (rv < 0)
@@ -234,9 +234,9 @@ ScStatus SCCard_IAS::AuthenticateWithSymmetricKey(std::uint8_t keyRef, int bc, c
 
     // The session keys: K.IFD XOR K.ICC through the profile's KDF; the SSC of
     // both challenges. An EMAC key is two halves, each from counter 2.
-    SCWipedArray<kMaxChallenge> ssc;
-    SCWipedArray<SC_MAX_SYM_KEY_LENGTH> encKey;
-    SCWipedArray<SC_MAX_SYM_KEY_LENGTH> macKey;
+    LaWipedArray<kMaxChallenge> ssc;
+    LaWipedArray<SC_MAX_SYM_KEY_LENGTH> encKey;
+    LaWipedArray<SC_MAX_SYM_KEY_LENGTH> macKey;
     const bool halves = mac == SC_MAC_ALGO_EMAC;
     const int macPart = halves ? macKeyLength / 2 : macKeyLength;
     rv = encKeyLength > SC_MAX_SYM_KEY_LENGTH || macKeyLength > SC_MAX_SYM_KEY_LENGTH

@@ -6,7 +6,7 @@
 #include "libsmartcard/sc_filehdr.h"
 #include "libsmartcard/sc_smalg.h"
 
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 
 #include <algorithm>
@@ -25,15 +25,6 @@ constexpr std::uint32_t kMinPadding = 8;
 constexpr int kRawBlock = 1;
 constexpr int kPkcs1Padding = 2;
 constexpr int kDigestInfoPadding = 258;
-
-// A buffer of the RSA command, wiped when left.
-struct WorkBuffer {
-    WorkBuffer() = default;
-    WorkBuffer(const WorkBuffer &) = delete;
-    WorkBuffer &operator=(const WorkBuffer &) = delete;
-    ~WorkBuffer() { laSecureZero(bytes, sizeof bytes); }
-    std::uint8_t bytes[kWorkBuffer] = {};
-};
 
 // The value of an answer in the command's format: length byte n, shift u,
 // then n - 1 bytes shifted right by u bits. Its length, written to `out`
@@ -196,7 +187,7 @@ ScStatus SCCard_SetCOS43::PrepareKey(const std::uint16_t *path, int pathLength, 
 ScStatus SCCard_SetCOS43::RsaOperation(const std::uint8_t *block, std::uint32_t length, std::uint8_t *result,
                                        std::uint32_t *resultLength)
 {
-    WorkBuffer command;
+    LaWipedArray<kWorkBuffer> command;
     const std::uint32_t commandLength = writeFormat(block, length, command.bytes);
     std::uint16_t received = kWorkBuffer;
     const ScStatus rv = ExchangeApdu(0x00, 0x8C, 0x00, 0x01, command.bytes, static_cast<std::uint16_t>(commandLength),
@@ -221,7 +212,7 @@ ScStatus SCCard_SetCOS43::ComputeSignature(const std::uint16_t *path, int pathLe
     if (rv != SC_OK)
         return rv;
 
-    WorkBuffer block;
+    LaWipedArray<kWorkBuffer> block;
     if (kind == kRawBlock) {
         if (length != modulus)
             return SC_E_INVALID_DATA_VALUE;
@@ -245,7 +236,7 @@ ScStatus SCCard_SetCOS43::ComputeSignature(const std::uint16_t *path, int pathLe
         return SC_E_UNSUPPORTED_RSA_ALGO;
     }
 
-    WorkBuffer answer;
+    LaWipedArray<kWorkBuffer> answer;
     std::uint32_t answerLength = 0;
     rv = RsaOperation(block.bytes, modulus, answer.bytes, &answerLength);
     if (rv != SC_OK)
@@ -277,7 +268,7 @@ ScStatus SCCard_SetCOS43::Decipher(const std::uint16_t *path, int pathLength, st
     if (length != modulus)
         return SC_E_INVALID_DATA_VALUE;
 
-    WorkBuffer answer;
+    LaWipedArray<kWorkBuffer> answer;
     std::uint32_t answerLength = 0;
     {
         // The plaintext may be a session key.
@@ -286,7 +277,7 @@ ScStatus SCCard_SetCOS43::Decipher(const std::uint16_t *path, int pathLength, st
     }
     if (rv != SC_OK)
         return rv;
-    WorkBuffer plain;
+    LaWipedArray<kWorkBuffer> plain;
     const ScStatus plainLength = readFormat(answer.bytes, answerLength, plain.bytes, sizeof plain.bytes);
     if (plainLength < 0)
         return plainLength;

@@ -7,6 +7,7 @@
 #include "libsmartcard/sc_smalg.h"
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,16 +46,6 @@ void putBits(std::vector<std::uint8_t> &out, std::uint32_t bits)
     out.push_back(static_cast<std::uint8_t>(bits >> 8));
     out.push_back(static_cast<std::uint8_t>(bits));
 }
-
-// Key material on the heap, wiped when released.
-class WipedBytes {
-public:
-    WipedBytes() = default;
-    WipedBytes(const WipedBytes &) = delete;
-    WipedBytes &operator=(const WipedBytes &) = delete;
-    ~WipedBytes() { laSecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
-};
 
 // A prime of the import: 256 to 512 bits in whole bytes, top bit set, odd.
 ScStatus checkPrime(const std::uint8_t *prime, std::uint32_t bits)
@@ -292,23 +283,23 @@ ScStatus SCCard_SetCOS441::ImportPrivateKey(const SCRsaPrivateKey &key, std::uin
     if (rv != SC_OK)
         return rv;
 
-    WipedBytes data;
+    LaWipedBytes data;
     const std::uint32_t eBytes = byteLength(key.publicExponentBits);
-    data.bytes.reserve(2 + 2 + 2 + eBytes + 2 + key.pBits / 8 + 2 + key.qBits / 8);
-    data.bytes = {0x9A, 0x00};
-    putBits(data.bytes, modulusBits);
-    putBits(data.bytes, key.publicExponentBits);
-    data.bytes.insert(data.bytes.end(), key.publicExponent, key.publicExponent + eBytes);
-    putBits(data.bytes, key.pBits);
-    data.bytes.insert(data.bytes.end(), key.p, key.p + key.pBits / 8);
-    putBits(data.bytes, key.qBits);
-    data.bytes.insert(data.bytes.end(), key.q, key.q + key.qBits / 8);
-    if (data.bytes.size() > GetConnectedReader()->GetMaxCommandLength())
+    data.reserve(2 + 2 + 2 + eBytes + 2 + key.pBits / 8 + 2 + key.qBits / 8);
+    data = {0x9A, 0x00};
+    putBits(data, modulusBits);
+    putBits(data, key.publicExponentBits);
+    data.insert(data.end(), key.publicExponent, key.publicExponent + eBytes);
+    putBits(data, key.pBits);
+    data.insert(data.end(), key.p, key.p + key.pBits / 8);
+    putBits(data, key.qBits);
+    data.insert(data.end(), key.q, key.q + key.qBits / 8);
+    if (data.size() > GetConnectedReader()->GetMaxCommandLength())
         return SC_E_TOO_MUCH_DATA;
     // The primes travel in a command whose header names no secret.
     const SCCardSecretTrace secret(*this);
     return mapKeyWrite(
-        SendCommand(0x00, 0x46, 0x00, 0x00, data.bytes.data(), static_cast<std::uint16_t>(data.bytes.size())),
+        SendCommand(0x00, 0x46, 0x00, 0x00, data.data(), static_cast<std::uint16_t>(data.size())),
         SC_E_INVALID_DATA_VALUE);
 }
 

@@ -3,7 +3,7 @@
 // whose data the trace must not show.
 #include "libsmartcard/sc_card_setcos441.h"
 
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,14 +74,6 @@ struct Group {
     std::uint32_t flags = 0;
 };
 
-class WipedRecord {
-public:
-    WipedRecord() = default;
-    WipedRecord(const WipedRecord &) = delete;
-    WipedRecord &operator=(const WipedRecord &) = delete;
-    ~WipedRecord() { laSecureZero(bytes, sizeof bytes); }
-    std::uint8_t bytes[kRecordLength] = {};
-};
 
 void writeBack(SCPinLimits &limits, const Group &group)
 {
@@ -175,7 +167,7 @@ ScStatus SCCard_SetCOS441::CreatePin(std::uint8_t reference, SCPinCreation *para
         return SC_E_BAD_PARAMS;
     }
 
-    WipedRecord pinRecord;
+    LaWipedArray<kRecordLength> pinRecord;
     std::uint8_t *r = pinRecord.bytes;
     r[0] = reference;
     padValue(r + 1, value, pinLength, 4, pin.maximum, static_cast<std::uint8_t>(pin.pad), cardPad);
@@ -250,7 +242,7 @@ ScStatus SCCard_SetCOS441::WriteSymmetricKey(std::uint8_t reference, const std::
         return SC_E_INVALID_KEY_LENGTH;
     if (key == nullptr)
         return SC_E_BAD_PARAMS;
-    WipedRecord keyRecord;
+    LaWipedArray<kRecordLength> keyRecord;
     static_assert(sizeof keyRecord.bytes == kSymmetricKeyRecord, "the key record has 24 bytes");
     keyRecord.bytes[0] = reference;
     std::memcpy(keyRecord.bytes + 1, key, kSymmetricKeyLength);

@@ -2,7 +2,7 @@
 #include "libsmartcard/sc_card.h"
 
 #include "libsmartcard/sc_smctx.h"
-#include "libsmartcard/sc_wiped.h"
+#include "labasic/lawiped.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,7 +75,7 @@ ScStatus SCCard::ReadBinaryInChunks(std::uint32_t offset, std::uint8_t *buffer, 
     // Reading to the end of the file goes through a chunk of our own, which
     // takes the answer however little room the caller's buffer has left; it
     // may hold key files, so it is wiped.
-    SCWipedArray<kMaxBounce> bounce;
+    LaWipedArray<kMaxBounce> bounce;
     std::uint32_t chunk = std::min(reader->GetMaxResponseLength(), form.maxChunk);
     if (form.toFileEnd)
         chunk = std::min(chunk, kMaxBounce);

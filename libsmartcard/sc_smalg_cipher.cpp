@@ -6,6 +6,7 @@
 
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
 #include "lasym/lades.h"
@@ -40,17 +41,6 @@ int libraryPadding(int pad) {
 bool unpadded(int pad) {
     return pad == SC_PAD_ALGO_NONE || pad == SC_PAD_ALGO_NOPAD;
 }
-
-// A buffer for intermediate output that is wiped when released.
-class WipedBuffer {
-public:
-    explicit WipedBuffer(std::size_t n) : bytes(n) {}
-    ~WipedBuffer() { laSecureZero(bytes.data(), bytes.size()); }
-    std::uint8_t *data() { return bytes.data(); }
-
-private:
-    std::vector<std::uint8_t> bytes;
-};
 
 }  // namespace
 
@@ -148,7 +138,7 @@ int SCCipherCtx::update(State direction, const std::uint8_t *in, int inLen, std:
         if (out != nullptr && outLen >= 0 && static_cast<std::size_t>(outLen) >= expected && !overlapping) {
             n = object->step(in, static_cast<unsigned int>(inLen), out);
         } else {
-            WipedBuffer temp(expected + block);
+            LaWipedBytes temp(expected + block);
             n = object->step(in, static_cast<unsigned int>(inLen), temp.data());
             if (out != nullptr && outLen > 0) std::memcpy(out, temp.data(), n < unsigned(outLen) ? n : unsigned(outLen));
         }
@@ -213,7 +203,7 @@ int SCCipherCtx::process(bool encrypting, const std::uint8_t *in, int inLen, std
         const int tail = finish(direction, out + body, outLen - body);
         return tail < 0 ? -1 : body + tail;
     }
-    WipedBuffer temp(static_cast<std::size_t>(inLen) + 2 * block);
+    LaWipedBytes temp(static_cast<std::size_t>(inLen) + 2 * block);
     const int body = update(direction, in, inLen, temp.data(), inLen + static_cast<int>(2 * block));
     if (body < 0) return -1;
     const int tail = finish(direction, temp.data() + body, static_cast<int>(block));

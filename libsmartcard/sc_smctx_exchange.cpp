@@ -1,6 +1,7 @@
 #include "libsmartcard/sc_smctx_exchange.h"
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_smctx.h"
 
 namespace {
@@ -18,16 +19,6 @@ std::uint32_t expectedLength(const std::uint8_t *response, const std::uint32_t *
     if (response == nullptr || responseLen == nullptr) return 0;
     return lc > 255 || *responseLen <= 256 ? *responseLen : 256;
 }
-
-// A work area on the stack, wiped when the exchange ends.
-struct WorkBuffer {
-    WorkBuffer() = default;
-    WorkBuffer(const WorkBuffer &) = delete;
-    WorkBuffer &operator=(const WorkBuffer &) = delete;
-    ~WorkBuffer() { laSecureZero(bytes, sizeof bytes); }
-    std::uint8_t *data() { return bytes; }
-    std::uint8_t bytes[WORK_BUFFER];
-};
 
 // GET CHALLENGE, sent plainly; the 8 bytes become the SSC.
 ScStatus takeChallenge(SCSmCtx &ctx, SCApduTransport &transport, std::uint16_t *sw) {
@@ -56,20 +47,20 @@ ScStatus scSmTransmit(SCSmCtx *ctx, SCApduTransport &transport, std::uint8_t cla
         const ScStatus status = takeChallenge(*ctx, transport, &reply->sw);
         if (status != SC_OK) return status;
     }
-    WorkBuffer command;
+    LaWipedArray<WORK_BUFFER> command;
     std::uint32_t commandLen = WORK_BUFFER;
-    ScStatus status = ctx->ProtectCommand(&cla, &ins, &p1, &p2, &le, data, lc, command.data(), &commandLen);
+    ScStatus status = ctx->ProtectCommand(&cla, &ins, &p1, &p2, &le, data, lc, command.bytes, &commandLen);
     if (status != SC_OK) return status;
 
-    WorkBuffer received;
+    LaWipedArray<WORK_BUFFER> received;
     std::uint32_t total = WORK_BUFFER;
-    status = transport.Transmit(cla, ins, p1, p2, command.data(), commandLen, 256, received.data(), &total, &reply->sw);
+    status = transport.Transmit(cla, ins, p1, p2, command.bytes, commandLen, 256, received.bytes, &total, &reply->sw);
     if (status != SC_OK) return status;
     while ((reply->sw >> 8) == 0x61) {
         const std::uint32_t wanted = (reply->sw & 0xFF) != 0 ? (reply->sw & 0xFF) : 256;
         if (total + wanted > MAX_RESPONSE) break;
         std::uint32_t n = WORK_BUFFER - total;
-        status = transport.Transmit(0x00, 0xC0, 0x00, 0x00, nullptr, 0, wanted, received.data() + total, &n, &reply->sw);
+        status = transport.Transmit(0x00, 0xC0, 0x00, 0x00, nullptr, 0, wanted, received.bytes + total, &n, &reply->sw);
         if (status != SC_OK) return status;
         if (n == 0) break;  // a card that keeps answering 61xx without data ends the chain
         total += n;
@@ -81,7 +72,7 @@ ScStatus scSmTransmit(SCSmCtx *ctx, SCApduTransport &transport, std::uint8_t cla
     const bool lengthQuery = response == nullptr || responseLen == nullptr || *responseLen == 0;
     std::uint32_t outLen = responseLen != nullptr ? *responseLen : 0;
     ctx->SetResponseStatusWord(reply->sw);
-    status = ctx->UnprotectResponse(received.data(), total, response, &outLen, &reply->innerSw);
+    status = ctx->UnprotectResponse(received.bytes, total, response, &outLen, &reply->innerSw);
     switch (status) {
     case SC_OK:
         if (responseLen != nullptr) *responseLen = outLen;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx_assert.h"
 
@@ -11,12 +12,6 @@ namespace {
 
 constexpr int kKey = 16;
 constexpr int kBlock = 8;
-
-// Scratch bytes wiped on release.
-struct Scratch {
-    std::uint8_t bytes[32] = {};
-    ~Scratch() { laSecureZero(bytes, sizeof bytes); }
-};
 
 bool ecb3Des(const std::uint8_t *key, const std::uint8_t *data16, std::uint8_t *out16)
 {
@@ -41,7 +36,7 @@ bool retailMac(const std::uint8_t *key, const std::uint8_t *data, int length, st
 bool cryptogram(const std::uint8_t *sEnc, const std::uint8_t *a, int aLength, const std::uint8_t *b, int bLength,
                 const std::uint8_t *c, int cLength, std::uint8_t *out8)
 {
-    Scratch input;
+    LaWipedArray<32> input;
     std::memcpy(input.bytes, a, aLength);
     std::memcpy(input.bytes + aLength, b, bLength);
     if (cLength != 0)
@@ -71,7 +66,7 @@ bool scGpDiversifyKey(int method, const std::uint8_t *kdd, int keyId, const std:
     if (kdd == nullptr || masterKey == nullptr || out16 == nullptr)
         return false;
     const std::uint8_t id = static_cast<std::uint8_t>(keyId);
-    Scratch data;
+    LaWipedArray<32> data;
     std::uint8_t *d = data.bytes;
     if (method == SC_GP_DIVERSIFY_EMV_CPS11) {
         std::memcpy(d, kdd + 4, 6);
@@ -107,7 +102,7 @@ bool scGpDiversifyKeySet(int method, const std::uint8_t *kdd, const std::uint8_t
 bool scGpScp01SessionKey(const std::uint8_t *cardChallenge, const std::uint8_t *hostChallenge,
                          const std::uint8_t *staticKey, std::uint8_t *out16)
 {
-    Scratch data;
+    LaWipedArray<32> data;
     std::memcpy(data.bytes, cardChallenge + 4, 4);
     std::memcpy(data.bytes + 4, hostChallenge, 4);
     std::memcpy(data.bytes + 8, cardChallenge, 4);
@@ -130,7 +125,7 @@ bool scGpScp01HostCryptogram(const std::uint8_t *sEnc, const std::uint8_t *cardC
 void scGpScp02SessionKey(const std::uint8_t *constant, const std::uint8_t *sequenceCounter,
                          const std::uint8_t *staticKey, std::uint8_t *out16)
 {
-    Scratch derivation;
+    LaWipedArray<32> derivation;
     std::uint8_t *derivationData = derivation.bytes;
     std::memcpy(derivationData, constant, 2);
     std::memcpy(derivationData + 2, sequenceCounter, 2);
@@ -163,13 +158,13 @@ ScStatus scGpScp01Authenticate(const std::uint8_t *initUpdateResponse, const std
     SC_SM_ASSERT(staticMacKey, "staticMacKey");
     const std::uint8_t *cardChallenge = initUpdateResponse + 12;
     const std::uint8_t *cardCryptogram = initUpdateResponse + 20;
-    Scratch expected;
+    LaWipedArray<32> expected;
     if (!scGpScp01SessionKey(cardChallenge, hostChallenge, staticEncKey, session->encKey) ||
         !scGpScp01SessionKey(cardChallenge, hostChallenge, staticMacKey, session->macKey) ||
         !scGpScp01CardCryptogram(session->encKey, cardChallenge, hostChallenge, expected.bytes) ||
         !laConstTimeEqual(expected.bytes, cardCryptogram, kBlock))
         return SC_E_CRYPT_ERROR;
-    Scratch input;
+    LaWipedArray<32> input;
     if (!scGpScp01HostCryptogram(session->encKey, cardChallenge, hostChallenge, session->hostCryptogram))
         return SC_E_CRYPT_ERROR;
     externalAuthenticateInput(0x84, level, 0x10, session->hostCryptogram, input.bytes);
@@ -193,7 +188,7 @@ ScStatus scGpScp02Authenticate(const std::uint8_t *initUpdateResponse, const std
     scGpScp02SessionKey(kRMac, counter, staticMacOrBaseKey, session->rMacKey);
     scGpScp02SessionKey(kEnc, counter, encSource, session->encKey);
     scGpScp02SessionKey(kDek, counter, dekSource, session->dekKey);
-    Scratch expected;
+    LaWipedArray<32> expected;
     if (!scGpScp02CardCryptogram(session->encKey, counter, cardChallenge, hostChallenge, expected.bytes) ||
         !laConstTimeEqual(expected.bytes, cardCryptogram, kBlock))
         return SC_E_CRYPT_ERROR;
@@ -201,7 +196,7 @@ ScStatus scGpScp02Authenticate(const std::uint8_t *initUpdateResponse, const std
         return SC_E_CRYPT_ERROR;
     // Option 0x02: the C-MAC over the command as it was before protection.
     const bool onPlain = (impl & 0x02) != 0;
-    Scratch input;
+    LaWipedArray<32> input;
     externalAuthenticateInput(onPlain ? 0x80 : 0x84, level, onPlain ? 0x08 : 0x10, session->hostCryptogram,
                               input.bytes);
     return retailMac(session->macKey, input.bytes, 13, session->cMac) ? SC_OK : SC_E_CRYPT_ERROR;

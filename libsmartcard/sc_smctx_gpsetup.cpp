@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_card.h"
 #include "libsmartcard/sc_card_globalplatform.h"
 #include "libsmartcard/sc_rbg.h"
@@ -23,12 +23,6 @@ bool isRelease(std::uint32_t version, std::uint32_t release)
     return (version & 0xFFFFFF00u) == release;
 }
 
-// Bytes wiped on release.
-template <std::size_t N> struct Wiped {
-    std::uint8_t bytes[N] = {};
-    ~Wiped() { laSecureZero(bytes, N); }
-};
-
 // The static keys of one set: the caller's or their diversified forms.
 struct KeySet {
     const std::uint8_t *mac = nullptr;
@@ -37,7 +31,7 @@ struct KeySet {
 };
 
 struct DiversifiedKeys {
-    Wiped<kKey> mac, enc, dek;
+    LaWipedArray<kKey> mac, enc, dek;
     KeySet Set() const { return {mac.bytes, enc.bytes, dek.bytes}; }
 };
 
@@ -101,7 +95,7 @@ ScStatus initializeUpdate(SCCard &card, const Request &request, std::uint8_t p2,
         std::memcpy(hostChallenge, request.hostChallenge, static_cast<std::size_t>(given));
     if (!scSystemRandom(hostChallenge + given, static_cast<std::size_t>(kChallenge - given)))
         return SC_E_CRYPT_ERROR;
-    Wiped<256> response;
+    LaWipedArray<256> response;
     std::uint16_t length = sizeof response.bytes;
     const ScStatus rv =
         card.TransmitApdu(0x80, 0x50, request.keyVersion, p2, hostChallenge, kChallenge, response.bytes, &length);
@@ -117,7 +111,7 @@ ScStatus initializeUpdate(SCCard &card, const Request &request, std::uint8_t p2,
 
 ScStatus externalAuthenticate(SCCard &card, int level, const SCGpSession &session)
 {
-    Wiped<16> data;
+    LaWipedArray<16> data;
     std::memcpy(data.bytes, session.hostCryptogram, 8);
     std::memcpy(data.bytes + 8, session.cMac, 8);
     const ScStatus rv = card.TransmitApdu(0x84, 0x82, static_cast<std::uint8_t>(level), 0x00, data.bytes, 16,
@@ -176,8 +170,8 @@ ScStatus openScp01(SCCard &card, const Request &request, int level)
 {
     if (level == -1)
         level = SC_SM_LEVEL_CMAC | SC_SM_LEVEL_CENC;
-    Wiped<kChallenge> hostChallenge;
-    Wiped<SC_GP_INIT_UPDATE_LENGTH> answer;
+    LaWipedArray<kChallenge> hostChallenge;
+    LaWipedArray<SC_GP_INIT_UPDATE_LENGTH> answer;
     ScStatus rv = initializeUpdate(card, request, request.keyId, hostChallenge.bytes, answer.bytes);
     if (rv != SC_OK)
         return rv;
@@ -234,8 +228,8 @@ ScStatus matchScp02Set(const Request &request, const std::uint8_t *answer, const
 // INITIALIZE UPDATE to keyed context at one level.
 ScStatus tryScp02(SCCard &card, const Request &request, int level, Scp02Match &match, DiversifiedKeys &forms)
 {
-    Wiped<kChallenge> hostChallenge;
-    Wiped<SC_GP_INIT_UPDATE_LENGTH> answer;
+    LaWipedArray<kChallenge> hostChallenge;
+    LaWipedArray<SC_GP_INIT_UPDATE_LENGTH> answer;
     ScStatus rv = initializeUpdate(card, request, 0x00, hostChallenge.bytes, answer.bytes);
     if (rv != SC_OK)
         return rv;

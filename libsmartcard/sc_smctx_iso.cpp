@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_assert.h"
@@ -25,13 +26,6 @@ bool isPlainObject(std::uint32_t tag) {
 bool isEncryptedObject(std::uint32_t tag) {
     return tag >= 0x82 && tag <= 0x87;
 }
-
-// A byte buffer that is wiped when released.
-struct WipedBytes {
-    explicit WipedBytes(std::size_t n) : bytes(n) {}
-    ~WipedBytes() { laSecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
-};
 
 }  // namespace
 
@@ -184,13 +178,13 @@ ScStatus SCSmCtx::unprotectIso(const std::uint8_t *response, std::uint32_t len, 
             } else {
                 encCtx.setIv(nullptr, 0);
             }
-            WipedBytes plain(valueLen);
-            const int n = encCtx.process(false, value, static_cast<int>(valueLen), plain.bytes.data(),
+            LaWipedBytes plain(valueLen);
+            const int n = encCtx.process(false, value, static_cast<int>(valueLen), plain.data(),
                                          static_cast<int>(valueLen));
             if (n < 0)
                 decryptFailed = true;
             else
-                append(plain.bytes.data(), static_cast<std::uint32_t>(n));
+                append(plain.data(), static_cast<std::uint32_t>(n));
         } else if (tag == DO_MAC) {
             receivedMac = value;
             receivedMacLen = valueLen;

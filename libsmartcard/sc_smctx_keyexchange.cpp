@@ -1,13 +1,13 @@
 // The 40-byte key-exchange authentication: key derivation, the host's data,
 // the check of the card's answer and the context it keys.
 #include "libsmartcard/sc_smctx_auth.h"
-#include "libsmartcard/sc_wiped.h"
 
 #include "libsmartcard/sc_smalg.h"
 #include "libsmartcard/sc_smctx.h"
 #include "libsmartcard/sc_smctx_assert.h"
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "lasym/lades.h"
 
 #include <cstring>
@@ -51,7 +51,7 @@ ScStatus scKeyExchangeDeriveKeys(const std::uint8_t *seed, std::size_t seedLen, 
     SC_SM_ASSERT(macLen == 16 || macLen == 24 || macLen == 32 || macLen == 48,
                  "keyMACLen % 8 == 0 && keyMACLen >= 16");
     SC_SM_ASSERT(encOut != nullptr && macOut != nullptr, "keyENC && keyMAC");
-    SCWipedArray<32> k;
+    LaWipedArray<32> k;
     if (!scKdf(k.bytes, 16, SC_HASH_ALGO_SHA1, seed, seedLen, 1, nullptr, 0) ||
         !scKdf(k.bytes + 16, 16, SC_HASH_ALGO_SHA1, seed, seedLen, 2, nullptr, 0))
         return SC_E_CRYPT_ERROR;
@@ -86,13 +86,13 @@ ScStatus scKeyExchangeAuthData(const std::uint8_t *cardChallenge, std::size_t ca
         return SC_OK;
     if (capacity < kAuthDataLen)
         return SC_E_INSUFFICIENT_BUFFER;
-    SCWipedArray<kEncKeyLen> kEnc;
-    SCWipedArray<kMacKeyLen> kMac;
+    LaWipedArray<kEncKeyLen> kEnc;
+    LaWipedArray<kMacKeyLen> kMac;
     ScStatus rv = scKeyExchangeDeriveKeys(keySeed, keySeedLen, kEnc.bytes, kEncKeyLen, kMac.bytes, kMacKeyLen);
     if (rv != SC_OK)
         return rv;
     // S = RND.IFD || RND.ICC || K.IFD.
-    SCWipedArray<kEncryptedLen> s;
+    LaWipedArray<kEncryptedLen> s;
     std::memcpy(s.bytes, randomData, 8);
     std::memcpy(s.bytes + 8, cardChallenge, kChallengeLen);
     std::memcpy(s.bytes + 16, randomData + 8, 16);
@@ -130,23 +130,23 @@ ScStatus scKeyExchangeCheck(const std::uint8_t *cardResponse, std::size_t cardRe
     if (!roomy)
         return SC_E_INSUFFICIENT_BUFFER;
 
-    SCWipedArray<kEncKeyLen> kEnc;
-    SCWipedArray<kMacKeyLen> kMac;
+    LaWipedArray<kEncKeyLen> kEnc;
+    LaWipedArray<kMacKeyLen> kMac;
     ScStatus rv = scKeyExchangeDeriveKeys(keySeed, keySeedLen, kEnc.bytes, kEncKeyLen, kMac.bytes, kMacKeyLen);
     if (rv != SC_OK)
         return rv;
-    SCWipedArray<kMacLen> mac;
+    LaWipedArray<kMacLen> mac;
     if (!retailMac(kMac.bytes, cardResponse, kEncryptedLen, mac.bytes) ||
         !laConstTimeEqual(mac.bytes, cardResponse + kEncryptedLen, kMacLen))
         return SC_E_CRYPT_ERROR;
     // Card: RND.ICC || RND.IFD || K.ICC; host: RND.IFD || RND.ICC || K.IFD.
-    SCWipedArray<kEncryptedLen> card;
-    SCWipedArray<kEncryptedLen> host;
+    LaWipedArray<kEncryptedLen> card;
+    LaWipedArray<kEncryptedLen> host;
     if (!tdesCbc(false, kEnc.bytes, cardResponse, card.bytes) || !tdesCbc(false, kEnc.bytes, hostData, host.bytes))
         return SC_E_CRYPT_ERROR;
     if (!laConstTimeEqual(card.bytes, host.bytes + 8, 8) || !laConstTimeEqual(card.bytes + 8, host.bytes, 8))
         return SC_E_INVALID_DATA_VALUE;
-    SCWipedArray<kSeedLen> seed;
+    LaWipedArray<kSeedLen> seed;
     scXor(host.bytes + 16, card.bytes + 16, seed.bytes, kSeedLen);
     rv = scKeyExchangeDeriveKeys(seed.bytes, kSeedLen, encKeyOut, kSessionKeyLen, macKeyOut, kSessionKeyLen);
     if (rv != SC_OK)
@@ -161,9 +161,9 @@ ScStatus SCSmCtx::SetKeyExchangeKeys(const std::uint8_t *cardResponse, std::size
                                      const std::uint8_t *keySeed, std::size_t keySeedLen)
 {
     constexpr std::size_t kArea = 1024;
-    SCWipedArray<kArea> macKey;
-    SCWipedArray<kArea> encKey;
-    SCWipedArray<kArea> counter;
+    LaWipedArray<kArea> macKey;
+    LaWipedArray<kArea> encKey;
+    LaWipedArray<kArea> counter;
     std::size_t macKeyLen = kArea, encKeyLen = kArea, counterLen = kArea;
     const ScStatus rv = scKeyExchangeCheck(cardResponse, cardResponseLen, hostData, hostDataLen, keySeed, keySeedLen,
                                            macKey.bytes, &macKeyLen, encKey.bytes, &encKeyLen, counter.bytes,

@@ -10,6 +10,7 @@
 
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "lahash/lasha1.h"
 #include "lasym/laaeswrap.h"
 #include "lasym/lades.h"
@@ -29,16 +30,6 @@ bool isDesFamily(ALG_ID alg) { return alg == CALG_DES || alg == CALG_3DES || alg
 bool isAes(ALG_ID alg) {
     return alg == CALG_AES_128 || alg == CALG_AES_192 || alg == CALG_AES_256 || alg == CALG_AES;
 }
-
-// A vector whose bytes are wiped when it goes.
-struct Wiped {
-    std::vector<BYTE> bytes;
-    Wiped() = default;
-    explicit Wiped(std::size_t length) : bytes(length) {}
-    Wiped(const Wiped &) = delete;
-    Wiped &operator=(const Wiped &) = delete;
-    ~Wiped() { laSecureZero(bytes.data(), bytes.size()); }
-};
 
 void putDword(std::vector<BYTE> &out, std::size_t at, DWORD value) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(value >> (8 * i));
@@ -83,9 +74,9 @@ bool tripleDesKek(const SessionKey &key, BYTE out[24]) {
 }
 
 // The key to wrap as it goes into the wrap: DES-family keys with odd parity.
-void wrapInput(const SessionKey &key, Wiped &input) {
-    input.bytes = key.bytes;
-    if (isDesFamily(key.alg)) laDesSetOddParity(input.bytes.data(), static_cast<unsigned>(input.bytes.size() / 8));
+void wrapInput(const SessionKey &key, LaWipedBytes &input) {
+    input = key.bytes;
+    if (isDesFamily(key.alg)) laDesSetOddParity(input.data(), static_cast<unsigned>(input.size() / 8));
 }
 
 }  // namespace
@@ -113,8 +104,7 @@ SessionKey &SessionKey::operator=(const SessionKey &other) {
 SessionKey::~SessionKey() { clear(); }
 
 void SessionKey::clear() {
-    laSecureZero(bytes.data(), bytes.size());
-    bytes.clear();
+    laSecureWipe(bytes);
 }
 
 bool isSessionKeyAlg(ALG_ID alg) {
@@ -193,9 +183,9 @@ DWORD tripleDesKeyWrap(const BYTE *kek, const std::vector<BYTE> &key, const BYTE
     if (key.empty() || key.size() > 255 || (!lengthOctet && key.size() % 8)) return NTE_BAD_KEY;
     // IV, then the key (after its length octet, padded), then its checksum.
     const std::size_t body = lengthOctet ? (key.size() + 1 + 7) / 8 * 8 : key.size();
-    Wiped temp(8 + body + 8);
-    std::memcpy(temp.bytes.data(), iv, 8);
-    BYTE *cek = temp.bytes.data() + 8;
+    LaWipedBytes temp(8 + body + 8);
+    std::memcpy(temp.data(), iv, 8);
+    BYTE *cek = temp.data() + 8;
     if (lengthOctet) {
         cek[0] = static_cast<BYTE>(key.size());
         std::copy(key.begin(), key.end(), cek + 1);
@@ -209,12 +199,12 @@ DWORD tripleDesKeyWrap(const BYTE *kek, const std::vector<BYTE> &key, const BYTE
         cipher.setCheckWeakKeys(false);
         cipher.setKey(kek, 24, LA_EXPAND_BOTH);
         tripleDesCbc(cipher, true, iv, cek, body + 8);
-        std::reverse(temp.bytes.begin(), temp.bytes.end());
-        tripleDesCbc(cipher, true, kWrapIv, temp.bytes.data(), temp.bytes.size());
+        std::reverse(temp.begin(), temp.end());
+        tripleDesCbc(cipher, true, kWrapIv, temp.data(), temp.size());
     } catch (const LaException &) {
         return NTE_BAD_KEY;
     }
-    wrapped = temp.bytes;
+    wrapped = temp;
     return 0;
 }
 
@@ -222,21 +212,21 @@ DWORD tripleDesKeyUnwrap(const BYTE *kek, const BYTE *wrapped, std::size_t lengt
                          std::vector<BYTE> &key) {
     // IV, at least one block of key, the checksum block.
     if (!wrapped || length < 24 || length % 8 || length > 8 + 256 + 8) return NTE_BAD_DATA;
-    Wiped temp;
-    temp.bytes.assign(wrapped, wrapped + length);
+    LaWipedBytes temp;
+    temp.assign(wrapped, wrapped + length);
     try {
         LaTdes cipher;
         cipher.setCheckWeakKeys(false);
         cipher.setKey(kek, 24, LA_EXPAND_BOTH);
-        tripleDesCbc(cipher, false, kWrapIv, temp.bytes.data(), length);
-        std::reverse(temp.bytes.begin(), temp.bytes.end());
+        tripleDesCbc(cipher, false, kWrapIv, temp.data(), length);
+        std::reverse(temp.begin(), temp.end());
         BYTE iv[8];
-        std::memcpy(iv, temp.bytes.data(), 8);
-        tripleDesCbc(cipher, false, iv, temp.bytes.data() + 8, length - 8);
+        std::memcpy(iv, temp.data(), 8);
+        tripleDesCbc(cipher, false, iv, temp.data() + 8, length - 8);
     } catch (const LaException &) {
         return NTE_BAD_KEY;
     }
-    const BYTE *cek = temp.bytes.data() + 8;
+    const BYTE *cek = temp.data() + 8;
     const std::size_t body = length - 16;
     BYTE checksum[8];
     keyChecksum(cek, body, checksum);
@@ -270,16 +260,16 @@ DWORD aesKeyWrap(const std::vector<BYTE> &kek, const std::vector<BYTE> &key, std
 
 DWORD aesKeyUnwrap(const std::vector<BYTE> &kek, const BYTE *wrapped, std::size_t length, std::vector<BYTE> &key) {
     if (!wrapped || length < 24 || length % 8 || length > 1024) return NTE_BAD_DATA;
-    Wiped out(length - 8);
+    LaWipedBytes out(length - 8);
     try {
         LaAesKeyWrap wrap(kek.data(), static_cast<unsigned>(kek.size()));
-        if (wrap.unwrap(out.bytes.data(), static_cast<unsigned>(out.bytes.size()), wrapped,
+        if (wrap.unwrap(out.data(), static_cast<unsigned>(out.size()), wrapped,
                         static_cast<unsigned>(length)) != LA_AES_WRAP_OK)
             return NTE_BAD_DATA;
     } catch (const LaException &) {
         return NTE_BAD_KEY;
     }
-    key = out.bytes;
+    key = out;
     return 0;
 }
 
@@ -288,7 +278,7 @@ namespace {
 // The wrapped form of `key` under `wrappingKey`: 0 or the error, `wrapped` the output.
 DWORD wrapUnder(const SessionKey &wrappingKey, const SessionKey &key, std::vector<BYTE> &wrapped) {
     if (!isSessionKeyAlg(key.alg) || !isSessionKeyLength(key.alg, key.bytes.size())) return NTE_BAD_KEY;
-    Wiped input;
+    LaWipedBytes input;
     wrapInput(key, input);
     BYTE kek[24];
     if (tripleDesKek(wrappingKey, kek)) {
@@ -296,14 +286,14 @@ DWORD wrapUnder(const SessionKey &wrappingKey, const SessionKey &key, std::vecto
         DWORD result = NTE_BAD_ALGID;
         BYTE iv[8];
         if (key.alg != CALG_RC4)
-            result = fillRandom(iv, sizeof iv) ? tripleDesKeyWrap(kek, input.bytes, iv, !isDesFamily(key.alg), wrapped)
+            result = fillRandom(iv, sizeof iv) ? tripleDesKeyWrap(kek, input, iv, !isDesFamily(key.alg), wrapped)
                                                : NTE_FAIL;
         laSecureZero(kek, sizeof kek);
         return result;
     }
     if (isAes(wrappingKey.alg) && isSessionKeyLength(wrappingKey.alg, wrappingKey.bytes.size())) {
-        if (input.bytes.size() < 16 || input.bytes.size() % 8) return NTE_BAD_ALGID;
-        return aesKeyWrap(wrappingKey.bytes, input.bytes, wrapped);
+        if (input.size() < 16 || input.size() % 8) return NTE_BAD_ALGID;
+        return aesKeyWrap(wrappingKey.bytes, input, wrapped);
     }
     return NTE_BAD_ALGID;
 }
@@ -337,20 +327,20 @@ DWORD readWrappedKeyBlob(const SessionKey &wrappingKey, const BYTE *blob, std::s
     if (getDword(blob + kHeader) != wrappingKey.alg) return NTE_BAD_ALGID;
     const BYTE *wrapped = blob + kHeader + 4;
     const std::size_t wrappedLength = length - kHeader - 4;
-    Wiped unwrapped;
+    LaWipedBytes unwrapped;
     DWORD result = NTE_BAD_ALGID;
     BYTE kek[24];
     if (tripleDesKek(wrappingKey, kek)) {
-        if (alg != CALG_RC4) result = tripleDesKeyUnwrap(kek, wrapped, wrappedLength, !isDesFamily(alg), unwrapped.bytes);
+        if (alg != CALG_RC4) result = tripleDesKeyUnwrap(kek, wrapped, wrappedLength, !isDesFamily(alg), unwrapped);
         laSecureZero(kek, sizeof kek);
     } else if (isAes(wrappingKey.alg) && isSessionKeyLength(wrappingKey.alg, wrappingKey.bytes.size())) {
-        result = aesKeyUnwrap(wrappingKey.bytes, wrapped, wrappedLength, unwrapped.bytes);
+        result = aesKeyUnwrap(wrappingKey.bytes, wrapped, wrappedLength, unwrapped);
     }
     if (result) return result;
-    if (!isSessionKeyLength(alg, unwrapped.bytes.size())) return NTE_BAD_DATA;
+    if (!isSessionKeyLength(alg, unwrapped.size())) return NTE_BAD_DATA;
     key.clear();
     key.alg = alg;
-    key.bytes = unwrapped.bytes;
+    key.bytes = unwrapped;
     return 0;
 }
 

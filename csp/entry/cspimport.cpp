@@ -17,7 +17,7 @@
 #include "csp/entry/cspkey.h"
 #include "csp/entry/cspkeywrap.h"
 #include "csp/entry/cspnames.h"
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libx509/rsablob.h"
 
 using namespace orvalis::platform;
@@ -31,13 +31,6 @@ constexpr DWORD kImportFlags = 0x153;
 constexpr DWORD kCryptExportable = 0x1;
 
 int serialOf(const CSPkey &key) { return static_cast<int>(key.serial); }
-
-// Working bytes, wiped when they go.
-struct WipedScratch {
-    explicit WipedScratch(std::size_t n) : bytes(n) {}
-    ~WipedScratch() { laSecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
-};
 
 // What an import leaves for the exit: the key, its bit length, whether it
 // went onto the card and whether CRYPT_EXPORTABLE stands.
@@ -85,11 +78,11 @@ BOOL importSimpleBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbData, 
         decryptor = temporary.get();
     }
     const std::size_t n = cbDataLen - 12;
-    WipedScratch reversed(n);
-    if (reversed.bytes.size() != n) return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY");
-    if (n != 0) copyReversed(pbData + 12, reversed.bytes.data(), n);
+    LaWipedBytes reversed(n);
+    if (reversed.size() != n) return frame.fail(NTE_NO_MEMORY, "NTE_NO_MEMORY");
+    if (n != 0) copyReversed(pbData + 12, reversed.data(), n);
     MemFile plain;
-    const int status = decryptor->rsaDecrypt(reversed.bytes.data(), n, plain,
+    const int status = decryptor->rsaDecrypt(reversed.data(), n, plain,
                                              (dwFlags & csp::kCryptOaepFlag) ? csp::kRsaOaep : csp::kRsaPkcs1);
     temporary.reset();
     switch (status) {
@@ -204,8 +197,8 @@ BOOL importPrivateKeyBlob(CspFrame &frame, CSPcontext &context, const BYTE *pbDa
             return frame.fail(csp::kNteBadPublicKey, "NTE_BAD_PUBLIC_KEY - hPubKey invalid (%p)",
                               reinterpret_cast<void *>(hPubKey));
         const DWORD n = cbDataLen - 8;
-        WipedScratch scratch(n);
-        std::uint8_t *body = scratch.bytes.data();
+        LaWipedBytes scratch(n);
+        std::uint8_t *body = scratch.data();
         if (!decryptor->isSessionKey())
             return frame.fail(NTE_BAD_ALGID, "NTE_BAD_ALGID - bad hPubKey algo: %s (0x%08lx)",
                               decryptor->getAlgIdName(), static_cast<unsigned long>(decryptor->getAlgId()));

@@ -5,7 +5,7 @@
 
 #include "csp/entry/cspkey.h"
 #include "labasic/laexception.h"
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/memfile.h"
 #include "lasym/labc.h"
 #include "lasym/larc2.h"
@@ -17,12 +17,6 @@ namespace {
 
 // The largest block of the ciphers the engine keys (AES).
 constexpr std::size_t kMaxBlock = 32;
-
-// A block of working bytes, wiped when it goes.
-struct ScratchBlock {
-    std::uint8_t bytes[kMaxBlock] = {};
-    ~ScratchBlock() { laSecureZero(bytes, sizeof bytes); }
-};
 
 // One block through a keyed cipher whose block is `length` bytes; false otherwise
 // or when the cipher throws.
@@ -136,7 +130,7 @@ int CSPkey::initCipher() {
 
     const std::uint8_t *key = keyValue.data();
     std::size_t keyLength = keyValue.size();
-    ScratchBlock triple;  // K1 || K2 || K1 of a two-key triple DES
+    LaWipedArray<kMaxBlock> triple;  // K1 || K2 || K1 of a two-key triple DES
     if (algId == kCalg3Des112) {
         if (keyLength != 16) return kKeyBadLength;
         std::memcpy(triple.bytes, key, 16);
@@ -193,7 +187,7 @@ bool CSPkey::encryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t
     if (length == 0 || length > kMaxBlock || length != blockBytesOf(algId)) return false;
     if (cipherMode == kModeEcb) return encryptBlockRaw(in, out, length);
     if (cipherMode != kModeCbc) return false;
-    ScratchBlock block;
+    LaWipedArray<kMaxBlock> block;
     if (!chainValue.empty()) {
         if (chainValue.size() != length) return false;
         for (std::size_t i = 0; i < length; ++i) block.bytes[i] = in[i] ^ chainValue.data()[i];
@@ -210,7 +204,7 @@ bool CSPkey::decryptBlock(const std::uint8_t *in, std::uint8_t *out, std::size_t
     if (cipherMode == kModeEcb) return decryptBlockRaw(in, out, length);
     if (cipherMode != kModeCbc) return false;
     if (!chainValue.empty() && chainValue.size() != length) return false;
-    ScratchBlock block;
+    LaWipedArray<kMaxBlock> block;
     if (!decryptBlockRaw(in, block.bytes, length)) return false;
     if (!chainValue.empty())
         for (std::size_t i = 0; i < length; ++i) block.bytes[i] ^= chainValue.data()[i];
@@ -231,7 +225,7 @@ std::int64_t CSPkey::streamCrypt(const std::uint8_t *in, std::uint32_t n, std::u
         Rc4Process(engine.rc4, in, n, out);
     } else {
         // Nothing to store: the key stream still advances.
-        ScratchBlock block;
+        LaWipedArray<kMaxBlock> block;
         for (std::uint32_t done = 0; done < n;) {
             const std::uint32_t step = n - done < kMaxBlock ? n - done : static_cast<std::uint32_t>(kMaxBlock);
             Rc4Process(engine.rc4, in + done, step, block.bytes);
@@ -264,7 +258,7 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     in = inputBeforeWriting(in, n, out, copy);
     const std::size_t whole = n / b;
     std::uint64_t produced = 0;
-    ScratchBlock block;
+    LaWipedArray<kMaxBlock> block;
     for (std::size_t i = 0; i < whole; ++i) {
         if (!encryptBlock(in + i * b, block.bytes, b)) return kKeyFailed;
         storeBlock(out, outCap, produced, block.bytes, b);
@@ -273,7 +267,7 @@ std::int64_t CSPkey::encrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     if (final) {
         const std::size_t rest = n - whole * b;
         if (rest != 0 || padding == kPkcs5Padding || padding == kRandomPadding) {
-            ScratchBlock last;
+            LaWipedArray<kMaxBlock> last;
             if (!padBlock(padding, in + whole * b, rest, last.bytes, b)) return kKeyFailed;
             if (!encryptBlock(last.bytes, block.bytes, b)) return kKeyFailed;
             storeBlock(out, outCap, produced, block.bytes, b);
@@ -307,7 +301,7 @@ std::int64_t CSPkey::decrypt(const std::uint8_t *in, std::uint32_t n, std::uint8
     const std::size_t blocks = n / b;
     std::uint64_t produced = 0;
     std::int64_t result = 0;
-    ScratchBlock block;
+    LaWipedArray<kMaxBlock> block;
     for (std::size_t i = 0; i < blocks; ++i) {
         if (!decryptBlock(in + i * b, block.bytes, b)) {
             result = kKeyFailed;

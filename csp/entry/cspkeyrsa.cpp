@@ -14,6 +14,7 @@
 #include "laasym/larsakeygen.h"
 #include "laasym/rsaprimitive.h"
 #include "labasic/laexception.h"
+#include "labasic/lawiped.h"
 #include "larbg/larbgdss.h"
 #include "libutils/src/digest.h"
 #include "libutils/src/pkcs1pad.h"
@@ -27,18 +28,6 @@ using namespace orvalis::platform;
 namespace {
 
 constexpr ALG_ID kSsl3ShaMd5 = 0x8008;
-
-// Bytes wiped when released.
-class WipedBytes {
-public:
-    explicit WipedBytes(std::size_t n) : bytes(n) {}
-    ~WipedBytes() { wipeMemory(bytes.data(), static_cast<std::int64_t>(bytes.size())); }
-    std::uint8_t *data() { return bytes.data(); }
-    std::size_t size() const { return bytes.size(); }
-
-private:
-    std::vector<std::uint8_t> bytes;
-};
 
 // The crypto library's key of an RSAPublicKey; false without both values.
 bool loadPublicKey(RSAPublicKey &from, LaRsaPublicKey &to) {
@@ -92,7 +81,7 @@ int mapCardRv(CK_RV rv) {
 
 // Fills the private key's nine numbers from the library's key.
 bool storePrivateKey(const LaRsaPrivateKey &from, RSAPrivateKey &to) {
-    WipedBytes buffer(from.getKeyBits() / 8 + 16);
+    LaWipedBytes buffer(from.getKeyBits() / 8 + 16);
     using Getter = unsigned int (LaRsaPrivateKey::*)(LaOctet *, unsigned int) const;
     const struct {
         ASNinteger *to;
@@ -184,7 +173,7 @@ int CSPkey::rsaPublicEncrypt(const std::uint8_t *data, std::size_t length, MemFi
             cipher.setPublicKey(&key);
             if (length > cipher.getMaxPlainTextOctets()) return kKeyBadData;
             if (!sizeTo(out, k)) return kKeyNoMemory;
-            WipedBytes plain(length);
+            LaWipedBytes plain(length);
             std::copy(data, data + length, plain.data());
             const unsigned int n =
                 cipher.encryptWithLabel(plain.data(), static_cast<unsigned int>(length), label,
@@ -197,7 +186,7 @@ int CSPkey::rsaPublicEncrypt(const std::uint8_t *data, std::size_t length, MemFi
             LaRsaCipher cipher;
             cipher.setPublicKey(&key);
             if (!sizeTo(out, k)) return kKeyNoMemory;
-            WipedBytes plain(length);
+            LaWipedBytes plain(length);
             std::copy(data, data + length, plain.data());
             cipher.encryptWithLabel(plain.data(), static_cast<unsigned int>(length), nullptr, 0, out.GetPointer(0),
                                     static_cast<unsigned int>(k));
@@ -206,9 +195,9 @@ int CSPkey::rsaPublicEncrypt(const std::uint8_t *data, std::size_t length, MemFi
         default: {
             // PKCS#1 v1.5 with the SSL 2.0 rollback marker: eight 0x03 before the separator.
             if (k < length + 11) return kKeyBadData;
-            std::unique_ptr<WipedBytes> block;
+            std::unique_ptr<LaWipedBytes> block;
             try {
-                block = std::make_unique<WipedBytes>(k);
+                block = std::make_unique<LaWipedBytes>(k);
             } catch (const std::bad_alloc &) {
                 return kKeyNoMemory;
             }
@@ -284,10 +273,10 @@ int CSPkey::rsaDecrypt(const std::uint8_t *data, std::size_t length, MemFile &ou
     if (cardKeyHandle == 0) return kKeyMissing;
     if (context == nullptr || context->tokenSlot() < 0) return kKeyFailed;
     const bool direct = sizeTo(out, length);
-    std::unique_ptr<WipedBytes> temporary;
+    std::unique_ptr<LaWipedBytes> temporary;
     if (!direct) {
         try {
-            temporary = std::make_unique<WipedBytes>(length);
+            temporary = std::make_unique<LaWipedBytes>(length);
         } catch (const std::bad_alloc &) {
             return kKeyNoMemory;
         }

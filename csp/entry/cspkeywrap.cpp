@@ -9,7 +9,7 @@
 
 #include "cryptoapi/cryptoapi.h"
 #include "csp/entry/cspapp.h"
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 
 namespace csp {
 
@@ -47,19 +47,15 @@ struct WrapGuard {
     ~WrapGuard() { wrapping = false; }
 };
 
-// Bytes wiped when they go.
-struct WipedBytes {
-    std::vector<std::uint8_t> bytes;
-    ~WipedBytes() { laSecureZero(bytes.data(), bytes.size()); }
-    bool resize(std::size_t length) {
-        try {
-            bytes.resize(length);
-            return true;
-        } catch (const std::bad_alloc &) {
-            return false;
-        }
+// False when the memory is not there.
+bool tryResize(LaWipedBytes &bytes, std::size_t length) {
+    try {
+        bytes.resize(length);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
     }
-};
+}
 
 void putDword(std::uint8_t *out, DWORD value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -110,18 +106,18 @@ int checkKeys(const CSPkey &wrappingKey, const CSPkey &other, bool otherNeedsByt
 
 HCRYPTKEY importPlainTextKeyToProvider(HCRYPTPROV provider, ALG_ID alg, const std::uint8_t *key, std::size_t length,
                                        DWORD flags) {
-    WipedBytes blob;
-    if (length > std::numeric_limits<DWORD>::max() - kBlobHead || !blob.resize(kBlobHead + length)) {
+    LaWipedBytes blob;
+    if (length > std::numeric_limits<DWORD>::max() - kBlobHead || !tryResize(blob, kBlobHead + length)) {
         setCspLastError(api::NTE_NO_MEMORY);
         return 0;
     }
-    blob.bytes[0] = api::PLAINTEXTKEYBLOB;
-    blob.bytes[1] = api::CUR_BLOB_VERSION;
-    putDword(blob.bytes.data() + 4, alg);
-    putDword(blob.bytes.data() + 8, static_cast<DWORD>(length));
-    if (length) std::memcpy(blob.bytes.data() + kBlobHead, key, length);
+    blob[0] = api::PLAINTEXTKEYBLOB;
+    blob[1] = api::CUR_BLOB_VERSION;
+    putDword(blob.data() + 4, alg);
+    putDword(blob.data() + 8, static_cast<DWORD>(length));
+    if (length) std::memcpy(blob.data() + kBlobHead, key, length);
     HCRYPTKEY imported = 0;
-    if (!api::CryptImportKey(provider, blob.bytes.data(), static_cast<DWORD>(blob.bytes.size()), 0, flags, &imported))
+    if (!api::CryptImportKey(provider, blob.data(), static_cast<DWORD>(blob.size()), 0, flags, &imported))
         return 0;
     return imported;
 }
@@ -129,18 +125,18 @@ HCRYPTKEY importPlainTextKeyToProvider(HCRYPTPROV provider, ALG_ID alg, const st
 bool exportPlainTextKeyFromProvider(HCRYPTKEY key, SecureBuffer &out) {
     DWORD length = 0;
     if (!api::CryptExportKey(key, 0, api::PLAINTEXTKEYBLOB, 0, nullptr, &length)) return false;
-    WipedBytes blob;
-    if (!blob.resize(length)) {
+    LaWipedBytes blob;
+    if (!tryResize(blob, length)) {
         setCspLastError(api::NTE_NO_MEMORY);
         return false;
     }
-    if (!api::CryptExportKey(key, 0, api::PLAINTEXTKEYBLOB, 0, blob.bytes.data(), &length)) return false;
+    if (!api::CryptExportKey(key, 0, api::PLAINTEXTKEYBLOB, 0, blob.data(), &length)) return false;
     // The provider's key length, within what it wrote.
-    if (length < kBlobHead || length > blob.bytes.size()) return false;
-    const std::uint8_t *size = blob.bytes.data() + 8;
+    if (length < kBlobHead || length > blob.size()) return false;
+    const std::uint8_t *size = blob.data() + 8;
     const DWORD keyLength = size[0] | size[1] << 8 | size[2] << 16 | static_cast<DWORD>(size[3]) << 24;
     if (keyLength > length - kBlobHead) return false;
-    out.Assign(blob.bytes.data() + kBlobHead, keyLength);
+    out.Assign(blob.data() + kBlobHead, keyLength);
     return true;
 }
 
@@ -167,13 +163,13 @@ int exportWrappedKey(const CSPkey &wrappingKey, const CSPkey &keyToWrap, MemFile
             result = growable ? kKeyNoMemory : kKeyFailed;
             stop = true;
         } else {
-            WipedBytes blob;
+            LaWipedBytes blob;
             result = kKeyFailed;
-            if (blob.resize(blobLength) &&
-                api::CryptExportKey(key, kek, api::SYMMETRICWRAPKEYBLOB, 0, blob.bytes.data(), &blobLength) &&
-                blobLength >= kBlobHead && blobLength <= blob.bytes.size() &&
+            if (tryResize(blob, blobLength) &&
+                api::CryptExportKey(key, kek, api::SYMMETRICWRAPKEYBLOB, 0, blob.data(), &blobLength) &&
+                blobLength >= kBlobHead && blobLength <= blob.size() &&
                 out->SetSize(static_cast<std::int32_t>(blobLength - kBlobHead))) {
-                if (blobLength > kBlobHead) std::memcpy(out->GetPointer(0), blob.bytes.data() + kBlobHead, blobLength - kBlobHead);
+                if (blobLength > kBlobHead) std::memcpy(out->GetPointer(0), blob.data() + kBlobHead, blobLength - kBlobHead);
                 result = static_cast<int>(blobLength - kBlobHead);
             }
         }
@@ -191,16 +187,16 @@ int importWrappedKey(const CSPkey &unwrappingKey, CSPkey &newKey, const std::uin
         if (!attempt.opened()) continue;
         const HCRYPTKEY kek = attempt.import(unwrappingKey, 0);
         if (!kek) continue;
-        WipedBytes blob;
-        if (length > std::numeric_limits<DWORD>::max() - kBlobHead || !blob.resize(kBlobHead + length))
+        LaWipedBytes blob;
+        if (length > std::numeric_limits<DWORD>::max() - kBlobHead || !tryResize(blob, kBlobHead + length))
             return kKeyNoMemory;
-        blob.bytes[0] = api::SYMMETRICWRAPKEYBLOB;
-        blob.bytes[1] = api::CUR_BLOB_VERSION;
-        putDword(blob.bytes.data() + 4, newKey.getAlgId());
-        putDword(blob.bytes.data() + 8, unwrappingKey.getAlgId());
-        if (length) std::memcpy(blob.bytes.data() + kBlobHead, wrapped, length);
+        blob[0] = api::SYMMETRICWRAPKEYBLOB;
+        blob[1] = api::CUR_BLOB_VERSION;
+        putDword(blob.data() + 4, newKey.getAlgId());
+        putDword(blob.data() + 8, unwrappingKey.getAlgId());
+        if (length) std::memcpy(blob.data() + kBlobHead, wrapped, length);
         HCRYPTKEY unwrapped = 0;
-        if (!api::CryptImportKey(attempt.provider(), blob.bytes.data(), static_cast<DWORD>(blob.bytes.size()), kek,
+        if (!api::CryptImportKey(attempt.provider(), blob.data(), static_cast<DWORD>(blob.size()), kek,
                                  api::CRYPT_EXPORTABLE, &unwrapped))
             continue;
         attempt.keep(unwrapped);

@@ -13,7 +13,7 @@
 #include "csp/entry/csphash.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/cspnames.h"
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 
 using namespace orvalis::platform;
 using csp::CspFrame;
@@ -27,12 +27,6 @@ constexpr ALG_ID kSsl3ShaMd5 = 0x8008;
 constexpr const char *kSignPrompt = "Po podaniu PIN-u aplikacja podpisze wiadomość.";
 // The length answered when the key's length is unknown (16384 bits).
 constexpr DWORD kUnknownSignatureLength = 2048;
-
-// A PIN text wiped when it goes.
-struct WipedString {
-    std::string text;
-    ~WipedString() { laSecureZero(text.data(), text.size()); }
-};
 
 std::string narrow(const char16_t *text) {
     if (text == nullptr) return "<null>";
@@ -161,14 +155,14 @@ __attribute__((visibility("default"))) BOOL CPSignHash(HCRYPTPROV hProv, HCRYPTH
             csp::WaitDlg wait(kSignPrompt);
             result = device.sign(slot, key, data, dataLength, pbSignature, signatureLength, nullptr, 0, true);
         } else if (alwaysAuthenticate) {
-            WipedString pin;
-            if (!context->acquirePin(kSignPrompt, pin.text)) {
+            LaWipedText pin;
+            if (!context->acquirePin(kSignPrompt, pin)) {
                 const DWORD e = csp::getCspLastError();
                 return frame.failKept("failed to acquire pin: %s (%d, 0x%08lx)", csp::lastErrorText(e).c_str(),
                                       static_cast<int>(e), static_cast<unsigned long>(e));
             }
             result = device.sign(slot, key, data, dataLength, pbSignature, signatureLength,
-                                 reinterpret_cast<const std::uint8_t *>(pin.text.data()), pin.text.size());
+                                 reinterpret_cast<const std::uint8_t *>(pin.data()), pin.size());
         } else {
             if (!context->logIn(kSignPrompt)) {
                 const DWORD e = csp::getCspLastError();

@@ -103,8 +103,7 @@ void laPbKdf2Derive(LaHashAlgo id, const std::vector<LaOctet> &password, const s
     kdf.step(work, static_cast<unsigned int>(outOctets), password.data(), octetCount(password));
     kdf.finish();
     // `out` may be the password: it is replaced only now.
-    laSecureZero(out.data(), out.size());
-    out.clear();
+    laSecureWipe(out);
     out.reserve(static_cast<std::size_t>(outOctets));
     out.assign(work, work + outOctets);
     laSecureZero(work, sizeof work);

@@ -7,7 +7,7 @@
 #include "libasn/asnoids.h"
 #include "libcms/encntinf.h"
 #include "libcms/pkcs12pbeparams.h"
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 
 int EncryptedContentInfo::encryptWithPassword(int cipherId, int keyLength, const std::uint8_t *password,
@@ -23,9 +23,9 @@ int EncryptedContentInfo::encryptWithPassword(int cipherId, int keyLength, const
     std::vector<std::uint8_t> passwordBytes(password, password + passwordLength);
     std::vector<std::uint8_t> plain;
     std::vector<std::uint8_t> cipherText;
-    WipeGuard passwordGuard(passwordBytes);
-    WipeGuard plainGuard(plain);
-    WipeGuard cipherGuard(cipherText);
+    LaWipeGuard passwordGuard(passwordBytes);
+    LaWipeGuard plainGuard(plain);
+    LaWipeGuard cipherGuard(cipherText);
     if (content.encode(plain) < 1) return -1;
     try {
         cipherText = pkcs12PbeEncrypt(cipherId, keyLength, passwordBytes, saltBytes, iterations, plain);

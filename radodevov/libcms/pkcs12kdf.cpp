@@ -5,7 +5,7 @@
 
 #include "labasic/laexception.h"
 #include "lahash/lahash.h"
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 
 namespace {
@@ -54,7 +54,7 @@ void derive(std::uint8_t *out, int n, int id, const std::vector<std::uint8_t> &p
     const std::size_t v = static_cast<std::size_t>(blockOctetsFor(u));
 
     std::vector<std::uint8_t> block;  // D || S || P
-    WipeGuard blockGuard(block);
+    LaWipeGuard blockGuard(block);
     const std::size_t sLen = filledLength(salt.size(), v, form);
     const std::size_t pLen = filledLength(password.size(), v, form);
     block.reserve(v + sLen + pLen);
@@ -64,8 +64,8 @@ void derive(std::uint8_t *out, int n, int id, const std::vector<std::uint8_t> &p
 
     std::vector<std::uint8_t> a(u);
     std::vector<std::uint8_t> b(v);
-    WipeGuard aGuard(a);
-    WipeGuard bGuard(b);
+    LaWipeGuard aGuard(a);
+    LaWipeGuard bGuard(b);
     for (int done = 0;;) {
         hash.hash(block.data(), static_cast<unsigned int>(block.size()));
         hash.getHash(0, a.data());

@@ -6,7 +6,7 @@
 #include "libcms/memberreader.h"
 #include "libcms/pkcs12kdf.h"
 #include "libcms/seqmembers.h"
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
 
@@ -53,8 +53,8 @@ std::vector<std::uint8_t> pkcs12PbeEncrypt(int cipherId, int keyLength, const st
     constexpr int kIvOctets = 8;
     std::vector<std::uint8_t> key(static_cast<std::size_t>(keyLength));
     std::vector<std::uint8_t> iv(kIvOctets);
-    WipeGuard keyGuard(key);
-    WipeGuard ivGuard(iv);
+    LaWipeGuard keyGuard(key);
+    LaWipeGuard ivGuard(iv);
     pkcs12DeriveSha1(key.data(), keyLength, PKCS12_KDF_KEY, password, salt, iterations);
     pkcs12DeriveSha1(iv.data(), kIvOctets, PKCS12_KDF_IV, password, salt, iterations);
     LaCbc cbc(cipherId, LA_SYM_PAD_PKCS7);

@@ -3,7 +3,7 @@
 #include "labasic/laalloc.h"
 #include "lasym/lahashobject.h"
 #include "lasym/lapbkdf2.h"
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ unsigned int hmacBlockOctets(LaHashAlgo hash) { return hash == LA_HASH_SHA384 ||
 std::vector<std::uint8_t> pbes2DeriveKey(LaHashAlgo hash, const std::vector<std::uint8_t> &password,
                                          const std::vector<std::uint8_t> &salt, int iterations, int octets) {
     std::vector<std::uint8_t> hmacKey;
-    WipeGuard keyGuard(hmacKey);
+    LaWipeGuard keyGuard(hmacKey);
     const std::vector<std::uint8_t> *key = &password;
     if (password.size() > hmacBlockOctets(hash)) {
         std::unique_ptr<LaHash> h = laMakeHash(hash);

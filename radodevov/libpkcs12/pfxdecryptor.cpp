@@ -7,7 +7,7 @@
 #include "lasym/lacbc.h"
 #include "libasn/asnoids.h"
 #include "libcms/pkcs12pbeparams.h"
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 #include "libpkcs12/pbes2cipher.h"
 #include "libpkcs12/pbes2params.h"
 #include "libutils/src/vidid.h"
@@ -96,7 +96,7 @@ PfxDecryptor::PfxDecryptor() = default;
 PfxDecryptor::~PfxDecryptor() { release(); }
 
 void PfxDecryptor::release() {
-    WipeGuard::wipe(iv);
+    laSecureWipe(iv);
     cipher.reset();
     keyLength = 0;
 }
@@ -120,8 +120,8 @@ int PfxDecryptor::setUpPkcs12(AlgorithmIdentifier &algorithm, const std::u16stri
     const std::vector<std::uint8_t> salt(saltData, saltData + params.salt.length);
     std::vector<std::uint8_t> passwordBytes = pkcs12PasswordBytes(password);
     std::vector<std::uint8_t> key(static_cast<std::size_t>(scheme->keyOctets));
-    WipeGuard passwordGuard(passwordBytes);
-    WipeGuard keyGuard(key);
+    LaWipeGuard passwordGuard(passwordBytes);
+    LaWipeGuard keyGuard(key);
     try {
         iv.assign(8, 0);
         pkcs12DeriveSha1(key.data(), scheme->keyOctets, PKCS12_KDF_KEY, passwordBytes, salt, iterations, form);
@@ -176,10 +176,10 @@ int PfxDecryptor::setUpPbes2(AlgorithmIdentifier &algorithm, const std::u16strin
     const std::uint8_t *saltData = kdf.salt.specified.valueData();
     const std::vector<std::uint8_t> salt(saltData, saltData + kdf.salt.specified.length);
     std::vector<std::uint8_t> passwordBytes = pbes2PasswordBytes(password, form);
-    WipeGuard passwordGuard(passwordBytes);
+    LaWipeGuard passwordGuard(passwordBytes);
     try {
         std::vector<std::uint8_t> key = pbes2DeriveKey(*hash, passwordBytes, salt, iterations, keyOctets);
-        WipeGuard keyGuard(key);
+        LaWipeGuard keyGuard(key);
         cipher = pbes2KeyedCipher(scheme->cipherId, key);
         const std::uint8_t *ivData = ivSource->valueData();
         iv.assign(ivData, ivData + ivSource->length);
@@ -196,7 +196,7 @@ int PfxDecryptor::decrypt(const std::uint8_t *data, int length, std::unique_ptr<
     VIDID_ASSERT(cipher != NULL);
     if (length < 0 || (!data && length > 0)) return 0;
     std::vector<std::uint8_t> buffer;
-    WipeGuard bufferGuard(buffer);
+    LaWipeGuard bufferGuard(buffer);
     try {
         buffer.resize(static_cast<std::size_t>(length) + 1);
         const unsigned int n = cipher->process(1, iv.data(), static_cast<unsigned int>(iv.size()), data,
@@ -231,8 +231,8 @@ bool olderFormDiffers(AlgorithmIdentifier &algorithm, const std::u16string &pass
     if (algorithm.algorithm == oids::id_PBES2) {
         std::vector<std::uint8_t> standard = pbes2PasswordBytes(password, Pbes2PasswordForm::Standard);
         std::vector<std::uint8_t> unitByUnit = pbes2PasswordBytes(password, Pbes2PasswordForm::UnitByUnit);
-        WipeGuard standardGuard(standard);
-        WipeGuard unitByUnitGuard(unitByUnit);
+        LaWipeGuard standardGuard(standard);
+        LaWipeGuard unitByUnitGuard(unitByUnit);
         return standard != unitByUnit;
     }
     if (password.size() * 2 + 2 > 64) return true;
@@ -253,7 +253,7 @@ int decryptOnce(AlgorithmIdentifier &algorithm, ASNoctstr &data, const std::u16s
     const int length = plain->length;
     const std::uint8_t *value = plain->valueData();
     std::vector<std::uint8_t> bytes(value, value + length);
-    WipeGuard bytesGuard(bytes);
+    LaWipeGuard bytesGuard(bytes);
     plain.reset();
     if (length == 0) return -1;
     const int read = target.readFrom(bytes, 0);

@@ -7,7 +7,7 @@
 #include "libasn/asnoids.h"
 #include "libcms/pkcs12kdf.h"
 #include "libcms/pkcs12pbeparams.h"
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 
 namespace {
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> pkcs12Hmac(LaHash &hash, const std::vector<std::uint8_
                                      const std::uint8_t *content, int length) {
     const int u = static_cast<int>(hash.getHashOctets());
     std::vector<std::uint8_t> key(static_cast<std::size_t>(u));
-    WipeGuard keyGuard(key);
+    LaWipeGuard keyGuard(key);
     pkcs12Derive(key.data(), u, PKCS12_KDF_MAC, password, salt, iterations, hash);
     std::vector<std::uint8_t> mac(static_cast<std::size_t>(u));
     try {
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> pkcs12Hmac(LaHash &hash, const std::vector<std::uint8_
 PfxMac::PfxMac(const PfxMacConfig &config, const std::u16string &password, PfxSaltBuffer &salt)
     : config(config), password(pkcs12PasswordBytes(password)), salt(&salt) {}
 
-PfxMac::~PfxMac() { WipeGuard::wipe(password); }
+PfxMac::~PfxMac() { laSecureWipe(password); }
 
 std::unique_ptr<LaHash> PfxMac::createHash() {
     if (config.Hash < 0 || config.Hash > 4) throw VididException("Nieprawidłowy algorytm funkcji hashującej!");
@@ -87,7 +87,7 @@ int pfxVerifyMac(MacData &macData, const std::u16string &password, const std::ui
     std::unique_ptr<LaHash> hash(laHashCreateObject(macHash->hash));
     if (!hash) throw std::bad_alloc();
     std::vector<std::uint8_t> passwordBytes = pkcs12PasswordBytes(password);
-    WipeGuard passwordGuard(passwordBytes);
+    LaWipeGuard passwordGuard(passwordBytes);
     const std::uint8_t *saltData = macData.macSalt.valueData();
     const std::vector<std::uint8_t> salt(saltData, saltData + macData.macSalt.length);
     const std::vector<std::uint8_t> mac = pkcs12Hmac(*hash, passwordBytes, salt, iterations,

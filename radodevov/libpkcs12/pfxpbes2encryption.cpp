@@ -9,7 +9,7 @@
 #include "libasn/asnoids.h"
 #include "libcms/pkcs12kdf.h"
 #include "libcms/pkcs12pbeparams.h"
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 #include "libpkcs12/pbes2cipher.h"
 #include "libpkcs12/pbes2params.h"
 #include "libutils/src/vidid.h"
@@ -56,7 +56,7 @@ void replaceByDigest(std::vector<std::uint8_t> &buffer, LaHashAlgo hash, int oct
     std::unique_ptr<LaHash> h = laMakeHash(hash);
     h->hash(buffer.data(), static_cast<unsigned int>(buffer.size()));
     const int digestOctets = static_cast<int>(h->getHashOctets());
-    WipeGuard::wipe(buffer);
+    laSecureWipe(buffer);
     buffer.resize(static_cast<std::size_t>(octets > 0 && octets < digestOctets ? octets : digestOctets));
     h->getHash(static_cast<unsigned int>(buffer.size()), buffer.data());
 }
@@ -113,7 +113,7 @@ PfxPbes1Encryption::PfxPbes1Encryption(const PfxPbes1Config &config, const std::
     }
 }
 
-PfxPbes1Encryption::~PfxPbes1Encryption() { WipeGuard::wipe(password); }
+PfxPbes1Encryption::~PfxPbes1Encryption() { laSecureWipe(password); }
 
 void PfxPbes1Encryption::advanceSalt() { replaceByDigest(*salt, LA_HASH_SHA1); }
 
@@ -144,8 +144,8 @@ int encryptPrivateKeyPbes1(EncryptedPrivateKeyInfo &target, int cipherId, int ke
     if (!setPkcs12PbeAlgorithm(target.encryptionAlgorithm, *algorithm, salt, iterations)) return -1;
     std::vector<std::uint8_t> plain;
     std::vector<std::uint8_t> cipherText;
-    WipeGuard plainGuard(plain);
-    WipeGuard cipherGuard(cipherText);
+    LaWipeGuard plainGuard(plain);
+    LaWipeGuard cipherGuard(cipherText);
     if (keyInfo.encode(plain) < 1) return -1;
     try {
         cipherText = pkcs12PbeEncrypt(cipherId, keyLength, password, salt, iterations, plain);
@@ -163,7 +163,7 @@ PfxPbes2Encryption::PfxPbes2Encryption(const PfxPbes2Config &config, const std::
                                        PfxSaltBuffer &salt)
     : PfxEncryption(salt), config(config), password(pbes2PasswordBytes(password)) {}
 
-PfxPbes2Encryption::~PfxPbes2Encryption() { WipeGuard::wipe(password); }
+PfxPbes2Encryption::~PfxPbes2Encryption() { laSecureWipe(password); }
 
 void PfxPbes2Encryption::advanceSalt() { replaceByDigest(*salt, prfOf(config.Prf).hash); }
 
@@ -214,13 +214,13 @@ void PfxPbes2Encryption::buildAlgorithmIdentifier(AlgorithmIdentifier &target) {
 void PfxPbes2Encryption::encryptOctets(const std::vector<std::uint8_t> &plain, ASNoctstr &target) {
     const Pbes2Scheme &scheme = schemeOf(config.Algo);
     std::vector<std::uint8_t> cipherText;
-    WipeGuard cipherGuard(cipherText);
+    LaWipeGuard cipherGuard(cipherText);
     try {
         std::vector<std::uint8_t> key =
             pbes2DeriveKey(prfOf(config.Prf).hash, password, *salt, config.Iterations, scheme.keyOctets);
         std::unique_ptr<LaCbc> cipher;
         {
-            WipeGuard keyGuard(key);
+            LaWipeGuard keyGuard(key);
             cipher = pbes2KeyedCipher(scheme.cipherId, key);
         }
         cipherText.resize(plain.size() + static_cast<std::size_t>(cipher->getBlockOctets()));
@@ -240,7 +240,7 @@ EncryptedPrivateKeyInfo *PfxPbes2Encryption::encryptPrivateKey(PrivateKeyInfo &k
     auto result = std::make_unique<EncryptedPrivateKeyInfo>();
     buildAlgorithmIdentifier(result->encryptionAlgorithm);
     std::vector<std::uint8_t> plain;
-    WipeGuard plainGuard(plain);
+    LaWipeGuard plainGuard(plain);
     if (keyInfo.encode(plain) < 1) return nullptr;
     encryptOctets(plain, result->encryptedData);
     return result.release();
@@ -253,7 +253,7 @@ EncryptedData *PfxPbes2Encryption::encryptData(ASNobject &object) {
     info.contentType = oids::id_data;
     buildAlgorithmIdentifier(info.contentEncryptionAlgorithm);
     std::vector<std::uint8_t> plain;
-    WipeGuard plainGuard(plain);
+    LaWipeGuard plainGuard(plain);
     if (object.encode(plain) < 1) return nullptr;
     encryptOctets(plain, info.encryptedContent);
     info.encryptedContent.flags |= ASN_FLAG_CONTEXT;

@@ -116,19 +116,14 @@ CardAttributes::CardAttributes(CK_OBJECT_CLASS objectClass, CK_ULONG subtype) : 
 }
 
 CardAttributes::~CardAttributes() {
-    for (Entry &entry : entries_) Wipe(entry.value);
-    for (auto &value : templateValues_) Wipe(value);
+    for (Entry &entry : entries_) laSecureWipe(entry.value);
+    for (auto &value : templateValues_) laSecureWipe(value);
 }
 
 CK_ULONG CardAttributes::GenericAttributeCount(CK_OBJECT_CLASS objectClass) {
     CK_ULONG count = 0;
     for (const Table &table : ClassTables(objectClass, kUnavailable)) count += static_cast<CK_ULONG>(table.count);
     return count;
-}
-
-void CardAttributes::Wipe(std::vector<std::uint8_t> &bytes) {
-    if (!bytes.empty()) laSecureZero(bytes.data(), bytes.size());
-    bytes.clear();
 }
 
 const CardAttributes::Entry *CardAttributes::Find(CK_ATTRIBUTE_TYPE type) const {
@@ -145,7 +140,7 @@ CK_RV CardAttributes::GetTemplate(CK_ATTRIBUTE **tmpl, CK_ULONG *count, bool len
     if (tmpl == nullptr || count == nullptr) return CKR_ARGUMENTS_BAD;
     *tmpl = nullptr;
     *count = 0;
-    for (auto &value : templateValues_) Wipe(value);
+    for (auto &value : templateValues_) laSecureWipe(value);
     try {
         templateValues_.assign(entries_.size(), {});
         template_.assign(entries_.size(), CK_ATTRIBUTE{});
@@ -190,7 +185,7 @@ CK_RV CardAttributes::StoreTemplate(const CK_ATTRIBUTE *tmpl, CK_ULONG count) {
                 return CKR_HOST_MEMORY;
             }
         }
-        Wipe(entry->value);
+        laSecureWipe(entry->value);
         entry->value = std::move(copy);
         entry->length = length;
         entry->hasValue = withValue || length == 0;
@@ -204,7 +199,7 @@ CK_RV CardAttributes::CopyFrom(const CardAttributes &other) {
         if (entry == nullptr) continue;
         try {
             std::vector<std::uint8_t> copy = source.value;
-            Wipe(entry->value);
+            laSecureWipe(entry->value);
             entry->value = std::move(copy);
         } catch (const std::bad_alloc &) {
             return CKR_HOST_MEMORY;

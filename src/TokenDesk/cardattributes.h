@@ -64,7 +64,6 @@ private:
     };
     const Entry *Find(CK_ATTRIBUTE_TYPE type) const;
     Entry *Find(CK_ATTRIBUTE_TYPE type);
-    static void Wipe(std::vector<std::uint8_t> &bytes);
 
     CK_OBJECT_CLASS objectClass_;
     std::vector<Entry> entries_;

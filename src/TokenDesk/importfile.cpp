@@ -45,13 +45,6 @@ const char *const kFilter =
     "Certyfikaty (*.crt,*.cer,*.der,*.pem,*.p7c,*.p7b,*.spc)|*.crt;*.cer;*.der;*.pem;*.p7c;*.p7b;*.spc|"
     "Wszystkie pliki (*.*)|*.*||";
 
-void WipeString(std::string &text)
-{
-    if (!text.empty())
-        laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 // Wiped when released.
 struct SecretBytes {
     std::vector<std::uint8_t> bytes;
@@ -616,11 +609,11 @@ int KeyFileContents::Read(const CString &path, const CString &password)
         pathUtf8 = ToUtf8String(path);
         passwordUtf8 = ToUtf8String(password);
     } catch (const std::exception &) {
-        WipeString(passwordUtf8);
+        laSecureWipe(passwordUtf8);
         return kKeyFileUnreadable;
     }
     const int result = ParseKeyCertFile(pathUtf8, passwordUtf8, keys, certificates, &extras);
-    WipeString(passwordUtf8);
+    laSecureWipe(passwordUtf8);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libasn/asnoids.h"
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
@@ -40,14 +41,6 @@ const char kNoSshCurve[] =
 const char kNoPassword[] =
     "Format PRIVATEKEYBLOB nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK.";
 
-// Wipes a byte string when the scope ends.
-struct Wiped {
-    std::string text;
-    ~Wiped() {
-        if (!text.empty()) laSecureZero(text.data(), text.size());
-    }
-};
-
 // Writes the whole file; a secret file is made for its owner only (0600).
 bool WriteFile(const CString &path, const std::string &content, bool secret) {
     const QByteArray name = QFile::encodeName(path);
@@ -77,10 +70,6 @@ std::u16string PasswordUtf16(const SecureBuffer &password) {
     return out;
 }
 
-void WipeU16(std::u16string &text) {
-    if (!text.empty()) laSecureZero(text.data(), text.size() * sizeof(char16_t));
-}
-
 // PKCS#8 of the key, encrypted (PBES2, AES-256, PBKDF2 with SHA-256) when a
 // password is given. Empty when it cannot be made.
 std::string Pkcs8(PrivateKeyInfo &info, const SecureBuffer &password, bool &encrypted) {
@@ -103,7 +92,7 @@ std::string Pkcs8(PrivateKeyInfo &info, const SecureBuffer &password, bool &encr
     } catch (const std::exception &) {
         out.clear();
     }
-    WipeU16(secret);
+    laSecureWipe(secret);
     return out;
 }
 
@@ -265,29 +254,29 @@ int Written(ObjectCommandUi &ui, const CString &path, const std::string &content
 
 // RSAPrivateKey, ECPrivateKey or the DSA sequence, as DER or in PEM.
 int WriteTraditionalKey(PrvKey &key, std::uint32_t format, const CString &path, ObjectCommandUi &ui) {
-    Wiped der;
+    LaWipedText der;
     const char *label = nullptr;
     try {
         if (key.GetKeyType() == CKK_RSA) {
             RSAPrivateKey rsa;
-            if (key.MakeRsaPrivateKey(rsa)) der.text = Der(rsa), label = "RSA PRIVATE KEY";
+            if (key.MakeRsaPrivateKey(rsa)) der = Der(rsa), label = "RSA PRIVATE KEY";
         } else if (key.GetKeyType() == CKK_EC) {
             ECPrivateKey ec;
-            if (key.MakeEcPrivateKey(ec)) der.text = Der(ec), label = "EC PRIVATE KEY";
+            if (key.MakeEcPrivateKey(ec)) der = Der(ec), label = "EC PRIVATE KEY";
         } else if (key.GetKeyType() == CKK_DSA) {
             DSAPrivateKey dsa;
-            if (key.MakeDsaPrivateKey(dsa)) der.text = Der(dsa), label = "DSA PRIVATE KEY";
+            if (key.MakeDsaPrivateKey(dsa)) der = Der(dsa), label = "DSA PRIVATE KEY";
         } else {
             return Refuse(ui, "Wybrany format pliku obsługuje tylko klucze RSA, DSA i EC.");
         }
     } catch (const std::exception &) {
-        der.text.clear();
+        der.clear();
     }
-    if (der.text.empty()) return Refuse(ui, kNotExportable);
-    if ((format & kExportTextForm) == 0) return Written(ui, path, der.text, true);
-    Wiped text;
-    text.text = Pem(label, der.text);
-    return Written(ui, path, text.text, true);
+    if (der.empty()) return Refuse(ui, kNotExportable);
+    if ((format & kExportTextForm) == 0) return Written(ui, path, der, true);
+    LaWipedText text;
+    text = Pem(label, der);
+    return Written(ui, path, text, true);
 }
 
 // PRIVATEKEYBLOB, alone or in a PVK file (RC4 under the password when one is given).
@@ -296,7 +285,7 @@ int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password
     if (key.GetKeyType() != CKK_RSA) return Refuse(ui, kOnlyRsa);
     if (format == kExportPrivateKeyBlob && !password.empty()) return Refuse(ui, kNoPassword);
     const bool signature = (key.cspKeySpec & kCspSignature) != 0 && (key.cspKeySpec & kCspKeyExchange) == 0;
-    Wiped blob;
+    LaWipedText blob;
     try {
         RSAPrivateKey rsa;
         if (!key.MakeRsaPrivateKey(rsa)) return Refuse(ui, kNotExportable);
@@ -306,23 +295,23 @@ int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password
             return Refuse(ui,
                           "Klucza nie można zapisać w tym formacie: długość klucza RSA musi być wielokrotnością 16 "
                           "bitów.");
-        blob.text.assign(length, '\0');
-        if (writeRsaPrivateKeyBlob(rsa, reinterpret_cast<std::uint8_t *>(blob.text.data()), length, algId) <= 0)
-            blob.text.clear();
+        blob.assign(length, '\0');
+        if (writeRsaPrivateKeyBlob(rsa, reinterpret_cast<std::uint8_t *>(blob.data()), length, algId) <= 0)
+            blob.clear();
     } catch (const std::exception &) {
-        blob.text.clear();
+        blob.clear();
     }
-    if (blob.text.empty()) return Refuse(ui, kNotExportable);
-    if (format == kExportPrivateKeyBlob) return Written(ui, path, blob.text, true);
+    if (blob.empty()) return Refuse(ui, kNotExportable);
+    if (format == kExportPrivateKeyBlob) return Written(ui, path, blob, true);
     std::uint8_t salt[16];
     if (!password.empty() && !FillRandomFromSeed(salt, sizeof salt, nullptr, 0))
         return Refuse(ui, "Błąd generatora liczb losowych.");
-    Wiped secret, file;
-    secret.text = PasswordText(password);
-    file.text = PvkFile(reinterpret_cast<const std::uint8_t *>(blob.text.data()), blob.text.size(), signature ? 2 : 1,
-                        secret.text, salt);
-    if (file.text.empty()) return Refuse(ui, "Błąd zapisu klucza.");
-    return Written(ui, path, file.text, true);
+    LaWipedText secret, file;
+    secret = PasswordText(password);
+    file = PvkFile(reinterpret_cast<const std::uint8_t *>(blob.data()), blob.size(), signature ? 2 : 1,
+                        secret, salt);
+    if (file.empty()) return Refuse(ui, "Błąd zapisu klucza.");
+    return Written(ui, path, file, true);
 }
 
 // The SSH-1, PuTTY and OpenSSH (SSH-2) private key files.
@@ -338,20 +327,20 @@ int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password,
     if (format != kExportPutty && !FillRandomFromSeed(random, sizeof random, nullptr, 0))
         return Refuse(ui, "Błąd generatora liczb losowych.");
     const std::uint8_t *check = random;
-    Wiped file;
-    Wiped secret;
-    secret.text = PasswordText(password);
+    LaWipedText file;
+    LaWipedText secret;
+    secret = PasswordText(password);
     if (format == kExportSsh1) {
-        file.text = Ssh1PrivateKey(parts, comment, secret.text, static_cast<std::uint16_t>(check[0] << 8 | check[1]));
+        file = Ssh1PrivateKey(parts, comment, secret, static_cast<std::uint16_t>(check[0] << 8 | check[1]));
     } else if (format == kExportPutty) {
-        file.text = PuttyPrivateKey(parts, comment, secret.text);
+        file = PuttyPrivateKey(parts, comment, secret);
     } else {
         const std::uint32_t word =
             static_cast<std::uint32_t>(check[0]) << 24 | check[1] << 16 | check[2] << 8 | check[3];
-        file.text = OpenSshPrivateKey(parts, comment, secret.text, word, random + 4);
+        file = OpenSshPrivateKey(parts, comment, secret, word, random + 4);
     }
-    if (file.text.empty()) return Refuse(ui, "Błąd zapisu klucza.");
-    return Written(ui, path, file.text, true);
+    if (file.empty()) return Refuse(ui, "Błąd zapisu klucza.");
+    return Written(ui, path, file, true);
 }
 
 }  // namespace
@@ -487,7 +476,7 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
         }
         bool encrypted = false;
         if (format == 0x4) {
-            Wiped file;
+            LaWipedText file;
             std::uint8_t salt[20];
             CK_ULONG idLength = 0;
             const std::uint8_t *id = privateKey->GetId(&idLength);
@@ -514,35 +503,35 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
                 }
                 if (ok > 0 && pfx.buildWithConfig(config, config, PfxMacConfig{2048, 32, 2}, secret, salt,
                                                   static_cast<int>(sizeof salt)) > 0)
-                    file.text = Der(pfx);
+                    file = Der(pfx);
             } catch (const std::exception &) {
-                file.text.clear();
+                file.clear();
             }
-            WipeU16(secret);
-            result = file.text.empty() ? Refuse(ui, "Błąd tworzenia pliku PKCS#12.")
-                                       : Written(ui, request.path, file.text, true);
+            laSecureWipe(secret);
+            result = file.empty() ? Refuse(ui, "Błąd tworzenia pliku PKCS#12.")
+                                       : Written(ui, request.path, file, true);
         } else {
-            Wiped der;
-            der.text = Pkcs8(info, list.Password(), encrypted);
-            if (der.text.empty()) {
+            LaWipedText der;
+            der = Pkcs8(info, list.Password(), encrypted);
+            if (der.empty()) {
                 result = Refuse(ui, "Błąd zapisu klucza w postaci PKCS#8.");
             } else if (format == 0x1) {
-                result = Written(ui, request.path, der.text, true);
+                result = Written(ui, request.path, der, true);
             } else {
-                Wiped text;
+                LaWipedText text;
                 if (format == 0x80000020u)
-                    for (CertificateObj *c : certificates) text.text += CertificatePem(c);
+                    for (CertificateObj *c : certificates) text += CertificatePem(c);
                 if (format == 0x80000100u) {
                     const std::string der = Pkcs7Certificates(certificates);
                     if (der.empty()) {
                         list.ClearPassword();
                         return Refuse(ui, "Błąd tworzenia pliku z certyfikatami.");
                     }
-                    text.text += Pem("PKCS7", der);
+                    text += Pem("PKCS7", der);
                 }
-                text.text += PemText(encrypted ? "ENCRYPTED PRIVATE KEY" : "PRIVATE KEY",
-                                     reinterpret_cast<const std::uint8_t *>(der.text.data()), der.text.size());
-                result = Written(ui, request.path, text.text, true);
+                text += PemText(encrypted ? "ENCRYPTED PRIVATE KEY" : "PRIVATE KEY",
+                                     reinterpret_cast<const std::uint8_t *>(der.data()), der.size());
+                result = Written(ui, request.path, text, true);
             }
         }
     } else if (privateKey != nullptr && (format == 0x10 || format == 0x80000010u)) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "labasic/lasecure.h"
 #include "libasn/asnbool.h"
 #include "libasn/asnobjid.h"
 #include "libx509/certreq.h"
@@ -119,8 +120,7 @@ RequestSigner CardKeySigner(PrvKey &key, RequestPinSource askPin) {
         if (withPin && !askPin(pin)) return static_cast<CK_RV>(CKR_FUNCTION_CANCELED);
         const CK_RV rv = key.SignOnCard(algorithm, digest, length, signature.data(), &made,
                                         withPin ? pin.c_str() : nullptr, static_cast<long>(pin.size()));
-        volatile char *wipe = pin.data();
-        for (std::size_t i = 0; i < pin.size(); ++i) wipe[i] = 0;
+        laSecureWipe(pin);
         signature.resize(rv == CKR_OK && made <= kMaxSignature ? made : 0);
         return rv;
     };

@@ -35,11 +35,6 @@ struct Wiped {
     }
 };
 
-void WipeString(std::string &text) {
-    if (!text.empty()) laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 const std::uint8_t *U8(const std::string &text) { return reinterpret_cast<const std::uint8_t *>(text.data()); }
 
 // The magnitude without leading zero bytes.
@@ -134,7 +129,7 @@ void AppendBase64Lines(std::string &out, const std::uint8_t *data, std::size_t l
     std::string body = Base64(data, length);
     std::size_t count = 0;
     for (std::size_t i = 0; i < body.size(); i += width, ++count) out.append(body, i, width).push_back('\n');
-    WipeString(body);
+    laSecureWipe(body);
     if (lines != nullptr) *lines = count;
 }
 
@@ -466,10 +461,10 @@ std::string PuttyPrivateKey(const SshKeyParts &key, const std::string &comment, 
     std::size_t count = 0;
     AppendBase64Lines(lines, blob.data(), blob.size(), 64, &count);
     out.append("Public-Lines: ").append(std::to_string(count)).append("\n").append(lines);
-    WipeString(lines);
+    laSecureWipe(lines);
     AppendBase64Lines(lines, U8(sealed.text), sealed.text.size(), 64, &count);
     out.append("Private-Lines: ").append(std::to_string(count)).append("\n").append(lines);
-    WipeString(lines);
+    laSecureWipe(lines);
     static const char kHex[] = "0123456789abcdef";
     out += "Private-MAC: ";
     for (std::uint8_t byte : mac) out.push_back(kHex[byte >> 4]), out.push_back(kHex[byte & 15]);
@@ -500,7 +495,7 @@ std::string Ssh1PrivateKey(const SshKeyParts &key, const std::string &comment, c
     while ((out.size() - start) % 8 != 0) out.push_back('\0');
     if (!passphrase.empty() && !Ssh1Encrypt(reinterpret_cast<std::uint8_t *>(out.data()) + start, out.size() - start,
                                             passphrase))
-        WipeString(out);
+        laSecureWipe(out);
     return out;
 }
 
@@ -539,7 +534,7 @@ std::string PvkFile(const std::uint8_t *blob, std::size_t length, std::uint32_t 
         const bool keyed = Rc4SetKey(state, hash, 16);
         laSecureZero(hash, sizeof hash);
         auto *body = reinterpret_cast<std::uint8_t *>(out.data()) + at + kBlobHeader;
-        if (!keyed || !Rc4ProcessInPlace(state, body, length - kBlobHeader)) WipeString(out);
+        if (!keyed || !Rc4ProcessInPlace(state, body, length - kBlobHeader)) laSecureWipe(out);
         Rc4Clear(state);
     }
     return out;

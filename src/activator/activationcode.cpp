@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libalispp/labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
 #include "libx509/certificate.h"
@@ -21,23 +22,10 @@ namespace {
 constexpr int kBlock = 16;
 constexpr const char *kEngineKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9";
 
-// Bytes wiped when released.
-class WipedBytes {
-public:
-    explicit WipedBytes(std::size_t size) : bytes_(size) {}
-    ~WipedBytes() { laSecureZero(bytes_.data(), bytes_.size()); }
-    WipedBytes(const WipedBytes &) = delete;
-    WipedBytes &operator=(const WipedBytes &) = delete;
-    std::uint8_t *data() { return bytes_.data(); }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-};
-
 // AES-128-CBC/PKCS#7 of `input` into `out` (twice the input); the plaintext
 // length, or -1 on any cipher failure.
 int decryptCbc(const ActivationCodeKey &key, const std::uint8_t *iv, int ivLength, const std::uint8_t *input,
-               int inputLength, WipedBytes &out) {
+               int inputLength, LaWipedBytes &out) {
     if (!key.present || ivLength < kBlock || inputLength <= 0) return -1;
     try {
         LaCbc cbc(LA_BC_AES, LA_SYM_PAD_PKCS7);
@@ -124,7 +112,7 @@ QString activationCodeMessage(ActivationCodeError error) {
 
 bool decryptActivationCertificate(const QByteArray &ciphertext, const QByteArray &iv, const ActivationCodeKey &key,
                                   SignedCertificate &certificate) {
-    WipedBytes plain(static_cast<std::size_t>(ciphertext.size()) * 2 + kBlock);
+    LaWipedBytes plain(static_cast<std::size_t>(ciphertext.size()) * 2 + kBlock);
     const int length = decryptCbc(key, reinterpret_cast<const std::uint8_t *>(iv.constData()), iv.size(),
                                   reinterpret_cast<const std::uint8_t *>(ciphertext.constData()), ciphertext.size(),
                                   plain);
@@ -139,7 +127,7 @@ bool decryptActivationCertificate(const QByteArray &ciphertext, const QByteArray
 ActivationCodeError decryptActivationPin(const QString &field, const ActivationCodeKey &key, QString &pin) {
     if (field.toLatin1().size() <= kBlock) return ActivationCodeError::PinLength;
     QByteArray sealed = decodeBase64(field);
-    WipedBytes plain(static_cast<std::size_t>(sealed.size()) * 2 + kBlock);
+    LaWipedBytes plain(static_cast<std::size_t>(sealed.size()) * 2 + kBlock);
     const int length = sealed.size() > kBlock
                            ? decryptCbc(key, reinterpret_cast<const std::uint8_t *>(sealed.constData()), kBlock,
                                         reinterpret_cast<const std::uint8_t *>(sealed.constData()) + kBlock,

@@ -189,8 +189,7 @@ void initLdapSearchServer(SrvDsc &server, int kind, DistinguishedName *name) {
     server.name.clear();
     server.host.clear();
     server.user.clear();
-    laSecureZero(server.password.data(), server.password.size());
-    server.password.clear();
+    laSecureWipe(server.password);
     server.path.clear();
     server.protocol = 5;
     server.port = 389;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
 #include "libutils/src/base64.h"
@@ -24,17 +25,6 @@ constexpr std::size_t kBlock = 16;
 // The default key, used while the machine has no StoredPasswordKey setting.
 constexpr std::array<std::uint8_t, 16> kDefaultStoredPasswordKey = {
     0x7e, 0x2a, 0xd0, 0x5b, 0x91, 0x3c, 0x6f, 0x84, 0xe0, 0xb7, 0x5a, 0x29, 0xc4, 0xd1, 0x6f, 0x38};
-
-class Wiped {
-public:
-    explicit Wiped(std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
-    ~Wiped() { laSecureZero(bytes_.data(), bytes_.size()); }
-    Wiped(const Wiped &) = delete;
-    Wiped &operator=(const Wiped &) = delete;
-
-private:
-    std::vector<std::uint8_t> &bytes_;
-};
 
 struct WipedKey {
     std::array<std::uint8_t, 16> bytes = storedPasswordKey();
@@ -100,14 +90,14 @@ std::string decryptStoredPassword(const std::string &stored) {
     for (char c : stored)
         if (c != '\r' && c != '\n' && c != ' ' && c != '\t') text += c;
     std::vector<std::uint8_t> sealed(text.size() / 4 * 3 + 3);
-    Wiped sealedGuard(sealed);
+    LaWipeGuard sealedGuard(sealed);
     const std::int32_t n = text.empty() ? 0 : base64Decode(text.data(), static_cast<std::int32_t>(text.size()),
                                                            sealed.data());
     if (n < static_cast<std::int32_t>(2 * kBlock) || n % kBlock != 0)
         throw std::runtime_error("Niepoprawna postać zaszyfrowanego hasła");
     WipedKey key;
     std::vector<std::uint8_t> clear(static_cast<std::size_t>(n));
-    Wiped clearGuard(clear);
+    LaWipeGuard clearGuard(clear);
     LaCbc cbc(LA_BC_AES, LA_SYM_PAD_PKCS7);
     cbc.setKey(key.bytes.data(), static_cast<unsigned int>(key.bytes.size()));
     const unsigned int length = cbc.process(1, sealed.data(), kBlock, sealed.data() + kBlock,

@@ -56,15 +56,6 @@ KeyManager::~KeyManager() {
     orvalis::platform::unlockObjectMemory(this, sizeof *this);
 }
 
-namespace {
-
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
-}  // namespace
-
 void KeyManager::clearKeys() {
     flags = 0;
     keyParameters.clear();
@@ -94,8 +85,8 @@ void KeyManager::clearKeys() {
     keyFile.decryptionSubject.clear();
     keyFileSigningIdentity = keyFileDecryptionIdentity = false;
     perOperationPin = 0;
-    wipe(sgnPIN);
-    wipe(encPIN);
+    laSecureWipe(sgnPIN);
+    laSecureWipe(encPIN);
     std::memset(tokenIdentities, 0, sizeof tokenIdentities);
     for (std::int32_t &slot : slotIndices) slot = -1;
     laSecureZero(tokenData, sizeof tokenData);

@@ -34,11 +34,6 @@ void reportContextError(ORVctx *context, const std::string &text) {
     if (context) context->report.entry(ReportEntryTag::error()) << text;
 }
 
-void wipe(std::string &secret) {
-    laSecureZero(secret.data(), secret.size());
-    secret.clear();
-}
-
 }  // namespace
 
 int KeyManager::initCspContext() {
@@ -135,7 +130,7 @@ int KeyManager::initCspProfile() {
         const bool handed = CryptSetProvParam(cspProv, signing ? PP_SIGNATURE_PIN : PP_KEYEXCHANGE_PIN,
                                               reinterpret_cast<const BYTE *>(pin.c_str()), 0);
         const DWORD code = GetLastError();
-        wipe(pin);
+        laSecureWipe(pin);
         if (!handed) {
             reportError(cryptoApiFailureText("Błąd podania hasła/pin-u. CryptSetProvParam: ", code));
             return EKM_CRD_COM;

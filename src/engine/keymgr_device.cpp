@@ -36,11 +36,6 @@ bool isCardLineModule(std::string path) {
                        [&](const char *name) { return path.find(name) != std::string::npos; });
 }
 
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 // The configured library, else the first alternative of the ";" list that loads.
 int loadPkcs11Module(KeyManager &keys, ConfigurationManager &cfg) {
     const bool sync = cfg.pkcs11SyncByLib();
@@ -96,8 +91,8 @@ int KeyManager::releaseDevice() {
 
 int KeyManager::forgetPinsAndCloseSession() {
     if (wipePinsOnForget) {
-        wipe(sgnPIN);
-        wipe(encPIN);
+        laSecureWipe(sgnPIN);
+        laSecureWipe(encPIN);
     }
     const std::int32_t type = deviceType();
     VIDID_UNIT_ASSERT(type >= 1 && type <= 8);

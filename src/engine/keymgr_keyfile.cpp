@@ -67,15 +67,10 @@ void logInfo(const std::string &text) {
     if (logger->isLevelEnabled(kLogInfo)) logger->info(text.c_str());
 }
 
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 // The PIN is wiped whatever the way out.
 struct PinHolder {
     std::string pin;
-    ~PinHolder() { wipe(pin); }
+    ~PinHolder() { laSecureWipe(pin); }
 };
 
 // Reads `path` whole: 0, 6 not opened, 8 not read.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "labasic/laexception.h"
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/engine/cfgmgr.h"
@@ -63,13 +63,6 @@ int cipherFailure(const LaException &e) {
     if (dynamic_cast<const LaEncryptionDecryptionException *>(&e)) return EKM_CIPHER;
     throw VididException(e.what());
 }
-
-// A wiped buffer of `size` bytes.
-struct WipedBuffer {
-    explicit WipedBuffer(std::size_t size) : bytes(size) {}
-    ~WipedBuffer() { laSecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
-};
 
 // Cipher output of one block: into the digests when the pass verifies the
 // decrypted content, then to `out`.
@@ -139,15 +132,15 @@ int KeyManager::processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile
     const std::int32_t blockSize = ciphers(mode) ? kBlock : kDigestBlock;
     // A plain memory stream (not one that reads in its own way).
     auto *memory = typeid(*in) == typeid(MemFile) ? static_cast<MemFile *>(in) : nullptr;
-    WipedBuffer block(memory ? 0 : blockSize);
-    WipedBuffer processed(ciphers(mode) ? 2 * kBlock : 0);
+    LaWipedBytes block(memory ? 0 : blockSize);
+    LaWipedBytes processed(ciphers(mode) ? 2 * kBlock : 0);
     for (;;) {
         const std::int32_t want = mctx->remaining == -1 ? blockSize : std::min(blockSize, mctx->remaining);
         std::int32_t got = 0;
-        const std::uint8_t *data = block.bytes.data();
+        const std::uint8_t *data = block.data();
         if (memory) {
             data = memory->ReadInPlace(want, &got);
-        } else if (static_cast<std::uint16_t>(in->Read(want, block.bytes.data(), &got)) != 0 || got < 0 ||
+        } else if (static_cast<std::uint16_t>(in->Read(want, block.data(), &got)) != 0 || got < 0 ||
                    got > want) {
             return EKM_READ;
         }
@@ -165,11 +158,11 @@ int KeyManager::processMsgStep(MsgProcessCtx *mctx, GenericFile *in, GenericFile
                 std::int32_t produced = 0;
                 try {
                     produced = static_cast<std::int32_t>(
-                        mctx->cipher->step(data, static_cast<unsigned int>(got), processed.bytes.data()));
+                        mctx->cipher->step(data, static_cast<unsigned int>(got), processed.data()));
                 } catch (const LaException &e) {
                     return cipherFailure(e);
                 }
-                const int emitted = emitCipherOutput(*mctx, out, processed.bytes.data(), produced);
+                const int emitted = emitCipherOutput(*mctx, out, processed.data(), produced);
                 if (emitted != EKM_OK) return emitted;
             }
         }
@@ -188,12 +181,12 @@ int KeyManager::processMsgFinish(MsgProcessCtx *mctx, GenericFile *out) {
     VIDID_UNIT_ASSERT(type == KDEV_KEY_FILE || (type >= KDEV_PKCS11 && type <= KDEV_ZVERA));
     if (!ciphers(mode)) return EKM_OK;
     if (!mctx->cipher) return EKM_BAD_STATE;
-    WipedBuffer last(mctx->cipher->getBlockOctets());
+    LaWipedBytes last(mctx->cipher->getBlockOctets());
     std::int32_t produced = 0;
     try {
-        produced = static_cast<std::int32_t>(mctx->cipher->finish(last.bytes.data()));
+        produced = static_cast<std::int32_t>(mctx->cipher->finish(last.data()));
     } catch (const LaException &e) {
         return cipherFailure(e);
     }
-    return emitCipherOutput(*mctx, out, last.bytes.data(), produced);
+    return emitCipherOutput(*mctx, out, last.data(), produced);
 }

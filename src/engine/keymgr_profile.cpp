@@ -33,19 +33,14 @@ void logAt(int level, const std::string &text) {
     else log->info(text.c_str());
 }
 
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 // The end of every initialisation after the remote-account branch: the PIN
 // strings are wiped and the session rule applies.
 class InitEnd {
 public:
     InitEnd(KeyManager &keys, bool keepSession) : keys_(keys), keepSession_(keepSession) {}
     ~InitEnd() {
-        wipe(keys_.sgnPIN);
-        wipe(keys_.encPIN);
+        laSecureWipe(keys_.sgnPIN);
+        laSecureWipe(keys_.encPIN);
         if (!keepSession_) keys_.closeSessionAfterProfile();
     }
 

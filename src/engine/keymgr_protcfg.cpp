@@ -30,14 +30,9 @@ constexpr const char *kConfigurationLabel = "OVSftCfg";
 constexpr const char *kConfigurationApplication = "Orvalis";
 constexpr int kSha1Length = 20;
 
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 struct PinHolder {
     std::string pin;
-    ~PinHolder() { wipe(pin); }
+    ~PinHolder() { laSecureWipe(pin); }
 };
 
 // The registry value name of the configuration: the SHA-1 of the signing

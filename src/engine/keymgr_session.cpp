@@ -50,11 +50,6 @@ constexpr std::int32_t kOptionSignTimestampRequests = 3;
 // Room for the raw r || s of every curve a token offers.
 constexpr std::size_t kEcdsaRawMax = 2 * 66 + 2;
 
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 bool cancelled(CK_RV rv) { return rv == CKR_CANCEL || rv == CKR_FUNCTION_CANCELED; }
 bool pinRefused(CK_RV rv) { return rv == CKR_PIN_INCORRECT || rv == CKR_PIN_INVALID || rv == CKR_PIN_LEN_RANGE; }
 
@@ -207,7 +202,7 @@ int KeyManager::openSessionAndLogin(int kind) {
     }
     if (const int opened = openPKCS11TokenSession(identity, slot, false); opened != EKM_OK) return opened;
     const int result = loginPKCS11Token(pin, external);
-    wipe(pin);
+    laSecureWipe(pin);
     return result;
 }
 
@@ -283,7 +278,7 @@ int KeyManager::signWithTokenKey(const char *method, std::uint8_t *out, std::uin
     }
     const int result = sign(key, *contextPinUsed ? reinterpret_cast<const std::uint8_t *>(pin.data()) : nullptr,
                             static_cast<CK_ULONG>(pin.size()));
-    wipe(pin);
+    laSecureWipe(pin);
     if (result != EKM_OK) {
         cachedKeyHandle = CK_INVALID_HANDLE;
         p11dLog(kLogError, std::string("KeyManager::") + method + ". END return " + std::to_string(result));

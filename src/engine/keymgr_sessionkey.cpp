@@ -10,6 +10,7 @@
 #include "laasym/lakemecies.h"
 #include "labasic/laexception.h"
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "larbg/larbg.h"
 #include "lasym/laaeswrap.h"
 #include "libasn/asnoids.h"
@@ -44,12 +45,6 @@ void setOddParity(std::uint8_t *key, int parts) {
     }
 }
 
-// Wipes the work buffer on every way out.
-struct WipedBuffer {
-    std::uint8_t bytes[kWorkBufferLength] = {};
-    ~WipedBuffer() { laSecureZero(bytes, sizeof bytes); }
-};
-
 }  // namespace
 
 void tirvaKeyLayout(std::uint8_t *key, int family) {
@@ -71,11 +66,6 @@ void tirvaKeyLayout(std::uint8_t *key, int family) {
 bool isAesKeyWrap(const ASNobjectId &algorithm) {
     return algorithm == oids::id_aes128_wrap || algorithm == oids::id_aes192_wrap ||
            algorithm == oids::id_aes256_wrap;
-}
-
-void wipeBytes(std::vector<std::uint8_t> &bytes) {
-    if (!bytes.empty()) laSecureZero(bytes.data(), bytes.size());
-    bytes.clear();
 }
 
 std::vector<std::uint8_t> sharedInfoDer(const SesKeyData &data) {
@@ -229,7 +219,7 @@ int KeyManager::encryptSesKey(MsgProcessCtx *mctx, std::uint8_t *iv, std::int32_
     VIDID_UNIT_ASSERT(type == KDEV_KEY_FILE || type == KDEV_PKCS11 || type == KDEV_MEMORY);
     const std::int32_t keyLength = mctx->sessionKeyLength;
     if (keyLength <= 0 || keyLength > static_cast<std::int32_t>(kWorkBufferLength)) return EKM_BAD_STATE;
-    WipedBuffer work;
+    LaWipedArray<kWorkBufferLength> work;
     std::memcpy(work.bytes, mctx->sessionKey, static_cast<std::size_t>(keyLength));
     if (tirvaLayout) {
         int family = 0;
@@ -285,11 +275,11 @@ int KeyManager::encryptSesKeyEc(MsgProcessCtx &mctx, const std::uint8_t *key, st
     std::vector<std::uint8_t> secret(static_cast<std::size_t>(keyLength));
     if (device.deriveKey(secret.data(), secret.size(), recipient.octets() + 1,
                          static_cast<CK_ULONG>(recipient.length - 1), keyId.data(), keyId.size()) != E_P11D_OK) {
-        wipeBytes(secret);
+        laSecureWipe(secret);
         return EKM_CRD_COM;
     }
     sesKeyData.encryptedKey = secret;
-    wipeBytes(secret);
+    laSecureWipe(secret);
     return EKM_OK;
 }
 
@@ -314,7 +304,7 @@ int KeyManager::encryptSesKeyEcSoftware(const std::uint8_t *key, std::int32_t ke
             d.resize(pairPrivate.getX(d.data(), static_cast<unsigned int>(d.size())));
             ASNoctstr dValue;
             const bool stored = dValue.setValue(d.data(), static_cast<int>(d.size())) > 0;
-            wipeBytes(d);
+            laSecureWipe(d);
             ECPublicKey originatorPublic;
             const bool set = stored && ephemeral.setPrivateKey(dValue);
             if (stored) laSecureZero(dValue.valueData(), static_cast<std::size_t>(dValue.length));
@@ -359,7 +349,7 @@ int KeyManager::encryptSesKeyEcSoftware(const std::uint8_t *key, std::int32_t ke
     } catch (const LaException &) {
         result = EKM_CRYPTO;
     }
-    wipeBytes(secret);
-    wipeBytes(kek);
+    laSecureWipe(secret);
+    laSecureWipe(kek);
     return result;
 }

@@ -30,5 +30,3 @@ void deriveKeyEncryptionKey(const std::vector<std::uint8_t> &secret, const SesKe
 // The DER of the record; empty when it does not encode.
 std::vector<std::uint8_t> sharedInfoDer(const SesKeyData &data);
 
-// Overwrites and empties `bytes`.
-void wipeBytes(std::vector<std::uint8_t> &bytes);

@@ -243,7 +243,7 @@ int KeyManager::decryptSesKeyEc(MsgProcessCtx &mctx, SesKeyData &sesKeyData) {
             } else {
                 key = kek;
             }
-            wipeBytes(kek);
+            laSecureWipe(kek);
         } else {
             // Without a derivation of its own the ANSI X9.63 output over
             // the shared information is the key.
@@ -256,9 +256,9 @@ int KeyManager::decryptSesKeyEc(MsgProcessCtx &mctx, SesKeyData &sesKeyData) {
     } catch (const LaException &) {
         result = EKM_CRYPTO;
     }
-    wipeBytes(secret);
+    laSecureWipe(secret);
     if (result == EKM_OK) setSessionKey(mctx, key.data(), static_cast<std::int32_t>(key.size()));
-    wipeBytes(key);
+    laSecureWipe(key);
     if (!keepsSession()) forgetPinsAndCloseSession();
     return result;
 }

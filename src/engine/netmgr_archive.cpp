@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libasn/asnint.h"
 #include "libutils/src/base64.h"
 #include "src/config/miscutils.h"
@@ -28,12 +29,6 @@ namespace {
 constexpr std::int32_t kUsageArchive = 5;
 constexpr const char *kEnvelopeStart = "<soap:Envelope";
 constexpr const char *kEnvelopeEnd = "</soap:Envelope>";
-
-// Bytes that wipe themselves: the decoded key and the answer holding it.
-struct WipedBytes {
-    std::vector<std::uint8_t> bytes;
-    ~WipedBytes() { laSecureZero(bytes.data(), bytes.size()); }
-};
 
 struct DocumentFree {
     void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
@@ -76,21 +71,21 @@ bool statusIsZero(const char *text) {
 // between the Base64 characters is allowed (xsd:base64Binary).
 int readBase64Element(xmlNodePtr element, ASNobject &object) {
     if (!element) return CE_NET_DATA_FORMAT;
-    WipedBytes compact;
+    LaWipedBytes compact;
     {
         NodeText text(element);
         for (const char *p = text.c_str(); *p; ++p)
-            if (!std::isspace(static_cast<unsigned char>(*p))) compact.bytes.push_back(static_cast<std::uint8_t>(*p));
+            if (!std::isspace(static_cast<unsigned char>(*p))) compact.push_back(static_cast<std::uint8_t>(*p));
     }
     wipeTextChildren(element);
-    if (compact.bytes.empty() || compact.bytes.size() > 0x7FFFFFFF) return CE_NET_DATA_FORMAT;
-    const auto *chars = reinterpret_cast<const char *>(compact.bytes.data());
-    const auto count = static_cast<std::int32_t>(compact.bytes.size());
-    WipedBytes decoded;
-    decoded.bytes.resize(static_cast<std::size_t>(count) / 4 * 3 + 3);
-    const std::int32_t n = base64Decode(chars, count, decoded.bytes.data());
+    if (compact.empty() || compact.size() > 0x7FFFFFFF) return CE_NET_DATA_FORMAT;
+    const auto *chars = reinterpret_cast<const char *>(compact.data());
+    const auto count = static_cast<std::int32_t>(compact.size());
+    LaWipedBytes decoded;
+    decoded.resize(static_cast<std::size_t>(count) / 4 * 3 + 3);
+    const std::int32_t n = base64Decode(chars, count, decoded.data());
     if (n <= 0) return CE_NET_DATA_FORMAT;
-    return object.readFrom(decoded.bytes.data(), n, 0) > 0 ? 0 : CE_NET_DATA_FORMAT;
+    return object.readFrom(decoded.data(), n, 0) > 0 ? 0 : CE_NET_DATA_FORMAT;
 }
 
 const std::uint8_t *findText(const std::uint8_t *begin, const std::uint8_t *end, const char *text) {
@@ -193,9 +188,9 @@ int NetworkManager::getArchivedKeyFromServer(const std::string &url, ASNinteger 
     }
     const std::string request = archivedKeyRequest(keyArchiveNamespace, serialNumber, wantCertificate, caName,
                                                    haveIds ? &userId : nullptr, haveIds ? &domainId : nullptr);
-    WipedBytes answer;
+    LaWipedBytes answer;
     const int posted =
-        httpPost(url, request.data(), static_cast<std::uint32_t>(request.size()), answer.bytes, true);
+        httpPost(url, request.data(), static_cast<std::uint32_t>(request.size()), answer, true);
     if (posted != 0) return posted;
-    return parseArchivedKeyResponse(answer.bytes.data(), answer.bytes.size(), wantCertificate, key, certificate);
+    return parseArchivedKeyResponse(answer.data(), answer.size(), wantCertificate, key, certificate);
 }

@@ -32,15 +32,6 @@ namespace {
 constexpr const char kVididUnit[] = "src/api/orvctx.cpp";
 }  // namespace
 
-namespace {
-
-void wipeString(std::string &text) {
-    if (!text.empty()) laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
-}  // namespace
-
 int orvPinSlot(int pinType) {
     switch (pinType) {
     case ORV_PIN_SIGN: return 0;
@@ -158,7 +149,7 @@ int ORVctx::clone(ORVctx **out) {
 void ORVctx::storePin(int pinType, const char *pin, std::size_t length) {
     const int slot = orvPinSlot(pinType);
     VIDID_UNIT_ASSERT(slot >= 0);
-    wipeString(pins[slot]);
+    laSecureWipe(pins[slot]);
     pins[slot].assign(pin, length);
     pinPresent[slot] = 1;
     pinStoredAt[slot] = orvClockNow();
@@ -167,7 +158,7 @@ void ORVctx::storePin(int pinType, const char *pin, std::size_t length) {
 
 void ORVctx::wipePinSlot(int slot) {
     VIDID_UNIT_ASSERT(slot >= 0 && slot < kPinSlots);
-    wipeString(pins[slot]);
+    laSecureWipe(pins[slot]);
     pinPresent[slot] = 0;
     pinStoredAt[slot] = 0;
 }
@@ -223,7 +214,7 @@ int ORVctx::getPIN(int pinType, std::string &pin, bool *external, bool peek) {
     }
     const std::int32_t lifetime = peek ? 0 : cfgManager.getIntOption(ORVOPT_REMEMBER_PIN_TIME) * 60;
     if (!pinPresent[slot]) return kPinNotCached;
-    wipeString(pin);
+    laSecureWipe(pin);
     pin = pins[slot];
     if (lifetime == 0 && !peek && !pinKeepUntilQuery) wipePinSlot(slot);
     return 0;

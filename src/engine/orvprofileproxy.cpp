@@ -98,8 +98,7 @@ void OrvProfile::importSystemProxySettings() {
     } else {
         proxyAddress.clear();
         proxyLogin.clear();
-        laSecureZero(proxyPassword.data(), proxyPassword.size());
-        proxyPassword.clear();
+        laSecureWipe(proxyPassword);
         proxyPort = 0;
     }
     if (!config.autoConfigUrl.empty() || config.autoDetect) proxyAutoConfig = true;

@@ -143,11 +143,9 @@ void SoapTlsChannel::attach(struct soap *soap, ORVctx *context, bool withTls) {
     closeTlsSession();
     tlsDeinit(configuration_);
     configuration_ = nullptr;
-    laSecureZero(resumeParams_.data(), resumeParams_.size());
-    resumeParams_.clear();
+    laSecureWipe(resumeParams_);
     haveResumeParams_ = tunnelTried_ = false;
-    laSecureZero(pending_.data(), pending_.size());
-    pending_.clear();
+    laSecureWipe(pending_);
     context_ = context;
     if (!savedSend_) {
         savedSend_ = soap->fsend;
@@ -418,8 +416,7 @@ int SoapTlsChannel::close(struct soap *soap) {
     }
     tunnelTried_ = false;
     // Bytes of this connection never answer the next one.
-    laSecureZero(pending_.data(), pending_.size());
-    pending_.clear();
+    laSecureWipe(pending_);
     return savedClose_ ? savedClose_(soap) : SOAP_OK;
 }
 

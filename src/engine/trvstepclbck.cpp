@@ -35,11 +35,6 @@ constexpr CipherCodeRow kCipherCodes[] = {
     {"1.3.6.1.4.1.32473.4.3", 12},
 };
 
-void wipeBlock(std::vector<std::uint8_t> &block) {
-    laSecureZero(block.data(), block.size());
-    block.clear();
-}
-
 class Locked {
 public:
     explicit Locked(QUENZELLIBS::Abs_Mutex &mutex) : mutex_(mutex) { mutex_.lock(); }
@@ -78,8 +73,8 @@ TirvaPassState::TirvaPassState(std::uint32_t processMode) : mode(processMode) {}
 
 TirvaPassState::~TirvaPassState() {
     laSecureZero(outArea, sizeof outArea);
-    wipeBlock(block);
-    wipeBlock(decryptInput);
+    laSecureWipe(block);
+    laSecureWipe(decryptInput);
     laSecureZero(decrypted, sizeof decrypted);
     hDataReadyEv.close();
     hDataProcessedEv.close();
@@ -138,7 +133,7 @@ int TirvaSynchronizedBuffer::writeToTirva(const std::uint8_t *p_inbuf, std::int3
         const Locked lock(pass.mutex);
         if (pass.err != EKM_OK)
             return threadError("TirvaSynchronizedBuffer::writeToTirva: err != EKM_OK, set by Tirva callback", report);
-        wipeBlock(pass.block);
+        laSecureWipe(pass.block);
         if (inBufLen > 0) pass.block.assign(p_inbuf, p_inbuf + inBufLen);
         pass.isLast = isLast;
     }

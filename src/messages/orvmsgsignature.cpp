@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libcms/sgndata.h"
 #include "libcms/sgnrinfo.h"
 #include "libutils/src/memfile.h"
@@ -79,15 +80,9 @@ int storeFetched(ORVctx *ctx) {
     return stored > WORV_GENERIC_WARNING ? stored : ORV_OK;
 }
 
-// Bytes wiped when they go.
-struct WipedBytes {
-    ~WipedBytes() { laSecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
-};
-
 // The digest the message context computed for `hash`, finished on a copy
 // of the running one: false when it did not compute it.
-bool computedDigest(SMIMEctx &msgCtx, int hash, WipedBytes &out) {
+bool computedDigest(SMIMEctx &msgCtx, int hash, LaWipedBytes &out) {
     MsgProcessCtx *state = msgCtx.primaryMsgCtx();
     MessageDigestCtx *running = state ? state->digests.find(hash) : nullptr;
     if (!running) return false;
@@ -98,7 +93,7 @@ bool computedDigest(SMIMEctx &msgCtx, int hash, WipedBytes &out) {
     }
     std::string value;
     VIDID_UNIT_ASSERT((copy ? *copy : *running).result(value));
-    out.bytes.assign(value.begin(), value.end());
+    out.assign(value.begin(), value.end());
     laSecureZero(value.data(), value.size());
     return true;
 }
@@ -107,41 +102,41 @@ int hashInForce(ORVctx *ctx) { return ctx->cfgManager.getHashAlgo(false, true, f
 
 // The whole `stream` from its start: false when it cannot be read or is too
 // long for a signature value.
-bool readWhole(GenericFile &stream, WipedBytes &out) {
+bool readWhole(GenericFile &stream, LaWipedBytes &out) {
     if (stream.Seek(0) != 0) return false;
     std::uint8_t block[4096];
     // One buffer for all: no copy is left behind unwiped.
-    out.bytes.reserve(static_cast<std::size_t>(kBareSignatureLimit) + sizeof block);
+    out.reserve(static_cast<std::size_t>(kBareSignatureLimit) + sizeof block);
     for (;;) {
         std::int32_t got = 0;
         if (stream.Read(static_cast<std::int32_t>(sizeof block), block, &got) != 0 || got < 0) return false;
         if (got == 0) break;
-        out.bytes.insert(out.bytes.end(), block, block + got);
-        if (out.bytes.size() > static_cast<std::size_t>(kBareSignatureLimit)) break;
+        out.insert(out.end(), block, block + got);
+        if (out.size() > static_cast<std::size_t>(kBareSignatureLimit)) break;
     }
     laSecureZero(block, sizeof block);
-    return !out.bytes.empty() && out.bytes.size() <= static_cast<std::size_t>(kBareSignatureLimit);
+    return !out.empty() && out.size() <= static_cast<std::size_t>(kBareSignatureLimit);
 }
 
 // The bare signature `value` of `digest` (of `hash`) checked with the key of
 // the message context's state into a new record: 0, or EORV_INV_WRK_MODE
 // for a key of another kind. `ecAllowed` admits EC keys besides RSA.
-int verifyBareSignature(SMIMEctx &msgCtx, const WipedBytes &value, const WipedBytes &digest, int hash, bool ecAllowed,
+int verifyBareSignature(SMIMEctx &msgCtx, const LaWipedBytes &value, const LaWipedBytes &digest, int hash, bool ecAllowed,
                         std::unique_ptr<SigInfo> &record) {
     ORVctx *ctx = msgCtx.orvCtx;
     MsgProcessCtx &state = *msgCtx.primaryMsgCtx();
-    const auto valueLength = static_cast<int>(value.bytes.size());
-    const auto digestLength = static_cast<int>(digest.bytes.size());
+    const auto valueLength = static_cast<int>(value.size());
+    const auto digestLength = static_cast<int>(digest.size());
     int reason = 0;
     bool correct = false;
     if (state.typeOfKey == kRsaKey) {
         correct =
-            SignatureVerifier::verifyRsaSignatureValue(ctx, state.rsaRecipientKey, value.bytes.data(), valueLength,
-                                                       digest.bytes.data(), digestLength, hash, reason);
+            SignatureVerifier::verifyRsaSignatureValue(ctx, state.rsaRecipientKey, value.data(), valueLength,
+                                                       digest.data(), digestLength, hash, reason);
     } else if (ecAllowed && state.typeOfKey == kEcKey) {
         if (!state.ecRecipientKey.setDomain(state.ecRecipientParameters)) return EORV_INV_WRK_MODE;
-        correct = SignatureVerifier::verifyEcSignatureValue(ctx, state.ecRecipientKey, value.bytes.data(), valueLength,
-                                                            digest.bytes.data(), digestLength, hash, reason);
+        correct = SignatureVerifier::verifyEcSignatureValue(ctx, state.ecRecipientKey, value.data(), valueLength,
+                                                            digest.data(), digestLength, hash, reason);
     } else {
         return EORV_INV_WRK_MODE;
     }
@@ -261,7 +256,7 @@ int orvVerifyDetachedMsgSignatureGFAPI(SMIMEctx *msgCtx, GenericFile *signature,
         result->type = msgCtx->mode;
         if (has(msgCtx->mode, MSG_VER_SIG_ONLY)) {
             const int hash = hashInForce(ctx);
-            WipedBytes digest, value;
+            LaWipedBytes digest, value;
             if (!computedDigest(*msgCtx, hash, digest)) return verificationError(ctx, kNoDigest, EORV_INV_WRK_MODE);
             if (!readWhole(*signature, value)) return EORV_INV_ORV_MSG;
             std::unique_ptr<SigInfo> record;
@@ -290,7 +285,7 @@ int orvVerifyMsgSignatureAPI(SMIMEctx *msgCtx, GenericFile *signature, SigInfo *
         ORVctx *ctx = msgCtx->orvCtx;
         std::unique_ptr<SigInfo> record;
         if (has(msgCtx->mode, MSG_VER_SIG_ONLY)) {
-            WipedBytes value, digest;
+            LaWipedBytes value, digest;
             if (!readWhole(*signature, value)) return EORV_INV_ORV_MSG;
             const int hash = hashInForce(ctx);
             if (!computedDigest(*msgCtx, hash, digest)) return verificationError(ctx, kNoDigest, EORV_INV_WRK_MODE);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "libasn/asnoids.h"
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
@@ -28,13 +28,6 @@ constexpr int kSignatureBuffer = 32768;
 constexpr int kBareSignatureBuffer = 8192;
 constexpr int kSchemeRsa = 0;
 constexpr int kSchemeEcdsa = 2;
-
-// A signature buffer, wiped when it goes.
-struct SignatureBuffer {
-    explicit SignatureBuffer(int size) : bytes(static_cast<std::size_t>(size)) {}
-    ~SignatureBuffer() { laSecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
-};
 
 // The key manager's signature results both signatures translate; 31 and 36
 // both stand for a library not initialised.
@@ -158,7 +151,7 @@ int SMIMEctx::createSignature(SignedData &, SignerInfo &signerInfo, int hashId,
         return 0;
     }
 
-    SignatureBuffer buffer(kSignatureBuffer);
+    LaWipedBytes buffer(kSignatureBuffer);
     std::int32_t length = kSignatureBuffer;
     // A plain RSA key signs RSASSA-PSS where the scheme in force is RSASSA-PSS:
     // the key manager takes that from the mode of the message state.
@@ -168,10 +161,10 @@ int SMIMEctx::createSignature(SignedData &, SignerInfo &signerInfo, int hashId,
         ctx->keyManager.getSigningKeyType() == kSchemeRsa)
         state.processMode = KeyManager::kModeRsaPss;
     const int rc = ctx->keyManager.createMsgSignature(&state, toSign.data(), static_cast<std::int32_t>(toSign.size()),
-                                                      buffer.bytes.data(), &length, hashId, certKeyAlgorithm);
+                                                      buffer.data(), &length, hashId, certKeyAlgorithm);
     state.processMode = processMode;
     if (rc != 0) return signingFailure(ctx, rc, mapMsgSignatureResult(rc));
-    if (signerInfo.signature.setValue(buffer.bytes.data(), length) != 1) return EORV_MEM;
+    if (signerInfo.signature.setValue(buffer.data(), length) != 1) return EORV_MEM;
     return 0;
 }
 
@@ -186,16 +179,16 @@ int SMIMEctx::createBareSignature(int hashId) {
     VIDID_UNIT_ASSERT(digest->result(value));
 
     KeyManager &km = ctx->keyManager;
-    SignatureBuffer buffer(kBareSignatureBuffer);
+    LaWipedBytes buffer(kBareSignatureBuffer);
     std::int32_t length = kBareSignatureBuffer;
     const auto *data = reinterpret_cast<const std::uint8_t *>(value.data());
     const auto dataLength = static_cast<std::int32_t>(value.size());
     const int rc = km.getSigningKeyType() == kSchemeEcdsa
                        ? km.createECDSARawSignature(static_cast<std::uint32_t>(mode), data, dataLength,
-                                                    buffer.bytes.data(), &length, hashId)
-                       : km.createRawSignature(static_cast<std::uint32_t>(mode), data, dataLength, buffer.bytes.data(),
+                                                    buffer.data(), &length, hashId)
+                       : km.createRawSignature(static_cast<std::uint32_t>(mode), data, dataLength, buffer.data(),
                                                &length, hashId);
     if (rc != 0) return signingFailure(ctx, rc, mapCommonSigningResult(rc));
-    signatureValue.assign(reinterpret_cast<const char *>(buffer.bytes.data()), static_cast<std::size_t>(length));
+    signatureValue.assign(reinterpret_cast<const char *>(buffer.data()), static_cast<std::size_t>(length));
     return 0;
 }

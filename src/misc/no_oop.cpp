@@ -53,12 +53,7 @@ UnicodeSecret::UnicodeSecret(const std::string &utf8) {
     appendUnicode(utf8.c_str(), n, text_);
 }
 
-void UnicodeSecret::wipe() noexcept {
-    // Within the capacity: no allocation, the inline buffer or the block as it is.
-    text_.resize(text_.capacity());
-    laSecureZero(text_.data(), text_.size() * sizeof(char16_t));
-    text_.clear();
-}
+void UnicodeSecret::wipe() noexcept { laSecureWipe(text_); }
 
 int createDirectoryWithAcl(const char *path) {
     // The owner's only; the umask may narrow it further.

@@ -57,8 +57,7 @@ void CardServiceConnector::release() {
     }
     m_proxy.reset();
     proxy_host = proxy_userid = proxy_passwd = nullptr;
-    laSecureZero(m_proxyPassword.data(), m_proxyPassword.size());
-    m_proxyPassword.clear();
+    laSecureWipe(m_proxyPassword);
     m_proxyHost.clear();
     m_proxyUser.clear();
     m_serverAddress.clear();

@@ -28,10 +28,6 @@ CK_ULONG firstAttributeBuffer(CK_ATTRIBUTE_TYPE type) {
     }
 }
 
-void wipe(std::vector<std::uint8_t> &buffer) {
-    if (!buffer.empty()) laSecureZero(buffer.data(), buffer.size());
-}
-
 }  // namespace
 
 std::int32_t PKCS11ExtDevice::initSlots(bool tokenPresent) {
@@ -196,20 +192,20 @@ std::int32_t PKCS11ExtDevice::getAttributeValue(CK_OBJECT_HANDLE handle, CK_ATTR
         lastRv = fn().C_GetAttributeValue(hSession, handle, &attribute, 1);
         if (lastRv == CKR_OK) {
             if (attribute.ulValueLen == 0) {
-                wipe(first);
+                laSecureWipe(first);
                 return E_P11D_ATTRIBUTE_NOT_FOUND;
             }
             // A length past the buffer is the module's fault, not a value.
             if (attribute.ulValueLen == CK_UNAVAILABLE_INFORMATION || attribute.ulValueLen > first.size()) {
-                wipe(first);
+                laSecureWipe(first);
                 return E_P11D_PKCS;
             }
             value.assign(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(attribute.ulValueLen));
             length = attribute.ulValueLen;
-            wipe(first);
+            laSecureWipe(first);
             return E_P11D_OK;
         }
-        wipe(first);
+        laSecureWipe(first);
         if (lastRv != CKR_BUFFER_TOO_SMALL) return E_P11D_PKCS;
         CK_ULONG needed = attribute.ulValueLen;
         if (needed == CK_UNAVAILABLE_INFORMATION) {
@@ -222,7 +218,7 @@ std::int32_t PKCS11ExtDevice::getAttributeValue(CK_OBJECT_HANDLE handle, CK_ATTR
         CK_ATTRIBUTE read{type, buffer.data(), needed};
         lastRv = fn().C_GetAttributeValue(hSession, handle, &read, 1);
         if (lastRv != CKR_OK || read.ulValueLen > needed) {
-            wipe(buffer);
+            laSecureWipe(buffer);
             return E_P11D_PKCS;
         }
         buffer.resize(read.ulValueLen);

@@ -26,9 +26,7 @@ Secret &Secret::operator=(const Secret &other)
 
 void Secret::wipe()
 {
-    if (!text_.empty())
-        laSecureZero(text_.data(), text_.size());
-    text_.clear();
+    laSecureWipe(text_);
 }
 
 bool Secret::operator==(const Secret &other) const

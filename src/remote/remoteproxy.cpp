@@ -8,8 +8,7 @@ void RemoteProxy::clear() {
     host.clear();
     port = 0;
     user.clear();
-    laSecureZero(password.data(), password.size());
-    password.clear();
+    laSecureWipe(password);
 }
 
 void RemoteProxy::assign(const std::string &newHost, std::int32_t newPort, const std::string &newUser,

@@ -427,8 +427,7 @@ IOStatus TLSCipherSuiteBase::decryptTLS10(std::uint64_t &sequence, const TLSReco
         computeMac(sequence, out);
         ++sequence;
         if (!laConstTimeEqual(mac, d.data() + (m - 20), 20)) {
-            laSecureZero(out.fragment.data(), out.fragment.size());
-            out.fragment.clear();
+            laSecureWipe(out.fragment);
             result = IO_BAD_RECORD_MAC;
         }
     }
@@ -484,8 +483,7 @@ IOStatus TLSCipherSuiteBase::decryptTLS11(std::uint64_t &sequence, const TLSReco
     good = laConstTimeEqual(mac, d.data() + (m - macLen), macLen) & good;
     laSecureZero(d.data(), d.size());
     if (!good) {
-        laSecureZero(out.fragment.data(), out.fragment.size());
-        out.fragment.clear();
+        laSecureWipe(out.fragment);
         return IO_BAD_RECORD_MAC;
     }
     return IO_OK;

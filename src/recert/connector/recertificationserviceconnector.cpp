@@ -51,8 +51,7 @@ void RecertificationServiceConnector::releaseTransport() {
     m_soap->fclose = m_plainClose;
     m_soap->proxy_host = m_soap->proxy_userid = m_soap->proxy_passwd = nullptr;
     m_soap->proxy_port = 0;
-    laSecureZero(m_proxyPassword.data(), m_proxyPassword.size());
-    m_proxyPassword.clear();
+    laSecureWipe(m_proxyPassword);
     m_proxyHost.clear();
     m_proxyUser.clear();
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "libcms/wipeguard.h"
+#include "labasic/lawiped.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/subpubkeyinfo.h"
@@ -247,7 +247,7 @@ void XmlSigCreator::signSignedInfo(ORVctx *engine, xmlNodePtr signature, int has
                             static_cast<std::size_t>(c14n.outputLength()));
 
     std::vector<std::uint8_t> buffer(kSignatureBufferSize);
-    WipeGuard wipe(buffer);
+    LaWipeGuard wipe(buffer);
     MsgProcessCtx state;
     // The digest is handed on for every device: the key manager refuses an
     // empty one, and the Tirva device signs the canonical bytes itself.

@@ -6,7 +6,7 @@
 #include "app/pkcs11_app.h"
 #include "app/token_change.h"
 #include "labasic/lasecure.h"
-#include "libsmartcard/sc_wiped.h"
+#include "labasic/lawiped.h"
 #include "p11classcheck.h"
 #include "p11template.h"
 #include "src/pkcs11/pkcs11impl/token/mechanisms.h"
@@ -151,7 +151,7 @@ CK_RV CPkcs11App::promptContextPin(CPkcs11Session *session, CPkcs11Token *token,
     info.context = m_pinCallbackContext;
 
     // Wiped on every way out and after every try.
-    SCWipedArray<kPinPromptBufferSize> pin;
+    LaWipedArray<kPinPromptBufferSize> pin;
     for (;;) {
         CK_ULONG length = kPinPromptBufferSize;
         const CK_RV answer = m_pinCallback(&info, pin.bytes, &length);

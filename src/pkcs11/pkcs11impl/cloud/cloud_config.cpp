@@ -40,12 +40,6 @@ constexpr char kUseProxyFromSystem[] = "USE_PROXY_FROM_SYSTEM";
 
 constexpr std::size_t kPassLine = 64;
 
-void wipe(std::string &text)
-{
-    if (!text.empty()) laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 std::string text(const cfg::Document &table, const char *key)
 {
     return cfg::valueOr<std::string>(table, key, std::string());
@@ -133,7 +127,7 @@ void CloudConfig::reset()
     proxyHost.clear();
     proxyPort = 0;
     proxyUser.clear();
-    wipe(proxyPassword);
+    laSecureWipe(proxyPassword);
 }
 
 bool CloudConfig::reload(const std::string &path) { return load(path, true); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "src/base/filereplace.h"
 #include "src/cloudconfig/cloudconfigfile.h"
 
@@ -138,10 +139,7 @@ Document parseFile(const std::string &path)
     case FileRead::Unreadable: throw std::runtime_error("unable to read configuration file " + path);
     }
     // The text holds the stored passwords; wipe it once parsed.
-    struct Wipe {
-        std::string &text;
-        ~Wipe() { laSecureZero(text.data(), text.size()); }
-    } wipe{text};
+    LaWipeGuard wipe(text);
     return parseText(text);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
 #include "libutils/src/digest.h"
@@ -44,21 +45,9 @@ bool sameSecret(const std::string &a, const std::string &b)
 void setSecret(std::string &target, const std::string &value)
 {
     if (&target == &value) return;
-    wipeText(target);
+    laSecureWipe(target);
     target = value;
 }
-
-// Wipes a secret buffer when it leaves scope.
-struct WipedBytes {
-    explicit WipedBytes(std::size_t n) : bytes(n) {}
-    ~WipedBytes() { laSecureZero(bytes.data(), bytes.size()); }
-    std::vector<std::uint8_t> bytes;
-};
-
-struct WipedText {
-    ~WipedText() { wipeText(text); }
-    std::string text;
-};
 
 std::string localTime(std::int64_t when)
 {
@@ -117,46 +106,46 @@ CK_RV CPkcs11ColudManager::sealLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
         return CKR_SESSION_HANDLE_INVALID;
     }
 
-    WipedText password;
+    LaWipedText password;
     std::string newId;
     int result = 0;
     CK_RV rv = CKR_OK;
-    WipedText pinText;
-    if (pin) pinText.text.assign(reinterpret_cast<const char *>(pin), pinLength);
-    if (pinText.text.empty() || sameSecret(pinText.text, dummyPin)) {
+    LaWipedText pinText;
+    if (pin) pinText.assign(reinterpret_cast<const char *>(pin), pinLength);
+    if (pinText.empty() || sameSecret(pinText, dummyPin)) {
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)Login without sign rights", oldId.c_str());
     } else if (!slot->sessionId.empty()) {
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)using existing session", oldId.c_str());
     } else {
         log.Call(name, Pkcs11Log::Info, CKR_OK, "Session ID was empty. Start trying to open the session.");
         if (sealService && sealService->isValid()) {
-            if (!getSealPassword(pin, pinLength, token->password, password.text)) return CKR_GENERAL_ERROR;
+            if (!getSealPassword(pin, pinLength, token->password, password)) return CKR_GENERAL_ERROR;
             log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)Open session: devID=%s, passwordLen=%ld", oldId.c_str(),
-                     token->devId.c_str(), static_cast<long>(password.text.size()));
+                     token->devId.c_str(), static_cast<long>(password.size()));
             std::string errorText;
             result =
-                sealService->createSignSession(token->devId, password.text, newId, token->authTokenFolder, errorText);
+                sealService->createSignSession(token->devId, password, newId, token->authTokenFolder, errorText);
             if (result != 0) {
                 log.Call(name, Pkcs11Log::Error, CKR_OK, "sealServer login error = %s", errorText.c_str());
                 lastError = static_cast<CK_ULONG>(result);
                 rv = result == 14 ? CKR_PIN_INCORRECT : CKR_GENERAL_ERROR;
             } else {
                 slot->sessionId = newId;
-                setSecret(slot->sessionPassword, password.text);
+                setSecret(slot->sessionPassword, password);
                 log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)New session ID: %s", oldId.c_str(),
                          maskId(newId, 2).c_str());
             }
         }
     }
 
-    if (result == 0 && password.text.empty()) {
+    if (result == 0 && password.empty()) {
         // Every login keeps the password decrypted with the PIN given for the signatures.
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)Fill password in session", oldId.c_str());
-        if (!getSealPassword(pin, pinLength, token->password, password.text)) return CKR_GENERAL_ERROR;
-        for (char &c : password.text)
+        if (!getSealPassword(pin, pinLength, token->password, password)) return CKR_GENERAL_ERROR;
+        for (char &c : password)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)Password length = %ld", oldId.c_str(),
-                 static_cast<long>(password.text.size()));
+                 static_cast<long>(password.size()));
     }
     for (auto &[handle, session] : sessions) {
         if (session.info.slotID != slotId) continue;
@@ -167,11 +156,11 @@ CK_RV CPkcs11ColudManager::sealLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
             continue;
         }
         session.pinState = 1;
-        setSecret(session.loginPassword, password.text);
+        setSecret(session.loginPassword, password);
         session.info.state = userState(session);
         session.userType = 1;
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)Session password set to length = %ld", oldId.c_str(),
-                 static_cast<long>(password.text.size()));
+                 static_cast<long>(password.size()));
     }
     if (rv != CKR_OK) {
         log.Call(name, Pkcs11Log::Error, rv, "old session: %s, new session: %s", oldId.c_str(),
@@ -188,22 +177,22 @@ bool CPkcs11ColudManager::getSealPassword(const CK_UTF8CHAR *pin, CK_ULONG pinLe
     static const char *const name = "getSealPassword";
     log.Call(name, Pkcs11Log::Debug, CKR_OK, "pinLen=%lu, passwordLen=%lu", pinLength,
              static_cast<unsigned long>(storedHex.size()));
-    WipedBytes digest(20);
+    LaWipedBytes digest(20);
     static const CK_UTF8CHAR none = 0;
-    if (hashBuffer(1, pin ? pin : &none, pin ? pinLength : 0, digest.bytes.data()) != 20) return false;
+    if (hashBuffer(1, pin ? pin : &none, pin ? pinLength : 0, digest.data()) != 20) return false;
 
-    WipedBytes sealed(kSealPasswordMaxBytes);
+    LaWipedBytes sealed(kSealPasswordMaxBytes);
     const std::int32_t n = storedHex.size() > INT32_MAX / 2
                                ? kHexInvalid
                                : hexToBinary(storedHex.data(), static_cast<std::int32_t>(storedHex.size()),
-                                             sealed.bytes.data(), static_cast<std::int32_t>(sealed.bytes.size()));
+                                             sealed.data(), static_cast<std::int32_t>(sealed.size()));
     if (n <= 0) {
         // The stored password is a secret: only its length is logged.
         log.Call(name, Pkcs11Log::Error, CKR_OK, "Hex to binary conversion error. Hex length = %lu",
                  static_cast<unsigned long>(storedHex.size()));
         return false;
     }
-    WipedBytes clear(kSealPasswordMaxBytes);
+    LaWipedBytes clear(kSealPasswordMaxBytes);
     unsigned int length = 0;
     if (static_cast<std::size_t>(n) % kAesBlock != 0) {
         log.Call(name, Pkcs11Log::Error, CKR_OK, "Password decryption error. Length = %d", n);
@@ -212,17 +201,17 @@ bool CPkcs11ColudManager::getSealPassword(const CK_UTF8CHAR *pin, CK_ULONG pinLe
     try {
         const std::uint8_t iv[kAesBlock] = {};
         LaCbc cbc(LA_BC_AES, LA_SYM_PAD_NONE);
-        cbc.setKey(digest.bytes.data(), std::min<unsigned int>(sealKeyLength, 20));
-        length = cbc.process(1, iv, kAesBlock, sealed.bytes.data(), static_cast<unsigned int>(n), clear.bytes.data());
+        cbc.setKey(digest.data(), std::min<unsigned int>(sealKeyLength, 20));
+        length = cbc.process(1, iv, kAesBlock, sealed.data(), static_cast<unsigned int>(n), clear.data());
     } catch (const std::exception &e) {
         log.Call(name, Pkcs11Log::Error, CKR_OK, "Password decryption error: %s", e.what());
         return false;
     }
     log.Call(name, Pkcs11Log::Debug, CKR_OK, "Password length=%ld", static_cast<long>(length));
     std::string hex;
-    binaryToHexString(clear.bytes.data(), static_cast<std::int32_t>(length), nullptr, hex);
+    binaryToHexString(clear.data(), static_cast<std::int32_t>(length), nullptr, hex);
     setSecret(password, hex);
-    wipeText(hex);
+    laSecureWipe(hex);
     log.Call(name, Pkcs11Log::Debug, CKR_OK, "END passwordLen=%lu", static_cast<unsigned long>(password.size()));
     return true;
 }
@@ -245,25 +234,25 @@ CK_RV CPkcs11ColudManager::signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
         return CKR_SESSION_HANDLE_INVALID;
     }
 
-    WipedText pinText;
-    if (pin) pinText.text.assign(reinterpret_cast<const char *>(pin), pinLength);
+    LaWipedText pinText;
+    if (pin) pinText.assign(reinterpret_cast<const char *>(pin), pinLength);
     CK_RV result = CKR_OK;
     unsigned pinState = 2;
-    if (pinText.text.empty() || sameSecret(pinText.text, dummyPin)) {
+    if (pinText.empty() || sameSecret(pinText, dummyPin)) {
         log.Call(name, Pkcs11Log::Info, CKR_OK, "(%s)Login without sign rights", maskedId.c_str());
     } else {
         if (!signService || !signService->isValid()) {
             log.Call(name, Pkcs11Log::Error, CKR_GENERAL_ERROR, "unsupported state");
             return CKR_GENERAL_ERROR;
         }
-        const bool valid = hasValidSession(*slot, pinText.text);
-        if (!slot->sessionId.empty() && valid && sameSecret(pinText.text, lastSignPin)) {
+        const bool valid = hasValidSession(*slot, pinText);
+        if (!slot->sessionId.empty() && valid && sameSecret(pinText, lastSignPin)) {
             log.Call(name, Pkcs11Log::Info, CKR_OK, "using old Session: %s", maskId(slot->sessionId, 2).c_str());
         } else {
             if (!slot->sessionId.empty()) log.Call(name, Pkcs11Log::Info, CKR_OK, "sessionId isn't empty");
             log.Call(name, Pkcs11Log::Info, CKR_OK, "pwd isn't empty");
             if (!valid) log.Call(name, Pkcs11Log::Info, CKR_OK, "session isn't valid");
-            if (!slot->sessionId.empty() && !sameSecret(pinText.text, lastSignPin)) {
+            if (!slot->sessionId.empty() && !sameSecret(pinText, lastSignPin)) {
                 // Another PIN: the old server session is closed at the service first.
                 reloginInProgress = true;
                 logout(hSession);
@@ -272,7 +261,7 @@ CK_RV CPkcs11ColudManager::signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
                 if (!slot) return CKR_SESSION_HANDLE_INVALID;
             }
             SignSessionState state;
-            result = openValidSession(*slot, maskedId, pinText.text, state);
+            result = openValidSession(*slot, maskedId, pinText, state);
         }
     }
     if (result == CKR_FUNCTION_CANCELED) {
@@ -292,7 +281,7 @@ CK_RV CPkcs11ColudManager::signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
             pinState = 2;
         } else {
             session.pinState = 1;
-            setSecret(session.loginPassword, pinText.text);
+            setSecret(session.loginPassword, pinText);
             session.info.state = userState(session);
             session.userType = 1;
             pinState = 1;
@@ -302,7 +291,7 @@ CK_RV CPkcs11ColudManager::signLogin(CK_SESSION_HANDLE hSession, CK_USER_TYPE us
     // Only a PIN the service refused is a wrong PIN; any other failure keeps
     // its own result.
     if (pinState != 1) return result != CKR_OK ? result : CKR_PIN_INCORRECT;
-    setSecret(lastSignPin, pinText.text);
+    setSecret(lastSignPin, pinText);
     return CKR_OK;
 }
 
@@ -311,7 +300,7 @@ CK_RV CPkcs11ColudManager::openValidSession(CloudSlot &slot, std::string &masked
 {
     static const char *const name = "openValidSession";
     log.Call(name, Pkcs11Log::Info, CKR_OK, "Clearing session (%s)", maskId(slot.sessionId, 2).c_str());
-    wipeText(slot.sessionId);
+    laSecureWipe(slot.sessionId);
 
     OpenSignSessionResult opened;
     const std::string description;
@@ -469,16 +458,16 @@ bool CPkcs11ColudManager::closeSlotServerSession(CK_SLOT_ID slotId)
         if (signService && signService->closeSignSession(slot->sessionId, errorText) != 0) {
             log.Call(name, Pkcs11Log::Error, CKR_OK, "signServer closeSession error = %s. Clear the session ID",
                      errorText.c_str());
-            wipeText(slot->sessionId);
+            laSecureWipe(slot->sessionId);
             return false;
         }
     } else if (sealService && sealService->closeSignSession(slot->sessionId, errorText) != 0) {
         log.Call(name, Pkcs11Log::Error, CKR_OK, "sealServer closeSession error = %s. Clear the seal session ID",
                  errorText.c_str());
-        wipeText(slot->sessionId);
+        laSecureWipe(slot->sessionId);
         return false;
     }
-    wipeText(slot->sessionId);
+    laSecureWipe(slot->sessionId);
     return true;
 }
 

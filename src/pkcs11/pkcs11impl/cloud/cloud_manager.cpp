@@ -72,18 +72,12 @@ std::string trustFilesState(const std::string &rootPath, const std::string &subP
 
 }  // namespace
 
-void wipeText(std::string &text) noexcept
-{
-    if (!text.empty()) laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 CloudSlot::~CloudSlot() { clearServerSession(); }
 
 void CloudSlot::clearServerSession() noexcept
 {
-    wipeText(sessionId);
-    wipeText(sessionPassword);
+    laSecureWipe(sessionId);
+    laSecureWipe(sessionPassword);
     maxInactivity = 0;
     inactivityDeadline = 0;
     validTo = 0;
@@ -101,7 +95,7 @@ void CloudSlot::setToken(const remoteToken &account)
         token.reset();
 }
 
-CloudSession::~CloudSession() { wipeText(loginPassword); }
+CloudSession::~CloudSession() { laSecureWipe(loginPassword); }
 
 const char *DefaultCloudIniName() { return "quenzelCloud.ini"; }
 
@@ -127,8 +121,8 @@ struct CPkcs11ColudManager::KeptSlotState {
     KeptSlotState &operator=(const KeptSlotState &) = delete;
     ~KeptSlotState()
     {
-        wipeText(sessionId);
-        wipeText(sessionPassword);
+        laSecureWipe(sessionId);
+        laSecureWipe(sessionPassword);
     }
     std::string sessionId;
     std::string sessionPassword;
@@ -154,8 +148,8 @@ CPkcs11ColudManager::~CPkcs11ColudManager()
     signService.reset();
     sealService.reset();
     releaseTlsContexts();
-    wipeText(lastSignPin);
-    wipeText(proxy.password);
+    laSecureWipe(lastSignPin);
+    laSecureWipe(proxy.password);
 }
 
 void CPkcs11ColudManager::releaseTlsContexts()
@@ -175,7 +169,7 @@ void CPkcs11ColudManager::Release()
     dynamicToken.reset();
     sessionCount = 0;
     rwSessionCount = 0;
-    wipeText(lastSignPin);
+    laSecureWipe(lastSignPin);
     std::string().swap(lastSignPin);
     configLoaded = false;
     firstSlotId = CK_UNAVAILABLE_INFORMATION;
@@ -217,7 +211,7 @@ bool CPkcs11ColudManager::reload(const std::string &path)
                                      host.out(), &port, user.out(), password.out()) == 0) {
                 std::string secret = password.str();
                 proxy.assign(host.str(), port, user.str(), secret);
-                wipeText(secret);
+                laSecureWipe(secret);
             }
         } else {
             proxy.assign(config.proxyHost, config.proxyPort, config.proxyUser, config.proxyPassword);
@@ -280,8 +274,8 @@ void CPkcs11ColudManager::getSlotList(CK_ULONG cardSlotCount)
     for (const CloudSlot &slot : slots) {
         if (!slot.token) continue;
         KeptSlotState &state = kept[slot.token->devId];
-        wipeText(state.sessionId);
-        wipeText(state.sessionPassword);
+        laSecureWipe(state.sessionId);
+        laSecureWipe(state.sessionPassword);
         state.sessionId = slot.sessionId;
         state.sessionPassword = slot.sessionPassword;
         state.maxInactivity = slot.maxInactivity;
@@ -493,7 +487,7 @@ void CPkcs11ColudManager::addSession(CK_SESSION_HANDLE hSession, CK_SLOT_ID slot
         ++sessionCount;
     record.pinState = 0;
     record.loginPassword = std::move(loginPassword);
-    wipeText(loginPassword);
+    laSecureWipe(loginPassword);
     record.userType = userType;
     record.info = CK_SESSION_INFO{slotId, state, flags, deviceError};
     log.Call("addSession", kDebug, CKR_OK, "END state=%lu, sessionCount=%lu, rwSessionCount=%lu", ul(state),

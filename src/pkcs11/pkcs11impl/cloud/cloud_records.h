@@ -14,9 +14,6 @@ namespace quenzelcloud {
 
 class remoteToken;
 
-// Zeroes a text that held a PIN or a password and empties it.
-void wipeText(std::string &text) noexcept;
-
 // One remote slot. It holds its own copy of the account, so a reload of the
 // configuration (which replaces the token lists) never leaves it pointing at
 // a freed record. The object templates point into this record: a slot stays

@@ -26,16 +26,6 @@ void lowerCase(std::string &text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
-void wipe(std::vector<std::uint8_t> &bytes) {
-    laSecureZero(bytes.data(), bytes.size());
-    bytes.clear();
-}
-
 // `xml` without its elements whose local name is `name` (their content
 // being text): an exception whose code the binding cannot read is one
 // without a known code.
@@ -132,15 +122,15 @@ RemoteServiceResult JPeltServiceManager::createSignSession(const std::string &ke
         if (text.empty()) return kRemoteNoAuthToken;
         // Four characters give three bytes at most, two fewer with padding.
         if (text.size() > 4 * ((kMaxAuthTokenBytes + 2) / 3)) {
-            wipe(text);
+            laSecureWipe(text);
             errorText = "signed authentication token over " + std::to_string(kMaxAuthTokenBytes) + " bytes";
             return kRemoteSoapError;
         }
         token.resize(text.size() / 4 * 3 + 3);
         const std::int32_t length = base64Decode(text.data(), static_cast<std::int32_t>(text.size()), token.data());
-        wipe(text);
+        laSecureWipe(text);
         if (length > static_cast<std::int32_t>(kMaxAuthTokenBytes)) {
-            wipe(token);
+            laSecureWipe(token);
             errorText = "signed authentication token over " + std::to_string(kMaxAuthTokenBytes) + " bytes";
             return kRemoteSoapError;
         }
@@ -163,8 +153,8 @@ RemoteServiceResult JPeltServiceManager::createSignSession(const std::string &ke
     const int status = proxyClient_->CSCreateSignSession(&request, response);
     const RemoteServiceResult result = status == SOAP_OK ? kRemoteOk : failure(status, errorText);
     sessionId = response.return_ && response.return_->sessionId ? *response.return_->sessionId : std::string();
-    wipe(passwordCopy);
-    wipe(token);
+    laSecureWipe(passwordCopy);
+    laSecureWipe(token);
     endCall();
     return result;
 }
@@ -173,7 +163,7 @@ RemoteServiceResult JPeltServiceManager::sign(const std::string &sessionId, cons
                                               std::vector<std::uint8_t> digest, const std::string *description,
                                               std::vector<std::uint8_t> &signature, std::string &errorText) {
     if (digest.size() > kMaxDigestBytes) {
-        wipe(digest);
+        laSecureWipe(digest);
         errorText = "digest over " + std::to_string(kMaxDigestBytes) + " bytes";
         return kRemoteSoapError;
     }
@@ -203,8 +193,8 @@ RemoteServiceResult JPeltServiceManager::sign(const std::string &sessionId, cons
     } else {
         signature.assign(response.return_->__ptr, response.return_->__ptr + response.return_->__size);
     }
-    wipe(passwordCopy);
-    wipe(digest);
+    laSecureWipe(passwordCopy);
+    laSecureWipe(digest);
     endCall();
     return result;
 }

@@ -52,11 +52,6 @@ const std::map<std::string, RemoteServiceResult> kErrorCodes = {
     {"MESSAGE_NOT_FOUND", 66},
 };
 
-void wipe(std::string &text) {
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}
-
 }  // namespace
 
 ZVeraServiceManager::ZVeraServiceManager(ORVctx *engineContext, const char *address, const ProxySettings &proxy)
@@ -133,7 +128,7 @@ RemoteServiceResult ZVeraServiceManager::openSignSession(const std::string &devi
     } else {
         out.sessionInternalId.clear();
     }
-    wipe(session.signPin);
+    laSecureWipe(session.signPin);
     endCall();
     return result;
 }

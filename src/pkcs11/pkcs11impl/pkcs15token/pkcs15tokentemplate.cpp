@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/tokendesk.h"
+#include "labasic/lasecure.h"
 #include "libpkcs15/scpkcs15app.h"
 #include "libsmartcard/sc_card.h"
 #include "libutils/src/hexcodec.h"
@@ -57,7 +58,7 @@ CK_RV clearCard(SCReaderInfo *record, CfgSection &global, std::uint32_t family, 
         const TemplateScope scope{&global, nullptr};
         if (const char *text = GlobalTemplateText(scope, "SoPin", templatePin))
             rv = DeleteCardTokens(record, text, -1);
-        WipeSecretText(templatePin);
+        laSecureWipe(templatePin);
     }
     if (rv == CKR_OK) SetProfileBool(&global, "__SET_CardReinitalized", true);
     return rv;

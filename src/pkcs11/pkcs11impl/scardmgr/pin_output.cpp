@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "labasic/lasecure.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgoption.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/card_result.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/pkcs15_log.h"
@@ -126,7 +127,7 @@ CK_RV WriteTokenPinLine(SCReaderInfo *reader, int tokenIndex, CfgSectionList &pr
     bool opened = false;
     const bool written = appendText(path, line, opened);
     const int error = errno;
-    WipeSecretText(line);
+    laSecureWipe(line);
     if (!written) {
         record(reader,
                label + (opened ? ": Can't write output pin file " : ": Can't open output pin file ") + path + ": " +
@@ -166,8 +167,8 @@ CK_RV WriteGlobalSoPinLine(SCReaderInfo *reader, CfgSectionList &profile, const 
     const char *given = GlobalTemplateText(scope, "__SET_SoPin", decided);
     const char *soPin = GlobalTemplateText(scope, "SoPin", configured);
     const bool newPin = given && *given && (!soPin || std::strcmp(given, soPin) != 0);
-    WipeSecretText(decided);
-    WipeSecretText(configured);
+    laSecureWipe(decided);
+    laSecureWipe(configured);
     if (!newPin && !writeAll) return CKR_OK;
 
     const char *format = GetProfileText(scope.global, "OutputGlobalSoPinFormat", nullptr);
@@ -180,7 +181,7 @@ CK_RV WriteGlobalSoPinLine(SCReaderInfo *reader, CfgSectionList &profile, const 
     bool opened = false;
     const bool written = appendText(path, line, opened);
     const int error = errno;
-    WipeSecretText(line);
+    laSecureWipe(line);
     if (!written) {
         record(reader, std::string(opened ? "Can't write output pin file: " : "Can't open output pin file: ") +
                            std::strerror(error),

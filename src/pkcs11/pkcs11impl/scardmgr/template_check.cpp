@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "labasic/lasecure.h"
 #include "libsmartcard/sc_card.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgoption.h"
 #include "src/pkcs11/pkcs11impl/scardmgr/card_result.h"
@@ -82,7 +83,7 @@ public:
                                            : TemplateText(m_scope, rule.valueKey, value);
         const PinValueKind kind = ClassifyPinValue(text);
         const std::size_t given = kind == PinValueKind::Given ? std::strlen(text) : 0;
-        WipeSecretText(value);
+        laSecureWipe(value);
         ok = false;
         std::string alphabetText;
         const char *alphabet =

@@ -128,7 +128,7 @@ void readGroup(const TemplateScope &scope, SecretGroup &group, const char *prefi
         (!puk && group.kind == PinValueKind::None))
         group.kind = PinValueKind::Given;
     if (group.kind != PinValueKind::Random && group.kind != PinValueKind::None) group.value.Set(given);
-    WipeSecretText(value);
+    laSecureWipe(value);
     std::string alphabet;
     group.alphabet = ResolvePinAlphabet(TemplateAlphabetText(scope, alphabetKey, globalAlphabet, alphabet));
     const unsigned long low = puk ? limits.pukMin : limits.pinMin;

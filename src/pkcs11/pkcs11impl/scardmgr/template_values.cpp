@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "labasic/lasecure.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgoption.h"
 
 namespace {
@@ -152,8 +151,3 @@ const char *TemplateAlphabetText(const TemplateScope &scope, const char *specifi
     return found ? text.c_str() : nullptr;
 }
 
-void WipeSecretText(std::string &text)
-{
-    laSecureZero(text.data(), text.size());
-    text.clear();
-}

@@ -46,6 +46,3 @@ bool GlobalTemplateBool(const TemplateScope &scope, const char *name, bool defau
 // present one replacing the value so far. Null when none is present.
 const char *TemplateAlphabetText(const TemplateScope &scope, const char *specificKey, bool globalOnly,
                                  std::string &text);
-
-// Overwrites a text that held a PIN or PUK and empties it.
-void WipeSecretText(std::string &text);
