@@ -17,34 +17,6 @@ bool passedVerification(const TimeStampToken *token) {
 
 }  // namespace
 
-void CertificateItem::copyFrom(const CertificateItem &other) {
-    certificate = other.certificate;
-    revocationReason = other.revocationReason;
-    revocationTime = other.revocationTime;
-    revocationDataTime = other.revocationDataTime;
-    validUntil = other.validUntil;
-    status = other.status;
-    revocationCheck = other.revocationCheck;
-    revocationSource = other.revocationSource;
-    refreshWanted = other.refreshWanted;
-}
-
-void CertificatePath::copyFrom(const CertificatePath &other) {
-    if (this == &other) return;
-    Clear();
-    for (ListPosition pos = other.GetHeadPosition(); pos;) {
-        auto item = std::make_unique<CertificateItem>();
-        item->copyFrom(*other.GetNext(pos));
-        if (!AddTail(item.get())) throw std::bad_alloc();
-        item.release();
-    }
-    policyCheck = other.policyCheck;
-    tslVerified = other.tslVerified;
-    qualifiedService = other.qualifiedService;
-    tslQualifiers = other.tslQualifiers;
-    x509Failure = other.x509Failure;
-}
-
 SigInfo::~SigInfo() { properties.reset(); }
 
 int SigInfo::getSignerCertificate(SignedCertificate *&out) {

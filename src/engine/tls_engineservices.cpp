@@ -4,9 +4,9 @@
 
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/msgprocessctx.h"
 #include "src/engine/orvctx.h"

@@ -20,7 +20,7 @@
 #include "libasn/asngent.h"
 #include "src/engine/signatureproperties.h"
 #include "src/engine/verdictstatus.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 #include "src/stores/lcrtstore.h"
 
 class CertInfo;
