@@ -31,7 +31,7 @@
 #include "signing_bench.h"
 #include "src/engine/siginfo.h"
 #include "src/engine/verdictstatus.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 #include "trusting_context.h"
 
 namespace {
