@@ -176,6 +176,7 @@ public:
     DbManager &localDatabase() override;
     const CertificateStore &fetchedCertificateStore() const override;
     std::int32_t intOption(std::int32_t type) override;
+    void setIntOption(std::int32_t type, std::int32_t value) override;
     std::int32_t ocspDigestAlgorithm() override;
     bool tirvaDevice() override;
     bool acceptedPolicies(std::vector<ASNobjectId> &out) override;
@@ -202,6 +203,7 @@ public:
     int queryForOcspFromServers(DistinguishedName *issuer, bool force, OCSPRequest &request,
                                 OCSPResponse &response) override;
     int verifyCertificateOnTirva(std::uint32_t sequenceId, SignedCertificate &certificate, int checkType) override;
+    const char *reasonText(int reason) override;
     int isSelfIssuedCa(SignedCertificate *certificate, int *result) override;
 
 private:

@@ -23,6 +23,7 @@ DbManager &ORVctx::localDatabase() { return dbManager; }
 const CertificateStore &ORVctx::fetchedCertificateStore() const { return fetchedCerts; }
 
 std::int32_t ORVctx::intOption(std::int32_t type) { return cfgManager.getIntOption(type); }
+void ORVctx::setIntOption(std::int32_t type, std::int32_t value) { cfgManager.setOption(type, value, false); }
 std::int32_t ORVctx::ocspDigestAlgorithm() { return cfgManager.getHashAlgo(false, true, false); }
 bool ORVctx::tirvaDevice() { return cfgManager.getDevType() == KDEV_TIRVA; }
 bool ORVctx::acceptedPolicies(std::vector<ASNobjectId> &out) { return cfgManager.getAcceptedPolicies(out); }
@@ -97,5 +98,7 @@ int ORVctx::verifyCertificateOnTirva(std::uint32_t sequenceId, SignedCertificate
     default: return kTirvaOther;
     }
 }
+
+const char *ORVctx::reasonText(int reason) { return orvReasonText(reason); }
 
 int ORVctx::isSelfIssuedCa(SignedCertificate *certificate, int *result) { return orvIsCAAutoCert(certificate, result); }

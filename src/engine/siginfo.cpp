@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "src/core/algutils.h"
-#include "src/engine/verdictstatus.h"
+#include "src/validation/verdictstatus.h"
 
 namespace {
 
@@ -99,28 +99,3 @@ MsgInfoPkcs7::~MsgInfoPkcs7() {
 }
 
 MsgInfoXml::~MsgInfoXml() { xmlContext.reset(); }
-
-namespace {
-
-int reasonRank(int reason) {
-    switch (reason) {
-    case 22: return 5;
-    case 14: return 10;
-    case 11: return 20;
-    case 13: return 30;
-    case 10: return 40;
-    case 12: return 50;
-    case 9: return 60;
-    case 15: return 70;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
-int compareReasonSeverity(int a, int b) {
-    const int rankA = reasonRank(a);
-    const int rankB = reasonRank(b);
-    if (!rankA || !rankB || rankA == rankB) return 0;
-    return rankA > rankB ? 1 : -1;
-}

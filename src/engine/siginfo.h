@@ -122,6 +122,3 @@ public:
     OwnedContext xmlContext;
 };
 
-// 1 when `a` is the more severe revocation reason, -1 when `b` is, 0 when
-// they rank alike or either is not ranked.
-int compareReasonSeverity(int a, int b);

@@ -175,7 +175,8 @@ bool expiredWithoutRevocationData(CertificatePath &path, const ASNgenTime *verif
 
 }  // namespace
 
-SignatureVerifier::SignatureVerifier(ORVctx *context) : ctx(context) {
+SignatureVerifier::SignatureVerifier(ORVctx *context)
+    : CertificateVerifier(context, &itemsToArchive.values, &itemsToArchive.userCertificate), ctx(context) {
     if (!context) throw OrvApiException(EORV_API_INV_PAR);
     strictPathOption = ctx->cfgManager.getIntOption(ORVOPT_PATH_SYSTEM_CERTIFICATES) != 0;
 }

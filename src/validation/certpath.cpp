@@ -92,3 +92,28 @@ int CertificatePath::qualifiedStatus() {
     if (qualifiers & kQcForWsa) status &= ~(kLegalPerson | kForESignatures);
     return status;
 }
+
+namespace {
+
+int reasonRank(int reason) {
+    switch (reason) {
+    case 22: return 5;
+    case 14: return 10;
+    case 11: return 20;
+    case 13: return 30;
+    case 10: return 40;
+    case 12: return 50;
+    case 9: return 60;
+    case 15: return 70;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int compareReasonSeverity(int a, int b) {
+    const int rankA = reasonRank(a);
+    const int rankB = reasonRank(b);
+    if (!rankA || !rankB || rankA == rankB) return 0;
+    return rankA > rankB ? 1 : -1;
+}

@@ -94,3 +94,7 @@ public:
     // The qualification flags of the path, as SigInfo::pathFlags.
     int pathFlags = 0;
 };
+
+// 1 when `a` is the more severe revocation reason, -1 when `b` is, 0 when
+// they rank alike or either is not ranked.
+int compareReasonSeverity(int a, int b);

@@ -60,6 +60,8 @@ public:
 
     // ---- options and profile ----
     virtual std::int32_t intOption(std::int32_t type) = 0;
+    // Sets an option for the whole configuration (not only this context).
+    virtual void setIntOption(std::int32_t type, std::int32_t value) = 0;
     // The digest algorithm of OCSP requests (engine digest number).
     virtual std::int32_t ocspDigestAlgorithm() = 0;
     // True when the key device in force is the Tirva device.
@@ -112,6 +114,8 @@ public:
     static constexpr int kTirvaOther = -1;
     virtual int verifyCertificateOnTirva(std::uint32_t sequenceId, SignedCertificate &certificate,
                                          int checkType) = 0;
+    // The text of a verdict reason (orvReasonText), null for an unknown one.
+    virtual const char *reasonText(int reason) = 0;
     // As orvIsCAAutoCert: 0 with `*result` set when `certificate` is a self-issued CA certificate.
     virtual int isSelfIssuedCa(SignedCertificate *certificate, int *result) = 0;
 };

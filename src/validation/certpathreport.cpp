@@ -4,9 +4,9 @@
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/engine/orvctx.h"
-#include "src/engine/siginfo.h"
-#include "src/messages/signatureverifier.h"
+#include "src/validation/validationcontext.h"
+#include "src/validation/certpath.h"
+#include "src/validation/certificateverifier.h"
 
 namespace {
 
@@ -77,9 +77,9 @@ void reportItem(ReportStream &report, CertificateItem &item, const RevocationTex
 
 }  // namespace
 
-void reportCertificationPath(ORVctx *ctx, CertificatePath *path) {
+void reportCertificationPath(ValidationContext *ctx, CertificatePath *path) {
     VIDID_UNIT_ASSERT(ctx != nullptr && path != nullptr);
-    ReportStream &report = ctx->report;
+    ReportStream &report = ctx->validationReport();
     ReportDocument section(&report, "Weryfikacja ścieżki certyfikacji:");
     bool endEntity = true;
     for (ListPosition pos = path->GetHeadPosition(); pos; endEntity = false)
