@@ -30,8 +30,8 @@
 #include "libcms/ocspresp.h"
 #include "signing_bench.h"
 #include "src/engine/siginfo.h"
-#include "src/engine/verdictstatus.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verdictstatus.h"
+#include "src/validation/verificationvalues.h"
 #include "trusting_context.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/revmgr.h"
-#include "src/engine/sgcrtdsc.h"
+#include "src/validation/revmgr.h"
+#include "src/validation/sgcrtdsc.h"
 #include "src/engine/siginfo.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "bench_pki.h"
 #include "trusting_context.h"
 #include "libcms/ocspresp.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
 #include "src/stores/lcrtstore.h"
 

@@ -16,7 +16,7 @@
 #include "signing_bench.h"
 #include "src/api/orvmsgflags.h"
 #include "src/engine/siginfo.h"
-#include "src/engine/verdictstatus.h"
+#include "src/validation/verdictstatus.h"
 
 extern char **environ;
 

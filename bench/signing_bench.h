@@ -31,7 +31,7 @@
 #include "src/api/orvapi.h"
 #include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/messages/timestamptokenlist.h"

@@ -28,7 +28,7 @@
 
 #include "bench/signing_bench.h"
 #include "src/api/orvapi.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/tls_engineservices.h"

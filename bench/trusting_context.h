@@ -15,13 +15,13 @@
 #include "bench_pki.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/sgcrtdsc.h"
+#include "src/validation/sgcrtdsc.h"
 
 namespace benchpki {
 

@@ -24,7 +24,7 @@
 
 #include "signing_bench.h"
 #include "src/engine/siginfo.h"
-#include "src/engine/verdictstatus.h"
+#include "src/validation/verdictstatus.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlctx.h"
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "libx509/crl.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 
 namespace {
 

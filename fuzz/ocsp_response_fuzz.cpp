@@ -17,7 +17,7 @@
 #include "libcms/ocspresp.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 
 namespace {
 

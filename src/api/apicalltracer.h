@@ -21,7 +21,7 @@
 #include <type_traits>
 
 #include "libutils/src/logger.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 

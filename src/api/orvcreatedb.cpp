@@ -8,8 +8,8 @@
 #include "src/api/apiint.h"
 #include "src/api/tslseed.h"
 #include "src/base/orvexception.h"
-#include "src/engine/dbconfig.h"
-#include "src/engine/dbmanager.h"
+#include "src/stores/dbconfig.h"
+#include "src/stores/dbmanager.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 
 // The entry record "BEGIN" of `function`; `parameters` may be null.
 void traceEntry(const char *function, const char *parameters = nullptr);

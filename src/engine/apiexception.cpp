@@ -4,7 +4,7 @@
 #include <new>
 
 #include "src/api/apiguard.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "src/core/algutils.h"
 #include "src/core/commonerror.h"
 #include "src/core/conv_xml.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 

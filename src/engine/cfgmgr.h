@@ -18,6 +18,7 @@
 #include "src/config/pcfgfile.h"
 #include "src/config/srvdsc.h"
 #include "src/engine/orvprofile.h"
+#include "src/stores/dbmanager.h"
 
 class DbConfig;
 class DistinguishedName;
@@ -65,7 +66,7 @@ private:
     ORVctx *context_ = nullptr;
 };
 
-class ConfigurationManager {
+class ConfigurationManager : public DbConfigSource {
 public:
     ConfigurationManager() = default;
     virtual ~ConfigurationManager() = default;
@@ -116,7 +117,7 @@ public:
     // PKCS11KeepSessionOpen: the token session outlives the API calls.
     bool keepSessionOpen() const { return keepSessionOpen_; }
     // The database configuration of the profile in force, or null.
-    DbConfig *getDbConfig() const;
+    DbConfig *getDbConfig() const override;
 
     std::int32_t getIntOption(std::int32_t type);
     // Per context: 1. In the container: its result (1 or -2).

@@ -17,9 +17,9 @@
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/dbmanager.h"
+#include "src/stores/dbmanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 

@@ -11,7 +11,7 @@
 #include "SealServiceSignServiceSoapBindingProxy.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/filelogger.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/soapcryptctx.h"
 #include "src/engine/soapendpoint.h"
 #include "src/remote/sealservice/sealserviceconfig.h"

@@ -16,7 +16,7 @@
 #include "libx509/certificate.h"
 #include "memory/memorylock.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 

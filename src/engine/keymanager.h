@@ -21,7 +21,7 @@
 #include "src/engine/jpeltserviceconnector.h"
 #include "src/engine/keymgr_tokens.h"
 #include "src/engine/msgprocessctx.h"
-#include "src/engine/sgcrtdsc.h"
+#include "src/validation/sgcrtdsc.h"
 #include "src/keydevices/kmkeyfile.h"
 #include "src/keydevices/pkcs11device.h"
 #include "src/keydevices/tmpprivkey.h"

@@ -14,7 +14,7 @@
 #include "src/core/commonerror.h"
 #include "src/engine/apitext.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

@@ -10,7 +10,7 @@
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
 #include "src/api/orvpin.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 

@@ -14,7 +14,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/keymgr_tokens.h"
 #include "src/engine/orvctx.h"

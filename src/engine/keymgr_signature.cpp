@@ -22,7 +22,7 @@
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 

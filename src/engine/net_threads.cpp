@@ -14,8 +14,8 @@
 #include "libutils/src/file.h"
 #include "libx509/certificate.h"
 #include "src/config/miscutils.h"
-#include "src/engine/crldb.h"
-#include "src/engine/localcrtdb.h"
+#include "src/stores/crldb.h"
+#include "src/stores/localcrtdb.h"
 
 namespace {
 

@@ -31,14 +31,14 @@
 #include "src/core/commonerror.h"
 #include "src/core/orvclock.h"
 #include "src/db/datafile.h"
-#include "src/engine/certmgr.h"
-#include "src/engine/crldb.h"
+#include "src/validation/certmgr.h"
+#include "src/stores/crldb.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/net_threads.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/misc/no_oop.h"
 
 namespace {

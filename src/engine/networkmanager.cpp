@@ -104,23 +104,6 @@ bool NetworkManager::checkNetworkEnabled(std::int32_t usage, DistinguishedName *
     return TSLManager::instance().hasCrlSupplyPoints(usage, *issuer);
 }
 
-int parseUrlProtocol(const std::string &url) {
-    std::size_t colon = std::string::npos;
-    for (std::size_t i = 0; i + 2 < url.size(); ++i) {
-        if (url[i] == ':' && url[i + 1] == '/' && url[i + 2] == '/') {
-            colon = i;
-            break;
-        }
-    }
-    if (colon == std::string::npos) throw std::runtime_error("Brak sekwencji :// w url-u (" + url + ")");
-    std::string scheme = url.substr(0, colon);
-    stringToLower(scheme);
-    static const char *const kSchemes[] = {"dc", "ldap", "ftp", "http", "https"};
-    for (int code = kUrlDc; code <= kUrlHttps; ++code)
-        if (scheme == kSchemes[code - 1]) return code;
-    throw std::runtime_error("nieznany typ protokołu: " + scheme + " (" + url + ")");
-}
-
 QUENZELLIBS::Abs_Socket *NetworkManager::createSocket(int protocol) {
     NETMGR_ASSERT(protocol == kUrlHttp || protocol == kUrlHttps);
     QUENZELLIBS::Abs_Socket *socket =

@@ -15,7 +15,9 @@
 #include "libasn/asnseql.h"
 #include "libutils/src/ptrlist.h"
 #include "libutils/src/vidid.h"
+#include "src/core/urlprotocol.h"
 #include "src/engine/cfgmgr.h"
+#include "src/validation/validationcontext.h"
 
 struct ORVctx;
 class ASNinteger;
@@ -46,17 +48,9 @@ class Tls_Socket_Factory;
         if (!(cond)) ::vididAssertFailed(#cond, "src/netmgr", __LINE__);    \
     } while (0)
 
-// Codes of parseUrlProtocol.
-inline constexpr int kUrlDc = 1;
-inline constexpr int kUrlLdap = 2;
-inline constexpr int kUrlFtp = 3;
-inline constexpr int kUrlHttp = 4;
-inline constexpr int kUrlHttps = 5;
-
 // Engine options read by the network clients.
 inline constexpr std::int32_t ORVOPT_NO_NET_REVOCATION = 16;
 inline constexpr std::int32_t ORVOPT_CONNECT_TIMEOUT = 17;
-inline constexpr std::int32_t ORVOPT_NO_NET = 18;
 // Certificates found on a server are kept whatever their subject and addresses.
 inline constexpr std::int32_t ORVOPT_SKIP_ADDRESS_FILTER = 22;
 
@@ -217,10 +211,6 @@ private:
 
     ORVctx *ctx_ = nullptr;
 };
-
-// The protocol code of `url`'s scheme (case-insensitive); std::runtime_error
-// for a text without "://" or another scheme.
-int parseUrlProtocol(const std::string &url);
 
 // The CommonError of an HTTP client result, with its report entry.
 int mapHttpError(ORVctx *context, QUENZELLIBS::Http_Client &client, int result, const std::string &proxyUser);

@@ -10,7 +10,7 @@
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/kmresults.h"
@@ -18,7 +18,7 @@
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/misc/charset.h"
 
 namespace {

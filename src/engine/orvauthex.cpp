@@ -14,7 +14,7 @@
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/dbmanager.h"
+#include "src/stores/dbmanager.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/kmresults.h"
 #include "src/engine/net_threads.h"

@@ -19,11 +19,11 @@
 #include "src/api/apiint.h"
 #include "src/config/pcfgfile.h"
 #include "src/core/orvclock.h"
-#include "src/engine/certmgr.h"
-#include "src/engine/crtcache.h"
+#include "src/validation/certmgr.h"
+#include "src/validation/crtcache.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 
 namespace {
 // The file as its assertion texts name it.

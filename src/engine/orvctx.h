@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "libx509/signaturememo.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/validationcontext.h"
+#include "src/validation/verificationvalues.h"
 
 // Declared only: the managers, the report and the context stores live in
 // the context's private part (orvctx.cpp); a source that uses one of these
@@ -54,9 +55,9 @@ inline constexpr std::int32_t ORVOPT_COLLECT_CERTS = 49;
 // The slot of a PIN type (ORV_PIN_*), -1 for any other value.
 int orvPinSlot(int pinType);
 
-struct ORVctx {
+struct ORVctx : ValidationContext {
     ORVctx();
-    ~ORVctx();
+    ~ORVctx() override;
     ORVctx(const ORVctx &) = delete;
     ORVctx &operator=(const ORVctx &) = delete;
 
@@ -81,12 +82,12 @@ struct ORVctx {
     void expirePins();
 
     // With option 49 set, keeps a copy of a fetched certificate not yet collected.
-    void addFetchedCertificate(SignedCertificate &certificate);
+    void addFetchedCertificate(SignedCertificate &certificate) override;
     // With option 49 set, keeps a copy of a certificate a message carried
     // unless the local database holds it (as addFetchedCertificate).
     void rememberCertificate(SignedCertificate &certificate);
     // Keeps a copy of a fetched CRL unless the same one waits already.
-    void addPendingRevocation(SignedCertRevList &crl);
+    void addPendingRevocation(SignedCertRevList &crl) override;
     // Stores the collected certificates, then the pending CRLs, and forgets
     // them: 0; EORV_DB or EORV_MEM with what was not yet stored kept
     // (certificates from the first that failed, CRLs all).
@@ -164,6 +165,46 @@ public:
     // Names under which XSLT transforms may find a compiled stylesheet in
     // the process-wide cache; empty, nothing registers names.
     std::set<std::string> xsltStylesheetNames;
+
+    // ---- ValidationContext (orvctx_validation.cpp): the context's state
+    // and managers for the validation library ----
+    ReportStream &validationReport() override;
+    CertificateManager &certificateManager() override;
+    RevocationManager &revocationManager() override;
+    CrtCache &verifiedPaths() override;
+    SignatureCheckMemo &signatureCheckMemo() override;
+    DbManager &localDatabase() override;
+    const CertificateStore &fetchedCertificateStore() const override;
+    std::int32_t intOption(std::int32_t type) override;
+    void setIntOption(std::int32_t type, std::int32_t value) override;
+    std::int32_t ocspDigestAlgorithm() override;
+    bool tirvaDevice() override;
+    bool acceptedPolicies(std::vector<ASNobjectId> &out) override;
+    bool profileAcceptsKeyPurpose(const ASNobjectId &purpose) override;
+    ASNsequenceList<SignedCertificateWithDesc> &trustAnchors() override;
+    bool trustedListsSkipped() const override;
+    bool verifiedByTrustedList(SignedCertificate &certificate, AuthorityKeyIdentifier *authorityKeyId,
+                               const std::string &serviceType, std::int32_t maxAgeDays, CertificatePath &path,
+                               ReportStream *report, const AnchorCheck &acceptsAnchor) override;
+    int crlVerifiedByTrustedList(SignedCertRevList &crl, AuthorityKeyIdentifier *authorityKeyId,
+                                 ReportStream *report) override;
+    bool checkNetworkEnabled(std::int32_t usage, DistinguishedName *issuer) override;
+    int httpGet(const std::string &url, std::vector<std::uint8_t> &out) override;
+    int queryForCertificatesBySubject(DistinguishedName &name, DistinguishedName &subjectDN,
+                                      ASNsequenceList<SignedCertificate> &results, bool forEncryption) override;
+    int queryForCertificateByIssuerSerial(DistinguishedName &issuerDN, ASNinteger &serialNumber,
+                                          ASNsequenceList<SignedCertificate> &results) override;
+    int queryForCRL(DistinguishedName &issuerDN, CrlList &crls, ReportStream *report, bool useCache,
+                    bool noIndent) override;
+    int queryForCRL(const std::string &url, DistinguishedName &issuerDN, CrlList &crls, bool cacheFlag,
+                    ReportStream *report, bool fresh) override;
+    int queryForOcsp(const std::string &url, DistinguishedName *issuer, bool force, OCSPRequest &request,
+                     OCSPResponse &response) override;
+    int queryForOcspFromServers(DistinguishedName *issuer, bool force, OCSPRequest &request,
+                                OCSPResponse &response) override;
+    int verifyCertificateOnTirva(std::uint32_t sequenceId, SignedCertificate &certificate, int checkType) override;
+    const char *reasonText(int reason) override;
+    int isSelfIssuedCa(SignedCertificate *certificate, int *result) override;
 
 private:
     // The profile's 4-byte attribute `id`; another length is an assertion failure.

@@ -16,8 +16,8 @@
 #include "src/config/srvdsc.h"
 #include "src/core/commonerror.h"
 #include "src/core/conv_xml.h"
-#include "src/engine/dbconfig.h"
-#include "src/engine/enginebuild.h"
+#include "src/stores/dbconfig.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/tslmanager.h"
 

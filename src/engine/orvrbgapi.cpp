@@ -7,7 +7,7 @@
 #include "src/api/apicalltracer.h"
 #include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/misc/copyrigh.h"

@@ -11,7 +11,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/config/miscutils.h"
 #include "src/config/registryhelpers.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/profileparams.h"
 #include "src/engine/tslmanager.h"
 

@@ -14,7 +14,7 @@
 #include "src/api/orvobject.h"
 #include "src/config/universalconfmgr.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/rwcfgstrvalue.h"
+#include "src/stores/rwcfgstrvalue.h"
 
 // The engine's own profile root.
 inline constexpr const char *kProfileRoot = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9\\Profile";

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "src/core/algutils.h"
-#include "src/engine/verdictstatus.h"
+#include "src/validation/verdictstatus.h"
 
 namespace {
 
@@ -16,34 +16,6 @@ bool passedVerification(const TimeStampToken *token) {
 }
 
 }  // namespace
-
-void CertificateItem::copyFrom(const CertificateItem &other) {
-    certificate = other.certificate;
-    revocationReason = other.revocationReason;
-    revocationTime = other.revocationTime;
-    revocationDataTime = other.revocationDataTime;
-    validUntil = other.validUntil;
-    status = other.status;
-    revocationCheck = other.revocationCheck;
-    revocationSource = other.revocationSource;
-    refreshWanted = other.refreshWanted;
-}
-
-void CertificatePath::copyFrom(const CertificatePath &other) {
-    if (this == &other) return;
-    Clear();
-    for (ListPosition pos = other.GetHeadPosition(); pos;) {
-        auto item = std::make_unique<CertificateItem>();
-        item->copyFrom(*other.GetNext(pos));
-        if (!AddTail(item.get())) throw std::bad_alloc();
-        item.release();
-    }
-    policyCheck = other.policyCheck;
-    tslVerified = other.tslVerified;
-    qualifiedService = other.qualifiedService;
-    tslQualifiers = other.tslQualifiers;
-    x509Failure = other.x509Failure;
-}
 
 SigInfo::~SigInfo() { properties.reset(); }
 
@@ -127,28 +99,3 @@ MsgInfoPkcs7::~MsgInfoPkcs7() {
 }
 
 MsgInfoXml::~MsgInfoXml() { xmlContext.reset(); }
-
-namespace {
-
-int reasonRank(int reason) {
-    switch (reason) {
-    case 22: return 5;
-    case 14: return 10;
-    case 11: return 20;
-    case 13: return 30;
-    case 10: return 40;
-    case 12: return 50;
-    case 9: return 60;
-    case 15: return 70;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
-int compareReasonSeverity(int a, int b) {
-    const int rankA = reasonRank(a);
-    const int rankB = reasonRank(b);
-    if (!rankA || !rankB || rankA == rankB) return 0;
-    return rankA > rankB ? 1 : -1;
-}

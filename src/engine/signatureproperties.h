@@ -21,7 +21,7 @@
 #include "libx509/algid.h"
 #include "libx509/certificate.h"
 #include "src/engine/timestamptoken.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 
 class IssuerAndSerialNumber;
 struct ORVctx;

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/tls_flat.h"
 
 namespace {

@@ -4,14 +4,15 @@
 
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/msgprocessctx.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
-#include "src/engine/tlscertverification.h"
+#include "src/validation/certificateverifier.h"
+#include "src/validation/certpath.h"
 
 namespace TLSAPI {
 
@@ -191,7 +192,22 @@ void TLSEngineServices::verifyCertificate(const SignedCertificate &certificate,
 void TLSEngineServices::verifyWithEngine(const SignedCertificate &certificate,
                                          const std::vector<const SignedCertificate *> &carried, bool peerMode,
                                          bool strictPath, TLSCertificateVerdict &verdict) {
-    verifyTLSCertificate(engine, certificate, carried, peerMode, strictPath, verdict);
+    verdict.status = TLSCertificateVerdict::CANNOT_VERIFY;
+    verdict.reason = 0;
+    verdict.path.clear();
+    CertificateVerifier verifier(engine);
+    verifier.peerCertificateMode = peerMode;
+    verifier.strictPathOption = strictPath;
+    // As a signature's own certificates: in the verifier's store, which path
+    // building and checking consult for this verification only.
+    for (const SignedCertificate *other : carried)
+        if (other) verifier.store.add(std::make_shared<SignedCertificate>(*other));
+    SignedCertificate checked(certificate);
+    CertInfo info;
+    verifier.verifyCertificate(&info, &checked, nullptr, nullptr);
+    verdict.status = info.status;
+    verdict.reason = info.reason;
+    for (ListPosition pos = info.path.GetHeadPosition(); pos;) verdict.path.push_back(info.path.GetNext(pos)->certificate);
 }
 
 int TLSEngineServices::storeFetchedCertsAndCrls(std::string &errorText) {

@@ -10,9 +10,9 @@
 #include "src/core/orvclock.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
 #include "src/engine/tslmanager.h"
 

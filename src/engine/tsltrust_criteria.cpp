@@ -6,6 +6,7 @@
 
 #include "libx509/certpolicies.h"
 #include "src/engine/tsldocument.h"
+#include "src/validation/certpath.h"
 
 namespace {
 
@@ -51,7 +52,27 @@ private:
     bool value_ = false;
 };
 
+// Service types of qualified trust services.
+constexpr const char *kQualifiedServiceTypes[] = {
+    "http://uri.etsi.org/TrstSvc/Svctype/CA/QC",
+    "http://uri.etsi.org/TrstSvc/Svctype/Certstatus/OCSP/QC",
+    "http://uri.etsi.org/TrstSvc/Svctype/TSA/QTST",
+    "http://uri.etsi.org/TrstSvc/Svctype/TSA/TSS-QC",
+    "http://uri.etsi.org/TrstSvc/Svctype/TSA/TSS-AdESQCandQES",
+};
+
 }  // namespace
+
+// CertificatePath's record of the service: the path type lives in the
+// validation library, the service type here.
+void CertificatePath::setTslService(const TslService &service) {
+    tslVerified = true;
+    qualifiedService = false;
+    for (const char *type : kQualifiedServiceTypes)
+        if (service.serviceType == type) qualifiedService = true;
+    tslQualifiers.assign(kQualifierWords, 0);
+    if (!IsEmpty()) service.collectQualifiers(tslQualifiers[0], GetHead()->certificate);
+}
 
 bool TslCriteriaList::matches(SignedCertificate &certificate) const {
     Verdict verdict(assert);

@@ -18,7 +18,7 @@
 #include "libasn/asnsetl.h"
 #include "libx509/attribut.h"
 #include "src/engine/signatureproperties.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 #include "src/messages/signaturerefs.h"
 
 class CrlOcspRef;

@@ -19,12 +19,12 @@
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/crldb.h"
-#include "src/engine/crtcache.h"
+#include "src/stores/crldb.h"
+#include "src/validation/crtcache.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
 
 namespace {
@@ -175,7 +175,8 @@ bool expiredWithoutRevocationData(CertificatePath &path, const ASNgenTime *verif
 
 }  // namespace
 
-SignatureVerifier::SignatureVerifier(ORVctx *context) : ctx(context) {
+SignatureVerifier::SignatureVerifier(ORVctx *context)
+    : CertificateVerifier(context, &itemsToArchive.values, &itemsToArchive.userCertificate), ctx(context) {
     if (!context) throw OrvApiException(EORV_API_INV_PAR);
     strictPathOption = ctx->cfgManager.getIntOption(ORVOPT_PATH_SYSTEM_CERTIFICATES) != 0;
 }

@@ -19,9 +19,10 @@
 
 #include "libasn/asngent.h"
 #include "src/engine/signatureproperties.h"
-#include "src/engine/verdictstatus.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verdictstatus.h"
+#include "src/validation/verificationvalues.h"
 #include "src/stores/lcrtstore.h"
+#include "src/validation/certificateverifier.h"
 
 class CertInfo;
 class CertificatePath;
@@ -43,7 +44,7 @@ inline constexpr std::int32_t ORVOPT_STRICT_FOR_FORMS = 35;
 inline constexpr std::int32_t ORVOPT_VALUE_WITHOUT_PATH = 47;
 inline constexpr std::int32_t ORVOPT_STRICT_PEER_PATH = 55;
 
-class SignatureVerifier {
+class SignatureVerifier : public CertificateVerifier {
 public:
     // A null context: OrvApiException EORV_API_INV_PAR.
     explicit SignatureVerifier(ORVctx *ctx);
@@ -68,20 +69,11 @@ public:
     // ---- end of verdict and form dispatch ----
 
     // ---- signer and certification path ----
-    // Signer found, path built and value verified, once per verifier.
+    // Signer found, path built and value verified, once per verifier. The
+    // path search, building and verification and the verdict of a lone
+    // certificate are CertificateVerifier's.
     bool prepareSigner(SigInfo *info, SignatureProperties *properties);
     bool findSignerCertificate(SigInfo *info, SignatureProperties *properties);
-    bool searchSignerAndPath(DistinguishedName &issuer, ASNinteger &serial, bool isTimestamp, CertificatePath *path,
-                             int &qualification, bool &foundButNoPath);
-    bool buildCertificatePath(SignedCertificate *certificate, bool isTimestamp, CertificatePath *path,
-                              int &qualification);
-    void verifyPathAtTime(CertificatePath *path, int &status, int &reason, int qualification,
-                          const ASNgenTime *existenceTime, const ASNgenTime *verificationTime, bool isTimestamp,
-                          SignatureCrlOrOcspRefs *revocationRefs);
-    // The verdict of a lone certificate, left in `info`; the result carries
-    // no information.
-    int verifyCertificate(CertInfo *info, SignedCertificate *certificate, const ASNgenTime *timemark,
-                          const ASNgenTime *givenTime);
     // ---- end of signer and certification path ----
 
     // ---- signature value and signed attributes ----
@@ -134,23 +126,11 @@ public:
     int completeArchiveForm(SignatureProperties *properties, ORVctx *tsaCtx);
     // ---- end of long and archive form completion ----
 
-    // Set once the signer was found, its path built and its value verified.
-    bool signerReady = false;
-    // Keep the signer certificate and gather what path verification used.
-    bool collectValidationData = false;
-    // Passed unchanged to path building, path verification and nested verifiers.
-    bool pathBuildSwitch = false;
-    // Set by the TLS peer-certificate check.
-    bool peerCertificateMode = false;
     // The signer's path and qualification came from the verification cache.
     bool signerFromCache = false;
-    // Option ORVOPT_PATH_SYSTEM_CERTIFICATES at construction (the peer check sets
-    // ORVOPT_STRICT_PEER_PATH).
-    bool strictPathOption = false;
+    // strictPathOption: option ORVOPT_PATH_SYSTEM_CERTIFICATES at construction.
     ORVctx *ctx;
     ItemsToArchive itemsToArchive;
-    // The certificates of the message under verification.
-    LCertificateStore store;
     // Supplied by the caller, not owned.
     SignatureCrtValues *extraCertificateValues = nullptr;
     RevocationValueList *extraRevocationValues = nullptr;
@@ -174,6 +154,3 @@ void verifyTimeStampSignature(ORVctx *ctx, ContentInfo<SignedData> &token, Signa
                               const ASNgenTime *tokenTime, const ASNgenTime *verificationTime, bool pathBuildSwitch,
                               bool collect, ItemsToArchive *collector, SigInfo &result);
 // ---- end of timestamps and archive timestamps ----
-
-// The report section "Weryfikacja ścieżki certyfikacji:" of `path`.
-void reportCertificationPath(ORVctx *ctx, CertificatePath *path);

@@ -20,7 +20,7 @@
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/correspondents.h"
 #include "src/engine/keymanager.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 
 class PdfArray;
 class PdfDictionary;

@@ -19,7 +19,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/messages/timestamptokenlist.h"
 #include "testsupport/qt/qttestapp.h"

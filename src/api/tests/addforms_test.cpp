@@ -24,7 +24,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/messages/signatureverifier.h"
 #include "src/messages/smimectx.h"
 #include "src/messages/timestamptokenlist.h"

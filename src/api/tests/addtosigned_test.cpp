@@ -17,7 +17,7 @@
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/crtcache.h"
+#include "src/validation/crtcache.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/messages/signatureverifier.h"

@@ -34,7 +34,7 @@
 #include "src/api/orvapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/orvrelease.h"

@@ -10,7 +10,7 @@
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "testsupport/cert_oracle.h"

@@ -12,12 +12,12 @@
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/revmgr.h"
-#include "src/engine/sgcrtdsc.h"
+#include "src/validation/revmgr.h"
+#include "src/validation/sgcrtdsc.h"
 #include "src/engine/tests/crl_pki.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

@@ -11,7 +11,7 @@
 #include "src/api/tests/xmlpki_fixture.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/crtcache.h"
+#include "src/validation/crtcache.h"
 #include "src/engine/keymanager.h"
 #include "src/messages/signatureverifier.h"
 

@@ -16,7 +16,7 @@
 
 #include "src/api/tests/xmlpki_fixture.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/messages/signatureverifier.h"
 

@@ -20,7 +20,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

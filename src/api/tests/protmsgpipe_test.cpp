@@ -22,7 +22,7 @@
 #include "libx509/certificate.h"
 #include "libx509/ecprvkey.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

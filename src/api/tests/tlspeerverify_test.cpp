@@ -1,5 +1,5 @@
 // The TLS peer check of an engine context: an HTTPS download from
-// `openssl s_server -WWW` whose certificate the context's signature
+// `openssl s_server -WWW` whose certificate the context's certificate
 // verifier judges against the test PKI. The socket works on a clone of the
 // context, which keeps the trusted root but not the memory database: the
 // servers are certified by the root itself, whose CRL comes from its
@@ -19,7 +19,6 @@
 #include "src/engine/cfgmgr.h"
 #include "src/engine/netmgr_tls.h"
 #include "src/engine/networkmanager.h"
-#include "src/engine/tlscertverification.h"
 #include "testsupport/peer_process.h"
 
 namespace {
@@ -116,24 +115,6 @@ TEST_F(TlsPeerVerification, ValidPeerAcceptedRevokedPeerRefused) {
                 << text;
         }
     }
-}
-
-// Without the verifier installed as the engine's check even a valid peer
-// cannot be verified: the client refuses it as of an unknown CA.
-TEST_F(TlsPeerVerification, WithoutInstalledCheckValidPeerIsRefused) {
-    int port = 0;
-    auto peer = server(*good, port);
-    verifypki::ContextPtr ctx = engine();
-    ASSERT_NE(ctx, nullptr);
-    const TLSAPI::TLSCertVerification installed = TLSAPI::setTLSCertVerification(nullptr);
-    ASSERT_NE(installed, nullptr);
-    std::vector<std::uint8_t> body;
-    const int result = ctx->netManager.httpGet("https://localhost:" + std::to_string(port) + "/x.crl", body);
-    TLSAPI::setTLSCertVerification(installed);
-    const std::string text = report(*ctx);
-    EXPECT_EQ(result, 25) << text;
-    EXPECT_TRUE(body.empty());
-    EXPECT_NE(text.find("<E>Błąd protokołu TLS: " + tlsAlertText(2, 48) + "</E>"), std::string::npos) << text;
 }
 
 }  // namespace

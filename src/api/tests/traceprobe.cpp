@@ -27,7 +27,7 @@
 #include "src/api/apicalltracer.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvprofilekinds.h"

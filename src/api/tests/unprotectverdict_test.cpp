@@ -27,7 +27,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
 #include "src/messages/cmsunprotect.h"
 #include "testsupport/run_command.h"

@@ -26,7 +26,7 @@
 #include "src/api/orvmsgflags.h"
 #include "src/api/tests/verifypki.h"
 #include "src/core/orvclock.h"
-#include "src/engine/crtcache.h"
+#include "src/validation/crtcache.h"
 #include "src/engine/siginfo.h"
 #include "src/messages/signatureverifier.h"
 

@@ -20,7 +20,7 @@
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
 #include "src/engine/tests/msg_fixture.h"
 #include "src/messages/timestamptokenlist.h"

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 #include "testsupport/run_command.h"
 
 namespace buildchild {

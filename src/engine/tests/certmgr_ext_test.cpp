@@ -12,7 +12,7 @@
 #include "libx509/certificate.h"
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvprofilekinds.h"

@@ -18,7 +18,7 @@
 #include "libutils/src/digest.h"
 #include "src/api/orvapi.h"
 #include "src/core/certrefs.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"

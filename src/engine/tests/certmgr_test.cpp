@@ -7,8 +7,8 @@
 
 #include "libasn/asnocstr.h"
 #include "libx509/dn.h"
-#include "src/engine/certmgr.h"
-#include "src/engine/dbmanager.h"
+#include "src/validation/certmgr.h"
+#include "src/stores/dbmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
 #include "src/stores/crtstore.h"

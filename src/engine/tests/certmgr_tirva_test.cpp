@@ -7,7 +7,7 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

@@ -7,7 +7,7 @@
 #include "src/core/asncertid.h"
 #include "src/core/orvclock.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/crtcache.h"
+#include "src/validation/crtcache.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "testsupport/crl_oracle.h"

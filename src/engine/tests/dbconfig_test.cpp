@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 
 namespace {
 

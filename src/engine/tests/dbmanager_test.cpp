@@ -8,7 +8,7 @@
 
 #include "libutils/src/logger.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/dbmanager.h"
+#include "src/stores/dbmanager.h"
 #include "testsupport/logged_process.h"
 #include "testsupport/tempdir.h"
 

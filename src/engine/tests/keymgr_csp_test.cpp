@@ -17,7 +17,7 @@
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofilekinds.h"

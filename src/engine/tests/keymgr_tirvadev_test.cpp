@@ -13,7 +13,7 @@
 #include "src/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

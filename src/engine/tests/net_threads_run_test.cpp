@@ -13,7 +13,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/base/tests/lock_holder.h"
 #include "src/core/orvclock.h"
-#include "src/engine/dbmanager.h"
+#include "src/stores/dbmanager.h"
 #include "src/engine/net_threads.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

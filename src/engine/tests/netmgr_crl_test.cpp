@@ -11,7 +11,7 @@
 #include "src/core/reportstream.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/tests/crl_peers.h"
 #include "src/engine/tests/pelagor_server.h"
 #include "src/netclients/pelagorframe.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/engine/certmgr.h"
+#include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/netmgr_tls.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/sgcrtdsc.h"
+#include "src/validation/sgcrtdsc.h"
 #include "src/engine/tests/netmgr_http_peers.h"
 #include "src/engine/tests/tls_relay.h"
 #include "src/engine/tls_socket.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "src/base/orvexception.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/api/apiint.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/tests/buildchild.h"

@@ -14,7 +14,7 @@
 #include "registry/registry.h"
 #include "src/base/orvexception.h"
 #include "src/config/storedpassword.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/profileparams.h"
 #include "testsupport/tempdir.h"

@@ -21,7 +21,7 @@
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/pcfgfile.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

@@ -7,7 +7,7 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/engine/sgcrtdsc.h"
+#include "src/validation/sgcrtdsc.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "src/engine/cfgmgr.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
-#include "src/engine/sgcrtdsc.h"
+#include "src/validation/sgcrtdsc.h"
 #include "src/engine/tests/buildchild.h"
 #include "src/engine/tests/netmgr_fixture.h"
 #include "src/engine/tls_socket.h"

@@ -10,7 +10,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
 #include "src/engine/tests/crl_pki.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 #include "testsupport/run_command.h"
 
 namespace {

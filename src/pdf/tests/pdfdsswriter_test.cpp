@@ -16,7 +16,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/tests/msg_fixture.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 #include "src/messages/existingsignature.h"
 #include "src/pdf/pdfdocument.h"
 #include "src/pdf/pdfdsswriter.h"

@@ -21,7 +21,7 @@
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/tests/msg_fixture.h"
 #include "src/messages/timestamptokenlist.h"
 #include "src/pdf/pdfsigner.h"

@@ -22,7 +22,7 @@
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/reference.h"
-#include "src/engine/revmgr.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
 #include "src/engine/tests/msg_fixture.h"
 #include "src/messages/timestamptokenlist.h"

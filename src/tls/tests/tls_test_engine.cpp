@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "src/api/orvapi.h"
-#include "src/engine/dbconfig.h"
+#include "src/stores/dbconfig.h"
 #include "src/engine/orvprofile.h"
 
 namespace tls_test {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "src/base/orvexception.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 #include "src/messages/signaturerefs.h"
 
 class XmlSigParser;

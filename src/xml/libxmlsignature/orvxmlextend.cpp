@@ -8,7 +8,7 @@
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
-#include "src/engine/crtcache.h"
+#include "src/validation/crtcache.h"
 #include "src/engine/fileoperation.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/optionoverride.h"

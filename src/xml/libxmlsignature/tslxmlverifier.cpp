@@ -11,7 +11,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/engine/siginfo.h"
 #include "src/engine/tslsignature.h"
-#include "src/engine/verdictstatus.h"
+#include "src/validation/verdictstatus.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

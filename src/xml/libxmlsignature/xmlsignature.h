@@ -20,7 +20,7 @@
 #include "libx509/crl.h"
 #include "libx509/dn.h"
 #include "src/engine/timestamptoken.h"
-#include "src/engine/verificationvalues.h"
+#include "src/validation/verificationvalues.h"
 #include "src/messages/signaturerefs.h"
 #include "src/misc/messagedigests.h"
 #include "src/xml/libxmlsignature/signaturepropertiesxml.h"

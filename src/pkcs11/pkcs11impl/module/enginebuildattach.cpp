@@ -1,7 +1,7 @@
 // The module runs the engine's module build: fixed by an ELF constructor of
 // high priority, before the module's other constructors and any engine call.
 
-#include "src/engine/enginebuild.h"
+#include "src/core/enginebuild.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-#include "src/engine/sgcrtdsc.h"
-
-#include "libutils/src/vidid.h"
-
-int SignedCertificateWithDesc::read_contents(GenericFile &, int) { vididAssertFailed("0", "src/src/sgcrtdsc", 26); }
-
-int SignedCertificateWithDesc::write_contents(GenericFile &) { vididAssertFailed("0", "src/src/sgcrtdsc", 27); }
-
-int SignedCertificateWithDesc::lenOfBody() { vididAssertFailed("0", "src/src/sgcrtdsc", 28); }
