@@ -5,7 +5,6 @@
 #include "libsmartcard/sc_filehdr.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {

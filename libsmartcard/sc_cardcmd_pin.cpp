@@ -1,7 +1,7 @@
 // PIN and security-object commands of SCCard.
 #include "libsmartcard/sc_card.h"
 
-#include "labasic/lasecure.h"
+#include "labasic/lawiped.h"
 
 #include <cstring>
 #include <vector>
@@ -24,15 +24,12 @@ public:
         if (secondLength > 0)
             std::memcpy(m_bytes.data() + firstLength, second, static_cast<std::size_t>(secondLength));
     }
-    JoinedPins(const JoinedPins &) = delete;
-    JoinedPins &operator=(const JoinedPins &) = delete;
-    ~JoinedPins() { laSecureZero(m_bytes.data(), m_bytes.size()); }
 
     const std::uint8_t *data() const { return m_bytes.empty() ? nullptr : m_bytes.data(); }
     std::uint16_t size() const { return static_cast<std::uint16_t>(m_bytes.size()); }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    LaWipedBytes m_bytes;
 };
 
 bool validLengths(int a, int b)

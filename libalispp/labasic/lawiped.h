@@ -8,8 +8,9 @@
 #include "labasic/lasecure.h"
 
 // Secret values that wipe their whole storage when they go: key material,
-// PINs, passwords and the scratch that held them. Not copyable, so no copy
-// outlives the wipe.
+// PINs, passwords and the scratch that held them. Not copyable; reserve
+// before growing (a reallocation frees the old storage unwiped) and never
+// move the value out into a plain container.
 template <class Container>
 class LaWiped : public Container {
 public:

@@ -48,7 +48,7 @@ public:
 
     CK_FUNCTION_LIST &functions() { return functions_; }
     const CK_FUNCTION_LIST &functions() const { return functions_; }
-    // What the module's last call through this object answered.
+    // What the last function-list read or initialisation through this object answered.
     CK_RV lastRv() const { return lastRv_; }
 
 private:

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>

@@ -10,7 +10,6 @@
 #include "src/engine/keymanager.h"
 #include "src/engine/msgprocessctx.h"
 #include "src/engine/orvctx.h"
-#include "src/engine/siginfo.h"
 #include "src/validation/certificateverifier.h"
 #include "src/validation/certpath.h"
 

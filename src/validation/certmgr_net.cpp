@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "libasn/asnoids.h"
-#include "src/api/orvapi.h"
 #include "src/core/urlprotocol.h"
 #include "src/validation/certmgr.h"
 #include "src/validation/certmgr_log.h"

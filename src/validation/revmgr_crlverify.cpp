@@ -21,8 +21,6 @@ namespace {
 constexpr const char *kAuthorityKeyIdentifierOid = "2.5.29.35";
 constexpr const char *kKeyUsageOid = "2.5.29.15";
 constexpr int kCrlSignBit = 6;
-// Option: path building also tries the system's trusted roots.
-constexpr std::int32_t kSystemRootsOption = 54;
 
 // Results of the signature checks.
 constexpr int kSignatureValid = 1;
@@ -165,7 +163,7 @@ int RevocationManager::verifyCrlByCandidates(SignedCertRevList &crl, ASNsequence
                                              const CrlsInProgress &crlsInProgress, const OcspInProgress &ocspInProgress, bool useOnlyTmpStore,
                                              VerificationValues *collector, bool &decided) {
     CertificateManager &certs = ctx->certificateManager();
-    const bool systemRoots = ctx->intOption(kSystemRootsOption) != 0;
+    const bool systemRoots = ctx->intOption(ORVOPT_PATH_SYSTEM_CERTIFICATES) != 0;
     if (fetched)
         for (ListPosition pos = candidates.GetHeadPosition(); pos;) ctx->addFetchedCertificate(*candidates.GetNext(pos));
     decided = true;

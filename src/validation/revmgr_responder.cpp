@@ -36,7 +36,6 @@ constexpr int kInvalidSignature = -3;
 constexpr int kBadResponderId = 48;
 constexpr int kNoResponder = 10;
 constexpr int kPathNotVerified = 11;
-constexpr std::int32_t kSystemRootsOption = 54;
 constexpr const char *kNoResponderText =
     "Nie znaleziono certyfikatu wystawcy odpowiedzi OCSP, bądź znaleziony certyfikat nie należy do serwera OCSP "
     "autoryzowanego dla tego wystawcy certyfikatów.";
@@ -262,7 +261,7 @@ int RevocationManager::verifyResponderPath(ResponderChoice &choice, BasicOCSPRes
     SignedCertificate &responder = *choice.certificate;
     CertificatePath path;
     int code = ctx->certificateManager().buildPathForCertificate(path, responder, choice.pathType, useOnlyTmpStore, nullptr,
-                                                        ctx->intOption(kSystemRootsOption) != 0);
+                                                        ctx->intOption(ORVOPT_PATH_SYSTEM_CERTIFICATES) != 0);
     if (code != 0) return code;
     if (choice.needsTrustedList && !path.tslVerified) {
         ctx->validationReport().entry(ReportEntryTag::error()) << kNoResponderText;

@@ -155,7 +155,7 @@ std::string writeText(const cpptoml::table &document)
     try {
         parseText(text);
     } catch (const std::exception &) {
-        laSecureZero(text.data(), text.size());
+        laSecureWipe(text);
         throw std::runtime_error("configuration cannot be written back readably");
     }
     return text;
@@ -165,9 +165,9 @@ void writeFile(const std::string &path, const cpptoml::table &document)
 {
     std::string text = writeText(document);
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    laSecureZero(text.data(), text.size());
+    laSecureWipe(text);
     const FileReplaceResult result = replaceFileContents(path, bytes, 0600);
-    laSecureZero(bytes.data(), bytes.size());
+    laSecureWipe(bytes);
     if (result != FileReplaceResult::Done) throw WriteError("unable to open configuration file " + path);
 }
 

@@ -164,7 +164,7 @@ RemoteServiceResult ZVeraServiceManager::getSignSession(const std::string &sessi
 RemoteServiceResult ZVeraServiceManager::sign(const std::string &sessionHsmId, std::vector<std::uint8_t> data,
                                               std::vector<std::uint8_t> &signature, std::string &errorText) {
     if (data.size() > kMaxDataBytes) {
-        laSecureZero(data.data(), data.size());
+        laSecureWipe(data);
         errorText = "data over " + std::to_string(kMaxDataBytes) + " bytes";
         return kRemoteSoapError;
     }
@@ -191,7 +191,7 @@ RemoteServiceResult ZVeraServiceManager::sign(const std::string &sessionHsmId, s
         const auto &bytes = response.signDataResponse->signData;
         signature.assign(bytes.__ptr, bytes.__ptr + bytes.__size);
     }
-    laSecureZero(data.data(), data.size());
+    laSecureWipe(data);
     endCall();
     return result;
 }
