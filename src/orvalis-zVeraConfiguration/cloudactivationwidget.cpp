@@ -188,7 +188,7 @@ void CloudActivationWidget::activate() {
             waiting.show();
             CloudManager &manager = *cloudManager;
             const std::string keyId = run.keyId;
-            if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, this) !=
+            if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, window()) !=
                 OffGuiThreadResult::Finished)
                 return;
         }

@@ -120,7 +120,7 @@ void ZVeraInstallCertWidget::on_installButton_clicked() {
     try {
         std::string pem;
         CloudManager &manager = *cloudManager;
-        if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, this,
+        if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, window(),
                             [&progress] { return progress.wasCanceled(); }) != OffGuiThreadResult::Finished)
             return;
         progress.setValue(4);

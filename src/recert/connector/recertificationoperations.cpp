@@ -99,7 +99,7 @@ RecertDictionary RecertificationServiceConnector::downloadDictionary(int languag
         InformationDialog dialog(tr(kProgramTitle), text, NoButton, Warning, nullptr, true);
         dialog.exec();
         // The task owns the SOAP context until it ends.
-        task.wait();
+        runOffGuiThread([&task] { task.wait(); }, busy);
         throw RecertificationException(text);
     }
     try {

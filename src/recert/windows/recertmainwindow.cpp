@@ -366,10 +366,15 @@ void RecertMainWindow::on_installCertButton_clicked()
         try {
             installed = manager_.installCertificateFromServer(true) || manager_.installCertificateFromServer(false);
         } catch (const RecertificationException &e) {
-            // Closed during a service call: the installation ends without a message.
-            if (*e.what())
-                throw;
+            // A failure shows its text; closed during a service call, the
+            // installation ends without a message.
             QApplication::setOverrideCursor(Qt::ArrowCursor);
+            const QString text = QString::fromUtf8(e.what());
+            if (!text.isEmpty()) {
+                OrvalisMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::NoButton, nullptr, kBoxFlags,
+                                      QMessageBox::NoButton);
+                box.exec();
+            }
             setViewState(0);
             return;
         }
