@@ -637,11 +637,6 @@ void CLeftView::changeEvent(QEvent *event)
         RebuildImageList();
 }
 
-void CLeftView::NotThere()
-{
-    ShowMessageBox(this, U("Ta operacja nie jest jeszcze dostępna."), QString(), MB_OK | MB_ICONINFORMATION);
-}
-
 bool CLeftView::OnCommand(int id)
 {
     switch (id) {
@@ -708,14 +703,8 @@ bool CLeftView::OnCommand(int id)
         OnTokenPinCommand(id);
         return true;
     }
-    if (CMainFrame *frame = CTokendeskApp::Instance() ? CTokendeskApp::Instance()->GetMainFrame() : nullptr) {
-        if (frame->OnFrameCommand(id))
-            return true;
-    }
-    BusyScope busy(*this);
-    if (busy.Entered())
-        NotThere();
-    return true;
+    CMainFrame *frame = CTokendeskApp::Instance() ? CTokendeskApp::Instance()->GetMainFrame() : nullptr;
+    return frame && frame->OnFrameCommand(id);
 }
 
 PinCommandOptions CLeftView::CommandOptions()

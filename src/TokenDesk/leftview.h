@@ -141,7 +141,6 @@ private:
     void RegisterCertificate(bool logon);
     // The application's settings that the PIN dialogs follow.
     static PinCommandOptions CommandOptions();
-    void NotThere();
 
     CTokendeskDoc &m_doc;
     CPropertiesView *m_details = nullptr;

@@ -14,6 +14,7 @@
 
 #include "libx509/certificate.h"
 
+class CertificatePath;
 struct ORVctx;
 struct _xmlNode;
 
@@ -58,6 +59,10 @@ struct TslService {
     // Sets in `qualifiers` the bits of every qualification whose criteria
     // `certificate` meets.
     void collectQualifiers(std::int32_t &qualifiers, SignedCertificate &certificate) const;
+    // Records on `path` that this service accepted it: the trusted-list
+    // flag, whether the service is a qualified one, and its qualifier bits
+    // for the path's first certificate.
+    void recordAcceptance(CertificatePath &path) const;
 };
 
 struct TslProvider {

@@ -186,7 +186,7 @@ bool TSLManager::verifyByList(const TslDocument &document, SignedCertificate &ce
                 if (found == service->identities.end()) continue;
                 accepted = found->second.get();
                 phrase = "Certyfikat znajduje sie bezpośrednio na TSL";
-                path.setTslService(*service);
+                service->recordAcceptance(path);
             } else {
                 for (const auto &identity : service->identities) {
                     // A copy: the held list is read by other threads meanwhile.
@@ -198,7 +198,7 @@ bool TSLManager::verifyByList(const TslDocument &document, SignedCertificate &ce
                 }
                 if (!accepted) continue;
                 phrase = "Certyfikat został zweryfikowany przez punkt zaufania";
-                path.setTslService(*service);
+                service->recordAcceptance(path);
                 auto *item = new CertificateItem();
                 item->certificate = *accepted;
                 path.AddTail(item);

@@ -63,15 +63,13 @@ constexpr const char *kQualifiedServiceTypes[] = {
 
 }  // namespace
 
-// CertificatePath's record of the service: the path type lives in the
-// validation library, the service type here.
-void CertificatePath::setTslService(const TslService &service) {
-    tslVerified = true;
-    qualifiedService = false;
+void TslService::recordAcceptance(CertificatePath &path) const {
+    path.tslVerified = true;
+    path.qualifiedService = false;
     for (const char *type : kQualifiedServiceTypes)
-        if (service.serviceType == type) qualifiedService = true;
-    tslQualifiers.assign(kQualifierWords, 0);
-    if (!IsEmpty()) service.collectQualifiers(tslQualifiers[0], GetHead()->certificate);
+        if (serviceType == type) path.qualifiedService = true;
+    path.tslQualifiers.assign(CertificatePath::kQualifierWords, 0);
+    if (!path.IsEmpty()) collectQualifiers(path.tslQualifiers[0], path.GetHead()->certificate);
 }
 
 bool TslCriteriaList::matches(SignedCertificate &certificate) const {

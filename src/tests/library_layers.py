@@ -6,7 +6,9 @@ library B when an object of A leaves a symbol undefined that B defines (weak
 and common definitions do not count) and A does not define it itself. Prints
 each cycle (a strongly connected group of more than one library) and fails
 when a library of the checked list is in a cycle, uses a library outside the
-list, or has no archive; also when two libraries define one name.
+list, or has no archive; also when two libraries define one name, and when
+an archive outside the test folders (tests/, testsupport/, fuzz/, bench/)
+belongs to no checked library: every library of the tree has a rank.
 
 With --libraries (the project's libraries, comma-separated), a library built
 shared is read from the objects Ninja links into lib<name>.so;
@@ -65,6 +67,23 @@ def linked_objects(root, library):
     target = os.path.relpath(library, root)
     out = subprocess.run(['ninja', '-C', root, '-t', 'query', target], capture_output=True, text=True).stdout
     return [os.path.join(root, line.strip()) for line in out.splitlines() if line.strip().endswith('.o')]
+
+
+TEST_FOLDERS = ('tests', 'testsupport', 'fuzz', 'bench')
+
+
+def unranked(root, libraries, checked):
+    """The archives under `root` that no checked library owns and that lie
+    outside the test folders."""
+    found = []
+    for name in sorted(libraries.keys() - checked):
+        paths = libraries[name]
+        if len(paths) != 1 or not paths[0].endswith('.a'):
+            continue
+        parts = os.path.relpath(os.path.dirname(paths[0]), root).split(os.sep)
+        if not any(part in TEST_FOLDERS for part in parts):
+            found.append(name)
+    return found
 
 
 def nm(paths, *flags):
@@ -479,6 +498,9 @@ def main(argv):
         failures.append(f'{demangle([symbol])[0][:100]}: defined in {" ".join(sorted(owners))}')
     for name in sorted(checked - libraries.keys()):
         failures.append(f'{name}: no archive lib{name}.a or objects of lib{name}.so under {argv[1]}')
+    if project is not None:
+        for name in unranked(argv[1], libraries, checked):
+            failures.append(f'{name}: a library of the tree not added by orvalis_add_library (it has no rank)')
     groups = cycles(libraries.keys(), uses)
     for group in groups:
         print('cycle:', ' '.join(group))

@@ -97,6 +97,24 @@ class LayerCheck(unittest.TestCase):
         rc, out = tree.run()
         self.assertEqual(rc, 0, out)
 
+    def test_an_unranked_library_fails_wherever_it_points(self):
+        tree = Tree(self.root, *DOWN)
+        stray = os.path.join(self.root, 'stray.c')
+        with open(stray, 'w') as f:
+            f.write('int high_value(void);\nint stray_value(void) { return high_value(); }\n')
+        for folder, fails in (('stray', True), ('lib/tests', False), ('testsupport', False)):
+            with self.subTest(folder=folder):
+                out_dir = os.path.join(tree.build, folder)
+                os.makedirs(out_dir, exist_ok=True)
+                obj = os.path.join(out_dir, 'stray.o')
+                subprocess.run(['cc', '-c', stray, '-o', obj], check=True)
+                archive = os.path.join(out_dir, 'libstray.a')
+                subprocess.run(['ar', 'rcs', archive, obj], check=True)
+                rc, out = tree.run()
+                os.remove(archive)
+                self.assertEqual(rc, 1 if fails else 0, out)
+                self.assertEqual('stray: a library of the tree not added by orvalis_add_library' in out, fails, out)
+
     def test_the_same_rank_fails(self):
         tree = Tree(self.root, *DOWN)
         tree.write_layers(150, 150)

@@ -12,8 +12,6 @@
 #include "libx509/x509time.h"
 #include "src/api/orvobject.h"
 
-struct TslService;
-
 // The certificate check passed.
 inline constexpr int WWC_OK = 1;
 
@@ -68,9 +66,6 @@ public:
     // Moves the items of `above` to the end of this path and takes its
     // trusted-list fields (path building).
     void appendPath(CertificatePath &above);
-    // Records the trusted-list service that accepted the path (defined with
-    // the trusted lists, src/engine/tsltrust_criteria.cpp).
-    void setTslService(const TslService &service);
     // Bits: 0x1 qualified certificate, 0x2 key in a qualified creation
     // device, 0x4 legal person, 0x8 for electronic signatures.
     int qualifiedStatus();

@@ -249,7 +249,7 @@ TEST_F(ExtensionCheck, TheAcceptingServiceIsRecorded) {
         path.tslQualifiers[0] = 0x7F;
         TslService service;
         service.serviceType = type;
-        path.setTslService(service);
+        service.recordAcceptance(path);
         EXPECT_TRUE(path.tslVerified);
         EXPECT_EQ(path.qualifiedService, qualified);
         EXPECT_EQ(path.tslQualifiers, std::vector<std::int32_t>(7, 0)) << "a service without qualifications";
