@@ -50,7 +50,6 @@ constexpr CpuRoutineRule RULES[] = {
     {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::rsaPrivate, CpuTier::avx512},
     {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::rsaPrivate512, CpuTier::avx2},
     {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::tableSelect, CpuTier::avx2},
-    {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::aes, CpuTier::avx2},
 };
 
 constexpr bool names(const CpuRoutineRule &rule, const CpuIdentity &id) {
@@ -59,39 +58,36 @@ constexpr bool names(const CpuRoutineRule &rule, const CpuIdentity &id) {
 }
 
 // The lowest tier that the entries for `operation` give processors of
-// `vendor` (of any maker when none is of `vendor`); the highest tier when
-// no entry has `operation`: its routines measured faster tier by tier
-// wherever they were measured.
-constexpr CpuTier makerDefault(CpuVendor vendor, CpuOperation operation) {
+// `vendor`, the highest tier when none does: its routines measured faster
+// tier by tier wherever they were measured. A maker without any entry
+// takes the lowest tier that any maker's entries give `operation`.
+CpuTier makerDefault(std::span<const CpuRoutineRule> rules, CpuVendor vendor, CpuOperation operation) {
     CpuTier own = CpuTier::avx512, any = CpuTier::avx512;
-    bool named = false;
-    for (const CpuRoutineRule &rule : RULES) {
+    bool entered = false;
+    for (const CpuRoutineRule &rule : rules) {
+        if (rule.vendor == vendor) entered = true;
         if (rule.operation != operation) continue;
         if (rule.highest < any) any = rule.highest;
-        if (rule.vendor != vendor) continue;
-        named = true;
-        if (rule.highest < own) own = rule.highest;
+        if (rule.vendor == vendor && rule.highest < own) own = rule.highest;
     }
-    return named ? own : any;
-}
-
-// The highest tier of `operation` on `id`: that of the entries naming it,
-// else its maker's default.
-CpuTier highestTier(const CpuIdentity &id, CpuOperation operation) {
-    CpuTier highest = CpuTier::avx512;
-    bool named = false;
-    for (const CpuRoutineRule &rule : RULES)
-        if (rule.operation == operation && names(rule, id)) {
-            named = true;
-            if (rule.highest < highest) highest = rule.highest;
-        }
-    return named ? highest : makerDefault(id.vendor, operation);
+    return entered ? own : any;
 }
 
 }  // namespace
 
+CpuTier highestRoutineTier(std::span<const CpuRoutineRule> rules, const CpuIdentity &id, CpuOperation operation) {
+    CpuTier highest = CpuTier::avx512;
+    bool named = false;
+    for (const CpuRoutineRule &rule : rules)
+        if (rule.operation == operation && names(rule, id)) {
+            named = true;
+            if (rule.highest < highest) highest = rule.highest;
+        }
+    return named ? highest : makerDefault(rules, id.vendor, operation);
+}
+
 CpuTier routineTierFor(const CpuIdentity &id, const CpuFeatures &f, CpuOperation operation) {
-    const CpuTier highest = highestTier(id, operation), tier = cpuTierOf(f);
+    const CpuTier highest = highestRoutineTier(RULES, id, operation), tier = cpuTierOf(f);
     return highest < tier ? highest : tier;
 }
 
@@ -99,7 +95,7 @@ CpuFeatures routineFeaturesFor(const CpuIdentity &id, const CpuFeatures &f, CpuO
     // Capped to the highest tier itself, not to the tier of f: a processor
     // below a tier may still have some of its features (AVX-512F without
     // IFMA), which only a lowered tier takes away.
-    const CpuTier highest = highestTier(id, operation);
+    const CpuTier highest = highestRoutineTier(RULES, id, operation);
     return highest < CpuTier::avx512 ? capCpuFeatures(f, highest) : f;
 }
 
