@@ -24,7 +24,8 @@ namespace {
 //   against OpenSSL capped to the same tier (avx512 / avx2 / adx): AES-256-GCM
 //   on 16 KiB 5.3 GB/s with 512-bit VAES counter mode and the GHASH beside it
 //   (1.04 of OpenSSL), 8.0 GB/s with the 256-bit stitched GCM (1.56; 1.37 on
-//   AES-NI), so AES stops at the AVX2 tier; the P-256 generator 0.80 of
+//   AES-NI), which held AES at the AVX2 tier until the 512-bit set had a
+//   stitched GCM of its own; the P-256 generator 0.80 of
 //   OpenSSL with the AVX-512 table read, 0.84 with the AVX2 one, 0.93 with
 //   SSE4.1 blends (ours 103k to 109k a second, OpenSSL 113k to 130k, its
 //   own read AVX2 on both upper tiers): the AVX2 read is the faster there, so
@@ -41,6 +42,12 @@ namespace {
 //   blends (the two reads measure alike), 176k beside 158k with the SSE4.1
 //   blends (adx tier), 162k beside 152k with SSE2 two entries a step
 //   (portable). Every table read is at least as fast as the one below it.
+//   AES on 16 KiB, ours capped to avx512 and to avx2 in alternating runs
+//   (medians of seven), in GB/s: CBC decryption 47.7 and 24.6 (AES-128),
+//   32.6 and 17.3 (AES-256); counter mode 48.7 and 25.5, 35.8 and 17.9; ECB
+//   (AES-256) 30.8 and 9.5; GCM 20.5 and 14.3, 19.1 and 12.4 with the
+//   stitched GCM of each set (the 256-bit one beside the 512-bit modes gave
+//   12.5 for AES-256). No entry lowers AES.
 constexpr CpuRoutineRule RULES[] = {
     {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate, CpuTier::avx2},
     {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate512, CpuTier::avx2},
