@@ -25,9 +25,8 @@ enum class CpuOperation {
     p256,           // P-256 field products and point formulas: MULX/ADX, else portable
     p521,           // P-521 field products and point formulas: MULX/ADX, else portable (not the fixed windows)
     tableSelect,    // masked reads of precomputed tables: AVX-512, AVX2, SSE4.1 (eight-word entries), else SSE2
-    aes,            // AES bulk modes and GCM: VAES on 512-bit registers with the 256-bit stitched GCM
-                    // (avx512), VAES on 256-bit ones with that GCM (avx2), else AES-NI with PCLMULQDQ
-                    // (adx), else tables
+    aes,            // AES bulk modes and GCM: VAES and the stitched GCM on 512-bit registers (avx512),
+                    // on 256-bit ones (avx2), else AES-NI with PCLMULQDQ (adx), else tables
 };
 
 // One measured entry: on processors of `vendor` and `family` with a model
