@@ -194,7 +194,9 @@ TEST(CpuRoutines, ProcessRoutinesStayWithinTheProcessFeatures) {
         EXPECT_TRUE(!f.adx || process.adx);
         EXPECT_TRUE(!f.avx2 || process.avx2);
         EXPECT_TRUE(!f.avx512ifma || process.avx512ifma);
-        if (tier == cpuTier()) EXPECT_EQ(f.aesni, process.aesni) << "a feature dropped without a rule";
+        if (tier == cpuTier()) {
+            EXPECT_EQ(f.aesni, process.aesni) << "a feature dropped without a rule";
+        }
     }
 }
 
