@@ -1,6 +1,9 @@
-// AES-CBC over 16 KiB messages without padding: LaCbc (init, one step,
-// finish) against EVP (IV reset, one update, final) with the same key and IV.
+// AES over 16 KiB messages without padding, CBC and ECB through LaCbc and
+// LaEcb (init, one step, finish) against EVP (IV reset, one update, final)
+// with the same key and IV; counter mode through LaAes's bulk routine
+// against EVP's AES-CTR.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +12,8 @@
 
 #include "lasym/labc.h"
 #include "lasym/lacbc.h"
+#include "lasym/laecb.h"
+#include "lasym/larijndael.h"
 #include "lasym/lasymenc.h"
 #include "routines.h"
 
@@ -28,16 +33,17 @@ std::vector<LaOctet> message() {
     return m;
 }
 
+template <class Mode>
 void ours(benchmark::State &state, unsigned int keyOctets, int direction) {
     state.SetLabel(benchroutines::aes());
-    LaCbc cbc(LA_BC_AES, LA_SYM_PAD_NONE);
-    cbc.setKey(KEY, keyOctets);
+    Mode mode(LA_BC_AES, LA_SYM_PAD_NONE);
+    mode.setKey(KEY, keyOctets);
     const std::vector<LaOctet> in = message();
     std::vector<LaOctet> out(MESSAGE_OCTETS + 16);
     for (auto _ : state) {
-        cbc.init(direction, IV, 16);
-        const unsigned int n = cbc.step(in.data(), MESSAGE_OCTETS, out.data());
-        cbc.finish(out.data() + n);
+        mode.init(direction, IV, 16);
+        const unsigned int n = mode.step(in.data(), MESSAGE_OCTETS, out.data());
+        mode.finish(out.data() + n);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -67,14 +73,39 @@ void openssl(benchmark::State &state, const EVP_CIPHER *cipher, int direction) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MESSAGE_OCTETS);
 }
 
-void oursAes128Encrypt(benchmark::State &state) { ours(state, 16, 0); }
-void oursAes256Encrypt(benchmark::State &state) { ours(state, 32, 0); }
-void oursAes128Decrypt(benchmark::State &state) { ours(state, 16, 1); }
-void oursAes256Decrypt(benchmark::State &state) { ours(state, 32, 1); }
+// The counter's low 32 bits do not wrap within a message.
+void oursCtr(benchmark::State &state, unsigned int keyOctets) {
+    state.SetLabel(benchroutines::aes());
+    LaAes aes;
+    aes.setKey(KEY, keyOctets, LA_EXPAND_ENCRYPT);
+    const std::vector<LaOctet> in = message();
+    std::vector<LaOctet> out(MESSAGE_OCTETS);
+    LaOctet counter[16];
+    for (auto _ : state) {
+        std::copy(IV, IV + 16, counter);
+        aes._ctr32EncryptBlocks(counter, in.data(), out.data(), MESSAGE_OCTETS / 16);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MESSAGE_OCTETS);
+}
+
+void oursAes128Encrypt(benchmark::State &state) { ours<LaCbc>(state, 16, 0); }
+void oursAes256Encrypt(benchmark::State &state) { ours<LaCbc>(state, 32, 0); }
+void oursAes128Decrypt(benchmark::State &state) { ours<LaCbc>(state, 16, 1); }
+void oursAes256Decrypt(benchmark::State &state) { ours<LaCbc>(state, 32, 1); }
+void oursAes256EcbEncrypt(benchmark::State &state) { ours<LaEcb>(state, 32, 0); }
+void oursAes256EcbDecrypt(benchmark::State &state) { ours<LaEcb>(state, 32, 1); }
+void oursAes128Ctr(benchmark::State &state) { oursCtr(state, 16); }
+void oursAes256Ctr(benchmark::State &state) { oursCtr(state, 32); }
 void opensslAes128Encrypt(benchmark::State &state) { openssl(state, EVP_aes_128_cbc(), 0); }
 void opensslAes256Encrypt(benchmark::State &state) { openssl(state, EVP_aes_256_cbc(), 0); }
 void opensslAes128Decrypt(benchmark::State &state) { openssl(state, EVP_aes_128_cbc(), 1); }
 void opensslAes256Decrypt(benchmark::State &state) { openssl(state, EVP_aes_256_cbc(), 1); }
+void opensslAes256EcbEncrypt(benchmark::State &state) { openssl(state, EVP_aes_256_ecb(), 0); }
+void opensslAes256EcbDecrypt(benchmark::State &state) { openssl(state, EVP_aes_256_ecb(), 1); }
+void opensslAes128Ctr(benchmark::State &state) { openssl(state, EVP_aes_128_ctr(), 0); }
+void opensslAes256Ctr(benchmark::State &state) { openssl(state, EVP_aes_256_ctr(), 0); }
 
 }  // namespace
 
@@ -86,3 +117,11 @@ BENCHMARK(oursAes128Decrypt)->Name("Ours/AES-128-CBC-decrypt/16KiB");
 BENCHMARK(opensslAes128Decrypt)->Name("OpenSSL/AES-128-CBC-decrypt/16KiB");
 BENCHMARK(oursAes256Decrypt)->Name("Ours/AES-256-CBC-decrypt/16KiB");
 BENCHMARK(opensslAes256Decrypt)->Name("OpenSSL/AES-256-CBC-decrypt/16KiB");
+BENCHMARK(oursAes256EcbEncrypt)->Name("Ours/AES-256-ECB-encrypt/16KiB");
+BENCHMARK(opensslAes256EcbEncrypt)->Name("OpenSSL/AES-256-ECB-encrypt/16KiB");
+BENCHMARK(oursAes256EcbDecrypt)->Name("Ours/AES-256-ECB-decrypt/16KiB");
+BENCHMARK(opensslAes256EcbDecrypt)->Name("OpenSSL/AES-256-ECB-decrypt/16KiB");
+BENCHMARK(oursAes128Ctr)->Name("Ours/AES-128-CTR/16KiB");
+BENCHMARK(opensslAes128Ctr)->Name("OpenSSL/AES-128-CTR/16KiB");
+BENCHMARK(oursAes256Ctr)->Name("Ours/AES-256-CTR/16KiB");
+BENCHMARK(opensslAes256Ctr)->Name("OpenSSL/AES-256-CTR/16KiB");

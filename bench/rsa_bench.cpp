@@ -1,4 +1,4 @@
-// RSA-2048 and RSA-3072 PKCS#1 v1.5 signatures of a SHA-256 digest: our
+// RSA-2048, RSA-3072 and RSA-4096 PKCS#1 v1.5 signatures of a SHA-256 digest: our
 // schemes (CRT key, blinded private operation) against EVP_PKEY_sign and
 // EVP_PKEY_verify on the same key (OpenSSL blinds by default too).
 
@@ -90,9 +90,18 @@ struct Fixture {
     std::vector<LaOctet> digest, signature;
 };
 
+// Made on first use: a 4096-bit key takes a while to generate.
 Fixture &fixture(int bits) {
-    static Fixture f2048(2048), f3072(3072);
-    return bits == 2048 ? f2048 : f3072;
+    if (bits == 2048) {
+        static Fixture f2048(2048);
+        return f2048;
+    }
+    if (bits == 3072) {
+        static Fixture f3072(3072);
+        return f3072;
+    }
+    static Fixture f4096(4096);
+    return f4096;
 }
 
 void oursSign(benchmark::State &state, int bits) {
@@ -142,3 +151,7 @@ BENCHMARK_CAPTURE(oursSign, 3072, 3072)->Name("Ours/RSA-3072/sign");
 BENCHMARK_CAPTURE(opensslSign, 3072, 3072)->Name("OpenSSL/RSA-3072/sign");
 BENCHMARK_CAPTURE(oursVerify, 3072, 3072)->Name("Ours/RSA-3072/verify");
 BENCHMARK_CAPTURE(opensslVerify, 3072, 3072)->Name("OpenSSL/RSA-3072/verify");
+BENCHMARK_CAPTURE(oursSign, 4096, 4096)->Name("Ours/RSA-4096/sign");
+BENCHMARK_CAPTURE(opensslSign, 4096, 4096)->Name("OpenSSL/RSA-4096/sign");
+BENCHMARK_CAPTURE(oursVerify, 4096, 4096)->Name("Ours/RSA-4096/verify");
+BENCHMARK_CAPTURE(opensslVerify, 4096, 4096)->Name("OpenSSL/RSA-4096/verify");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs orvalis_bench of a Release build and prints our rates beside OpenSSL's,
-# first on the processor's own CPU tier, then capped to each lower tier: ours
-# through ORVALIS_CPU_TIER, OpenSSL's through OPENSSL_ia32cap with the same
-# features masked, so that each table compares like with like.
+# first with everything the processor has, then capped to its own CPU tier
+# and to each lower one: ours through ORVALIS_CPU_TIER, OpenSSL's through
+# OPENSSL_ia32cap with the same features masked, so that each table compares
+# like with like.
 #   bench/run.sh <build dir> [extra benchmark options, e.g. --benchmark_filter=SHA]
 # BENCH_MIN_TIME (seconds per benchmark, default 0.1) trades accuracy for time.
 set -euo pipefail
@@ -16,9 +17,13 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 PROGRAM=$BUILD/bench/orvalis_bench
 TIERS=(avx512 avx2 adx portable)
 # OPENSSL_ia32cap masks (CPUID leaf 1 EDX:ECX, leaf 7 EBX:ECX) for each cap:
-# avx2 drops AVX-512; adx also AVX, FMA, AVX2, VAES, VPCLMULQDQ; portable also
-# SSSE3, SSE4, AES-NI, PCLMULQDQ, BMI1/2, ADX and SHA.
+# avx512 keeps AVX-512 F, VL and IFMA (with DQ and BW, which OpenSSL's
+# AVX-512 routines ask for beside them) and drops CD, PF, ER, VBMI, VBMI2,
+# VNNI, BITALG and VPOPCNTDQ; avx2 drops AVX-512; adx also AVX, FMA, AVX2,
+# VAES, VPCLMULQDQ; portable also SSSE3, SSE4, AES-NI, PCLMULQDQ, BMI1/2, ADX
+# and SHA.
 declare -A OPENSSL_CAP=(
+  [avx512]="~0x0:~0x58421c000000"
   [avx2]="~0x0:~0x5842dc230000"
   [adx]="~0x1000100000000000:~0x5e42dc230020"
   [portable]="~0x1218120200000000:~0x5e42fc2b0128"
@@ -43,10 +48,10 @@ run_tier "" "$BUILD/bench/results.json" "$@"
 native=$(python3 "$HERE/report.py" --tier "$BUILD/bench/results.json")
 below=0
 for tier in "${TIERS[@]}"; do
+  [ "$tier" = "$native" ] && below=1
   if [ "$below" = 1 ]; then
     run_tier "$tier" "$BUILD/bench/results-$tier.json" "$@"
   fi
-  [ "$tier" = "$native" ] && below=1
 done
 
 # The TLS server against openssl s_time, beside openssl s_server.

@@ -3,7 +3,8 @@
 // keys and suites: full handshakes per second (TLS 1.3 with a P-256 key
 // share and an ECDSA P-256 or RSA-2048 certificate; TLS 1.2
 // ECDHE-RSA-AES128-GCM) and bulk transfer of 16 KiB records (AES-128-GCM
-// and AES-256-CBC-SHA384 under TLS 1.2). In the rows named "peer-keys" our
+// and AES-256-GCM under TLS 1.3, AES-128-GCM and AES-256-CBC-SHA384 under
+// TLS 1.2). In the rows named "peer-keys" our
 // server's private-key operations are OpenSSL's (the test key services), in
 // the rows named "our-keys" the engine's key manager signs over a PKCS#12
 // key file of the same key; everything else is ours. Our client checks the
@@ -111,6 +112,7 @@ struct Setting {
 
 constexpr Setting k13Ecdsa{true, 0x1301, "TLS_AES_128_GCM_SHA256", false};
 constexpr Setting k13Rsa{true, 0x1301, "TLS_AES_128_GCM_SHA256", true};
+constexpr Setting k13Aes256{true, 0x1302, "TLS_AES_256_GCM_SHA384", false};
 constexpr Setting k12RsaGcm{false, 0xC02F, "ECDHE-RSA-AES128-GCM-SHA256", true};
 constexpr Setting k12RsaCbc384{false, 0xC028, "ECDHE-RSA-AES256-SHA384", true};
 constexpr Setting k13EcdsaOurs{true, 0x1301, "TLS_AES_128_GCM_SHA256", false, true};
@@ -407,6 +409,10 @@ BENCHMARK_CAPTURE(oursHandshake, tls12_gcm, k12RsaGcm)->Name("Ours/TLS1.2-ECDHE-
 BENCHMARK_CAPTURE(opensslHandshake, tls12_gcm, k12RsaGcm)->Name("OpenSSL/TLS1.2-ECDHE-RSA-AES128-GCM/handshake-peer-keys");
 BENCHMARK_CAPTURE(oursHandshake, tls12_gcm_ours, k12RsaGcmOurs)->Name("Ours/TLS1.2-ECDHE-RSA-AES128-GCM/handshake-our-keys");
 BENCHMARK_CAPTURE(opensslHandshake, tls12_gcm_ours, k12RsaGcmOurs)->Name("OpenSSL/TLS1.2-ECDHE-RSA-AES128-GCM/handshake-our-keys");
+BENCHMARK_CAPTURE(oursBulk, tls13_gcm, k13Ecdsa)->Name("Ours/TLS1.3-AES128-GCM/16KiB-records");
+BENCHMARK_CAPTURE(opensslBulk, tls13_gcm, k13Ecdsa)->Name("OpenSSL/TLS1.3-AES128-GCM/16KiB-records");
+BENCHMARK_CAPTURE(oursBulk, tls13_gcm256, k13Aes256)->Name("Ours/TLS1.3-AES256-GCM/16KiB-records");
+BENCHMARK_CAPTURE(opensslBulk, tls13_gcm256, k13Aes256)->Name("OpenSSL/TLS1.3-AES256-GCM/16KiB-records");
 BENCHMARK_CAPTURE(oursBulk, gcm, k12RsaGcm)->Name("Ours/TLS1.2-AES128-GCM/16KiB-records");
 BENCHMARK_CAPTURE(opensslBulk, gcm, k12RsaGcm)->Name("OpenSSL/TLS1.2-AES128-GCM/16KiB-records");
 BENCHMARK_CAPTURE(oursBulk, cbc384, k12RsaCbc384)->Name("Ours/TLS1.2-AES256-CBC-SHA384/16KiB-records");

@@ -46,7 +46,7 @@ struct LaAesKernels {
 const LaAesKernels &laAesPortableKernels();
 // AES-NI kernels, or null when the processor lacks AES-NI.
 const LaAesKernels *laAesNiKernels();
-// AES-NI with VAES (512-bit) bulk kernels, or null when unsupported.
+// AES-NI with VAES (512-bit) bulk kernels and GCM, or null when unsupported.
 const LaAesKernels *laAesVaesKernels();
 // AES-NI with CBC decryption, counter mode and GCM on VAES over 256-bit
 // vectors (AVX2), or null when unsupported.
@@ -58,6 +58,9 @@ LaGcmBlocksFn laGcmAesNiEncryptBlocks, laGcmAesNiDecryptBlocks;
 // The same on VAES and VPCLMULQDQ over 256-bit vectors (sixteen blocks per
 // pass), for the set of laAesVaes256Kernels.
 LaGcmBlocksFn laGcmVaes256EncryptBlocks, laGcmVaes256DecryptBlocks;
+// The same on 512-bit vectors (sixteen blocks per pass, four per vector),
+// for the set of laAesVaesKernels.
+LaGcmBlocksFn laGcmVaes512EncryptBlocks, laGcmVaes512DecryptBlocks;
 // The fastest set this processor supports, chosen once per process.
 const LaAesKernels &laAesKernels();
 

@@ -9,14 +9,14 @@
 
 #include "cpu/cpufeatures.h"
 #include "lasym/aes_ni_ops.h"
-
-#define LA_TARGET_VAES __attribute__((target("aes,ssse3,avx2,avx512f,vaes")))
+#include "lasym/aes_vaes512_ops.h"
 
 namespace {
 
 // ---- 128-bit AES-NI ----
 
 using namespace laaesni;
+using namespace lavaes512;
 
 template <bool Decrypt>
 LA_TARGET_AESNI inline __m128i aesRound(__m128i b, __m128i k) {
@@ -180,13 +180,6 @@ LA_TARGET_AESNI void ctr32Encrypt(const std::uint32_t *rk, LaOctet *counter, con
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-LA_TARGET_VAES inline __m512i roundKey4(const std::uint32_t *rk, unsigned int r) {
-    return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rk + 4 * r)));
-}
-
-LA_TARGET_VAES inline __m512i load512(const LaOctet *p) { return _mm512_loadu_si512(p); }
-LA_TARGET_VAES inline void store512(LaOctet *p, __m512i v) { _mm512_storeu_si512(p, v); }
-
 template <bool Decrypt>
 LA_TARGET_VAES inline __m512i aesRound4(__m512i b, __m512i k) {
     return Decrypt ? _mm512_aesdec_epi128(b, k) : _mm512_aesenc_epi128(b, k);
@@ -204,8 +197,7 @@ template <unsigned int Rounds, bool Decrypt>
 LA_TARGET_VAES void cryptBlocksVaes(const std::uint32_t *rk, const LaOctet *in, LaOctet *out, std::size_t blocks) {
     if (blocks >= VAES_BLOCKS) {
         __m512i k[Rounds + 1];
-#pragma GCC unroll 15
-        for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey4(rk, r);
+        broadcastRoundKeys4<Rounds>(rk, k);
         for (; blocks >= VAES_BLOCKS; blocks -= VAES_BLOCKS, in += 16 * VAES_BLOCKS, out += 16 * VAES_BLOCKS) {
             __m512i b[VAES_VECTORS];
 #pragma GCC unroll 4
@@ -229,8 +221,7 @@ LA_TARGET_VAES void cbcDecryptVaes(const std::uint32_t *rk, LaOctet *iv, const L
                                    std::size_t blocks) {
     if (blocks >= VAES_BLOCKS) {
         __m512i k[Rounds + 1];
-#pragma GCC unroll 15
-        for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey4(rk, r);
+        broadcastRoundKeys4<Rounds>(rk, k);
         // Lane 3 of `last` is the block before the next pass.
         __m512i last = _mm512_broadcast_i32x4(load128(iv));
         const __m512i shiftUp = _mm512_set_epi64(13, 12, 11, 10, 9, 8, 7, 6);
@@ -259,47 +250,16 @@ LA_TARGET_VAES void cbcDecryptVaes(const std::uint32_t *rk, LaOctet *iv, const L
     cbcDecrypt<Rounds>(rk, iv, in, out, blocks);
 }
 
-// Reverses the octets of every 32-bit lane.
-LA_TARGET_VAES inline __m512i byteSwap32(__m512i v) {
-    const __m512i evenOctets = _mm512_set1_epi32(0x00FF00FF);
-    return _mm512_or_si512(_mm512_and_si512(_mm512_rol_epi32(v, 8), evenOctets),
-                           _mm512_andnot_si512(evenOctets, _mm512_rol_epi32(v, 24)));
-}
-
 template <unsigned int Rounds>
 LA_TARGET_VAES void ctr32EncryptVaes(const std::uint32_t *rk, LaOctet *counter, const LaOctet *in, LaOctet *out,
                                      std::size_t blocks) {
     if (blocks >= VAES_BLOCKS) {
         __m512i k[Rounds + 1];
-#pragma GCC unroll 15
-        for (unsigned int r = 0; r <= Rounds; ++r) k[r] = roundKey4(rk, r);
-        const __m512i prefix = _mm512_broadcast_i32x4(load128(counter));
-        std::uint32_t n = std::uint32_t{counter[12]} << 24 | std::uint32_t{counter[13]} << 16 |
-                          std::uint32_t{counter[14]} << 8 | counter[15];
-        const __mmask16 counterDwords = 0x8888;
+        broadcastRoundKeys4<Rounds>(rk, k);
+        Counters counters(counter);
         for (; blocks >= VAES_BLOCKS; blocks -= VAES_BLOCKS, in += 16 * VAES_BLOCKS, out += 16 * VAES_BLOCKS) {
             __m512i b[VAES_VECTORS];
-            if ((n & 0xFF) <= 0xFF - (VAES_BLOCKS - 1)) {
-                // The last octet does not wrap within this pass: count it up
-                // in place, as the top octet of the stored dword 3.
-                const __m512i base = _mm512_mask_set1_epi32(prefix, counterDwords, static_cast<int>(__builtin_bswap32(n)));
-#pragma GCC unroll 4
-                for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
-                    const int j = static_cast<int>(4 * i);
-                    const __m512i step = _mm512_set_epi32((j + 3) << 24, 0, 0, 0, (j + 2) << 24, 0, 0, 0,
-                                                          (j + 1) << 24, 0, 0, 0, j << 24, 0, 0, 0);
-                    b[i] = _mm512_xor_si512(_mm512_add_epi32(base, step), k[0]);
-                }
-            } else {
-                // Dword 3 of lane j counts n + j in host order, then is byte-swapped.
-                __m512i count = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(n)),
-                                                 _mm512_set_epi32(3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0));
-#pragma GCC unroll 4
-                for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
-                    b[i] = _mm512_xor_si512(_mm512_mask_mov_epi32(prefix, counterDwords, byteSwap32(count)), k[0]);
-                    count = _mm512_add_epi32(count, _mm512_set1_epi32(4));
-                }
-            }
+            counters.next(k[0], b);
 #pragma GCC unroll 14
             for (unsigned int r = 1; r < Rounds; ++r) {
 #pragma GCC unroll 4
@@ -309,12 +269,8 @@ LA_TARGET_VAES void ctr32EncryptVaes(const std::uint32_t *rk, LaOctet *counter, 
             for (unsigned int i = 0; i < VAES_VECTORS; ++i) {
                 store512(out + 64 * i, _mm512_xor_si512(_mm512_aesenclast_epi128(b[i], k[Rounds]), load512(in + 64 * i)));
             }
-            n += static_cast<std::uint32_t>(VAES_BLOCKS);
         }
-        counter[12] = static_cast<LaOctet>(n >> 24);
-        counter[13] = static_cast<LaOctet>(n >> 16);
-        counter[14] = static_cast<LaOctet>(n >> 8);
-        counter[15] = static_cast<LaOctet>(n);
+        counters.store(counter);
     }
     ctr32Encrypt<Rounds>(rk, counter, in, out, blocks);
 }
@@ -402,7 +358,16 @@ const LaAesKernels *laAesNiKernels() {
 
 const LaAesKernels *laAesVaesKernels() {
     const auto &f = orvalis::platform::cpuFeatures();
-    return f.aesni && f.ssse3 && f.avx2 && f.avx512f && f.vaes ? &VAES : nullptr;
+    if (!f.aesni || !f.ssse3 || !f.avx2 || !f.avx512f || !f.vaes) return nullptr;
+    static const LaAesKernels kernels = [&f] {
+        LaAesKernels k = VAES;
+        if (f.pclmulqdq && f.vpclmulqdq) {
+            k.gcmEncryptBlocks = laGcmVaes512EncryptBlocks;
+            k.gcmDecryptBlocks = laGcmVaes512DecryptBlocks;
+        }
+        return k;
+    }();
+    return &kernels;
 }
 
 #else

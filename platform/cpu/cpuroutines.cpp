@@ -24,7 +24,8 @@ namespace {
 //   against OpenSSL capped to the same tier (avx512 / avx2 / adx): AES-256-GCM
 //   on 16 KiB 5.3 GB/s with 512-bit VAES counter mode and the GHASH beside it
 //   (1.04 of OpenSSL), 8.0 GB/s with the 256-bit stitched GCM (1.56; 1.37 on
-//   AES-NI), so AES stops at the AVX2 tier; the P-256 generator 0.80 of
+//   AES-NI), which held AES at the AVX2 tier until the 512-bit set had a
+//   stitched GCM of its own; the P-256 generator 0.80 of
 //   OpenSSL with the AVX-512 table read, 0.84 with the AVX2 one, 0.93 with
 //   SSE4.1 blends (ours 103k to 109k a second, OpenSSL 113k to 130k, its
 //   own read AVX2 on both upper tiers): the AVX2 read is the faster there, so
@@ -41,6 +42,12 @@ namespace {
 //   blends (the two reads measure alike), 176k beside 158k with the SSE4.1
 //   blends (adx tier), 162k beside 152k with SSE2 two entries a step
 //   (portable). Every table read is at least as fast as the one below it.
+//   AES on 16 KiB, ours capped to avx512 and to avx2 in alternating runs
+//   (medians of seven), in GB/s: CBC decryption 47.7 and 24.6 (AES-128),
+//   32.6 and 17.3 (AES-256); counter mode 48.7 and 25.5, 35.8 and 17.9; ECB
+//   (AES-256) 30.8 and 9.5; GCM 20.5 and 14.3, 19.1 and 12.4 with the
+//   stitched GCM of each set (the 256-bit one beside the 512-bit modes gave
+//   12.5 for AES-256). No entry lowers AES.
 constexpr CpuRoutineRule RULES[] = {
     {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate, CpuTier::avx2},
     {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::rsaPrivate512, CpuTier::avx2},
@@ -50,7 +57,6 @@ constexpr CpuRoutineRule RULES[] = {
     {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::rsaPrivate, CpuTier::avx512},
     {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::rsaPrivate512, CpuTier::avx2},
     {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::tableSelect, CpuTier::avx2},
-    {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::aes, CpuTier::avx2},
 };
 
 constexpr bool names(const CpuRoutineRule &rule, const CpuIdentity &id) {
@@ -59,39 +65,36 @@ constexpr bool names(const CpuRoutineRule &rule, const CpuIdentity &id) {
 }
 
 // The lowest tier that the entries for `operation` give processors of
-// `vendor` (of any maker when none is of `vendor`); the highest tier when
-// no entry has `operation`: its routines measured faster tier by tier
-// wherever they were measured.
-constexpr CpuTier makerDefault(CpuVendor vendor, CpuOperation operation) {
+// `vendor`, the highest tier when none does: its routines measured faster
+// tier by tier wherever they were measured. A maker without any entry
+// takes the lowest tier that any maker's entries give `operation`.
+CpuTier makerDefault(std::span<const CpuRoutineRule> rules, CpuVendor vendor, CpuOperation operation) {
     CpuTier own = CpuTier::avx512, any = CpuTier::avx512;
-    bool named = false;
-    for (const CpuRoutineRule &rule : RULES) {
+    bool entered = false;
+    for (const CpuRoutineRule &rule : rules) {
+        if (rule.vendor == vendor) entered = true;
         if (rule.operation != operation) continue;
         if (rule.highest < any) any = rule.highest;
-        if (rule.vendor != vendor) continue;
-        named = true;
-        if (rule.highest < own) own = rule.highest;
+        if (rule.vendor == vendor && rule.highest < own) own = rule.highest;
     }
-    return named ? own : any;
-}
-
-// The highest tier of `operation` on `id`: that of the entries naming it,
-// else its maker's default.
-CpuTier highestTier(const CpuIdentity &id, CpuOperation operation) {
-    CpuTier highest = CpuTier::avx512;
-    bool named = false;
-    for (const CpuRoutineRule &rule : RULES)
-        if (rule.operation == operation && names(rule, id)) {
-            named = true;
-            if (rule.highest < highest) highest = rule.highest;
-        }
-    return named ? highest : makerDefault(id.vendor, operation);
+    return entered ? own : any;
 }
 
 }  // namespace
 
+CpuTier highestRoutineTier(std::span<const CpuRoutineRule> rules, const CpuIdentity &id, CpuOperation operation) {
+    CpuTier highest = CpuTier::avx512;
+    bool named = false;
+    for (const CpuRoutineRule &rule : rules)
+        if (rule.operation == operation && names(rule, id)) {
+            named = true;
+            if (rule.highest < highest) highest = rule.highest;
+        }
+    return named ? highest : makerDefault(rules, id.vendor, operation);
+}
+
 CpuTier routineTierFor(const CpuIdentity &id, const CpuFeatures &f, CpuOperation operation) {
-    const CpuTier highest = highestTier(id, operation), tier = cpuTierOf(f);
+    const CpuTier highest = highestRoutineTier(RULES, id, operation), tier = cpuTierOf(f);
     return highest < tier ? highest : tier;
 }
 
@@ -99,7 +102,7 @@ CpuFeatures routineFeaturesFor(const CpuIdentity &id, const CpuFeatures &f, CpuO
     // Capped to the highest tier itself, not to the tier of f: a processor
     // below a tier may still have some of its features (AVX-512F without
     // IFMA), which only a lowered tier takes away.
-    const CpuTier highest = highestTier(id, operation);
+    const CpuTier highest = highestRoutineTier(RULES, id, operation);
     return highest < CpuTier::avx512 ? capCpuFeatures(f, highest) : f;
 }
 

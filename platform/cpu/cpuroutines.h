@@ -5,10 +5,13 @@
 // (maker, family, models → the highest tier per operation) lowers the tier
 // an operation takes its routine from. A processor the table does not name
 // for an operation takes its maker's default: the lowest tier any named
-// processor of that maker took for it (of any maker when none of its own is
-// named), so that it never runs a routine that measured slower than the one
-// below it on a processor of its kind. ORVALIS_CPU_TIER caps it as it caps
-// every other routine, and neither entries nor defaults raise it.
+// processor of that maker took for it (the highest tier when none did), so
+// that it never runs a routine that measured slower than the one below it
+// on a processor of its kind; only a maker without any entry takes the
+// lowest tier any maker's processors took. ORVALIS_CPU_TIER caps it as it
+// caps every other routine, and neither entries nor defaults raise it.
+
+#include <span>
 
 #include "cpu/cpufeatures.h"
 
@@ -22,8 +25,8 @@ enum class CpuOperation {
     p256,           // P-256 field products and point formulas: MULX/ADX, else portable
     p521,           // P-521 field products and point formulas: MULX/ADX, else portable (not the fixed windows)
     tableSelect,    // masked reads of precomputed tables: AVX-512, AVX2, SSE4.1 (eight-word entries), else SSE2
-    aes,            // AES bulk modes and GCM: VAES on 512-bit registers (avx512), on 256-bit ones with
-                    // the stitched GCM (avx2), else AES-NI with PCLMULQDQ (adx), else tables
+    aes,            // AES bulk modes and GCM: VAES and the stitched GCM on 512-bit registers (avx512),
+                    // on 256-bit ones (avx2), else AES-NI with PCLMULQDQ (adx), else tables
 };
 
 // One measured entry: on processors of `vendor` and `family` with a model
@@ -35,6 +38,10 @@ struct CpuRoutineRule {
     CpuOperation operation;
     CpuTier highest;
 };
+
+// The highest tier `rules` give `operation` on `id`: the lowest of the
+// entries naming `id`, else its maker's default over `rules`.
+CpuTier highestRoutineTier(std::span<const CpuRoutineRule> rules, const CpuIdentity &id, CpuOperation operation);
 
 // The tier whose routine `operation` runs on processor `id` with the
 // features `f` (already capped): the tier of `f`, lowered by the entries

@@ -33,11 +33,13 @@ const CpuIdentity zen4{CpuVendor::amd, 0x19, 0x11}, zen3{CpuVendor::amd, 0x19, 0
 }  // namespace
 
 // The measured entries: Zen 4 keeps the RSA halves on the AVX2 tier and
-// every other operation on its own; the IFMA pair's 512-bit products only
-// on Zen 5; Intel's family 6 keeps AES (GCM) and the table reads on the
-// AVX2 tier; a cap below an entry still wins. Processors no entry names
-// take their maker's lowest measured tier per operation (any maker's when
-// none of theirs is named), and operations without entries their own tier.
+// every other operation on its own; the IFMA pair's 512-bit products and
+// the 512-bit table reads on Zen 5; Intel's family 6 keeps the table reads
+// and the pair's products on the AVX2 tier; AES runs on the widest tier
+// everywhere; a cap below an entry still wins. Processors no entry names
+// take their maker's lowest measured tier per operation (any maker's only
+// where their own has no entry), and operations without entries their own
+// tier.
 TEST(CpuRoutines, EntriesAndMakerDefaults) {
     const CpuFeatures all = everything();
     struct Case {
@@ -53,10 +55,11 @@ TEST(CpuRoutines, EntriesAndMakerDefaults) {
         {zen4, CpuTier::avx512, CpuOperation::p256, CpuTier::avx512},
         {zen4, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx512},
         {zen4, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
-        {zen4, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {zen4, CpuTier::avx512, CpuOperation::aes, CpuTier::avx512},
         {icelake, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
         {icelake, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
-        {icelake, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {icelake, CpuTier::avx512, CpuOperation::aes, CpuTier::avx512},
+        {icelake, CpuTier::avx2, CpuOperation::aes, CpuTier::avx2},
         {icelake, CpuTier::adx, CpuOperation::aes, CpuTier::adx},
         {icelake, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx2},
         {icelake, CpuTier::avx512, CpuOperation::montgomery, CpuTier::avx512},
@@ -64,20 +67,22 @@ TEST(CpuRoutines, EntriesAndMakerDefaults) {
         {zen5, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx512},
         {zen5, CpuTier::avx2, CpuOperation::rsaPrivate512, CpuTier::avx2},
         {zen5, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx512},
-        {zen5, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {zen5, CpuTier::avx512, CpuOperation::aes, CpuTier::avx512},
+        {zen5, CpuTier::avx2, CpuOperation::aes, CpuTier::avx2},
+        {zen5, CpuTier::avx512, CpuOperation::montgomery, CpuTier::avx512},
         {nextIntel, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx512},
         {nextIntel, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
-        {nextIntel, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {nextIntel, CpuTier::avx512, CpuOperation::aes, CpuTier::avx512},
         {nextIntel, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx2},
         {nextIntel, CpuTier::avx512, CpuOperation::p521, CpuTier::avx512},
         {nextAmd, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx2},
         {nextAmd, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
         {nextAmd, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx512},
-        {nextAmd, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {nextAmd, CpuTier::avx512, CpuOperation::aes, CpuTier::avx512},
         {unknown, CpuTier::avx512, CpuOperation::rsaPrivate, CpuTier::avx2},
         {unknown, CpuTier::avx512, CpuOperation::rsaPrivate512, CpuTier::avx2},
         {unknown, CpuTier::avx512, CpuOperation::tableSelect, CpuTier::avx2},
-        {unknown, CpuTier::avx512, CpuOperation::aes, CpuTier::avx2},
+        {unknown, CpuTier::avx512, CpuOperation::aes, CpuTier::avx512},
         {unknown, CpuTier::avx512, CpuOperation::montgomery, CpuTier::avx512},
         {unknown, CpuTier::portable, CpuOperation::aes, CpuTier::portable},
     };
@@ -85,6 +90,43 @@ TEST(CpuRoutines, EntriesAndMakerDefaults) {
         EXPECT_EQ(routineTierFor(c.id, capCpuFeatures(all, c.cap), c.operation), c.expected)
             << static_cast<int>(c.id.vendor) << " family " << c.id.family << " cap " << cpuTierName(c.cap)
             << " operation " << static_cast<int>(c.operation);
+}
+
+// A maker's default over a table: the lowest tier of its own entries for
+// the operation, its own tier where it has entries but none for the
+// operation, and another maker's lowest only where it has no entry at all.
+TEST(CpuRoutines, MakerDefaultsComeFromTheMakersOwnEntries) {
+    const CpuRoutineRule rules[] = {
+        {CpuVendor::intel, 6, 0x00, 0xFF, CpuOperation::aes, CpuTier::avx2},
+        {CpuVendor::intel, 6, 0x00, 0x7F, CpuOperation::tableSelect, CpuTier::adx},
+        {CpuVendor::intel, 6, 0x80, 0xFF, CpuOperation::tableSelect, CpuTier::avx2},
+        {CpuVendor::amd, 0x1A, 0x00, 0xFF, CpuOperation::tableSelect, CpuTier::avx512},
+        {CpuVendor::amd, 0x19, 0x00, 0xFF, CpuOperation::tableSelect, CpuTier::avx2},
+    };
+    struct Case {
+        CpuIdentity id;
+        CpuOperation operation;
+        CpuTier expected;
+    } cases[] = {
+        {icelake, CpuOperation::aes, CpuTier::avx2},           // named
+        {icelake, CpuOperation::tableSelect, CpuTier::adx},    // named by the first range
+        {{CpuVendor::intel, 6, 0x8F}, CpuOperation::tableSelect, CpuTier::avx2},
+        {nextIntel, CpuOperation::aes, CpuTier::avx2},         // its maker's lowest
+        {nextIntel, CpuOperation::tableSelect, CpuTier::adx},
+        {zen5, CpuOperation::tableSelect, CpuTier::avx512},
+        {zen5, CpuOperation::aes, CpuTier::avx512},            // its maker has entries, none for AES
+        {nextAmd, CpuOperation::aes, CpuTier::avx512},
+        {nextAmd, CpuOperation::tableSelect, CpuTier::avx2},
+        {unknown, CpuOperation::aes, CpuTier::avx2},           // no entry of its maker: any maker's lowest
+        {unknown, CpuOperation::tableSelect, CpuTier::adx},
+        {unknown, CpuOperation::p256, CpuTier::avx512},        // no entry of any maker
+        {nextAmd, CpuOperation::p256, CpuTier::avx512},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(highestRoutineTier(rules, c.id, c.operation), c.expected)
+            << static_cast<int>(c.id.vendor) << " family " << c.id.family << " model " << c.id.model
+            << " operation " << static_cast<int>(c.operation);
+    EXPECT_EQ(highestRoutineTier({}, zen5, CpuOperation::aes), CpuTier::avx512);
 }
 
 // Fake processors (feature sets beside family and model): what each
@@ -123,11 +165,11 @@ TEST(CpuRoutines, ChoiceUsesOnlyTheProcessorsFeatures) {
         const char *aes;
         bool ifmaPair, ifma512;
     } choices[] = {
-        {icelake, xeon, "vaes256", true, false},      {nextIntel, xeon, "vaes256", true, false},
-        {zen5, xeon, "vaes256", true, true},          {zen4, xeon, "vaes256", false, false},
+        {icelake, xeon, "vaes", true, false},         {nextIntel, xeon, "vaes", true, false},
+        {zen5, xeon, "vaes", true, true},             {zen4, xeon, "vaes", false, false},
         {zen3, zen3Like, "vaes256", false, false},    {zen3, avx2NoVaes, "aesni", false, false},
-        {icelake, ifmaNoVaes, "aesni", true, false},  {zen5, avx512NoIfma, "vaes256", false, false},
-        {unknown, xeon, "vaes256", false, false},     {nextAmd, adxNoSha, "aesni", false, false},
+        {icelake, ifmaNoVaes, "aesni", true, false},  {zen5, avx512NoIfma, "vaes", false, false},
+        {unknown, xeon, "vaes", false, false},        {nextAmd, adxNoSha, "aesni", false, false},
         {icelake, CpuFeatures{}, "portable", false, false},
     };
     for (const Choice &c : choices) {
@@ -152,7 +194,9 @@ TEST(CpuRoutines, ProcessRoutinesStayWithinTheProcessFeatures) {
         EXPECT_TRUE(!f.adx || process.adx);
         EXPECT_TRUE(!f.avx2 || process.avx2);
         EXPECT_TRUE(!f.avx512ifma || process.avx512ifma);
-        if (tier == cpuTier()) EXPECT_EQ(f.aesni, process.aesni) << "a feature dropped without a rule";
+        if (tier == cpuTier()) {
+            EXPECT_EQ(f.aesni, process.aesni) << "a feature dropped without a rule";
+        }
     }
 }
 

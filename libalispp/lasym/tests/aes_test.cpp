@@ -363,10 +363,12 @@ struct BulkCase {
     Bytes iv;
 };
 
-// Block counts around the 8-, 12- and 16-block strides, and counters about to wrap.
+// Block counts around the 8-, 12-, 16- and 32-block strides (from 128
+// blocks GCM takes passes of 32), and counters about to wrap.
 std::vector<BulkCase> bulkCases(TestRandom &rng) {
     std::vector<BulkCase> cases;
-    const std::size_t counts[] = {0, 1, 2, 7, 8, 9, 11, 12, 13, 15, 16, 17, 23, 24, 25, 31, 32, 33, 47, 64, 100};
+    const std::size_t counts[] = {0,  1,  2,  7,  8,  9,   11,  12,  13,  15,  16, 17,
+                                  23, 24, 25, 31, 32, 33, 47, 64, 100, 127, 128, 161, 180};
     for (unsigned int keyOctets : {16u, 24u, 32u}) {
         for (std::size_t n : counts) {
             BulkCase c{rng.bytes(keyOctets), n, rng.bytes(16 * n), rng.bytes(16)};
@@ -408,8 +410,8 @@ void expectSame(const BulkResult &a, const BulkResult &b, const char *what) {
 }  // namespace
 
 // LaAes runs the highest set that the routine table allows this process:
-// 512-bit VAES only where its AES operation keeps AVX-512 (not on Intel's
-// family 6, whose GCM is faster on 256-bit registers), else the 256-bit one.
+// no entry lowers AES, so a process with AVX-512 and VAES runs the 512-bit
+// set, and its GCM is the 512-bit stitched one wherever VPCLMULQDQ is there.
 TEST(AesKernels, ChosenSetIsTheHighestTheRoutineTableAllows) {
     const orvalis::platform::CpuFeatures &f = orvalis::platform::routineFeatures(orvalis::platform::CpuOperation::aes);
     const LaAesKernels *expected = &laAesPortableKernels();
@@ -417,9 +419,13 @@ TEST(AesKernels, ChosenSetIsTheHighestTheRoutineTableAllows) {
     if (f.avx2 && f.vaes && laAesVaes256Kernels() != nullptr) expected = laAesVaes256Kernels();
     if (f.avx512f && laAesVaesKernels() != nullptr) expected = laAesVaesKernels();
     EXPECT_EQ(&laAesKernels(), expected) << laAesKernels().name << " chosen, " << expected->name << " expected";
-    if (orvalis::platform::cpuIdentity().vendor == orvalis::platform::CpuVendor::intel &&
-        orvalis::platform::cpuIdentity().family == 6)
-        EXPECT_NE(&laAesKernels(), laAesVaesKernels());
+    if (const LaAesKernels *wide = laAesVaesKernels()) {
+        EXPECT_EQ(&laAesKernels(), wide) << laAesKernels().name;
+        const orvalis::platform::CpuFeatures &process = orvalis::platform::cpuFeatures();
+        const bool clmul = process.pclmulqdq && process.vpclmulqdq;
+        EXPECT_EQ(wide->gcmEncryptBlocks, clmul ? &laGcmVaes512EncryptBlocks : nullptr);
+        EXPECT_EQ(wide->gcmDecryptBlocks, clmul ? &laGcmVaes512DecryptBlocks : nullptr);
+    }
 }
 
 TEST(AesKernels, EverySetAgreesWithPortableOnRandomData) {
