@@ -212,6 +212,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
+        run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
         if (const char *log = std::getenv("TDPINS_MODULE_LOG")) {
             ::setenv("KALVEX_PKCS11_ENABLE_LOGGING", "1", 1);
             ::setenv("KALVEX_PKCS11_LOG_FILE_NAME", log, 1);
@@ -231,8 +232,9 @@ protected:
     void Open(cardmodels::IasWithApplication &card) { OpenModel(card.model, "Karta IAS"); }
     void OpenModel(ScSimCard &model, const char *label)
     {
-        if (!insertedAlready)
+        if (!insertedAlready) {
             ASSERT_NE(insertCard(model), nullptr);
+        }
         reader = openReader(0);
         ASSERT_NE(reader, nullptr);
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
@@ -244,8 +246,11 @@ protected:
         EXPECT_FALSE(TokenPinList(token)->builtIn) << "the module's own PIN list";
     }
     // A SetCOS 4.4.1 card model in the first reader, initialised with the
-    // SO PIN kSetCosSoPin and made a token "Karta" by pkcs11-tool, opened.
+    // SO PIN kSetCosSoPin and made a token "Karta" by pkcs11-tool, opened;
+    // skipped without pkcs11-tool.
     void OpenTokenOfPkcs11Tool(orvalis::test::SetCos441Card &setcos);
+    // pkcs11-tool and the other clients over our module, as the card wants.
+    ClientRun run;
     int UserPin() const { return TokenPinList(token)->FindUserPin(); }
     CK_RV LoginWith(const char *pin) { return pintest::LoginWith(token, pin); }
     // The login dialog's model as LoginToToken fills it.
@@ -312,8 +317,9 @@ TEST_F(PinCommandsOnCard, LoginShowsTriesLeftAndMapsWrongPins)
         login.ReadStatus();
         EXPECT_EQ(login.StatusText(), U(a.status));
         EXPECT_FALSE(token->IsLoggedIn());
-        if (a.focus != 0)
+        if (a.focus != 0) {
             EXPECT_TRUE(login.m_pinBytes.empty()) << "the refused PIN's bytes are wiped";
+        }
     }
     // Blocked: OK and the edit go, unblocking with the PUK is offered.
     login.UpdateState();
@@ -561,12 +567,10 @@ INSTANTIATE_TEST_SUITE_P(
 // pkcs11-tool -L.
 TEST_F(PinCommandsOnCard, TokenInitialisedAgainReadBackByPkcs11Tool)
 {
-    if (!onPath("pkcs11-tool"))
-        GTEST_SKIP() << "pkcs11-tool is not installed";
     orvalis::test::SetCos441Card setcos(1, SCSIM_PROTOCOL_T0);
     ASSERT_NO_FATAL_FAILURE(OpenTokenOfPkcs11Tool(setcos));
-    ClientRun run;
-    run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
+    if (IsSkipped())
+        return;
 
     PinCommandOptions options;
     options.advancedCommands = true;
@@ -607,12 +611,10 @@ TEST_F(PinCommandsOnCard, TokenInitialisedAgainReadBackByPkcs11Tool)
 // token initialised under its label before and after).
 TEST_F(PinCommandsOnCard, WrongAdministratorPinThenTheRightOneSpendsOneTry)
 {
-    if (!onPath("pkcs11-tool"))
-        GTEST_SKIP() << "pkcs11-tool is not installed";
     orvalis::test::SetCos441Card setcos(1, SCSIM_PROTOCOL_T0);
     ASSERT_NO_FATAL_FAILURE(OpenTokenOfPkcs11Tool(setcos));
-    ClientRun run;
-    run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
+    if (IsSkipped())
+        return;
     const orvalis::test::CommandResult before = run({"pkcs11-tool", "--module", CARD_MODULE, "-L"});
     ASSERT_TRUE(before.ok()) << before.out << before.err;
     EXPECT_NE(before.out.find("token label        : Karta"), std::string::npos) << before.out;
@@ -702,6 +704,8 @@ TEST_F(PinCommandsOnCard, TokenKeepsItsSessionAfterARefusedInitialisation)
 
 void PinCommandsOnCard::OpenTokenOfPkcs11Tool(orvalis::test::SetCos441Card &setcos)
 {
+    if (!onPath("pkcs11-tool"))
+        GTEST_SKIP() << "pkcs11-tool is not installed";
     {
         auto c = connectCard(setcos);
         ASSERT_EQ(c.status, SC_OK);
@@ -714,8 +718,6 @@ void PinCommandsOnCard::OpenTokenOfPkcs11Tool(orvalis::test::SetCos441Card &setc
                                          systemKey.data(), 16, cardtest::text(kSetCosSoPin), nullptr, nullptr, nullptr),
                   SC_OK);
     }
-    ClientRun run;
-    run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
     const orvalis::test::CommandResult made =
         run({"pkcs11-tool", "--module", CARD_MODULE, "--init-token", "--label", "Karta", "--so-pin", kSetCosSoPin});
     ASSERT_TRUE(made.ok()) << made.out << made.err;
