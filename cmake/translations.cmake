@@ -6,6 +6,8 @@
 #
 #   orvalis_program_translations(<name> TARGETS <executables...> SOURCE_DIRS <dirs...>
 #                                [WITH <ts prefixes...>])
+#   orvalis_qt_translations(<name> LANGUAGES <langs...> TARGETS <executables...>)
+#     only Qt's catalogues, for a program whose own texts are not translated;
 #     <name>       the catalogue's name (the program's), e.g. orvalis_signer;
 #     TARGETS      the executables that carry the catalogues (the program,
 #                  tests of its windows); more with orvalis_link_translations;
@@ -39,6 +41,54 @@ function(orvalis_qt_translations_dir out)
     message(FATAL_ERROR "Qt's translations not found (${dir}): install qttranslations5-l10n")
   endif()
   set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# Qt's base catalogue of each language appended to the resource text `qrc_var`
+# and the file list `qm_var`, under the name the programs load
+# (":/trans/qt_<lang>.qm"; the meta catalogue qt_<lang>.qm would pull in those
+# of modules the programs lack).
+function(orvalis_qt_catalogue_entries qt_dir languages qrc_var qm_var)
+  set(qrc "${${qrc_var}}")
+  set(qm_files ${${qm_var}})
+  foreach(lang IN LISTS languages)
+    if(EXISTS ${qt_dir}/qtbase_${lang}.qm)
+      string(APPEND qrc "    <file alias=\"qt_${lang}.qm\">${qt_dir}/qtbase_${lang}.qm</file>\n")
+      list(APPEND qm_files ${qt_dir}/qtbase_${lang}.qm)
+    endif()
+  endforeach()
+  set(${qrc_var} "${qrc}" PARENT_SCOPE)
+  set(${qm_var} ${qm_files} PARENT_SCOPE)
+endfunction()
+
+# The object library <name>_translations with the catalogues of the resource
+# text `qrc` (its "/trans" entries, closed here), written under `out`.
+function(orvalis_translation_resources name out qrc qm_files)
+  string(APPEND qrc "  </qresource>\n</RCC>\n")
+  file(WRITE ${out}/${name}_translations.qrc.in "${qrc}")
+  configure_file(${out}/${name}_translations.qrc.in ${out}/${name}_translations.qrc COPYONLY)
+  add_custom_command(OUTPUT ${out}/qrc_${name}_translations.cpp
+    COMMAND Qt5::rcc --name ${name}_translations --output ${out}/qrc_${name}_translations.cpp
+            ${out}/${name}_translations.qrc
+    DEPENDS ${out}/${name}_translations.qrc ${qm_files}
+    COMMENT "Compiling the catalogues of ${name} into resources")
+  add_library(${name}_translations OBJECT ${out}/qrc_${name}_translations.cpp)
+  target_link_libraries(${name}_translations PRIVATE Qt5::Core)
+endfunction()
+
+# orvalis_qt_translations(<name> LANGUAGES <langs...> TARGETS <targets...>):
+# only Qt's own catalogues, for a program whose texts are in one language:
+# the targets carry ":/trans/qt_<lang>.qm" of each language.
+function(orvalis_qt_translations name)
+  cmake_parse_arguments(T "" "" "LANGUAGES;TARGETS" ${ARGN})
+  find_package(Qt5 REQUIRED COMPONENTS Core)
+  orvalis_qt_translations_dir(qt_dir)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/translations)
+  file(MAKE_DIRECTORY ${out})
+  set(qrc "<RCC>\n  <qresource prefix=\"/trans\">\n")
+  set(qm_files)
+  orvalis_qt_catalogue_entries(${qt_dir} "${T_LANGUAGES}" qrc qm_files)
+  orvalis_translation_resources(${name} ${out} "${qrc}" "${qm_files}")
+  orvalis_link_translations(${name} ${T_TARGETS})
 endfunction()
 
 function(orvalis_program_translations name)
@@ -87,25 +137,8 @@ function(orvalis_program_translations name)
       COMMAND Qt5::lupdate -silent -no-obsolete -locations none -source-language pl -target-language ${lang}
               @${out}/${name}_sources.lst -ts ${ts})
   endforeach()
-  # Qt's base catalogue, under the name the programs load (the meta
-  # catalogue qt_<lang>.qm would pull in those of modules the programs lack).
-  foreach(lang IN LISTS ORVALIS_QT_TRANSLATION_LANGUAGES)
-    if(EXISTS ${qt_dir}/qtbase_${lang}.qm)
-      string(APPEND qrc "    <file alias=\"qt_${lang}.qm\">${qt_dir}/qtbase_${lang}.qm</file>\n")
-      list(APPEND qm_files ${qt_dir}/qtbase_${lang}.qm)
-    endif()
-  endforeach()
-  string(APPEND qrc "  </qresource>\n</RCC>\n")
-  file(WRITE ${out}/${name}_translations.qrc.in "${qrc}")
-  configure_file(${out}/${name}_translations.qrc.in ${out}/${name}_translations.qrc COPYONLY)
-
-  add_custom_command(OUTPUT ${out}/qrc_${name}_translations.cpp
-    COMMAND Qt5::rcc --name ${name}_translations --output ${out}/qrc_${name}_translations.cpp
-            ${out}/${name}_translations.qrc
-    DEPENDS ${out}/${name}_translations.qrc ${qm_files}
-    COMMENT "Compiling the catalogues of ${name} into resources")
-  add_library(${name}_translations OBJECT ${out}/qrc_${name}_translations.cpp)
-  target_link_libraries(${name}_translations PRIVATE Qt5::Core)
+  orvalis_qt_catalogue_entries(${qt_dir} "${ORVALIS_QT_TRANSLATION_LANGUAGES}" qrc qm_files)
+  orvalis_translation_resources(${name} ${out} "${qrc}" "${qm_files}")
   add_custom_target(${name}_update_translations ${update_commands} VERBATIM
     COMMENT "Refreshing the catalogues of ${name} from the sources")
   add_dependencies(orvalis_update_translations ${name}_update_translations)

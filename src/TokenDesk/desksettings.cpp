@@ -86,6 +86,26 @@ bool WriteUserString(const char *name, const CString &text)
            key.setValue(name, orvalis::platform::registryString(utf8)) == 0;
 }
 
+bool AsksForHelp(const std::vector<std::string> &arguments)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--help")
+            return true;
+        if (arguments[i] == "--module" || arguments[i] == "--params")
+            ++i;
+    }
+    return false;
+}
+
+std::string TokendeskHelp()
+{
+    return "Użycie: tokendesk-x64 [--module <ścieżki>] [--params <tekst>]\n"
+           "  bez argumentów      biblioteka PKCS#11 z ustawień programu\n"
+           "  --module <ścieżki>  biblioteki PKCS#11 (kilka oddzielonych \"|\", próbowane po kolei)\n"
+           "  --params <tekst>    parametry inicjowania biblioteki\n"
+           "  --help              ten opis\n";
+}
+
 bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleConfiguration &out, std::string &error)
 {
     ModuleConfiguration config;

@@ -70,8 +70,9 @@ std::vector<std::pair<CString, CString>> ExportFormatList::FilterEntries() const
 }
 
 int ExportPasswordMode(std::uint32_t format, int kind) {
-    if (format & (0x8u | 0x10u | 0x20u | 0x40u | 0x80u | 0x100u | 0x200u | 0x20000u | 0x01000000u | 0x02000000u |
-                  0x40000000u))
+    // PRIVATEKEYBLOB (0x40000) has no protection of its own: no password is asked.
+    if (format & (0x8u | 0x10u | 0x20u | 0x40u | 0x80u | 0x100u | 0x200u | 0x20000u | 0x40000u | 0x01000000u |
+                  0x02000000u | 0x40000000u))
         return 0;
     if (format & (0x1u | 0x2u | 0x10000u)) return 3;
     if (format & (0x800u | 0x1000u | 0x2000u)) return 1;

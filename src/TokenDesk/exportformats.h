@@ -108,7 +108,7 @@ public:
 inline constexpr std::uint32_t kNoExportFormat = 0xFFFFFFFFu;
 
 // 0 no password, 1 no prompt (an empty password is confirmed), 2 a password
-// is required, 3 a password may be given.
+// is required, 3 a password may be given. PRIVATEKEYBLOB cannot carry one: 0.
 int ExportPasswordMode(std::uint32_t format, int kind);
 void UpdateExportOptions(std::uint32_t format, ExportDialogHost &dialog, ExportFormatList &list);
 // 1 when it refuses the dialog's OK (and `result` gets 1), else 0.

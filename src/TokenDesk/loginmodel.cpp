@@ -4,6 +4,7 @@
 #include "src/TokenDesk/nodeui.h"
 #include "src/TokenDesk/p11device.h"
 #include "src/TokenDesk/p11result.h"
+#include "src/TokenDesk/pincheck.h"
 #include "src/TokenDesk/texttools.h"
 #include "src/TokenDesk/token.h"
 
@@ -206,7 +207,7 @@ DialogOutcome CLoginDlg::OnOK()
         Message(U("Karta została wyjęta z czytnika!"), caption, MB_OK | MB_ICONERROR);
         return {3, 0};
     }
-    if (rv == CKR_PIN_INCORRECT || rv == CKR_PIN_INVALID || rv == CKR_PIN_LEN_RANGE || rv == CKR_PIN_LOCKED) {
+    if (IsPinRefusal(rv)) {
         m_pinBytes.Clear();
         // The refused PIN is not offered again: the next try starts empty.
         WipeText(m_pin);

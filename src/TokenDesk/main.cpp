@@ -1,9 +1,10 @@
 // tokendesk-x64: the card manager. Options: --module <paths> (several
 // separated by "|", tried in order), --params <text> (the module's
-// initialisation parameters).
+// initialisation parameters), --help (the switches, no window).
 
 #include "platform/display/display.h"
 #include "src/TokenDesk/appservices.h"
+#include "src/TokenDesk/desksettings.h"
 #include "src/TokenDesk/mainframe.h"
 #include "src/TokenDesk/nodeui.h"
 #include "src/TokenDesk/tokendeskapp.h"
@@ -17,6 +18,11 @@
 
 int main(int argc, char **argv)
 {
+    // The switches are printed without a display or a window.
+    if (AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
+        std::fputs(TokendeskHelp().c_str(), stdout);
+        return 0;
+    }
     if (!orvalis::platform::checkDisplay("tokendesk-x64", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
     QApplication qt(argc, argv);
@@ -28,7 +34,7 @@ int main(int argc, char **argv)
     ModuleConfiguration module;
     std::string error;
     if (!ReadModuleConfiguration(arguments, module, error)) {
-        std::fprintf(stderr, "%s\nUżycie: tokendesk-x64 [--module <ścieżki>] [--params <tekst>]\n", error.c_str());
+        std::fprintf(stderr, "%s\n%s", error.c_str(), TokendeskHelp().c_str());
         return 2;
     }
     CTokendeskApp app(module, TokendeskSettings::Read());

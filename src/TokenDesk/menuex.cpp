@@ -98,7 +98,7 @@ int CMenuEx::StandardImageOf(int id)
     case kCmdPkcs11Attributes:
         return 16;
     case kCmdShowCertificate:
-        return 5;
+        return 3;  // the certificate's image, as in the tree
     case kCmdRefresh:
         return 20;
     case kCmdDeleteObject:

@@ -206,26 +206,93 @@ std::string PasswordText(const SecureBuffer &password) {
     return std::string(reinterpret_cast<const char *>(password.data()), password.size());
 }
 
-void AddKeyFormats(ExportFormatList &list, CK_ULONG keyType) {
+// Whether the token lets the key's private values out in clear: not for a
+// key it marks sensitive or not extractable.
+bool PrivatePartReadable(PrvKey &key) {
+    const tokendesk::CardAttributes *attributes = key.GetPrivateKeyObject();
+    if (attributes == nullptr) return false;
+    bool flag = false;
+    if (attributes->GetBool(CKA_SENSITIVE, flag) && flag) return false;
+    if (attributes->GetBool(CKA_EXTRACTABLE, flag) && !flag) return false;
+    switch (key.GetKeyType()) {
+    case CKK_RSA: case CKK_DSA: case CKK_EC: case CKK_DH: case CKK_X9_42_DH: return true;
+    default: return false;
+    }
+}
+
+// `from` read again into `info`.
+bool CopyPublicKeyInfo(SubPubKeyInfo &from, SubPubKeyInfo &info) {
+    Bytes der;
+    return from.encode(der) > 0 && info.readFrom(der, 0) > 0;
+}
+
+// The public key of a private key: its own numbers, else the paired public
+// key's, else its certificate's.
+bool PublicKeyOf(PrvKey &key, SubPubKeyInfo &info) {
+    try {
+        SubPubKeyInfo own;
+        if (key.MakePublicKeyInfo(own) && CopyPublicKeyInfo(own, info)) return true;
+        SubPubKeyInfo paired;
+        if (key.pairedPublicKey != nullptr && key.pairedPublicKey->MakePublicKeyInfo(paired) &&
+            CopyPublicKeyInfo(paired, info))
+            return true;
+        for (CertificateObj *c : key.certificates)
+            if (c->isDecoded && CopyPublicKeyInfo(c->certificate.tbsCertificate.subjectPublicKeyInfo, info)) return true;
+    } catch (const std::exception &) {
+    }
+    return false;
+}
+
+// Whether the SSH-2 formats carry the key: RSA, or EC on a curve SSH names.
+bool SshCarries(CardObjectInfo &node, CK_ULONG keyType) {
+    if (keyType == CKK_RSA) return true;
+    if (keyType != CKK_EC) return false;
+    try {
+        ECDomainParameters parameters(0x30);
+        return node.DecodeEcParams(parameters) && !SshCurveName(parameters).empty();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The file types that can carry the private key.
+void AddKeyFormats(ExportFormatList &list, PrvKey &key) {
+    const CK_ULONG keyType = key.GetKeyType();
+    const bool traditional = keyType == CKK_RSA || keyType == CKK_DSA || keyType == CKK_EC;
+    const bool ssh = SshCarries(key, keyType);
+    CK_ULONG pLength = 0, qLength = 0;
+    const std::uint8_t *p = key.GetPrime(&pLength), *q = key.GetSubprime(&qLength);
+    CK_ULONG nLength = 0;
+    const std::uint8_t *n = key.GetModulus(&nLength);
+    // RSA in fields of half the modulus: a bit length of a multiple of 16.
+    const bool blob = (keyType == CKK_RSA && n != nullptr && nLength > 0 && n[0] >= 0x80 && nLength % 2 == 0) ||
+                      (keyType == CKK_DSA && DssBlobFits(p, pLength, q, qLength));
     list.Add(0x1, "Klucz w postaci PKCS#8 (*.pkcs8,*.p8)", "*.pkcs8;*.p8");
     list.Add(0x80000001u, "Klucz w postaci PKCS#8 tekstowy (*.pem,*.key,*.pkcs8)", "*.pem;*.key;*.pkcs8");
     list.Add(0x4, "Klucz i certyfikaty w formacie PKCS#12/PFX (*.pfx,*.p12)", "*.pfx;*.p12");
-    const char *raw = keyType == CKK_DSA  ? "Klucz prywatny DSA binarny (*.dsa, *.prv,*.bin,*.key)"
-                      : keyType == CKK_EC ? "Klucz prywatny EC binarny (*.eck, *.prv,*.bin,*.key)"
-                                          : "Klucz prywatny RSA binarny (*.rsa, *.prv,*.bin,*.key)";
-    list.Add(0x10, raw, "*.rsa;*.dsa;*.eck;*.prv;*.bin;*.key");
-    list.Add(0x80000010u, "Klucz w postaci tekstowej OpenSSL PEM (*.key,*.pem,*.txt)", "*.key;*.pem;*.txt");
-    list.Add(0x4000, "Klucz prywatny SSH-1(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
-    list.Add(0x10000, "Klucz prywatny PuTTY(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
-    list.Add(0x40000, "Klucz prywatny MS CryptoAPI PRIVATEKEYBLOB(*.bin,*.key)", "*.bin;*.key");
-    list.Add(0x80000, "Klucz prywatny PVK(*.pvk)", "*.pvk");
-    list.Add(0x80008000u, "Klucz prywatny SSH-2(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
+    if (traditional) {
+        const char *raw = keyType == CKK_DSA  ? "Klucz prywatny DSA binarny (*.dsa, *.prv,*.bin,*.key)"
+                          : keyType == CKK_EC ? "Klucz prywatny EC binarny (*.eck, *.prv,*.bin,*.key)"
+                                              : "Klucz prywatny RSA binarny (*.rsa, *.prv,*.bin,*.key)";
+        list.Add(0x10, raw, "*.rsa;*.dsa;*.eck;*.prv;*.bin;*.key");
+        list.Add(0x80000010u, "Klucz w postaci tekstowej OpenSSL PEM (*.key,*.pem,*.txt)", "*.key;*.pem;*.txt");
+    }
+    if (keyType == CKK_RSA) list.Add(0x4000, "Klucz prywatny SSH-1(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
+    if (ssh) list.Add(0x10000, "Klucz prywatny PuTTY(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
+    if (blob) {
+        list.Add(0x40000, "Klucz prywatny MS CryptoAPI PRIVATEKEYBLOB(*.bin,*.key)", "*.bin;*.key");
+        list.Add(0x80000, "Klucz prywatny PVK(*.pvk)", "*.pvk");
+    }
+    if (ssh) list.Add(0x80008000u, "Klucz prywatny SSH-2(*.ppk,*.prv,*.bin,*.key)", "*.ppk;*.prv;*.bin;*.key");
 }
 
-void AddPublicKeyFormats(ExportFormatList &list) {
+// The file types of a public key; SSH-2 only for a key it can name.
+void AddPublicKeyFormats(ExportFormatList &list, SubPubKeyInfo &info) {
     list.Add(0x8, "Klucz publiczny binarny (*.pub,*.bin,*.key)", "*.pub;*.bin;*.key");
     list.Add(0x80000008u, "Klucz tekstowy PEM OpenSSL (*.key,*.pem,*.txt)", "*.key;*.pem;*.txt");
-    list.Add(0x80008000u, "Klucz w formacie SSH2 (*.key,*.pub,*.ppuk,*.ssh)", "*.key;*.pub;*.ppuk;*.ssh");
+    SshKeyParts parts;
+    if (SshKeyPartsFromPublicKeyInfo(info, parts) && SshRefusal(parts) == nullptr)
+        list.Add(0x80008000u, "Klucz w formacie SSH2 (*.key,*.pub,*.ppuk,*.ssh)", "*.key;*.pub;*.ppuk;*.ssh");
 }
 
 void AddCertificateFormats(ExportFormatList &list) {
@@ -236,6 +303,27 @@ void AddCertificateFormats(ExportFormatList &list) {
     list.Add(0x200, "Certyfikat(y) w formacie Netscape (*.nseq,*.cer,*.crt,*.txt)", "*.nseq;*.cer;*.crt;*.txt");
     list.Add(0x80000200u, "Certyfikat(y) w formacie Netscape PEM(*.pem, *.cer,*.crt,*.txt)",
              "*.pem;*.cer;*.crt;*.txt");
+}
+
+// The object's attributes as the text forms carry them, before its PEM
+// block (PEM readers skip what precedes the block), laid out as `openssl
+// pkcs12` prints a bag's: its identifier and label. Empty without either.
+std::string AttributeLines(CardObjectInfo &object) {
+    std::string lines;
+    CK_ULONG idLength = 0;
+    const std::uint8_t *id = object.GetId(&idLength);
+    if (id != nullptr && idLength > 0) lines += "    localKeyID: " + BytesToHexString(id, idLength) + "\n";
+    std::string label;
+    try {
+        label = CStringToUtf8(object.GetLabel());
+    } catch (const std::exception &) {
+        label.clear();
+    }
+    // One line whatever the label holds.
+    for (char &c : label)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    if (!label.empty()) lines += "    friendlyName: " + label + "\n";
+    return lines.empty() ? lines : "Bag Attributes\n" + lines;
 }
 
 int Refuse(ObjectCommandUi &ui, const char *text) {
@@ -252,8 +340,10 @@ int Written(ObjectCommandUi &ui, const CString &path, const std::string &content
     return 1;
 }
 
-// RSAPrivateKey, ECPrivateKey or the DSA sequence, as DER or in PEM.
-int WriteTraditionalKey(PrvKey &key, std::uint32_t format, const CString &path, ObjectCommandUi &ui) {
+// RSAPrivateKey, ECPrivateKey or the DSA sequence, as DER or in PEM (after
+// `attributes`, the text form's attribute lines).
+int WriteTraditionalKey(PrvKey &key, std::uint32_t format, const std::string &attributes, const CString &path,
+                        ObjectCommandUi &ui) {
     LaWipedText der;
     const char *label = nullptr;
     try {
@@ -275,33 +365,44 @@ int WriteTraditionalKey(PrvKey &key, std::uint32_t format, const CString &path, 
     if (der.empty()) return Refuse(ui, kNotExportable);
     if ((format & kExportTextForm) == 0) return Written(ui, path, der, true);
     LaWipedText text;
-    text = Pem(label, der);
+    text = attributes + Pem(label, der);
     return Written(ui, path, text, true);
 }
 
-// PRIVATEKEYBLOB, alone or in a PVK file (RC4 under the password when one is given).
-int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const CString &path,
-                 ObjectCommandUi &ui) {
-    if (key.GetKeyType() != CKK_RSA) return Refuse(ui, kOnlyRsa);
-    if (format == kExportPrivateKeyBlob && !password.empty()) return Refuse(ui, kNoPassword);
-    const bool signature = (key.cspKeySpec & kCspSignature) != 0 && (key.cspKeySpec & kCspKeyExchange) == 0;
-    LaWipedText blob;
+// The PRIVATEKEYBLOB of an RSA or DSA key into `blob`; the refusal when it
+// cannot be made, else null.
+const char *KeyBlob(PrvKey &key, bool signature, std::string &blob) {
     try {
+        if (key.GetKeyType() == CKK_DSA) {
+            DSAPrivateKey dsa;
+            if (key.MakeDsaPrivateKey(dsa)) blob = DssPrivateKeyBlob(dsa);
+            return blob.empty() ? kNotExportable : nullptr;
+        }
+        if (key.GetKeyType() != CKK_RSA) return "Wybrany format pliku obsługuje tylko klucze RSA i DSA.";
         RSAPrivateKey rsa;
-        if (!key.MakeRsaPrivateKey(rsa)) return Refuse(ui, kNotExportable);
+        if (!key.MakeRsaPrivateKey(rsa)) return kNotExportable;
         const std::uint32_t algId = signature ? 0x2400 : 0xA400;  // CALG_RSA_SIGN, CALG_RSA_KEYX
         std::uint32_t length = 0;
         if (writeRsaPrivateKeyBlob(rsa, nullptr, length, algId) != 1 || length == 0)
-            return Refuse(ui,
-                          "Klucza nie można zapisać w tym formacie: długość klucza RSA musi być wielokrotnością 16 "
-                          "bitów.");
+            return "Klucza nie można zapisać w tym formacie: długość klucza RSA musi być wielokrotnością 16 bitów.";
         blob.assign(length, '\0');
         if (writeRsaPrivateKeyBlob(rsa, reinterpret_cast<std::uint8_t *>(blob.data()), length, algId) <= 0)
-            blob.clear();
+            laSecureWipe(blob);
     } catch (const std::exception &) {
-        blob.clear();
+        laSecureWipe(blob);
     }
-    if (blob.empty()) return Refuse(ui, kNotExportable);
+    return blob.empty() ? kNotExportable : nullptr;
+}
+
+// PRIVATEKEYBLOB, alone or in a PVK file (RC4 under the password when one
+// is given). A DSA key is a signature key.
+int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const CString &path,
+                 ObjectCommandUi &ui) {
+    if (format == kExportPrivateKeyBlob && !password.empty()) return Refuse(ui, kNoPassword);
+    const bool signature = key.GetKeyType() == CKK_DSA ||
+                           ((key.cspKeySpec & kCspSignature) != 0 && (key.cspKeySpec & kCspKeyExchange) == 0);
+    LaWipedText blob;
+    if (const char *refusal = KeyBlob(key, signature, blob)) return Refuse(ui, refusal);
     if (format == kExportPrivateKeyBlob) return Written(ui, path, blob, true);
     std::uint8_t salt[16];
     if (!password.empty() && !FillRandomFromSeed(salt, sizeof salt, nullptr, 0))
@@ -358,9 +459,24 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
     list.attributesOption = 0;
     PrvKey *privateKey = nullptr;
     CertificateObj *certificate = nullptr;
+    // Only the public key is offered (a public key, or a private key whose
+    // private values the token keeps): what the public-key formats write.
+    bool publicKeyOnly = false;
+    SubPubKeyInfo publicKey;
     if (kind == kKindPrivateKey) {
         privateKey = static_cast<PrvKey *>(node);
         certificate = privateKey->certificates.empty() ? nullptr : privateKey->certificates.front();
+        publicKeyOnly = !PrivatePartReadable(*privateKey);
+    }
+    if (kind == kKindPublicKey || publicKeyOnly) {
+        const bool made = kind == kKindPublicKey ? static_cast<PublKey *>(node)->MakePublicKeyInfo(publicKey)
+                                                 : PublicKeyOf(*privateKey, publicKey);
+        if (!made) return Refuse(ui, "Nie można odczytać klucza publicznego.");
+        publicKeyOnly = true;
+        list.kind = kExportKindPublicKey;
+        request.title = U("Eksport klucza publicznego");
+        AddPublicKeyFormats(list, publicKey);
+    } else if (kind == kKindPrivateKey) {
         list.kind = kExportKindPrivateKey;
         request.title = U("Eksport klucza prywatnego");
         list.publicOnlyOption = static_cast<int>(request.options.size());
@@ -369,11 +485,7 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
         request.options.push_back({U("Zapisz &certyfikat klucza"), certificate != nullptr ? 1 : 0});
         list.issuerCertificatesOption = static_cast<int>(request.options.size());
         request.options.push_back({U("Zapisz także certyfikaty wystawcy i &urzędu"), 0});
-        AddKeyFormats(list, privateKey->GetKeyType());
-    } else if (kind == kKindPublicKey) {
-        list.kind = kExportKindPublicKey;
-        request.title = U("Eksport klucza publicznego");
-        AddPublicKeyFormats(list);
+        AddKeyFormats(list, *privateKey);
     } else {
         certificate = static_cast<CertificateObj *>(node);
         privateKey = certificate->privateKey;
@@ -381,7 +493,8 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
         request.title = U("Eksport certyfikatu");
         list.issuerCertificatesOption = static_cast<int>(request.options.size());
         request.options.push_back({U("Zapisz także certyfikaty wystawcy i &urzędu"), 0});
-        if (privateKey != nullptr) {
+        // A key the token keeps to itself is not offered with its certificate.
+        if (privateKey != nullptr && PrivatePartReadable(*privateKey)) {
             list.privateKeyOption = static_cast<int>(request.options.size());
             request.options.push_back({U("Eksportuj także klucz &prywatny"), 0});
         }
@@ -404,28 +517,37 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
             return std::string();
         }
     };
-    const bool publicOnly = checked(list.publicOnlyOption);
+    const bool publicOnly = publicKeyOnly || checked(list.publicOnlyOption);
     const bool withIssuers = checked(list.issuerCertificatesOption);
+    // The box of the additional attributes: the labels and identifiers in the
+    // PKCS#12 bags and before the blocks of the text forms.
+    const bool withAttributes = checked(list.attributesOption);
+    const auto attributes = [&](CardObjectInfo &object) {
+        return withAttributes ? AttributeLines(object) : std::string();
+    };
     int result = 0;
     std::vector<CertificateObj *> certificates;
     if (certificate != nullptr && (kind == kKindCertificate || checked(list.keyCertificateOption)))
         certificates.push_back(certificate);
     if (withIssuers && certificate != nullptr)
         for (CertificateObj *c : IssuersOf(token, certificate)) certificates.push_back(c);
+    const auto certificatesPem = [&] {
+        std::string text;
+        for (CertificateObj *c : certificates) text += attributes(*c) + CertificatePem(c);
+        return text;
+    };
 
-    if (kind == kKindPublicKey || publicOnly) {
-        SubPubKeyInfo info;
-        const bool made = kind == kKindPublicKey ? static_cast<PublKey *>(node)->MakePublicKeyInfo(info)
-                                                 : privateKey->MakePublicKeyInfo(info);
-        if (!made) return Refuse(ui, "Nie można odczytać klucza publicznego.");
-        const std::string der = Der(info);
+    if (publicOnly) {
+        if (!publicKeyOnly && !PublicKeyOf(*privateKey, publicKey))
+            return Refuse(ui, "Nie można odczytać klucza publicznego.");
+        const std::string der = Der(publicKey);
         if (format == 0x8 || format == 0x10) {
             result = Written(ui, request.path, der, false);
         } else if (format == 0x80000008u || format == 0x80000010u || format == 0x80000001u) {
-            result = Written(ui, request.path, Pem("PUBLIC KEY", der), false);
+            result = Written(ui, request.path, attributes(*node) + Pem("PUBLIC KEY", der), false);
         } else if (format == kExportSsh2 || format == kExportSsh1) {
             SshKeyParts parts;
-            const bool parted = SshKeyPartsFromPublicKeyInfo(info, parts);
+            const bool parted = SshKeyPartsFromPublicKeyInfo(publicKey, parts);
             const char *refusal = !parted ? kOnlyRsaAndEc
                                   : format == kExportSsh1 && parts.type != SshKeyParts::kRsa ? kOnlyRsa
                                   : format == kExportSsh2 ? SshRefusal(parts)
@@ -448,9 +570,7 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
     if (format == 0x20) {
         result = Written(ui, request.path, CertificateDer(certificate), false);
     } else if (format == 0x80000020u && !wantsKey) {
-        std::string text;
-        for (CertificateObj *c : certificates) text += CertificatePem(c);
-        result = Written(ui, request.path, text, false);
+        result = Written(ui, request.path, certificatesPem(), false);
     } else if ((format == kExportPkcs7 || format == 0x80000100u || format == kExportNetscape ||
                 format == 0x80000200u) &&
                !(format == 0x80000100u && wantsKey)) {
@@ -460,7 +580,7 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
                                                     : Pkcs7Certificates(certificates);
         if (der.empty()) result = Refuse(ui, "Błąd tworzenia pliku z certyfikatami.");
         else if ((format & kExportTextForm) == 0) result = Written(ui, request.path, der, false);
-        else result = Written(ui, request.path, Pem(netscape ? "CERTIFICATE" : "PKCS7", der), false);
+        else result = Written(ui, request.path, attributes(*node) + Pem(netscape ? "CERTIFICATE" : "PKCS7", der), false);
     } else if (format == 0x1 || format == 0x80000001u || format == 0x4 || format == 0x80000020u ||
                format == 0x80000100u) {
         PrivateKeyInfo info;
@@ -480,7 +600,8 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
             std::uint8_t salt[20];
             CK_ULONG idLength = 0;
             const std::uint8_t *id = privateKey->GetId(&idLength);
-            const std::u16string name = privateKey->GetLabel().toStdU16String();
+            // Friendly names (BMPString, big-endian) only with the attributes.
+            const std::u16string name = withAttributes ? privateKey->GetLabel().toStdU16String() : std::u16string();
             PfxPbes2Config config;
             std::uint8_t iv[16];
             if (!FillRandomFromSeed(salt, sizeof salt, nullptr, 0) || !FillRandomFromSeed(iv, sizeof iv, nullptr, 0)) {
@@ -492,12 +613,13 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
             try {
                 Pfx pfx;
                 pfx.reset();
-                int ok = pfx.addKeyInfo(info, 0, name.empty() ? nullptr : &name, id, static_cast<int>(idLength));
+                int ok = pfx.addKeyInfo(info, 1, name.empty() ? nullptr : &name, id, static_cast<int>(idLength));
                 for (CertificateObj *c : certificates) {
                     if (!c->isDecoded) continue;
-                    const std::u16string certName = c->GetLabel().toStdU16String();
+                    const std::u16string certName =
+                        withAttributes ? c->GetLabel().toStdU16String() : std::u16string();
                     const bool own = c == certificate;
-                    ok = ok > 0 ? pfx.addCertificate(c->certificate, 0, certName.empty() ? nullptr : &certName,
+                    ok = ok > 0 ? pfx.addCertificate(c->certificate, 1, certName.empty() ? nullptr : &certName,
                                                      own ? id : nullptr, own ? static_cast<int>(idLength) : 0)
                                 : ok;
                 }
@@ -519,23 +641,23 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
                 result = Written(ui, request.path, der, true);
             } else {
                 LaWipedText text;
-                if (format == 0x80000020u)
-                    for (CertificateObj *c : certificates) text += CertificatePem(c);
+                if (format == 0x80000020u) text += certificatesPem();
                 if (format == 0x80000100u) {
                     const std::string der = Pkcs7Certificates(certificates);
                     if (der.empty()) {
                         list.ClearPassword();
                         return Refuse(ui, "Błąd tworzenia pliku z certyfikatami.");
                     }
-                    text += Pem("PKCS7", der);
+                    text += attributes(*node) + Pem("PKCS7", der);
                 }
+                text += attributes(*privateKey);
                 text += PemText(encrypted ? "ENCRYPTED PRIVATE KEY" : "PRIVATE KEY",
                                      reinterpret_cast<const std::uint8_t *>(der.data()), der.size());
                 result = Written(ui, request.path, text, true);
             }
         }
     } else if (privateKey != nullptr && (format == 0x10 || format == 0x80000010u)) {
-        result = WriteTraditionalKey(*privateKey, format, request.path, ui);
+        result = WriteTraditionalKey(*privateKey, format, attributes(*privateKey), request.path, ui);
     } else if (privateKey != nullptr && (format == kExportPrivateKeyBlob || format == kExportPvk)) {
         result = WriteKeyBlob(*privateKey, format, list.Password(), request.path, ui);
     } else if (privateKey != nullptr && (format == kExportSsh1 || format == kExportPutty || format == kExportSsh2)) {

@@ -29,6 +29,11 @@ bool IsCodeSpace(QChar c)
 
 }  // namespace
 
+bool IsPinRefusal(CK_RV rv)
+{
+    return rv == CKR_PIN_INCORRECT || rv == CKR_PIN_INVALID || rv == CKR_PIN_LEN_RANGE || rv == CKR_PIN_LOCKED;
+}
+
 bool SameSecretText(const CString &a, const CString &b)
 {
     if (a.size() != b.size())

@@ -31,6 +31,10 @@ enum PinStatus : int {
     kPinGood = 0,
 };
 
+// The card's answers that refuse the PIN itself (wrong, malformed, out of
+// the length rule, blocked): the PIN is not offered for another try.
+bool IsPinRefusal(CK_RV rv);
+
 // Texts equal in content; the time depends only on the lengths.
 bool SameSecretText(const CString &a, const CString &b);
 

@@ -265,7 +265,14 @@ bool InitializeToken(QWidget *owner, Token *token, const PinCommandOptions &opti
         }
         if (result == tokendesk::E_P11D_OK)
             break;
+        const CK_RV rv = token->GetDevice() ? token->GetDevice()->GetLastRv() : CKR_OK;
         ShowMessageBox(owner, ErrorText(token, result), U("Inicjowanie karty..."), MB_OK | MB_ICONERROR);
+        // A PIN the card refused is not offered again: the next try is only
+        // what is typed after the refusal. The random PIN nobody types stays.
+        if (!staysInactive && IsPinRefusal(rv)) {
+            WipeText(m.m_adminPin);
+            WipeText(m.m_adminPinConfirmation);
+        }
         refreshStatus();
     }
     {

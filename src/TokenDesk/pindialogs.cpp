@@ -973,6 +973,10 @@ int CInitTokenView::exec()
     }
     m_message->setVisible(!model.m_message.isEmpty());
     adjustSize();
+    // Shown again after the card refused the PIN: the PIN's edit has the
+    // focus, its text (if any) selected, so what is typed is the next try.
+    if (model.AdminPinShown() && m_admin->isEnabled())
+        FocusItem(1002);
     return QDialog::exec();
 }
 

@@ -263,6 +263,13 @@ void CInputDlg::done(int result)
     QDialog::done(result);
 }
 
+void CInputDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_edit->setFocus();
+    m_edit->selectAll();
+}
+
 CLabelDlg::CLabelDlg(QWidget *owner)
     : CInputDlg(owner, U("Podaj nową etykietę obiektu na karcie:"), U("Zmień etykietę obiektu"), 0),
       m_option(new QCheckBox(this))

@@ -83,6 +83,9 @@ public:
     QString value;
 
 protected:
+    // The edit takes the focus with its text selected: what is typed
+    // replaces the value shown.
+    void showEvent(QShowEvent *event) override;
     int m_flags;
     QLineEdit *m_edit;
     QLabel *m_prompt;

@@ -8,7 +8,9 @@
 #include "lahash/lasha1.h"
 #include "libasn/asnoids.h"
 #include "libutils/src/base64.h"
+#include "libx509/dsaprvkey.h"
 #include "libx509/ecprvkey.h"
+#include "libx509/rsablob.h"
 #include "libx509/rsaprvkey.h"
 #include "libx509/subpubkeyinfo.h"
 #include "lasym/labc.h"
@@ -58,7 +60,9 @@ bool TakeSecret(ASNoctstr &value, SecureBuffer &out) {
     return !out.empty();
 }
 
-std::string CurveName(ECDomainParameters &parameters) {
+}  // namespace
+
+std::string SshCurveName(ECDomainParameters &parameters) {
     const ASNobjectId *curve = nullptr;
     if (parameters.getParametersType() == 2) curve = &parameters.namedCurve;
     else if (parameters.getParametersType() == 1) curve = parameters.specified.getNamedCurve();
@@ -68,6 +72,8 @@ std::string CurveName(ECDomainParameters &parameters) {
     if (*curve == oids::secp521r1) return "nistp521";
     return std::string();
 }
+
+namespace {
 
 void PutU32(std::string &out, std::uint32_t value) {
     const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
@@ -240,7 +246,7 @@ bool SshKeyPartsFromRsa(RSAPrivateKey &key, SshKeyParts &out) {
 bool SshKeyPartsFromEc(ECPrivateKey &key, SshKeyParts &out) {
     ClearParts(out);
     out.type = SshKeyParts::kEc;
-    out.curve = CurveName(key.parameters);
+    out.curve = SshCurveName(key.parameters);
     try {
         ASNoctstr point;
         if (!key.getPublicPoint(point, nullptr) || point.length <= 0 || point.valueData() == nullptr) return false;
@@ -265,7 +271,7 @@ bool SshKeyPartsFromPublicKeyInfo(SubPubKeyInfo &info, SshKeyParts &out) {
         }
         if (decoded.isEC()) {
             out.type = SshKeyParts::kEc;
-            out.curve = CurveName(decoded.ecParameters);
+            out.curve = SshCurveName(decoded.ecParameters);
             ASNoctstr point;
             if (!decoded.ecKey.getPoint(point) || point.length <= 0 || point.valueData() == nullptr) return false;
             out.point.assign(point.valueData(), point.valueData() + point.length);
@@ -506,6 +512,46 @@ std::string Ssh1PublicKey(const SshKeyParts &key, const std::string &comment) {
     const std::string text = OneLine(comment);
     if (!text.empty()) out += " " + text;
     return out + "\n";
+}
+
+bool DssBlobFits(const std::uint8_t *p, std::size_t pLength, const std::uint8_t *q, std::size_t qLength) {
+    if (p == nullptr || q == nullptr) return false;
+    Strip(p, pLength);
+    Strip(q, qLength);
+    // q of exactly 160 bits, as the blob's fixed field and its readers want.
+    return pLength > 0 && pLength <= 0x1FFFFFFF && qLength == 20 && (q[0] & 0x80) != 0;
+}
+
+std::string DssPrivateKeyBlob(DSAPrivateKey &key) {
+    constexpr std::size_t kQ = 20, kSeed = 24;
+    const std::uint32_t bits = integerBitLength(key.p);
+    const std::size_t n = (bits + 7) / 8;
+    const std::uint8_t *pData = key.p.valueData(), *qData = key.q.valueData();
+    if (!DssBlobFits(pData, pData ? static_cast<std::size_t>(key.p.length) : 0, qData,
+                     qData ? static_cast<std::size_t>(key.q.length) : 0) ||
+        integerBitLength(key.g) > bits || integerBitLength(key.privateValue) == 0 ||
+        integerBitLength(key.privateValue) > 160)
+        return std::string();
+    std::string out(8 + 8 + n + kQ + n + kQ + kSeed, '\0');
+    auto *at = reinterpret_cast<std::uint8_t *>(out.data());
+    at[0] = 7;  // PRIVATEKEYBLOB
+    at[1] = 2;
+    at[4] = 0x00, at[5] = 0x22;  // CALG_DSS_SIGN 0x2200, little-endian
+    std::string header;
+    PutU32Le(header, 0x32535344u);  // "DSS2"
+    PutU32Le(header, bits);
+    std::memcpy(at + 8, header.data(), 8);
+    at += 16;
+    struct Field {
+        ASNinteger *value;
+        std::size_t width;
+    } fields[] = {{&key.p, n}, {&key.q, kQ}, {&key.g, n}, {&key.privateValue, kQ}};
+    for (const Field &f : fields) {
+        writeLittleEndianInteger(*f.value, at, f.width, true);
+        at += f.width;
+    }
+    std::memset(at, 0xFF, kSeed);
+    return out;
 }
 
 std::string PvkFile(const std::uint8_t *blob, std::size_t length, std::uint32_t keySpec, const std::string &password,

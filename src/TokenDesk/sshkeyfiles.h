@@ -4,8 +4,8 @@
 // the OpenSSH private key (plain or AES-256-CTR under bcrypt_pbkdf) and the
 // RFC 4716 public key (SSH-2), the PuTTY private key (version 2, plain or
 // AES-256-CBC under a passphrase), the SSH-1 private (plain or 3DES) and
-// public key files, and the PVK file around a PRIVATEKEYBLOB (plain or RC4
-// under a password).
+// public key files, the DSS PRIVATEKEYBLOB of a DSA key, and the PVK file
+// around a PRIVATEKEYBLOB (plain or RC4 under a password).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "src/TokenDesk/pintext.h"
 
 class DSAPrivateKey;
+class ECDomainParameters;
 class ECPrivateKey;
 class RSAPrivateKey;
 class SubPubKeyInfo;
@@ -37,6 +38,10 @@ struct SshKeyParts {
 bool SshKeyPartsFromRsa(RSAPrivateKey &key, SshKeyParts &out);
 bool SshKeyPartsFromEc(ECPrivateKey &key, SshKeyParts &out);
 bool SshKeyPartsFromPublicKeyInfo(SubPubKeyInfo &info, SshKeyParts &out);
+
+// The SSH name of a named curve ("nistp256", "nistp384", "nistp521");
+// empty for any other.
+std::string SshCurveName(ECDomainParameters &parameters);
 
 // The SSH-2 algorithm name ("ssh-rsa", "ecdsa-sha2-nistp256"...); empty when
 // the key has none.
@@ -64,6 +69,15 @@ std::string Ssh1PrivateKey(const SshKeyParts &key, const std::string &comment, c
                            std::uint16_t check);
 // "bits exponent modulus comment" in decimal (RSA only); empty otherwise.
 std::string Ssh1PublicKey(const SshKeyParts &key, const std::string &comment);
+
+// The PRIVATEKEYBLOB of a DSA key: BLOBHEADER {7, 2, 0, CALG_DSS_SIGN},
+// DSSPUBKEY "DSS2" with the bit length of p, then p, q, g and x
+// little-endian in fields of p's length, 20, p's length and 20 bytes, and a
+// DSSSEED without a seed (all 0xFF). Only a q of 160 bits fits; empty
+// otherwise. The caller wipes it.
+std::string DssPrivateKeyBlob(DSAPrivateKey &key);
+// Whether the blob carries a key of these big-endian p and q.
+bool DssBlobFits(const std::uint8_t *p, std::size_t pLength, const std::uint8_t *q, std::size_t qLength);
 
 // A PVK file around a PRIVATEKEYBLOB: `keySpec` 1 AT_KEYEXCHANGE, 2
 // AT_SIGNATURE; with a password the blob after its 8-byte header is RC4

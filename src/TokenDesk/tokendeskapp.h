@@ -2,13 +2,18 @@
 
 // The card manager's application object: its settings (HKEY_CURRENT_USER
 // Software\Quenzel\Kalvex\TokenDesk, some also from HKEY_LOCAL_MACHINE),
-// the module configuration, the shared images and the frame.
+// the module configuration, the shared images and the frame. While it
+// lives, Qt's own buttons and dialogs speak the program's language (Qt's
+// Polish catalogue from the program's resources, when they carry it).
+
+#include <memory>
 
 #include "src/TokenDesk/desksettings.h"
 #include "src/TokenDesk/imageholder.h"
 #include "src/TokenDesk/textconv.h"
 
 class CMainFrame;
+class QTranslator;
 
 
 class CTokendeskApp {
@@ -42,5 +47,6 @@ private:
     TokendeskSettings m_settings;
     CMainFrame *m_frame = nullptr;
     CString m_cspName;
+    std::unique_ptr<QTranslator> m_qtCatalogue;
     bool m_cspNameRead = false;
 };

@@ -155,7 +155,18 @@ std::int32_t Token::InitToken(const char *soPin, const char *newLabel) {
     const CK_ULONG length = soPin != nullptr ? static_cast<CK_ULONG>(std::strlen(soPin)) : 0;
     const std::int32_t r =
         device->InitToken(GetSlotIndex(), reinterpret_cast<const std::uint8_t *>(soPin), length, newLabel);
-    if (r == E_P11D_OK) Clear();
+    // The session closed for C_InitToken comes back whatever it answered: a
+    // token without one looks removed. The PIN list's handles belong to the
+    // session and are read again with it. The caller reads the answer's rv.
+    const CK_RV rv = device->GetLastRv();
+    const bool reopened = device->OpenSession(GetSlotIndex(), false) == E_P11D_OK;
+    if (r == E_P11D_OK) {
+        Clear();
+    } else {
+        if (reopened) device->ReadPinList(GetSlotIndex());
+        RefreshLoginState();
+    }
+    device->SetLastRv(rv);
     UpdateStateRows();
     return r;
 }

@@ -361,6 +361,59 @@ TEST_F(Windows, DataViewerStartsInTheChosenView)
     EXPECT_EQ(hex.GetView(), 2);
 }
 
+// "Pokaż certyfikat" carries the image of a certificate as the tree shows
+// it, not that of a public key.
+TEST_F(Windows, ShowCertificateCarriesTheCertificatesImage)
+{
+    std::unique_ptr<CMenuEx> menu(LoadMenuResource(kMenuCertificate));
+    ASSERT_NE(menu, nullptr);
+    menu->ApplyImages();
+    QAction *show = FindMenuCommand(menu.get(), kCmdShowCertificate);
+    ASSERT_NE(show, nullptr);
+    CertificateObj certificate;
+    certificate.isRead = 1;
+    const CImageObjectHolder &images = CTokendeskApp::GetImageHolder();
+    EXPECT_EQ(show->icon().pixmap(16).toImage(), images.GetIcon(certificate.GetImageIndex()).pixmap(16).toImage());
+    EXPECT_STREQ(CImageObjectHolder::GetMark(CMenuEx::StandardImageOf(kCmdShowCertificate)), "C");
+}
+
+// While the card manager runs, Qt's own buttons and file dialogs are
+// Polish like the program's texts; afterwards Qt's texts are its own again.
+TEST_F(Windows, QtButtonsAndFileDialogsSpeakTheProgramsLanguage)
+{
+    {
+        CTokendeskApp app(ModuleConfiguration{}, TokendeskSettings{});
+        QMessageBox box(QMessageBox::Question, T("Pytanie"), T("Czy?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), T("&Tak"));
+        EXPECT_EQ(box.button(QMessageBox::No)->text(), T("&Nie"));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), T("Anuluj"));
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto *lookIn = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), T("Szukaj w:"));
+    }
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), T("Look in:"));
+}
+
+// The label dialog starts with the old label selected: what is typed
+// replaces it.
+TEST_F(Windows, LabelDialogReplacesTheOldLabelWithWhatIsTyped)
+{
+    CLabelDlg dialog(nullptr);
+    dialog.edit()->setText(T("stara etykieta"));
+    QString typed;
+    WhenModalShown([&](QWidget *shown) {
+        EXPECT_EQ(shown->focusWidget(), dialog.edit());
+        QTest::keyClicks(shown->focusWidget(), T("nowa"));
+        typed = dialog.edit()->text();
+        static_cast<QDialog *>(shown)->reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(typed, T("nowa"));
+}
+
 TEST_F(Windows, MenusCarryTheirCommandsAndReturnTheChoice)
 {
     for (int id : {101, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 419}) {

@@ -86,11 +86,11 @@ std::string BigNumber(EVP_PKEY *key, const char *name) {
 }
 
 // The PEM RSA, P-256 or DSA key as a private key object that may leave the token
-// in clear (CKA_SENSITIVE false, CKA_EXTRACTABLE true), written straight
-// through softhsm2's own functions: pkcs11-tool always leaves such a key
-// sensitive.
+// in clear (CKA_SENSITIVE false, CKA_EXTRACTABLE true), or with `sensitive`
+// one the token keeps to itself, written straight through softhsm2's own
+// functions: pkcs11-tool always leaves such a key sensitive.
 void WriteExtractableKey(const std::string &pem, const std::string &tokenLabel, const std::string &id,
-                         const std::string &label) {
+                         const std::string &label, bool sensitive = false) {
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(pem.c_str(), "r"), std::fclose);
     if (!file) throw std::runtime_error("no key file " + pem);
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY *)> key(PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr),
@@ -127,8 +127,8 @@ void WriteExtractableKey(const std::string &pem, const std::string &tokenLabel, 
         {CKA_KEY_TYPE, &keyType, sizeof keyType},
         {CKA_TOKEN, &yes, sizeof yes},
         {CKA_PRIVATE, &yes, sizeof yes},
-        {CKA_SENSITIVE, &no, sizeof no},
-        {CKA_EXTRACTABLE, &yes, sizeof yes},
+        {CKA_SENSITIVE, sensitive ? &yes : &no, sizeof no},
+        {CKA_EXTRACTABLE, sensitive ? &no : &yes, sizeof yes},
         {CKA_SIGN, &yes, sizeof yes},
         {CKA_ID, const_cast<char *>(id.data()), id.size()},
         {CKA_LABEL, const_cast<char *>(label.data()), label.size()},
@@ -198,10 +198,23 @@ struct Card {
         WriteExtractableKey(path("ec.pem"), "objs", "\x0e\x0c", "klucz ec");
         runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out",
                     path("rsa2.pem")});
+        // DSA with a q of 160 bits (what the Windows key blobs carry), and of 224.
         runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:1024",
-                    "-out", path("dsa.params")});
+                    "-pkeyopt", "dsa_paramgen_q_bits:160", "-out", path("dsa.params")});
         runChecked({"openssl", "genpkey", "-paramfile", path("dsa.params"), "-out", path("dsa.pem")});
         WriteExtractableKey(path("dsa.pem"), "objs", "\x0d\x5a", "klucz dsa");
+        runChecked({"openssl", "genpkey", "-genparam", "-algorithm", "DSA", "-pkeyopt", "dsa_paramgen_bits:2048",
+                    "-pkeyopt", "dsa_paramgen_q_bits:224", "-out", path("dsa224.params")});
+        runChecked({"openssl", "genpkey", "-paramfile", path("dsa224.params"), "-out", path("dsa224.pem")});
+        WriteExtractableKey(path("dsa224.pem"), "objs", "\x0d\x5b", "klucz dsa 224");
+        // An RSA key the token keeps to itself, with its certificate.
+        runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                    path("kept.pem")});
+        runChecked({"openssl", "req", "-new", "-key", path("kept.pem"), "-subj", "/CN=kept", "-out", path("kept.csr")});
+        runChecked({"openssl", "x509", "-req", "-in", path("kept.csr"), "-CA", path("ca.pem"), "-CAkey",
+                    path("ca.key"), "-set_serial", "8", "-days", "30", "-outform", "DER", "-out", path("kept.der")});
+        WriteExtractableKey(path("kept.pem"), "objs", "\x0f\x0f", "klucz chroniony", true);
+        hsm->writeCertificate("objs", kPin, path("kept.der"), "0f0f", "cert chroniony");
         // And a public key on a curve SSH has no name for.
         runChecked({"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:brainpoolP256r1",
                     "-out", path("bp.pem")});
@@ -501,8 +514,8 @@ std::string Decimal(EVP_PKEY *key, const char *name) {
 // How an exported file is read back, and the value compared.
 enum class Reader {
     kTraditional,  // openssl rsa|ec -inform DER|PEM: SubjectPublicKeyInfo
-    kMsBlob,       // openssl rsa -inform MSBLOB
-    kPvk,          // openssl rsa -inform PVK (legacy provider for RC4)
+    kMsBlob,       // openssl rsa|dsa -inform MSBLOB
+    kPvk,          // openssl rsa|dsa -inform PVK (legacy provider for RC4)
     kPublicKey,    // openssl pkey -pubin
     kOpenSsh,      // ssh-keygen -y (and -l): the OpenSSH public line
     kRfc4716,      // ssh-keygen -i
@@ -538,11 +551,8 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
                      Decimal(key.get(), OSSL_PKEY_PARAM_RSA_E) + " " + Decimal(key.get(), OSSL_PKEY_PARAM_RSA_N);
     }
     const std::string leaf = FileText(card().path("cert.der")), chain = leaf + FileText(card().path("ca.der"));
-    const char *onlyRsa = "Wybrany format pliku obsługuje tylko klucze RSA.";
     const char *noPassword =
         "Format PRIVATEKEYBLOB nie pozwala zabezpieczyć klucza hasłem. Zostaw hasło puste albo wybierz format PVK.";
-    const char *noSshCurve =
-        "Krzywa eliptyczna klucza nie ma nazwy w formatach SSH (obsługiwane są krzywe P-256, P-384 i P-521).";
     struct Row {
         const char *name;
         const char *node;  // label of the exported object
@@ -594,19 +604,24 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         {"rsa ssh1 passphrase", "klucz", 0x4000, "tajne1", false, false, false, Reader::kSsh1, "rsa", nullptr},
         {"rsa ssh1 public only", "klucz", 0x4000, nullptr, true, false, false, Reader::kSsh1, "rsa", nullptr},
         {"ec pkcs1 public only", "klucz ec", 0x10, nullptr, true, false, false, Reader::kPublicKey, "ec", nullptr},
-        // What a format cannot carry.
-        {"ec ssh1", "klucz ec", 0x4000, nullptr, false, false, false, Reader::kSsh1, nullptr, onlyRsa},
-        {"ec ssh1 public only", "klucz ec", 0x4000, nullptr, true, false, false, Reader::kSsh1, nullptr, onlyRsa},
-        {"dsa ssh2", "klucz dsa", 0x80008000u, nullptr, false, false, false, Reader::kOpenSsh, nullptr,
-         "Wybrany format pliku obsługuje tylko klucze RSA i EC."},
-        {"dsa putty", "klucz dsa", 0x10000, nullptr, false, false, false, Reader::kPutty, nullptr,
-         "Wybrany format pliku obsługuje tylko klucze RSA i EC."},
-        {"ec privatekeyblob", "klucz ec", 0x40000, nullptr, false, false, false, Reader::kMsBlob, nullptr, onlyRsa},
-        {"ec pvk", "klucz ec", 0x80000, "tajne1", false, false, false, Reader::kPvk, nullptr, onlyRsa},
-        {"brainpool ssh2", "publiczny bp", 0x80008000u, nullptr, false, false, false, Reader::kRfc4716, nullptr,
-         noSshCurve},
+        // The DSS private-key blob, alone and in PVK.
+        {"dsa privatekeyblob", "klucz dsa", 0x40000, nullptr, false, false, false, Reader::kMsBlob, "dsa", nullptr},
+        {"dsa pvk", "klucz dsa", 0x80000, nullptr, false, false, false, Reader::kPvk, "dsa", nullptr},
+        {"dsa pvk password", "klucz dsa", 0x80000, "tajne1", false, false, false, Reader::kPvk, "dsa", nullptr},
+        // A password the dialog never asks for (the format has no protection)
+        // is refused by the command too.
         {"privatekeyblob password", "klucz", 0x40000, "tajne1", false, false, false, Reader::kMsBlob, nullptr,
          noPassword},
+    };
+    // What a format cannot carry is not offered.
+    const struct {
+        const char *node;
+        std::uint32_t format;
+    } notOffered[] = {
+        {"klucz ec", 0x4000},       {"klucz ec", 0x40000},        {"klucz ec", 0x80000},
+        {"klucz dsa", 0x4000},      {"klucz dsa", 0x10000},       {"klucz dsa", 0x80008000u},
+        {"klucz dsa 224", 0x40000}, {"klucz dsa 224", 0x80000},
+        {"publiczny bp", 0x80008000u},
     };
     const auto nodeLabelled = [&](const char *label) -> CardObjectInfo * {
         if (auto *k = Labelled(token->privateKeys, label)) return k;
@@ -687,11 +702,12 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
             got = FileText(read);
             break;
         case Reader::kMsBlob:
-            readWith({"openssl", "rsa", "-inform", "MSBLOB", "-in", out, "-pubout", "-outform", "DER", "-out", read});
+            readWith({"openssl", algorithm, "-inform", "MSBLOB", "-in", out, "-pubout", "-outform", "DER", "-out",
+                      read});
             got = FileText(read);
             break;
         case Reader::kPvk: {
-            std::vector<std::string> argv{"openssl", "rsa", "-inform", "PVK", "-in", out, "-pubout", "-outform",
+            std::vector<std::string> argv{"openssl", algorithm, "-inform", "PVK", "-in", out, "-pubout", "-outform",
                                           "DER", "-out", read, "-provider", "legacy", "-provider", "default"};
             argv.insert(argv.end(), {"-passin", pass.empty() ? "pass:" : pass});
             readWith(argv);
@@ -784,6 +800,198 @@ TEST_F(ObjectCommands, EveryExportFormatIsReadBackByAnotherProgram) {
         }
     }
     if (skipped > 0) std::printf("%d rows skipped: their readers are missing\n", skipped);
+    for (const auto &absent : notOffered) {
+        SCOPED_TRACE(std::string(absent.node) + " " + std::to_string(absent.format));
+        CardObjectInfo *node = nodeLabelled(absent.node);
+        ASSERT_NE(node, nullptr);
+        bool offered = false;
+        ui.exportDialog = [&](ExportRequest &r) {
+            for (int i = 0; r.formats->FormatAt(i) != static_cast<std::uint32_t>(-1); ++i)
+                offered = offered || r.formats->FormatAt(i) == absent.format;
+            return IDCANCEL;
+        };
+        EXPECT_EQ(ExportKeyOrCertificate(token, node, ui), 0);
+        EXPECT_FALSE(offered);
+    }
+}
+
+// The key and certificate export dialog as its hook drives it: the boxes
+// set per file type, the password asked (and given) where the type takes
+// one; `tickAll` then ticks every box the type leaves enabled.
+struct HookedExportDialog : ExportDialogHost {
+    explicit HookedExportDialog(ExportRequest &r) : request(r) {
+        for (const ExportRequest::Option &o : r.options) states.push_back(o.state), enabled.push_back(true);
+    }
+    int GetFilterIndex() override { return request.filterIndex; }
+    int GetOptionState(int index) override {
+        return index >= 0 && index < static_cast<int>(states.size()) ? states[index] : 0;
+    }
+    void SetOption(int index, int state, bool on) override {
+        if (index < 0 || index >= static_cast<int>(states.size())) return;
+        if (state >= 0) states[index] = state;
+        enabled[index] = on;
+    }
+    void ShowOption(int, bool) override {}
+    int AskNewPassword(CString &password, const CString &, const CString &, int) override {
+        ++passwordsAsked;
+        password = U("tajne1");
+        return IDOK;
+    }
+    int Ask(const CString &, const CString &, unsigned) override { return IDOK; }
+    void SetDialogResult(int) override {}
+    // The dialog's run: the type chosen, the boxes, OK. False when OK is refused.
+    bool Run(int filterIndex, bool tickAll) {
+        request.filterIndex = filterIndex;
+        int result = 0;
+        ExportDialogHook(*request.formats, *this, kCdnInitDone, &result);
+        if (tickAll)
+            for (std::size_t i = 0; i < states.size(); ++i)
+                if (enabled[i]) states[i] = 1;
+        const bool ok = ExportDialogHook(*request.formats, *this, kCdnFileOk, &result) == 0;
+        request.states = states;
+        return ok;
+    }
+    ExportRequest &request;
+    std::vector<int> states;
+    std::vector<bool> enabled;
+    int passwordsAsked = 0;
+};
+
+// Every file type the dialog offers for each key and certificate of the
+// token is written once the dialog closes: none is refused after the
+// password was typed, with the boxes as the type sets them or all ticked.
+TEST_F(ObjectCommands, EveryOfferedTypeIsWritten) {
+    std::vector<CardObjectInfo *> nodes;
+    for (ListPosition pos = token->privateKeys.GetHeadPosition(); pos;) nodes.push_back(token->privateKeys.GetNext(pos));
+    for (ListPosition pos = token->publicKeys.GetHeadPosition(); pos;) nodes.push_back(token->publicKeys.GetNext(pos));
+    for (ListPosition pos = token->certificates.GetHeadPosition(); pos;)
+        nodes.push_back(token->certificates.GetNext(pos));
+    ASSERT_GE(nodes.size(), 10u);
+    const std::string out = card().path("offered.out");
+    int written = 0;
+    for (CardObjectInfo *node : nodes) {
+        std::vector<std::uint32_t> offered;
+        ui.exportDialog = [&](ExportRequest &r) {
+            for (int i = 0; r.formats->FormatAt(i) != static_cast<std::uint32_t>(-1); ++i)
+                offered.push_back(r.formats->FormatAt(i));
+            return IDCANCEL;
+        };
+        ASSERT_EQ(ExportKeyOrCertificate(token, node, ui), 0);
+        EXPECT_FALSE(offered.empty()) << node->GetLabel().toStdString();
+        for (std::size_t i = 0; i < offered.size(); ++i) {
+            for (bool tickAll : {false, true}) {
+                SCOPED_TRACE(node->GetLabel().toStdString() + " " + std::to_string(offered[i]) +
+                             (tickAll ? " all boxes" : ""));
+                ui.messages.clear();
+                bool closed = false;
+                ui.exportDialog = [&](ExportRequest &r) {
+                    r.path = QString::fromStdString(out);
+                    HookedExportDialog dialog(r);
+                    closed = dialog.Run(static_cast<int>(i) + 1, tickAll);
+                    return closed ? IDOK : IDCANCEL;
+                };
+                std::remove(out.c_str());
+                EXPECT_EQ(ExportKeyOrCertificate(token, node, ui), 1)
+                    << (ui.messages.empty() ? "" : ui.messages.back().toStdString());
+                EXPECT_TRUE(closed);
+                EXPECT_TRUE(ui.messages.empty());
+                written += std::ifstream(out).good() ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(written, 50);
+}
+
+// A key the token keeps to itself offers the public key's types only, and
+// its certificate no box for the private key; an exportable key's
+// certificate has that box.
+TEST_F(ObjectCommands, KeyTheTokenKeepsOffersItsPublicKeyOnly) {
+    PrvKey *kept = Labelled(token->privateKeys, "klucz chroniony");
+    CertificateObj *keptCertificate = Labelled(token->certificates, "cert chroniony");
+    CertificateObj *certificate = Labelled(token->certificates, "cert");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(keptCertificate, nullptr);
+    ASSERT_NE(certificate, nullptr);
+    std::vector<std::uint32_t> offered;
+    int privateKeyOption = 0;
+    QString title;
+    ui.exportDialog = [&](ExportRequest &r) {
+        offered.clear();
+        for (int i = 0; r.formats->FormatAt(i) != static_cast<std::uint32_t>(-1); ++i)
+            offered.push_back(r.formats->FormatAt(i));
+        privateKeyOption = r.formats->privateKeyOption;
+        title = r.title;
+        return IDCANCEL;
+    };
+    ExportKeyOrCertificate(token, kept, ui);
+    EXPECT_EQ(offered, (std::vector<std::uint32_t>{0x8, 0x80000008u, 0x80008000u}));
+    EXPECT_EQ(title, U("Eksport klucza publicznego"));
+    ExportKeyOrCertificate(token, keptCertificate, ui);
+    EXPECT_EQ(privateKeyOption, -1);
+    ExportKeyOrCertificate(token, certificate, ui);
+    EXPECT_GE(privateKeyOption, 0);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// The box "Zapisz również dodatkowe atrybuty obiektu": the labels as the
+// PKCS#12 bags' friendly names (BMPString) and the identifiers and labels
+// before the text forms' blocks, read back by openssl; without it neither.
+TEST_F(ObjectCommands, AttributesBoxWritesFriendlyNamesAndLabels) {
+    PrvKey *key = Labelled(token->privateKeys, "klucz");
+    CertificateObj *certificate = Labelled(token->certificates, "cert");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(certificate, nullptr);
+    const auto exportAs = [&](CardObjectInfo *node, std::uint32_t format, bool attributes, const char *password) {
+        const std::string out = card().path("attributes " + std::to_string(format) + (attributes ? " on" : " off"));
+        ui.messages.clear();
+        ui.exportDialog = [&](ExportRequest &r) {
+            r.path = QString::fromStdString(out);
+            r.states.assign(r.options.size(), 0);
+            for (int i = 0; r.formats->FormatAt(i) != static_cast<std::uint32_t>(-1); ++i)
+                if (r.formats->FormatAt(i) == format) r.filterIndex = i + 1;
+            r.states[r.formats->attributesOption] = attributes ? 1 : 0;
+            if (r.formats->keyCertificateOption >= 0) r.states[r.formats->keyCertificateOption] = 1;
+            r.formats->ClearPassword();
+            CString text = U(password);
+            r.formats->SetPassword(text);
+            return IDOK;
+        };
+        EXPECT_EQ(ExportKeyOrCertificate(token, node, ui), 1)
+            << (ui.messages.empty() ? "" : ui.messages.back().toStdString());
+        return out;
+    };
+    // The identifier as it is now (another test may have changed it).
+    CK_ULONG idLength = 0;
+    const std::uint8_t *id = key->GetId(&idLength);
+    ASSERT_NE(id, nullptr);
+    const std::string idText = BytesToHexString(id, idLength);
+    for (bool attributes : {true, false}) {
+        SCOPED_TRACE(attributes ? "with the attributes" : "without");
+        const std::string pfx = exportAs(key, 0x4, attributes, "tajne1");
+        const auto info = runCommand(
+            {"openssl", "pkcs12", "-info", "-nodes", "-passin", "pass:tajne1", "-in", pfx, "-out", pfx + ".pem"});
+        ASSERT_EQ(info.exitCode, 0) << info.err;
+        const std::string bags = FileText(pfx + ".pem");
+        EXPECT_EQ(bags.find("friendlyName: klucz\n") != std::string::npos, attributes) << bags;
+        EXPECT_EQ(bags.find("friendlyName: cert\n") != std::string::npos, attributes) << bags;
+        // The key and its certificate stay paired by the identifier.
+        std::size_t ids = 0;
+        for (std::size_t at = 0; (at = bags.find("localKeyID: " + idText + " \n", at)) != std::string::npos; ++at) ++ids;
+        EXPECT_EQ(ids, 2u) << bags;
+
+        const std::string pem = exportAs(key, 0x80000001u, attributes, "");
+        const std::string text = FileText(pem);
+        EXPECT_EQ(text.rfind("Bag Attributes\n    localKeyID: " + idText +
+                                 "\n    friendlyName: klucz\n-----BEGIN PRIVATE KEY-----",
+                             0) == 0,
+                  attributes)
+            << text;
+        EXPECT_EQ(runCommand({"openssl", "pkey", "-noout", "-in", pem}).exitCode, 0);
+        const std::string certificates = exportAs(certificate, 0x80000020u, attributes, "");
+        EXPECT_EQ(FileText(certificates).find("    friendlyName: cert\n-----BEGIN CERTIFICATE-----") != std::string::npos,
+                  attributes);
+        EXPECT_EQ(runCommand({"openssl", "x509", "-noout", "-in", certificates}).exitCode, 0);
+    }
 }
 
 // A private data object saved in each of the three file types: the value

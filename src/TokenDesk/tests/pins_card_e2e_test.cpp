@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "libutils/src/base64.h"
 #include "src/TokenDesk/nodeui.h"
 #include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/pincheck.h"
 #include "src/TokenDesk/pincommands.h"
 #include "src/TokenDesk/pindialogs.h"
 #include "src/TokenDesk/slot.h"
@@ -174,6 +176,19 @@ ModalScript::Step Cancel()
     return [](QWidget *dialog) { static_cast<QDialog *>(dialog)->done(IDCANCEL); };
 }
 
+// A message box answered OK whatever it says (the script keeps its text).
+ModalScript::Step AnyBox()
+{
+    return [](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr) << "a dialog where a message box was due";
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->accept();
+    };
+}
+
 QString Base64(const Bytes &bytes)
 {
     std::string text(static_cast<std::size_t>(base64Encode(bytes.data(), static_cast<std::int32_t>(bytes.size()), nullptr)),
@@ -181,6 +196,8 @@ QString Base64(const Bytes &bytes)
     base64Encode(bytes.data(), static_cast<std::int32_t>(bytes.size()), text.data());
     return QString::fromLatin1(text.c_str());
 }
+
+constexpr const char *kSetCosSoPin = "87654321";
 
 class PinCommandsOnCard : public cardtest::PcscdTest {
 protected:
@@ -195,6 +212,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ::setenv("KALVEX_PKCS11_PKCS15_FLAGS", "0x1600", 1);
+        run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
         if (const char *log = std::getenv("TDPINS_MODULE_LOG")) {
             ::setenv("KALVEX_PKCS11_ENABLE_LOGGING", "1", 1);
             ::setenv("KALVEX_PKCS11_LOG_FILE_NAME", log, 1);
@@ -214,8 +232,9 @@ protected:
     void Open(cardmodels::IasWithApplication &card) { OpenModel(card.model, "Karta IAS"); }
     void OpenModel(ScSimCard &model, const char *label)
     {
-        if (!insertedAlready)
+        if (!insertedAlready) {
             ASSERT_NE(insertCard(model), nullptr);
+        }
         reader = openReader(0);
         ASSERT_NE(reader, nullptr);
         ASSERT_EQ(reader->WaitForCardPresent(cardtest::kPcscdWaitMs), SC_OK);
@@ -226,6 +245,12 @@ protected:
         ASSERT_NE(TokenPinList(token), nullptr);
         EXPECT_FALSE(TokenPinList(token)->builtIn) << "the module's own PIN list";
     }
+    // A SetCOS 4.4.1 card model in the first reader, initialised with the
+    // SO PIN kSetCosSoPin and made a token "Karta" by pkcs11-tool, opened;
+    // skipped without pkcs11-tool.
+    void OpenTokenOfPkcs11Tool(orvalis::test::SetCos441Card &setcos);
+    // pkcs11-tool and the other clients over our module, as the card wants.
+    ClientRun run;
     int UserPin() const { return TokenPinList(token)->FindUserPin(); }
     CK_RV LoginWith(const char *pin) { return pintest::LoginWith(token, pin); }
     // The login dialog's model as LoginToToken fills it.
@@ -292,8 +317,9 @@ TEST_F(PinCommandsOnCard, LoginShowsTriesLeftAndMapsWrongPins)
         login.ReadStatus();
         EXPECT_EQ(login.StatusText(), U(a.status));
         EXPECT_FALSE(token->IsLoggedIn());
-        if (a.focus != 0)
+        if (a.focus != 0) {
             EXPECT_TRUE(login.m_pinBytes.empty()) << "the refused PIN's bytes are wiped";
+        }
     }
     // Blocked: OK and the edit go, unblocking with the PUK is offered.
     login.UpdateState();
@@ -541,30 +567,10 @@ INSTANTIATE_TEST_SUITE_P(
 // pkcs11-tool -L.
 TEST_F(PinCommandsOnCard, TokenInitialisedAgainReadBackByPkcs11Tool)
 {
-    if (!onPath("pkcs11-tool"))
-        GTEST_SKIP() << "pkcs11-tool is not installed";
-    constexpr const char *kSoPin = "87654321";
     orvalis::test::SetCos441Card setcos(1, SCSIM_PROTOCOL_T0);
-    {
-        auto c = connectCard(setcos);
-        ASSERT_EQ(c.status, SC_OK);
-        ASSERT_NE(c.card, nullptr);
-        SCCardProfile profile(0x81, 0x02, SC_PD_UNUSED);
-        profile.SetRef(SC_PD_SYS_KEY, 0x01);
-        const Bytes systemKey(16, 0x3A);
-        const std::uint8_t name[] = {'K', 'A', 'L', 'V', 'E', 'X'};
-        ASSERT_EQ(c.card->InitializeCard(0x80000011, &profile, SC_LIFE_CYCLE_ACTIVATED, name, sizeof name,
-                                         systemKey.data(), 16, cardtest::text(kSoPin), nullptr, nullptr, nullptr),
-                  SC_OK);
-    }
-    ClientRun run;
-    run.environment = {"KALVEX_PKCS11_PKCS15_FLAGS=0x1600"};
-    const orvalis::test::CommandResult made =
-        run({"pkcs11-tool", "--module", CARD_MODULE, "--init-token", "--label", "Karta", "--so-pin", kSoPin});
-    ASSERT_TRUE(made.ok()) << made.out << made.err;
-    insertedAlready = true;
-    ASSERT_NO_FATAL_FAILURE(OpenModel(setcos, "Karta"));
-    ASSERT_TRUE(token->IsInitialized());
+    ASSERT_NO_FATAL_FAILURE(OpenTokenOfPkcs11Tool(setcos));
+    if (IsSkipped())
+        return;
 
     PinCommandOptions options;
     options.advancedCommands = true;
@@ -580,7 +586,7 @@ TEST_F(PinCommandsOnCard, TokenInitialisedAgainReadBackByPkcs11Tool)
                   "spowodwać, że niektóre aplikacje przestaną rozpoznawać tę kartę.\n\nCzy na pewno chcesz nadać "
                   "nową etykietę?")),
             Box(U("Błędny PIN (PIN_INCORRECT)")),
-            Fill({{1002, U(kSoPin)}}),
+            Fill({{1002, U(kSetCosSoPin)}}),
             Box(U("Nowa etykieta tokenu 'Nowa etykieta' jest różna od poprzedniej 'Karta'.\nZmiana etykiety może "
                   "spowodwać, że niektóre aplikacje przestaną rozpoznawać tę kartę.\n\nCzy na pewno chcesz nadać "
                   "nową etykietę?")),
@@ -596,6 +602,128 @@ TEST_F(PinCommandsOnCard, TokenInitialisedAgainReadBackByPkcs11Tool)
     const orvalis::test::CommandResult login =
         run({"pkcs11-tool", "--module", CARD_MODULE, "-l", "-p", "2468", "-O"});
     EXPECT_TRUE(login.ok()) << login.out << login.err;
+}
+
+// Command 40002 given a wrong administrator PIN, then the right one typed
+// as a user types it: the dialog shown again has the PIN's edit focused and
+// empty, so the card gets the right PIN alone and the command spends one
+// try (the card's counter before, between and after; pkcs11-tool sees the
+// token initialised under its label before and after).
+TEST_F(PinCommandsOnCard, WrongAdministratorPinThenTheRightOneSpendsOneTry)
+{
+    orvalis::test::SetCos441Card setcos(1, SCSIM_PROTOCOL_T0);
+    ASSERT_NO_FATAL_FAILURE(OpenTokenOfPkcs11Tool(setcos));
+    if (IsSkipped())
+        return;
+    const orvalis::test::CommandResult before = run({"pkcs11-tool", "--module", CARD_MODULE, "-L"});
+    ASSERT_TRUE(before.ok()) << before.out << before.err;
+    EXPECT_NE(before.out.find("token label        : Karta"), std::string::npos) << before.out;
+    // The SO PIN's counter on the card (reference 02 of the MF, as the
+    // card's profile puts it).
+    const auto tries = [&setcos] { return setcos.triesLeft({0x3F00}, 0x02); };
+    const int triesBefore = tries();
+    ASSERT_GT(triesBefore, 1);
+
+    PinCommandOptions options;
+    options.advancedCommands = true;
+    QString shownAgain;
+    bool focusedAgain = false;
+    int triesBetween = -1;
+    {
+        ModalScript script({
+            AnyBox(),  // the question of the card's situation
+            [](QWidget *dialog) {
+                QLineEdit *pin = pintest::Control<QLineEdit>(dialog, 1002);
+                ASSERT_NE(pin, nullptr);
+                pin->setFocus();
+                QTest::keyClicks(pin, U("00000000"));
+                pintest::Control<QCheckBox>(dialog, 1092)->setChecked(false);
+                Press(dialog, IDOK);
+            },
+            Box(U("Błędny PIN (PIN_INCORRECT)")),
+            [&](QWidget *dialog) {
+                QLineEdit *pin = pintest::Control<QLineEdit>(dialog, 1002);
+                ASSERT_NE(pin, nullptr);
+                shownAgain = pin->text();
+                focusedAgain = dialog->focusWidget() == pin;
+                triesBetween = tries();
+                // Typed where the focus is, as the user does.
+                QTest::keyClicks(dialog->focusWidget(), U(kSetCosSoPin));
+                Press(dialog, IDOK);
+            },
+            Box(U("Token Karta został poprawnie zainicjowany")),
+        });
+        EXPECT_TRUE(InitializeToken(&owner, token, options));
+    }
+    EXPECT_TRUE(shownAgain.isEmpty()) << shownAgain.toStdString();
+    EXPECT_TRUE(focusedAgain);
+    // One try spent by the wrong PIN; the right one alone restores the count.
+    EXPECT_EQ(triesBetween, triesBefore - 1);
+    EXPECT_EQ(tries(), triesBefore);
+    const orvalis::test::CommandResult after = run({"pkcs11-tool", "--module", CARD_MODULE, "-L"});
+    ASSERT_TRUE(after.ok()) << after.out << after.err;
+    EXPECT_NE(after.out.find("token label        : Karta"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("token initialized"), std::string::npos) << after.out;
+}
+
+// "Zainicjuj token..." on the IAS-ECC card, which refuses it as write
+// protected: the token keeps its session, so the PIN information and the
+// login work on as before.
+TEST_F(PinCommandsOnCard, TokenKeepsItsSessionAfterARefusedInitialisation)
+{
+    cardmodels::IasWithApplication card;
+    ASSERT_NO_FATAL_FAILURE(Open(card));
+    const int user = UserPin();
+    ASSERT_GE(user, 0);
+    ASSERT_EQ(device.GetSessionState(token->GetSlotIndex()), 1);
+    PinCommandOptions options;
+    options.advancedCommands = true;
+    {
+        ModalScript script({
+            AnyBox(),  // the question of the card's situation
+            Fill({{1002, U("87654321")}, {1003, U("87654321")}, {1004, U("1234")}, {1005, U("1234")}}),
+            Box(U("Token zabezpieczony przed zapisem (CKR_TOKEN_WRITE_PROTECTED)")),
+            [&](QWidget *dialog) {
+                // The dialog shown again: the token still has its session.
+                EXPECT_EQ(device.GetSessionState(token->GetSlotIndex()), 1);
+                Cancel()(dialog);
+            },
+        });
+        EXPECT_FALSE(InitializeToken(&owner, token, options));
+        if (HasFailure())
+            std::printf("%s", script.log.c_str());
+    }
+    EXPECT_EQ(device.GetSessionState(token->GetSlotIndex()), 1);
+    int status = 0;
+    EXPECT_EQ(ReadPinStatus(token, user, status), CKR_OK);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(LoginWith("1234"), CKR_OK);
+    EXPECT_TRUE(token->IsLoggedIn(1));
+    token->Logout();
+}
+
+void PinCommandsOnCard::OpenTokenOfPkcs11Tool(orvalis::test::SetCos441Card &setcos)
+{
+    if (!onPath("pkcs11-tool"))
+        GTEST_SKIP() << "pkcs11-tool is not installed";
+    {
+        auto c = connectCard(setcos);
+        ASSERT_EQ(c.status, SC_OK);
+        ASSERT_NE(c.card, nullptr);
+        SCCardProfile profile(0x81, 0x02, SC_PD_UNUSED);
+        profile.SetRef(SC_PD_SYS_KEY, 0x01);
+        const Bytes systemKey(16, 0x3A);
+        const std::uint8_t name[] = {'K', 'A', 'L', 'V', 'E', 'X'};
+        ASSERT_EQ(c.card->InitializeCard(0x80000011, &profile, SC_LIFE_CYCLE_ACTIVATED, name, sizeof name,
+                                         systemKey.data(), 16, cardtest::text(kSetCosSoPin), nullptr, nullptr, nullptr),
+                  SC_OK);
+    }
+    const orvalis::test::CommandResult made =
+        run({"pkcs11-tool", "--module", CARD_MODULE, "--init-token", "--label", "Karta", "--so-pin", kSetCosSoPin});
+    ASSERT_TRUE(made.ok()) << made.out << made.err;
+    insertedAlready = true;
+    ASSERT_NO_FATAL_FAILURE(OpenModel(setcos, "Karta"));
+    ASSERT_TRUE(token->IsInitialized());
 }
 
 }  // namespace

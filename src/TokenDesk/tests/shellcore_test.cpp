@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/display/display.h"
 #include "registry/registry.h"
 #include "src/TokenDesk/asn1view.h"
 #include "src/TokenDesk/desksettings.h"
 #include "src/TokenDesk/pkcs11attributes.h"
 #include "src/TokenDesk/treehelpers.h"
+#include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
 using orvalis::platform::RegistryHive;
@@ -64,6 +66,33 @@ TEST_F(Registry, ModuleListComesFromTheCommandLineThenUserThenMachine)
     EXPECT_FALSE(ReadModuleConfiguration({"--module"}, config, error));
     EXPECT_EQ(error, "Brak wartości opcji --module");
     EXPECT_FALSE(ReadModuleConfiguration({"-x"}, config, error));
+}
+
+// "--help" prints the switches and ends with status 0, without a display
+// and before any window; as the value of --module it is a path like any.
+TEST(CommandLine, HelpListsTheSwitchesWithoutADisplay)
+{
+    EXPECT_TRUE(AsksForHelp({"--help"}));
+    EXPECT_TRUE(AsksForHelp({"--module", "/x.so", "--help"}));
+    EXPECT_FALSE(AsksForHelp({"--module", "--help"}));
+    EXPECT_FALSE(AsksForHelp({}));
+    const orvalis::test::TempDir folder;
+    const auto run = [&](std::vector<std::string> arguments) {
+        std::vector<std::string> argv{"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                      "XDG_RUNTIME_DIR=" + folder.path().string(),
+                                      "ORVALIS_REGISTRY_ROOT=" + folder.file("registry").string(), TOKENDESK_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return orvalis::test::runCommand(argv);
+    };
+    const orvalis::test::CommandResult help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    EXPECT_EQ(help.out, TokendeskHelp());
+    EXPECT_EQ(help.out.rfind("Użycie: tokendesk-x64 [--module <ścieżki>] [--params <tekst>]\n", 0), 0u) << help.out;
+    for (const char *line : {"  --module <ścieżki>", "  --params <tekst>", "  --help"})
+        EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
+    // A path named "--help" is no request: the start then needs a display.
+    EXPECT_EQ(run({"--module", "--help"}).exitCode, orvalis::platform::kNoDisplayStatus);
 }
 
 TEST_F(Registry, SettingsOfTheUserThenTheMachine)
