@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -45,6 +46,7 @@
 #include "src/qtgui/xmlsignatureconfigstore.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
+#include "testsupport/silent_listener.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ protected:
     {
         if (!signingsetup::unavailable().empty())
             GTEST_SKIP() << signingsetup::unavailable();
+        makeSetup();
+    }
+    // The token profile, the PKI trusted, plain PAdES for PDF files.
+    void makeSetup()
+    {
+        setup.reset();
         signingsetup::Options options;
         options.timestampServer = true;  // the settings ask for a signature timestamp
         setup = std::make_unique<SigningSetup>(options);
@@ -292,6 +300,79 @@ TEST_F(SigningWindow, StartChecksEndTheActionWithTheirMessage)
         EXPECT_EQ(window.filesTitle(), "Lista plików") << c.what;
         EXPECT_TRUE(window.buttons()->nextButton->isEnabled()) << c.what;
         EXPECT_TRUE(fs::is_empty(output)) << c.what;
+    }
+}
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// An OCSP responder that never answers while the signer's certificate is
+// checked (one second of network time-out for each of its attempts): the
+// window repaints and takes its close meanwhile. Closed, it goes at once and
+// the action ends without a box or an output once the check has returned;
+// left open, the check ends after its time-outs and the file is signed.
+TEST_F(SigningWindow, ASilentOcspResponderLeavesTheWindowClosableWhileTheCertificateIsChecked)
+{
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        // The closed window took the engine context with it.
+        if (!closeIt)
+            makeSetup();
+        // A port of its own each time: a server that timed out is skipped later.
+        orvalis::test::SilentListener silent;
+        setup->askOcspAt("http://127.0.0.1:" + std::to_string(silent.port()) + "/", 1000);
+        const fs::path file = setup->write(closeIt ? "zamknięte.doc" : "otwarte.doc", "Umowa do podpisu.\n");
+        ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
+        Window window(false, {q(file)});
+        window.dialog.show();
+        PaintCounter counter(window.dialog);
+        bool ticked = false, disabled = false, hiddenAtOnce = false;
+        int paintsBefore = 0, paintsAfter = 0;
+        QTimer::singleShot(300, &window.dialog, [&] {
+            ticked = true;
+            disabled = !window.dialog.isEnabled();
+            paintsBefore = counter.paints;
+            window.dialog.update();
+        });
+        QTimer::singleShot(500, &window.dialog, [&] {
+            paintsAfter = counter.paints;
+            if (!closeIt)
+                return;
+            window.dialog.close();
+            hiddenAtOnce = !window.dialog.isVisible();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        if (closeIt)
+            window.buttons()->nextButton->click();
+        else
+            EXPECT_TRUE(window.start(kSignedTitle, 60000)) << answerer.texts();
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(ticked);
+        EXPECT_TRUE(disabled);
+        EXPECT_GT(paintsAfter, paintsBefore);
+        EXPECT_GE(took, std::chrono::milliseconds(950));
+        EXPECT_LT(took, std::chrono::seconds(30));
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        if (closeIt) {
+            EXPECT_TRUE(hiddenAtOnce);
+            EXPECT_FALSE(window.dialog.isVisible());
+            EXPECT_EQ(window.filesTitle(), "Lista plików");
+            // Nothing beside the input.
+            EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 1);
+        } else {
+            EXPECT_TRUE(window.dialog.isVisible());
+            EXPECT_TRUE(window.dialog.isEnabled());
+            ASSERT_EQ(window.resultLines().size(), 1u);
+        }
     }
 }
 
