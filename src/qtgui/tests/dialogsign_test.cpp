@@ -42,6 +42,7 @@
 #include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
+#include "src/qtgui/tests/waitwatch.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
 #include "src/qtgui/xmlsignatureconfigstore.h"
 #include "testsupport/qt/qttestapp.h"
@@ -303,18 +304,6 @@ TEST_F(SigningWindow, StartChecksEndTheActionWithTheirMessage)
     }
 }
 
-// Counts the paint events of a widget.
-struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
 // An OCSP responder that never answers while the signer's certificate is
 // checked (one second of network time-out for each of its attempts): the
 // window repaints and takes its close meanwhile. Closed, it goes at once and
@@ -334,36 +323,21 @@ TEST_F(SigningWindow, ASilentOcspResponderLeavesTheWindowClosableWhileTheCertifi
         ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
         Window window(false, {q(file)});
         window.dialog.show();
-        PaintCounter counter(window.dialog);
-        bool ticked = false, disabled = false, hiddenAtOnce = false;
-        int paintsBefore = 0, paintsAfter = 0;
-        QTimer::singleShot(300, &window.dialog, [&] {
-            ticked = true;
-            disabled = !window.dialog.isEnabled();
-            paintsBefore = counter.paints;
-            window.dialog.update();
-        });
-        QTimer::singleShot(500, &window.dialog, [&] {
-            paintsAfter = counter.paints;
-            if (!closeIt)
-                return;
-            window.dialog.close();
-            hiddenAtOnce = !window.dialog.isVisible();
-        });
+        const WaitWatch watch(window.dialog, closeIt);
         const auto started = std::chrono::steady_clock::now();
         if (closeIt)
             window.buttons()->nextButton->click();
         else
             EXPECT_TRUE(window.start(kSignedTitle, 60000)) << answerer.texts();
         const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_TRUE(ticked);
-        EXPECT_TRUE(disabled);
-        EXPECT_GT(paintsAfter, paintsBefore);
+        EXPECT_TRUE(watch.ticked);
+        EXPECT_TRUE(watch.disabled);
+        EXPECT_TRUE(watch.repainted);
         EXPECT_GE(took, std::chrono::milliseconds(950));
         EXPECT_LT(took, std::chrono::seconds(30));
         EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
         if (closeIt) {
-            EXPECT_TRUE(hiddenAtOnce);
+            EXPECT_TRUE(watch.hiddenAtOnce);
             EXPECT_FALSE(window.dialog.isVisible());
             EXPECT_EQ(window.filesTitle(), "Lista plików");
             // Nothing beside the input.
@@ -371,7 +345,8 @@ TEST_F(SigningWindow, ASilentOcspResponderLeavesTheWindowClosableWhileTheCertifi
         } else {
             EXPECT_TRUE(window.dialog.isVisible());
             EXPECT_TRUE(window.dialog.isEnabled());
-            ASSERT_EQ(window.resultLines().size(), 1u);
+            // The signature beside the input.
+            EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 2);
         }
     }
 }
