@@ -190,8 +190,8 @@ void CloudActivationWidget::activate() {
             const std::string keyId = run.keyId;
             // Closed meanwhile: the wait's box goes with the window, and the
             // activation ends without another box or step.
-            const auto closed = [this, &waiting] {
-                if (window()->isVisible()) return false;
+            const auto closed = [this, &waiting, shown = window()->isVisible()] {
+                if (!shown || window()->isVisible()) return false;
                 waiting.hide();
                 return true;
             };

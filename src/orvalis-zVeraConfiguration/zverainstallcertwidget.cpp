@@ -121,9 +121,9 @@ void ZVeraInstallCertWidget::on_installButton_clicked() {
         std::string pem;
         CloudManager &manager = *cloudManager;
         // Cancelled, or the window closed (the wait's box goes with it).
-        const auto abandoned = [this, &progress] {
+        const auto abandoned = [this, &progress, shown = window()->isVisible()] {
             if (progress.wasCanceled()) return true;
-            if (window()->isVisible()) return false;
+            if (!shown || window()->isVisible()) return false;
             progress.hide();
             return true;
         };

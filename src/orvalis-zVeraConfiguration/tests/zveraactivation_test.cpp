@@ -226,49 +226,65 @@ void loadSilent(CloudManager &target, int port) {
 }
 
 // A key service that accepts and never answers, with a configured time-out
-// of one second: the window keeps processing events (a close request is
-// honoured at once) while the certificate is asked for, and the call ends
-// with an error box after the time-out.
+// of one second: the window keeps processing events while the certificate
+// is asked for. Left open, the call ends with an error box after the
+// time-out; closed, the window and the wait's box go at once, and the
+// activation ends without a box or another step when the call returns.
 TEST_F(ZVeraActivation, SilentKeyServiceLeavesTheWindowResponsive) {
-    orvalis::test::SilentListener silent;
-    CloudManager silentManager;
-    ASSERT_NO_FATAL_FAILURE(loadSilent(silentManager, silent.port()));
+    for (const bool closeIt : {false, true}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        // A port of its own each time.
+        orvalis::test::SilentListener silent;
+        CloudManager silentManager;
+        ASSERT_NO_FATAL_FAILURE(loadSilent(silentManager, silent.port()));
 
-    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
-    QApplication::setQuitOnLastWindowClosed(false);
-    QWidget window;
-    auto *page = new CloudActivationWidget(&window, &silentManager);
-    page->form->friendlyComputerNameLineEdit->setText(u("Mój komputer"));
-    page->form->zVeraKeyIdLineEdit->setText(u("K1"));
-    window.show();
-    const auto started = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration closedAfter{}, boxAfter{};
-    bool waitShown = false, pageDisabled = false;
-    QTimer::singleShot(300, &window, [&] {
-        waitShown = window.findChild<QProgressDialog *>(QStringLiteral("certificateWaitingDialog")) != nullptr;
-        pageDisabled = !page->isEnabled();
-        window.close();
-        closedAfter = std::chrono::steady_clock::now() - started;
-    });
-    std::vector<ShownBox> boxes;
-    {
-        ModalAnswerer answerer;
-        QTest::mouseClick(page->form->activateButton, Qt::LeftButton);
-        boxes = answerer.boxes;
+        const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QWidget window;
+        auto *page = new CloudActivationWidget(&window, &silentManager);
+        page->form->friendlyComputerNameLineEdit->setText(u("Mój komputer"));
+        page->form->zVeraKeyIdLineEdit->setText(u("K1"));
+        bool finished = false;
+        QObject::connect(page, &CloudActivationWidget::activationFinished, [&finished] { finished = true; });
+        window.show();
+        const auto started = std::chrono::steady_clock::now();
+        bool waitShown = false, pageDisabled = false, waitHidden = false;
+        QTimer::singleShot(300, &window, [&] {
+            auto *waiting = window.findChild<QProgressDialog *>(QStringLiteral("certificateWaitingDialog"));
+            waitShown = waiting && waiting->isVisible();
+            pageDisabled = !page->isEnabled();
+            if (!closeIt) return;
+            window.close();
+            // The wait's box is gone at the next look.
+            QTimer::singleShot(100, [&] {
+                waiting = window.findChild<QProgressDialog *>(QStringLiteral("certificateWaitingDialog"));
+                waitHidden = !waiting || !waiting->isVisible();
+            });
+        });
+        std::vector<ShownBox> boxes;
+        {
+            ModalAnswerer answerer;
+            QTest::mouseClick(page->form->activateButton, Qt::LeftButton);
+            boxes = answerer.boxes;
+        }
+        const auto ended = std::chrono::steady_clock::now() - started;
+        QApplication::setQuitOnLastWindowClosed(quitOnClose);
+
+        EXPECT_TRUE(waitShown);
+        EXPECT_TRUE(pageDisabled);
+        EXPECT_GE(ended, std::chrono::milliseconds(950));
+        EXPECT_LT(ended, std::chrono::seconds(15));
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(window.isVisible(), !closeIt);
+        if (closeIt) {
+            EXPECT_TRUE(waitHidden);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_TRUE(page->isEnabled());
+        }
     }
-    boxAfter = std::chrono::steady_clock::now() - started;
-    QApplication::setQuitOnLastWindowClosed(quitOnClose);
-
-    EXPECT_TRUE(waitShown);
-    EXPECT_TRUE(pageDisabled);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_GT(closedAfter.count(), 0);
-    EXPECT_LT(closedAfter, std::chrono::milliseconds(900));
-    EXPECT_GE(boxAfter, std::chrono::milliseconds(950));
-    EXPECT_LT(boxAfter, std::chrono::seconds(15));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(page->isEnabled());
 }
 
 // The installation page's wait over the same silent service: not modal, so
