@@ -96,7 +96,12 @@ OffGuiThreadResult runOffGuiThread(const std::function<void()> &call, QWidget *b
         poll.setInterval(kPollMs);
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             if (!gaveUp && ((abandoned && abandoned()) || deferral.closed())) gaveUp = true;
-            if (deferral.closed() && abandonedCallExitStatus) endProcess(*abandonedCallExitStatus);
+            if (deferral.closed() && abandonedCallExitStatus) {
+                // The window's own close runs first, so that what it keeps is
+                // kept; the call is left behind.
+                deferral.completeClose();
+                endProcess(*abandonedCallExitStatus);
+            }
             if (shared->done) {
                 ended = true;
                 loop.exit(0);

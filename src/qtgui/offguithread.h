@@ -29,7 +29,8 @@ OffGuiThreadResult runOffGuiThread(const std::function<void()> &call, QWidget *b
                                    const std::function<bool()> &abandoned = {});
 
 // For a program that ends with the window a call waits in: from now on a
-// call abandoned because its window closed, or because the application
-// quits, ends the process with `status` at once instead of being waited for
-// (a silent service would hold the process for its network time-out).
+// call abandoned because its window closed (after the window's own close),
+// or because the application quits, ends the process with `status` at once
+// instead of being waited for (a silent service would hold the process for
+// its network time-out).
 void endProcessOnAbandonedCall(int status);

@@ -15,6 +15,8 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/cspcontainers.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
@@ -213,12 +216,12 @@ TEST_F(ZVeraActivation, CancelEndsTheWaitWithoutAnotherQuery) {
     EXPECT_EQ(fileText(), before);
 }
 
-// `target` over services at `port` with a network time-out of one second.
-void loadSilent(CloudManager &target, int port) {
+// `target` over services at `port` with a network time-out of `seconds`.
+void loadSilent(CloudManager &target, int port, std::uint32_t seconds = 1) {
     const orvalis::test::TempDir folder;
     RegistryKey engine;
     ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\ORVALIS\\3.9", engine), 0);
-    ASSERT_EQ(engine.setValue("nettimeout", orvalis::platform::registryDword(1)), 0);
+    ASSERT_EQ(engine.setValue("nettimeout", orvalis::platform::registryDword(seconds)), 0);
     zveratest::writeServiceSections(folder.file("quenzelCloud.ini"), port);
     ASSERT_TRUE(target.loadConfiguration(folder.file("quenzelCloud.ini").string(), "", "", ""));
     target.reloadSignUrl();
@@ -285,6 +288,38 @@ TEST_F(ZVeraActivation, SilentKeyServiceLeavesTheWindowResponsive) {
             EXPECT_TRUE(page->isEnabled());
         }
     }
+}
+
+// In a process of its own that ends with its window, as the program does:
+// the activation page's window closed during a key lookup that never
+// answers within its minute of network time-out. Ends the process itself:
+// 0 at the close, 3 after a box, 4 when the lookup was waited for.
+[[noreturn]] void closeDuringASilentLookup() {
+    EnsureTestApplication();
+    const auto *folder = new orvalis::test::TempDir;
+    ::setenv("ORVALIS_REGISTRY_ROOT", (folder->path() / "registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder->path().c_str(), 1);
+    orvalis::test::SilentListener silent;
+    CloudManager silentManager;
+    loadSilent(silentManager, silent.port(), 60);
+    endProcessOnAbandonedCall(0);
+    QWidget window;
+    auto *page = new CloudActivationWidget(&window, &silentManager);
+    page->form->friendlyComputerNameLineEdit->setText(u("Mój komputer"));
+    page->form->zVeraKeyIdLineEdit->setText(u("K1"));
+    window.show();
+    QTimer::singleShot(300, &window, [&window] { window.close(); });
+    ModalAnswerer answerer;
+    QTest::mouseClick(page->form->activateButton, Qt::LeftButton);
+    std::_Exit(answerer.boxes.empty() ? 4 : 3);
+}
+
+TEST(ZVeraActivationProgram, ClosedDuringASilentLookupTheProcessEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EXIT(closeDuringASilentLookup(), testing::ExitedWithCode(0), "");
+    // The child's own start included; far below the minute of the time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 // The installation page's wait over the same silent service: not modal, so
