@@ -256,14 +256,7 @@ TEST_F(SignedFileWindows, ASilentOcspResponderLeavesTheAddSignatureWindowClosabl
     const auto started = std::chrono::steady_clock::now();
     window.buttons()->nextButton->click();
     const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_TRUE(watch);
-    EXPECT_TRUE(watch->ticked);
-    EXPECT_TRUE(watch->disabled);
-    EXPECT_TRUE(watch->repainted);
-    EXPECT_TRUE(watch->hiddenAtOnce);
-    EXPECT_FALSE(window.dialog.isVisible());
-    EXPECT_GE(took, std::chrono::milliseconds(950));
-    EXPECT_LT(took, std::chrono::seconds(30));
+    expectWaitedClosable(watch.get(), window.dialog, true, took);
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
     EXPECT_EQ(signerInfos(input), 1);
 }

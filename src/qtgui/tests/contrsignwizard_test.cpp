@@ -176,14 +176,7 @@ TEST_F(CountersignatureWizard, ASilentOcspResponderLeavesTheWizardClosableBefore
     const auto started = std::chrono::steady_clock::now();
     buttons(wizard)->verifyButton->click();
     const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_TRUE(watch);
-    EXPECT_TRUE(watch->ticked);
-    EXPECT_TRUE(watch->disabled);
-    EXPECT_TRUE(watch->repainted);
-    EXPECT_TRUE(watch->hiddenAtOnce);
-    EXPECT_FALSE(wizard.isVisible());
-    EXPECT_GE(took, std::chrono::milliseconds(950));
-    EXPECT_LT(took, std::chrono::seconds(30));
+    expectWaitedClosable(watch.get(), wizard, true, took);
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
     EXPECT_EQ(countersignatures(a), 0);
     EXPECT_FALSE(wizardtest::progressWindow());

@@ -330,20 +330,13 @@ TEST_F(SigningWindow, ASilentOcspResponderLeavesTheWindowClosableWhileTheCertifi
         else
             EXPECT_TRUE(window.start(kSignedTitle, 60000)) << answerer.texts();
         const auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_TRUE(watch.ticked);
-        EXPECT_TRUE(watch.disabled);
-        EXPECT_TRUE(watch.repainted);
-        EXPECT_GE(took, std::chrono::milliseconds(950));
-        EXPECT_LT(took, std::chrono::seconds(30));
+        expectWaitedClosable(&watch, window.dialog, closeIt, took);
         EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
         if (closeIt) {
-            EXPECT_TRUE(watch.hiddenAtOnce);
-            EXPECT_FALSE(window.dialog.isVisible());
             EXPECT_EQ(window.filesTitle(), "Lista plików");
             // Nothing beside the input.
             EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 1);
         } else {
-            EXPECT_TRUE(window.dialog.isVisible());
             EXPECT_TRUE(window.dialog.isEnabled());
             // The signature beside the input.
             EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 2);

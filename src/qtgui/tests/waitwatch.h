@@ -5,10 +5,14 @@
 // the repaint came and, when it is to be closed, its close, and whether the
 // close hid it at once.
 
+#include <gtest/gtest.h>
+
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 class WaitWatch : public QObject {
 public:
@@ -45,3 +49,21 @@ private:
     QWidget &window_;
     int paints_ = 0, paintsBefore_ = 0;
 };
+
+// What `watch` saw of `window` while it waited `took` for a call with a
+// network time-out of one second: it waited disabled and repainted, the
+// call's end was waited for but bounded, and (when it was closed) the close
+// hid the window at once.
+inline void expectWaitedClosable(const WaitWatch *watch, const QWidget &window, bool closed,
+                                 std::chrono::steady_clock::duration took)
+{
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(watch->ticked);
+    EXPECT_TRUE(watch->disabled);
+    EXPECT_TRUE(watch->repainted);
+    EXPECT_GE(took, std::chrono::milliseconds(950));
+    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_EQ(window.isVisible(), !closed);
+    if (closed)
+        EXPECT_TRUE(watch->hiddenAtOnce);
+}
