@@ -188,8 +188,15 @@ void CloudActivationWidget::activate() {
             waiting.show();
             CloudManager &manager = *cloudManager;
             const std::string keyId = run.keyId;
-            if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, window()) !=
-                OffGuiThreadResult::Finished)
+            // Closed meanwhile: the wait's box goes with the window, and the
+            // activation ends without another box or step.
+            const auto closed = [this, &waiting, shown = window()->isVisible()] {
+                if (!shown || window()->isVisible()) return false;
+                waiting.hide();
+                return true;
+            };
+            if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, window(),
+                                closed) != OffGuiThreadResult::Finished)
                 return;
         }
         if (cloudManager->isCertificateConfigured(pem)) throw std::runtime_error(cloudMessageText(11));

@@ -8,6 +8,7 @@
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guilogger.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/singleinstancemutex.h"
 #include "src/xml/libxmlsignature/tslxmlverifier.h"
@@ -28,6 +29,9 @@ int main(int argc, char **argv) {
     installXmlListVerifier();
     prepareZVeraApplication();
     QApplication application(argc, argv);
+    // Closing the window ends the program: a key lookup left behind by the
+    // close holds neither the process nor the instance mark.
+    endProcessOnAbandonedCall(0);
     const int result = runZVeraConfiguration(instanceMark);
     guiCtx().deinit(false);
     return result;

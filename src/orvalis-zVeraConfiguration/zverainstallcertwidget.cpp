@@ -120,8 +120,15 @@ void ZVeraInstallCertWidget::on_installButton_clicked() {
     try {
         std::string pem;
         CloudManager &manager = *cloudManager;
+        // Cancelled, or the window closed (the wait's box goes with it).
+        const auto abandoned = [this, &progress, shown = window()->isVisible()] {
+            if (progress.wasCanceled()) return true;
+            if (!shown || window()->isVisible()) return false;
+            progress.hide();
+            return true;
+        };
         if (runOffGuiThread([&manager, &keyId, &pem] { manager.getCertificateById(keyId, pem); }, window(),
-                            [&progress] { return progress.wasCanceled(); }) != OffGuiThreadResult::Finished)
+                            abandoned) != OffGuiThreadResult::Finished)
             return;
         progress.setValue(4);
         if (cloudManager->isCertificateConfigured(pem)) {

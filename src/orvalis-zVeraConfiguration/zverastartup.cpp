@@ -68,9 +68,13 @@ int runZVeraConfiguration(const SingleInstanceMutex &instance) {
                                     settings.language.toStdString());
     window.show();
     QEventLoop loop;
-    QObject::connect(&window, SIGNAL(close()), &loop, SLOT(quit()));
+    // The path is kept as the window closes, also when a service call left
+    // behind by the close ends the process at once.
+    QObject::connect(&window, &CloudConfigurationDialog::close, &loop, [&] {
+        if (settings.GuiZVeraConfigurationPath.isEmpty() || window.pathChanged)
+            settings.writeZVeraConfigurationPath(QString::fromStdString(window.configurationPath));
+        loop.quit();
+    });
     loop.exec();
-    if (settings.GuiZVeraConfigurationPath.isEmpty() || window.pathChanged)
-        settings.writeZVeraConfigurationPath(QString::fromStdString(window.configurationPath));
     return 0;
 }

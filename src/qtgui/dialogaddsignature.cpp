@@ -62,10 +62,12 @@ bool prepare(int action, const QStringList &paths, std::list<QSharedPointer<OVTa
     return prepared;
 }
 
-bool authenticate()
+// `window` waits while the certificate is checked; closed meanwhile, the
+// answer is false.
+bool authenticate(QWidget *window)
 {
     OrvGuiCtx &context = guiCtx();
-    return context.auth(true, false, true, true, true, false) && context.checkUserCertificate();
+    return context.auth(true, false, true, true, true, false) && context.checkUserCertificate(window);
 }
 
 }  // namespace
@@ -105,7 +107,7 @@ void DialogAddSignature::startAction()
         runTasks(tr("Dodawanie podpisu :"));
         return;
     }
-    if (!authenticate())
+    if (!authenticate(this))
         return;
     setThreadFactory(new OrvalisAddSignatureThreadFactory);
     reportRejectedFiles();
@@ -159,7 +161,7 @@ void DialogTimestamp::startAction()
     if (!startChecks(paths, tr("Nie wskazano żadnych plików.")))
         return;
     // Authenticated before the preparation, also when it refuses every file.
-    if (!guiCtx().initCore() || !authenticate())
+    if (!guiCtx().initCore() || !authenticate(this))
         return;
     if (!prepare(ActionTimestamp, paths, pendingTasks, rejectedFiles))
         return;

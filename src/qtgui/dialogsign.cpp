@@ -310,7 +310,10 @@ void DialogSign::startAction()
             setStartEnabled(true);
             return;
         }
-        if (!seal && !context.checkUserCertificate()) {
+        if (!seal && !context.checkUserCertificate(this)) {
+            // Closed while the certificate was checked: the action ends with the window.
+            if (!isVisible())
+                return;
             context.resetActionState();
             context.deinit(false);
             if (!context.readProfile(false) || !context.initCore())

@@ -14,6 +14,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
 #include "src/qtgui/guitables.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
@@ -94,7 +95,7 @@ int pathStatus(ORVctx *context, SignedCertificate *certificate, QString &failure
 
 }  // namespace
 
-bool OrvGuiCtx::checkUserCertificate()
+bool OrvGuiCtx::checkUserCertificate(QWidget *window)
 {
     if (!guiConfig || !guiConfig->checkSigningCertificate)
         return true;
@@ -115,7 +116,13 @@ bool OrvGuiCtx::checkUserCertificate()
         return fail(QCoreApplication::translate("OrvGuiCtx", "Nie można wczytać certyfikatu użytkownika."));
 
     QString failure;
-    const int status = pathStatus(coreCtx, certificate, failure);
+    int status = 0;
+    ORVctx *context = coreCtx;
+    if (runOffGuiThread([context, certificate, &status, &failure] { status = pathStatus(context, certificate, failure); },
+                        window) != OffGuiThreadResult::Finished) {
+        authenticated = false;
+        return false;
+    }
     if (!failure.isEmpty())
         return fail(failure);
     if (status == kPathRevoked)

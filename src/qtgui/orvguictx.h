@@ -136,8 +136,11 @@ public:
               bool seal);
     // With the GUI setting on: the signing certificate and its path are
     // verified; false (after a message, `authenticated` cleared) when it is
-    // revoked, outside its validity or cannot be checked.
-    bool checkUserCertificate();
+    // revoked, outside its validity or cannot be checked. The verification,
+    // which may wait for revocation services, runs off the GUI thread while
+    // `window` (may be null) waits disabled; closed meanwhile, the check
+    // ends false without a message once the verification returns.
+    bool checkUserCertificate(QWidget *window = nullptr);
     // Authenticates, then appends copies of the user's certificates that
     // are no CA certificates (the caller releases them with orvDeleteObject);
     // the engine's code, 0 when the authentication failed.

@@ -219,7 +219,7 @@ void VerifyResultWizardPage::startCountersing()
         if (!context.readProfile(false) || !context.initCore())
             return;
     }
-    if (!context.auth(true, false, true, true, true, false) || !context.checkUserCertificate())
+    if (!context.auth(true, false, true, true, true, false) || !context.checkUserCertificate(window()))
         return;
     setThreadFactory(new OrvalisContrSignatureThreadFactory);
     runPendingTasks(tr("Składanie kontrasygnaty :"));

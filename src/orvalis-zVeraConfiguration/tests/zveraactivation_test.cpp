@@ -15,6 +15,8 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/cspcontainers.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
@@ -213,12 +216,12 @@ TEST_F(ZVeraActivation, CancelEndsTheWaitWithoutAnotherQuery) {
     EXPECT_EQ(fileText(), before);
 }
 
-// `target` over services at `port` with a network time-out of one second.
-void loadSilent(CloudManager &target, int port) {
+// `target` over services at `port` with a network time-out of `seconds`.
+void loadSilent(CloudManager &target, int port, std::uint32_t seconds = 1) {
     const orvalis::test::TempDir folder;
     RegistryKey engine;
     ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\ORVALIS\\3.9", engine), 0);
-    ASSERT_EQ(engine.setValue("nettimeout", orvalis::platform::registryDword(1)), 0);
+    ASSERT_EQ(engine.setValue("nettimeout", orvalis::platform::registryDword(seconds)), 0);
     zveratest::writeServiceSections(folder.file("quenzelCloud.ini"), port);
     ASSERT_TRUE(target.loadConfiguration(folder.file("quenzelCloud.ini").string(), "", "", ""));
     target.reloadSignUrl();
@@ -226,49 +229,97 @@ void loadSilent(CloudManager &target, int port) {
 }
 
 // A key service that accepts and never answers, with a configured time-out
-// of one second: the window keeps processing events (a close request is
-// honoured at once) while the certificate is asked for, and the call ends
-// with an error box after the time-out.
+// of one second: the window keeps processing events while the certificate
+// is asked for. Left open, the call ends with an error box after the
+// time-out; closed, the window and the wait's box go at once, and the
+// activation ends without a box or another step when the call returns.
 TEST_F(ZVeraActivation, SilentKeyServiceLeavesTheWindowResponsive) {
+    for (const bool closeIt : {false, true}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        // A port of its own each time.
+        orvalis::test::SilentListener silent;
+        CloudManager silentManager;
+        ASSERT_NO_FATAL_FAILURE(loadSilent(silentManager, silent.port()));
+
+        const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QWidget window;
+        auto *page = new CloudActivationWidget(&window, &silentManager);
+        page->form->friendlyComputerNameLineEdit->setText(u("Mój komputer"));
+        page->form->zVeraKeyIdLineEdit->setText(u("K1"));
+        bool finished = false;
+        QObject::connect(page, &CloudActivationWidget::activationFinished, [&finished] { finished = true; });
+        window.show();
+        const auto started = std::chrono::steady_clock::now();
+        bool waitShown = false, pageDisabled = false, waitHidden = false;
+        QTimer::singleShot(300, &window, [&] {
+            auto *waiting = window.findChild<QProgressDialog *>(QStringLiteral("certificateWaitingDialog"));
+            waitShown = waiting && waiting->isVisible();
+            pageDisabled = !page->isEnabled();
+            if (!closeIt) return;
+            window.close();
+            // The wait's box is gone at the next look.
+            QTimer::singleShot(100, [&] {
+                waiting = window.findChild<QProgressDialog *>(QStringLiteral("certificateWaitingDialog"));
+                waitHidden = !waiting || !waiting->isVisible();
+            });
+        });
+        std::vector<ShownBox> boxes;
+        {
+            ModalAnswerer answerer;
+            QTest::mouseClick(page->form->activateButton, Qt::LeftButton);
+            boxes = answerer.boxes;
+        }
+        const auto ended = std::chrono::steady_clock::now() - started;
+        QApplication::setQuitOnLastWindowClosed(quitOnClose);
+
+        EXPECT_TRUE(waitShown);
+        EXPECT_TRUE(pageDisabled);
+        EXPECT_GE(ended, std::chrono::milliseconds(950));
+        EXPECT_LT(ended, std::chrono::seconds(15));
+        EXPECT_FALSE(finished);
+        EXPECT_EQ(window.isVisible(), !closeIt);
+        if (closeIt) {
+            EXPECT_TRUE(waitHidden);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+            EXPECT_TRUE(page->isEnabled());
+        }
+    }
+}
+
+// In a process of its own that ends with its window, as the program does:
+// the activation page's window closed during a key lookup that never
+// answers within its minute of network time-out. Ends the process itself:
+// 0 at the close, 3 after a box, 4 when the lookup was waited for.
+[[noreturn]] void closeDuringASilentLookup() {
+    EnsureTestApplication();
+    const auto *folder = new orvalis::test::TempDir;
+    ::setenv("ORVALIS_REGISTRY_ROOT", (folder->path() / "registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", folder->path().c_str(), 1);
     orvalis::test::SilentListener silent;
     CloudManager silentManager;
-    ASSERT_NO_FATAL_FAILURE(loadSilent(silentManager, silent.port()));
-
-    const bool quitOnClose = QApplication::quitOnLastWindowClosed();
-    QApplication::setQuitOnLastWindowClosed(false);
+    loadSilent(silentManager, silent.port(), 60);
+    endProcessOnAbandonedCall(0);
     QWidget window;
     auto *page = new CloudActivationWidget(&window, &silentManager);
     page->form->friendlyComputerNameLineEdit->setText(u("Mój komputer"));
     page->form->zVeraKeyIdLineEdit->setText(u("K1"));
     window.show();
-    const auto started = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration closedAfter{}, boxAfter{};
-    bool waitShown = false, pageDisabled = false;
-    QTimer::singleShot(300, &window, [&] {
-        waitShown = window.findChild<QProgressDialog *>(QStringLiteral("certificateWaitingDialog")) != nullptr;
-        pageDisabled = !page->isEnabled();
-        window.close();
-        closedAfter = std::chrono::steady_clock::now() - started;
-    });
-    std::vector<ShownBox> boxes;
-    {
-        ModalAnswerer answerer;
-        QTest::mouseClick(page->form->activateButton, Qt::LeftButton);
-        boxes = answerer.boxes;
-    }
-    boxAfter = std::chrono::steady_clock::now() - started;
-    QApplication::setQuitOnLastWindowClosed(quitOnClose);
+    QTimer::singleShot(300, &window, [&window] { window.close(); });
+    ModalAnswerer answerer;
+    QTest::mouseClick(page->form->activateButton, Qt::LeftButton);
+    std::_Exit(answerer.boxes.empty() ? 4 : 3);
+}
 
-    EXPECT_TRUE(waitShown);
-    EXPECT_TRUE(pageDisabled);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_GT(closedAfter.count(), 0);
-    EXPECT_LT(closedAfter, std::chrono::milliseconds(900));
-    EXPECT_GE(boxAfter, std::chrono::milliseconds(950));
-    EXPECT_LT(boxAfter, std::chrono::seconds(15));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(page->isEnabled());
+TEST(ZVeraActivationProgram, ClosedDuringASilentLookupTheProcessEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EXIT(closeDuringASilentLookup(), testing::ExitedWithCode(0), "");
+    // The child's own start included; far below the minute of the time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 // The installation page's wait over the same silent service: not modal, so

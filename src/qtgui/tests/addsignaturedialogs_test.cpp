@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,7 +31,9 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/testfiles.h"
+#include "src/qtgui/tests/waitwatch.h"
 #include "testsupport/run_command.h"
+#include "testsupport/silent_listener.h"
 
 namespace {
 
@@ -232,6 +235,32 @@ TEST_F(SignedFileWindows, TimestampedSignatureVerifiesWithOpensslTs)
 
 // The add-signature window prepares first and asks nothing when every file
 // is refused.
+// An OCSP responder that never answers while the add-signature window checks
+// the signer's certificate: the window repaints and takes its close
+// meanwhile, goes at once, and the action ends without a box or a signature
+// once the check has returned.
+TEST_F(SignedFileWindows, ASilentOcspResponderLeavesTheAddSignatureWindowClosable)
+{
+    orvalis::test::SilentListener silent;
+    setup->askOcspAt("http://127.0.0.1:" + std::to_string(silent.port()) + "/", 1000);
+    const fs::path input = cmsSigned("umowa.p7s");
+    Window<DialogAddSignature> window({q(input)});
+    window.dialog.show();
+    // Watched from the PIN on, which comes before the check.
+    std::unique_ptr<WaitWatch> watch;
+    ModalAnswerer answerer([&](QDialog &dialog) {
+        typePin(dialog);
+        if (!watch)
+            watch = std::make_unique<WaitWatch>(window.dialog, true);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    window.buttons()->nextButton->click();
+    const auto took = std::chrono::steady_clock::now() - started;
+    expectWaitedClosable(watch.get(), window.dialog, true, took);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(signerInfos(input), 1);
+}
+
 TEST_F(SignedFileWindows, AddSignatureWithOnlyRefusedFilesAsksNothing)
 {
     const fs::path plain = setup->write("zwykly.txt", kDocument);

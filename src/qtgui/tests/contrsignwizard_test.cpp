@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -20,10 +21,12 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/verifiedtree.h"
+#include "src/qtgui/tests/waitwatch.h"
 #include "src/qtgui/tests/wizardtest.h"
 #include "src/qtgui/verifyresultwizardpage.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
+#include "testsupport/silent_listener.h"
 
 namespace {
 
@@ -146,6 +149,37 @@ TEST_F(CountersignatureWizard, NothingToCountersignWhenNoFileWasVerified)
     EXPECT_EQ(wizard.currentIndex(), 1);
     EXPECT_EQ(answerer.dialogs, dialogs);
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+}
+
+// An OCSP responder that never answers while the result page checks the
+// signer's certificate before countersigning: the wizard repaints and takes
+// its close meanwhile, goes at once, and nothing is countersigned or told.
+TEST_F(CountersignatureWizard, ASilentOcspResponderLeavesTheWizardClosableBeforeCountersigning)
+{
+    const fs::path a = signedFile("a.txt");
+    ContrSignatureWizard wizard;
+    wizard.addFiles({q(a)});
+    {
+        ModalAnswerer answerer(typePin);
+        ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1)) << answerer.texts();
+    }
+    orvalis::test::SilentListener silent;
+    setup->askOcspAt("http://127.0.0.1:" + std::to_string(silent.port()) + "/", 1000);
+    wizard.show();
+    // Watched from the PIN on, which comes before the check.
+    std::unique_ptr<WaitWatch> watch;
+    ModalAnswerer answerer([&](QDialog &dialog) {
+        typePin(dialog);
+        if (!watch)
+            watch = std::make_unique<WaitWatch>(wizard, true);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    buttons(wizard)->verifyButton->click();
+    const auto took = std::chrono::steady_clock::now() - started;
+    expectWaitedClosable(watch.get(), wizard, true, took);
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(countersignatures(a), 0);
+    EXPECT_FALSE(wizardtest::progressWindow());
 }
 
 TEST_F(CountersignatureWizard, AfterACancelledRunASecondRunTakesEachFileOnce)

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -41,10 +42,12 @@
 #include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
+#include "src/qtgui/tests/waitwatch.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
 #include "src/qtgui/xmlsignatureconfigstore.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
+#include "testsupport/silent_listener.h"
 
 namespace {
 
@@ -70,6 +73,12 @@ protected:
     {
         if (!signingsetup::unavailable().empty())
             GTEST_SKIP() << signingsetup::unavailable();
+        makeSetup();
+    }
+    // The token profile, the PKI trusted, plain PAdES for PDF files.
+    void makeSetup()
+    {
+        setup.reset();
         signingsetup::Options options;
         options.timestampServer = true;  // the settings ask for a signature timestamp
         setup = std::make_unique<SigningSetup>(options);
@@ -292,6 +301,46 @@ TEST_F(SigningWindow, StartChecksEndTheActionWithTheirMessage)
         EXPECT_EQ(window.filesTitle(), "Lista plików") << c.what;
         EXPECT_TRUE(window.buttons()->nextButton->isEnabled()) << c.what;
         EXPECT_TRUE(fs::is_empty(output)) << c.what;
+    }
+}
+
+// An OCSP responder that never answers while the signer's certificate is
+// checked (one second of network time-out for each of its attempts): the
+// window repaints and takes its close meanwhile. Closed, it goes at once and
+// the action ends without a box or an output once the check has returned;
+// left open, the check ends after its time-outs and the file is signed.
+TEST_F(SigningWindow, ASilentOcspResponderLeavesTheWindowClosableWhileTheCertificateIsChecked)
+{
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "closed" : "left open");
+        // The closed window took the engine context with it.
+        if (!closeIt)
+            makeSetup();
+        // A port of its own each time: a server that timed out is skipped later.
+        orvalis::test::SilentListener silent;
+        setup->askOcspAt("http://127.0.0.1:" + std::to_string(silent.port()) + "/", 1000);
+        const fs::path file = setup->write(closeIt ? "zamknięte.doc" : "otwarte.doc", "Umowa do podpisu.\n");
+        ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
+        Window window(false, {q(file)});
+        window.dialog.show();
+        const WaitWatch watch(window.dialog, closeIt);
+        const auto started = std::chrono::steady_clock::now();
+        if (closeIt)
+            window.buttons()->nextButton->click();
+        else
+            EXPECT_TRUE(window.start(kSignedTitle, 60000)) << answerer.texts();
+        const auto took = std::chrono::steady_clock::now() - started;
+        expectWaitedClosable(&watch, window.dialog, closeIt, took);
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        if (closeIt) {
+            EXPECT_EQ(window.filesTitle(), "Lista plików");
+            // Nothing beside the input.
+            EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 1);
+        } else {
+            EXPECT_TRUE(window.dialog.isEnabled());
+            // The signature beside the input.
+            EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 2);
+        }
     }
 }
 

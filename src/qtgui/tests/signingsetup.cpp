@@ -20,6 +20,9 @@
 #include "src/messages/timestamptokenlist.h"
 #include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
+#include "src/core/conv_xml.h"
+#include "src/engine/tests/crl_peers.h"
+#include "src/validation/revmgr.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/actionthreads.h"
 #include "src/qtgui/orvguictx.h"
@@ -313,6 +316,20 @@ void SigningSetup::trustPki(bool installCrls) const
             continue;
         EXPECT_EQ(p.installCrl(*core, p.rootCrl), ORV_OK);
         EXPECT_EQ(p.installCrl(*core, p.caCrl), ORV_OK);
+    }
+}
+
+void SigningSetup::askOcspAt(const std::string &url, int timeoutMs) const
+{
+    OrvGuiCtx &ctx = guiCtx();
+    std::string issuer;
+    distinguishedNameToString(&verifypki::decoded(pki().ca)->tbsCertificate.subject, issuer);
+    for (ORVctx *core : {ctx.coreCtx, ctx.baseCtx}) {
+        if (!core)
+            continue;
+        core->cfgManager.currentProfile()->addSrv(crlpeers::serverEntry("ocsp-test", url, 4, issuer));
+        EXPECT_EQ(orvSetOption(core, ORVOPT_USE_OCSP, 1), ORV_OK);
+        core->netManager.timeoutMs = timeoutMs;
     }
 }
 

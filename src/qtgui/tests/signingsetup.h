@@ -116,6 +116,11 @@ public:
     // timestamps made here verify; also after a window built its engine
     // context again.
     void trustPki(bool installCrls = true) const;
+    // The engine asks the OCSP responder at `url` first about every
+    // certificate the PKI's intermediate issued, and waits `timeoutMs` for
+    // each answer; on the base context too (a window's engine context is a
+    // clone of it).
+    void askOcspAt(const std::string &url, int timeoutMs) const;
 
     // The profile's remote seal account at `address`, its password stored
     // in the engine and cached as the seal prompt leaves it.

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "platform/display/display.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/recert/windows/recertstartup.h"
@@ -26,5 +27,8 @@ int main(int argc, char **argv)
     installXmlListVerifier();
     prepareRecertApplication();
     QApplication application(argc, argv);
+    // The run ends with the start window: a service call left behind by its
+    // close holds neither the process nor the instance mark.
+    endProcessOnAbandonedCall(0);
     return runRecert(instanceMark);
 }
