@@ -386,6 +386,14 @@ TEST_F(CertificateStatus, CrlsOfTheDatabase) {
 
 // ---------------------------------------------------------------- extensions
 
+// openssl up to 3.0.21 takes a lone delta CRL for a complete one (also with
+// -use_deltas); 3.0.22 finds no complete CRL beside it. The engine refuses
+// lists of changes whichever openssl answers.
+bool opensslTakesOrFindsNoCrl(int opensslError) {
+    return opensslError == 0 || opensslError == crlpki::kUnableToGetCrl;
+}
+constexpr int kDeltaAnswer = -1;  // either of opensslTakesOrFindsNoCrl's answers
+
 TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
     crlpki::Pki pki;
     const struct {
@@ -398,10 +406,8 @@ TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
         {"plain", "", true, nullptr, 0},
         {"only user certificates", "issuingDistributionPoint = critical, @idp\n[idp]\nonlyuser = TRUE", true, nullptr,
          0},
-        // openssl takes a lone delta CRL for a complete one (also with
-        // -use_deltas); the engine refuses lists of changes.
         {"delta CRL", "deltaCRL = critical, DER:02:01:04", false,
-         "Nieobsługiwane krytyczne rozszerzenie listy CRL: 2.5.29.27", 0},
+         "Nieobsługiwane krytyczne rozszerzenie listy CRL: 2.5.29.27", kDeltaAnswer},
         {"only some reasons", "issuingDistributionPoint = critical, @idp\n[idp]\nonlysomereasons = keyCompromise",
          false, "zwiera nieobsługiwane pole onlySomeReasons", crlpki::kUnableToGetCrl},
         {"indirect", "issuingDistributionPoint = critical, @idp\n[idp]\nindirectCRL = TRUE", false,
@@ -412,7 +418,10 @@ TEST(CrlExtensions, RefusedCriticalExtensionsBesideOpensslVerify) {
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         const Bytes der = pki.crl(-60, kDay, row.extensions);
-        EXPECT_EQ(pki.oracle(der), row.opensslError);
+        if (row.opensslError == kDeltaAnswer)
+            EXPECT_TRUE(opensslTakesOrFindsNoCrl(pki.oracle(der)));
+        else
+            EXPECT_EQ(pki.oracle(der), row.opensslError);
         SignedCertRevList crl;
         ASSERT_TRUE(crlpki::decodeCrl(der, crl));
         ContextPtr ctx(crlpeers::contextWithServers({}));
@@ -477,7 +486,7 @@ TEST_F(CrlVerification, ByTheTrustPointBesideOpensslVerify) {
     EXPECT_TRUE(isExpired);
     EXPECT_NE(report().find("CRL przeterminowany"), std::string::npos);
 
-    EXPECT_EQ(pki.oracle(delta), 0);  // openssl takes it for a complete list
+    EXPECT_TRUE(opensslTakesOrFindsNoCrl(pki.oracle(delta)));
     EXPECT_EQ(verify(delta), 4);
 
     // The anchor may not sign CRLs: it is no signer, and no other is found.
