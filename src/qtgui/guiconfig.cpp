@@ -388,6 +388,15 @@ bool GuiConfig::writePinQueryType() {
     return save();
 }
 
+GuiConfig::Snapshot GuiConfig::snapshot() const {
+    return {*this, std::make_shared<const UniversalConfMgr>(*optionTree)};
+}
+
+void GuiConfig::restore(const Snapshot &kept) {
+    static_cast<GuiConfigValues &>(*this) = kept.values;
+    if (kept.tree) *optionTree = *kept.tree;
+}
+
 void GuiConfig::setDefaultCertificate(const std::string &keyId) {
     defaultCertificate = keyId;
     hasDefaultCertificate = true;

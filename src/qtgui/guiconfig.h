@@ -32,74 +32,9 @@ uint qHash(const SignatureFileExtProfile &record, uint seed = 0);
 
 using SignatureMappingSet = QSet<SignatureFileExtProfile>;
 
-class GuiConfig {
-public:
-    // The program's key, below HKEY_CURRENT_USER (and HKEY_LOCAL_MACHINE for
-    // the machine-wide copy).
-    static constexpr const char *kProgramKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
-    // The key the settings are read from and written to: kProgramKey unless
-    // a program of the suite names its own (the activation program's
-    // "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9"), before any GuiConfig reads;
-    // the remote-token configuration's certificate folder follows its InstDir.
-    static const std::string &programKey();
-    static void setProgramKey(const std::string &key);
-    // The engine's key, read from HKEY_LOCAL_MACHINE.
-    static constexpr const char *kEngineKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9";
-    // Settings older than this version are upgraded at load.
-    static constexpr const char *kSettingsVersion = "3.9.27.06";
-
-    enum Source { UserRegistry = 0, MachineRegistry = 1, OptionFile = 2 };
-
-    // The defaults; clears both profile-location overrides of the profile store.
-    GuiConfig();
-    ~GuiConfig();
-    GuiConfig(const GuiConfig &) = delete;
-    GuiConfig &operator=(const GuiConfig &) = delete;
-
-    // Loads the program key of `source` (an option file: `filePath`) and reads
-    // every value. True only when the key has "Settings" and `GuiSigProfile`
-    // is not empty. With `writeBack`, settings of an older version are
-    // upgraded and saved; without it the upgrade is left for a later load.
-    bool migrateOldSettings(int source = UserRegistry, const QString &filePath = QString(),
-                            bool writeBack = true);
-    // 0 when `GuiSigProfile` is not empty, 1 when it is empty or reading failed.
-    int readSettings();
-    // Every stored setting (but `pinQueryType` and `GuiLastConfigUpdate`) and
-    // both mapping sets into the tree, then save.
-    bool writeSettings();
-    // Writes the tree to where it was loaded from: pending removals first,
-    // then every entry. False when the store reports an error.
-    bool save();
-    // Settings of a version before kSettingsVersion: graphic signatures and
-    // timestamps on, the version stored. True when it ran and the save worked.
-    bool upgradeSettings();
-    // "GuiLang" straight from the user's registry; empty when absent.
-    static QString readLanguage();
-    // Stores the language at once, without the other settings.
-    void writeLanguage(const QString &code);
-    // "GuiZVeraConfigurationPath" into the tree, then the settings written.
-    bool writeZVeraConfigurationPath(const QString &path);
-    // "GuiPinQueryType" into the tree, then the whole tree saved.
-    bool writePinQueryType();
-
-    void setDefaultCertificate(const std::string &keyId);
-    // Clears the default certificate and writes the settings.
-    bool clearDefaultCertificate();
-
-    void emptySignatureMappings() { signatureMappings.clear(); }
-    void emptyJPeltMappings() { jPeltMappings.clear(); }
-    // Replaces the record with the same pattern.
-    void putSignatureMapping(const SignatureFileExtProfile &record);
-    void putJPeltMapping(const SignatureFileExtProfile &record);
-    // Adds each built-in record ("*.PDF", "*.*", "*.XML") whose pattern is
-    // missing; records under those patterns stay as they are.
-    void ensureDefaultMappings();
-    static void addMissingDefaultMappings(SignatureMappingSet &set);
-
-    // The PKCS#11 module's logging environment of this process.
-    void enableModuleLogging();
-    void disableModuleLogging();
-
+// The values of GuiConfig, apart from its option tree, so that a state can
+// be kept whole and put back.
+struct GuiConfigValues {
     // ---- stored under "Settings"
     int Timestamp = 5;
     int SealTimestamp = 5;
@@ -183,6 +118,84 @@ public:
     QString programVersion;
     bool moduleLoggingOn = false;
     QString moduleLogFilePattern;
+};
+
+class GuiConfig : public GuiConfigValues {
+public:
+    // The program's key, below HKEY_CURRENT_USER (and HKEY_LOCAL_MACHINE for
+    // the machine-wide copy).
+    static constexpr const char *kProgramKey = "SOFTWARE\\QUENZEL\\ORVALIS_SIGNER\\3.9";
+    // The key the settings are read from and written to: kProgramKey unless
+    // a program of the suite names its own (the activation program's
+    // "SOFTWARE\\QUENZEL\\ORVALIS_ACTIVATOR\\3.9"), before any GuiConfig reads;
+    // the remote-token configuration's certificate folder follows its InstDir.
+    static const std::string &programKey();
+    static void setProgramKey(const std::string &key);
+    // The engine's key, read from HKEY_LOCAL_MACHINE.
+    static constexpr const char *kEngineKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9";
+    // Settings older than this version are upgraded at load.
+    static constexpr const char *kSettingsVersion = "3.9.27.06";
+
+    enum Source { UserRegistry = 0, MachineRegistry = 1, OptionFile = 2 };
+
+    // The defaults; clears both profile-location overrides of the profile store.
+    GuiConfig();
+    ~GuiConfig();
+    GuiConfig(const GuiConfig &) = delete;
+    GuiConfig &operator=(const GuiConfig &) = delete;
+
+    // Loads the program key of `source` (an option file: `filePath`) and reads
+    // every value. True only when the key has "Settings" and `GuiSigProfile`
+    // is not empty. With `writeBack`, settings of an older version are
+    // upgraded and saved; without it the upgrade is left for a later load.
+    bool migrateOldSettings(int source = UserRegistry, const QString &filePath = QString(),
+                            bool writeBack = true);
+    // 0 when `GuiSigProfile` is not empty, 1 when it is empty or reading failed.
+    int readSettings();
+    // Every stored setting (but `pinQueryType` and `GuiLastConfigUpdate`) and
+    // both mapping sets into the tree, then save.
+    bool writeSettings();
+    // Writes the tree to where it was loaded from: pending removals first,
+    // then every entry. False when the store reports an error.
+    bool save();
+    // Settings of a version before kSettingsVersion: graphic signatures and
+    // timestamps on, the version stored. True when it ran and the save worked.
+    bool upgradeSettings();
+    // "GuiLang" straight from the user's registry; empty when absent.
+    static QString readLanguage();
+    // Stores the language at once, without the other settings.
+    void writeLanguage(const QString &code);
+    // "GuiZVeraConfigurationPath" into the tree, then the settings written.
+    bool writeZVeraConfigurationPath(const QString &path);
+    // "GuiPinQueryType" into the tree, then the whole tree saved.
+    bool writePinQueryType();
+
+    void setDefaultCertificate(const std::string &keyId);
+    // Clears the default certificate and writes the settings.
+    bool clearDefaultCertificate();
+
+    void emptySignatureMappings() { signatureMappings.clear(); }
+    void emptyJPeltMappings() { jPeltMappings.clear(); }
+    // Replaces the record with the same pattern.
+    void putSignatureMapping(const SignatureFileExtProfile &record);
+    void putJPeltMapping(const SignatureFileExtProfile &record);
+    // Adds each built-in record ("*.PDF", "*.*", "*.XML") whose pattern is
+    // missing; records under those patterns stay as they are.
+    void ensureDefaultMappings();
+    static void addMissingDefaultMappings(SignatureMappingSet &set);
+
+    // The PKCS#11 module's logging environment of this process.
+    void enableModuleLogging();
+    void disableModuleLogging();
+
+    // The values and the option tree as they are now, for restore() to put
+    // back when a save is refused.
+    struct Snapshot {
+        GuiConfigValues values;
+        std::shared_ptr<const UniversalConfMgr> tree;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot &kept);
 
     std::unique_ptr<UniversalConfMgr> optionTree;
 

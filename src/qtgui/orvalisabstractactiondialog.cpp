@@ -38,20 +38,29 @@ const char kButtonFrameStyle[] =
     "QGroupBox{\n     background-color: transparent;\n     border: 1px solid grey;\n     border-left:0px;\n"
     "     border-right:0px;\n     border-bottom:0px;\n     border-radius: 0px;\n }";
 
-// Where the last hidden action window (dialog or wizard) stood; the next
-// one opens there.
-QPoint savedPosition(0, 0);
+// The frame of the last hidden action window (dialog or wizard), with its
+// margins; the next one opens there.
+struct RememberedFrame {
+    bool kept = false;
+    QRect frame;
+    QMargins margins;
+};
+RememberedFrame rememberedFrame;
 
 }  // namespace
 
-QPoint OrvalisAbstractActionDialog::rememberedPosition()
+void OrvalisAbstractActionDialog::rememberFrame(const QWidget &window)
 {
-    return savedPosition;
+    rememberedFrame = {true, OVGuiUtils::frameGeometry(window), OVGuiUtils::frameMargins(window)};
 }
 
-void OrvalisAbstractActionDialog::rememberPosition(const QPoint &position)
+bool OrvalisAbstractActionDialog::restoreRememberedFrame(QWidget &window)
 {
-    savedPosition = position;
+    if (!rememberedFrame.kept)
+        return false;
+    const QRect frame(rememberedFrame.frame.topLeft(), window.size().grownBy(rememberedFrame.margins));
+    OVGuiUtils::setFrameGeometryOnScreen(window, frame, rememberedFrame.margins);
+    return true;
 }
 
 OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDialog(parent)
@@ -86,8 +95,7 @@ OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDia
             resize(std::min(std::max(width(), formWidth), screen->availableGeometry().width()), height());
         }
     }
-    if (savedPosition != QPoint(0, 0))
-        move(savedPosition);
+    restoreRememberedFrame(*this);
 }
 
 OrvalisAbstractActionDialog::~OrvalisAbstractActionDialog()
@@ -510,7 +518,7 @@ void OrvalisAbstractActionDialog::displayResults() {}
 
 void OrvalisAbstractActionDialog::hideEvent(QHideEvent *event)
 {
-    savedPosition = pos();
+    rememberFrame(*this);
     QDialog::hideEvent(event);
 }
 

@@ -59,9 +59,12 @@ public:
 
     bool event(QEvent *event) override;
 
-    // Where the next action window (dialog or wizard) opens; (0, 0) for none.
-    static QPoint rememberedPosition();
-    static void rememberPosition(const QPoint &position);
+    // The frame of `window`, an action window (dialog or wizard) being
+    // hidden: the next one opens there.
+    static void rememberFrame(const QWidget &window);
+    // Moves `window` (keeping its size) to the frame remembered last, inside
+    // the available area of a screen; false, leaving it, when none was.
+    static bool restoreRememberedFrame(QWidget &window);
 
 signals:
     void statusSet(OVResultEvent *resultEvent);

@@ -49,10 +49,7 @@ OrvalisAbstractActionWizard::OrvalisAbstractActionWizard(QWidget *parent) : QDia
             resize(std::min(std::max(width(), formWidth), screen->availableGeometry().width()), height());
         }
     }
-    const QPoint remembered = OrvalisAbstractActionDialog::rememberedPosition();
-    if (remembered != QPoint(0, 0)) {
-        move(remembered);
-    } else if (parentWidget()) {
+    if (!OrvalisAbstractActionDialog::restoreRememberedFrame(*this) && parentWidget()) {
         const QRect over = parentWidget()->frameGeometry();
         move(over.center() - rect().center());
     }
@@ -226,6 +223,6 @@ void OrvalisAbstractActionWizard::initializePage(int) {}
 
 void OrvalisAbstractActionWizard::hideEvent(QHideEvent *event)
 {
-    OrvalisAbstractActionDialog::rememberPosition(pos());
+    OrvalisAbstractActionDialog::rememberFrame(*this);
     QDialog::hideEvent(event);
 }

@@ -6,7 +6,9 @@
 
 #include <QFileDialog>
 #include <QList>
+#include <QMargins>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +74,21 @@ bool containsWhitespace(const QString &text);
 // ---- windows, folders, translators and help (ovguiwindows.cpp)
 
 void centerOnScreen(QWidget *widget);
+// `frame` moved into `area`, shrunk first where it is larger, so that the
+// title bar and the buttons at the bottom stay within reach.
+QRect frameInsideArea(QRect frame, const QRect &area);
+// The available area of the screen that holds `point`, else of the primary screen.
+QRect availableAreaAt(const QPoint &point);
+// Between the frame of the top-level `window` and the window; none while
+// the window system has not framed it.
+QMargins frameMargins(const QWidget &window);
+// The frame of the top-level `window` as the window system has it now.
+QRect frameGeometry(const QWidget &window);
+// Gives the top-level `window` the frame `frame`, kept inside the available
+// area of the screen under it, `margins` being its frame's. The window's
+// own rectangle is set (never a frame position), as window managers place
+// that one alike before and after they have framed the window.
+void setFrameGeometryOnScreen(QWidget &window, const QRect &frame, const QMargins &margins);
 // The folder file dialogs open in (the Documents folder once it is gone).
 QString documentsDir();
 void setDocumentsDir(const QString &folder);

@@ -17,7 +17,9 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 #include "src/qtgui/guiconfig.h"
@@ -62,6 +64,48 @@ void centerOnScreen(QWidget *widget)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect frame = widget->frameGeometry();
     widget->move(screen.width() / 2 - frame.width() / 2, screen.height() / 2 - frame.height() / 2);
+}
+
+QRect frameInsideArea(QRect frame, const QRect &area)
+{
+    if (!area.isValid())
+        return frame;
+    frame.setWidth(std::min(frame.width(), area.width()));
+    frame.setHeight(std::min(frame.height(), area.height()));
+    frame.moveLeft(std::clamp(frame.left(), area.left(), area.left() + area.width() - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), area.top(), area.top() + area.height() - frame.height()));
+    return frame;
+}
+
+QRect availableAreaAt(const QPoint &point)
+{
+    if (const QScreen *screen = QGuiApplication::screenAt(point))
+        return screen->availableGeometry();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect();
+}
+
+QMargins frameMargins(const QWidget &window)
+{
+    // The window system's answer of now; the widget's copy follows it only
+    // with the window's next move or resize.
+    if (const QWindow *handle = window.windowHandle(); handle && handle->handle())
+        return handle->frameMargins();
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+QRect frameGeometry(const QWidget &window)
+{
+    return window.geometry().marginsAdded(frameMargins(window));
+}
+
+void setFrameGeometryOnScreen(QWidget &window, const QRect &frame, const QMargins &margins)
+{
+    window.setGeometry(frameInsideArea(frame, availableAreaAt(frame.center())).marginsRemoved(margins));
 }
 
 QString documentsDir()

@@ -13,10 +13,14 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "src/api/orvapi.h"
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/settingsformatgroup.h"
+#include "src/qtgui/settingsgeneralwidget.h"
 #include "src/qtgui/settingstabwidget.h"
 
 namespace {
@@ -28,6 +32,40 @@ QFrame *sunkenLine(QWidget *parent, const char *name)
     line->setFrameShadow(QFrame::Sunken);
     return line;
 }
+
+// The engine options the pages set while they save, with their values before.
+class EngineOptions {
+public:
+    explicit EngineOptions(ORVctx *context) : context_(context)
+    {
+        if (!context_)
+            return;
+        for (Kept &option : options_)
+            option.read = orvGetOption(context_, option.number, &option.value) <= 10;
+    }
+
+    void restore() const
+    {
+        if (!context_)
+            return;
+        for (const Kept &option : options_) {
+            if (option.read)
+                orvSetOption(context_, option.number, option.value);
+        }
+    }
+
+private:
+    struct Kept {
+        int number;
+        int value;
+        bool read;
+    };
+    ORVctx *context_;
+    Kept options_[4] = {{SettingsFormatGroup::kHashOption, 0, false},
+                        {SettingsFormatGroup::kSymOption, 0, false},
+                        {SettingsFormatGroup::kCommitmentOption, 0, false},
+                        {SettingsFormatGroup::kSealHashOption, 0, false}};
+};
 
 }  // namespace
 
@@ -162,12 +200,22 @@ void SettingsDialog::saveButtonCliked()
     // The failing page has shown why.
     if (!pages->validateAll())
         return;
+    OrvGuiCtx &context = guiCtx();
+    GuiConfig &config = *context.guiConfig;
+    const GuiConfig::Snapshot configBefore = config.snapshot();
+    const EngineOptions engineBefore(context.coreCtx);
+    SettingsGeneralWidget *general = pages->form()->generalTab;
+    const QString languageBefore = general->savedLanguageCode();
     // What the pages saved stays in memory for a later save.
     if (!pages->saveAll())
         return;
     // A store that cannot be written (a read-only registry) is told; the
-    // dialog stays open for another try.
-    if (!guiCtx().saveSettings()) {
+    // program goes on with what is stored, and the dialog stays open for
+    // another try.
+    if (!context.saveSettings()) {
+        config.restore(configBefore);
+        engineBefore.restore();
+        general->setSavedLanguageCode(languageBefore);
         QMessageBox::critical(nullptr, windowTitle(), tr("Ustawienia nie zostały zapisane."));
         return;
     }

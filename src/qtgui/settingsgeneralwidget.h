@@ -25,6 +25,8 @@ public:
     void revertLanguage();
 
     QString savedLanguageCode() const { return savedLanguage; }
+    // The language a close returns to, after a save that was not stored.
+    void setSavedLanguageCode(const QString &code) { savedLanguage = code; }
 
     struct Form;
     Form *form() const { return form_; }

@@ -1,5 +1,6 @@
 #include "src/qtgui/settingssignaturedialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,10 +14,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvguictx.h"
@@ -113,20 +115,6 @@ SettingsSignatureDialog::SettingsSignatureDialog(bool sealMode, QWidget *parent)
             setMinimumHeight(height - 120);
             resize(width(), height - 120);
         }
-        // Tall enough for the page without scrolling, as far as the screen allows.
-        QScrollArea *area = sealMode_ ? f.settingsSealWidget->form()->scrollArea
-                                      : f.settingsSignatureWidget->form()->scrollArea;
-        layout()->activate();
-        if (area && area->widget()) {
-            const int missing = area->widget()->sizeHint().height() - area->viewport()->height();
-            const int available = screen->availableGeometry().height();
-            if (missing > 0)
-                resize(width(), std::min(this->height() + missing, std::max(available, minimumHeight())));
-        }
-    }
-    if (parent) {
-        const QRect area = parent->frameGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
     }
 }
 
@@ -254,6 +242,60 @@ void SettingsSignatureDialog::on_buttonBox_accepted() {
 }
 
 void SettingsSignatureDialog::on_buttonBox_rejected() { reject(); }
+
+// The callers hide parts of the page after construction: the size follows
+// the page as it is shown.
+void SettingsSignatureDialog::showEvent(QShowEvent *event) {
+    if (!event->spontaneous()) {
+        fitToContent();
+        // Once more when the page's groups have laid themselves out anew.
+        QTimer::singleShot(0, this, &SettingsSignatureDialog::fitToContent);
+    }
+    QDialog::showEvent(event);
+}
+
+void SettingsSignatureDialog::fitToContent() {
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && !owner->isVisible()) owner = nullptr;
+    // The frame of this dialog once framed; until then as the owner's, or
+    // another framed window's, else a title bar.
+    QMargins margins;
+    const QWidget *const framedWindows[] = {this, owner, QApplication::activeWindow()};
+    for (const QWidget *framed : framedWindows) {
+        if (framed && !OVGuiUtils::frameMargins(*framed).isNull()) {
+            margins = OVGuiUtils::frameMargins(*framed);
+            break;
+        }
+    }
+    if (margins.isNull()) margins = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QPoint centre =
+        owner ? OVGuiUtils::frameGeometry(*owner).center() : (primary ? primary->availableGeometry().center() : QPoint());
+    const QRect available = OVGuiUtils::availableAreaAt(centre);
+
+    // Tall enough for the page without scrolling, no taller.
+    ensurePolished();
+    layout()->activate();
+    QSize size = this->size();
+    const QScrollArea *area = sealMode_ ? form_->settingsSealWidget->form()->scrollArea
+                                        : form_->settingsSignatureWidget->form()->scrollArea;
+    if (area && area->widget()) {
+        const int needed =
+            size.height() - area->height() + area->widget()->sizeHint().height() + 2 * area->frameWidth();
+        // The low screens' minimum adds no empty band below the page.
+        if (minimumHeight() > needed) setMinimumHeight(needed);
+        size.setHeight(needed);
+    }
+    if (available.isValid()) {
+        const QSize room = available.size().shrunkBy(margins);
+        if (minimumHeight() > room.height()) setMinimumHeight(room.height());
+        size = size.boundedTo(room);
+    }
+    size = size.expandedTo(minimumSize());
+    QRect frame(QPoint(), size.grownBy(margins));
+    frame.moveCenter(centre);
+    OVGuiUtils::setFrameGeometryOnScreen(*this, frame, margins);
+}
 
 void SettingsSignatureDialog::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange && form_) retranslate();

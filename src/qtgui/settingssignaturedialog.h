@@ -48,9 +48,13 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void retranslate();
+    // Sized to the page shown, centred on the owner window (else the
+    // screen), the frame inside the screen's available area.
+    void fitToContent();
 
     Form *form_ = nullptr;
     const bool sealMode_;

@@ -84,7 +84,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-server = http.server.HTTPServer(('127.0.0.1', port), Handler)
+class Server(http.server.HTTPServer):
+    # A client that left before its answer (the signer cancelled, timed out
+    # or ended) is no error of the services: nothing goes to the terminal.
+    def handle_error(self, request, client_address):
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
+server = Server(('127.0.0.1', port), Handler)
 written = os.path.join(folder, 'services.port')
 with open(written + '.new', 'w') as out:
     out.write('%d\n' % server.server_address[1])

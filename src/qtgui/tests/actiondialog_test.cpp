@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMutex>
+#include <QScreen>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,7 +30,9 @@
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
+#include "src/qtgui/orvalisabstractactionwizard.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "testsupport/qt/qttestapp.h"
@@ -467,6 +471,42 @@ TEST_F(TaskEntries, FailedOutputStepGetsTheErrorLineOfItsAction)
             EXPECT_EQ(window.reported[0].lines, QStringList{QString(c.prefix) + guiCtx().errorText(202)}) << c.action;
         else
             EXPECT_TRUE(window.reported[0].lines.isEmpty());
+    }
+}
+
+// Each next action window, and a wizard, opens with its frame where the
+// last hidden one stood; one left off the screen comes back inside the
+// screen's available area.
+TEST_F(TaskLoop, ActionWindowsOpenWhereTheLastOneStoodOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint corner;
+    {
+        TestWindow window;
+        window.setGeometry(QRect(screen.topLeft() + QPoint(4, 24), window.size()));
+        corner = OVGuiUtils::frameGeometry(window).topLeft();
+        ASSERT_TRUE(screen.contains(OVGuiUtils::frameGeometry(window)));
+        window.hide();
+    }
+    for (int round = 1; round <= 2; ++round) {
+        TestWindow window;
+        EXPECT_EQ(OVGuiUtils::frameGeometry(window).topLeft(), corner) << "window " << round;
+        window.hide();
+    }
+    for (const QPoint &away : {QPoint(-500, -400), screen.bottomRight() + QPoint(100, 100)}) {
+        {
+            TestWindow window;
+            window.move(away);
+            window.hide();
+        }
+        {
+            TestWindow window;
+            EXPECT_TRUE(screen.contains(OVGuiUtils::frameGeometry(window))) << away.x() << "," << away.y();
+        }
+        OrvalisAbstractActionWizard wizard;
+        wizard.show();
+        EXPECT_TRUE(screen.contains(OVGuiUtils::frameGeometry(wizard))) << "wizard, " << away.x() << "," << away.y();
+        wizard.hide();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -126,6 +127,30 @@ TEST(GuiTexts, HexAttributeListsAndCharacterChecks)
     EXPECT_TRUE(OVGuiUtils::containsWhitespace("a\tb"));
     EXPECT_TRUE(OVGuiUtils::containsWhitespace(QString("a") + QChar(0x00a0)));
     EXPECT_FALSE(OVGuiUtils::containsWhitespace("ab_c"));
+}
+
+// A frame goes into the available area of a 1280 x 800 screen below a
+// 30-pixel panel: moved, and shrunk first where it is larger.
+TEST(GuiWindows, FrameInsideArea)
+{
+    const QRect area(0, 30, 1280, 770);
+    struct Case {
+        const char *what;
+        QRect frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside", {100, 60, 814, 704}, {100, 60, 814, 704}},
+        {"title bar above the area", {100, -40, 814, 704}, {100, 30, 814, 704}},
+        {"buttons below the screen", {100, 300, 814, 704}, {100, 96, 814, 704}},
+        {"off to the left", {-500, 60, 814, 704}, {0, 60, 814, 704}},
+        {"past the right edge", {900, 60, 814, 704}, {466, 60, 814, 704}},
+        {"taller than the screen", {285, -53, 710, 1024}, {285, 30, 710, 770}},
+        {"larger both ways", {-10, -10, 1400, 900}, {0, 30, 1280, 770}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OVGuiUtils::frameInsideArea(c.frame, area), c.expected) << c.what;
+    EXPECT_EQ(OVGuiUtils::frameInsideArea({-5, -5, 10, 10}, QRect()), QRect(-5, -5, 10, 10)) << "no screen";
 }
 
 TEST(GuiTables, SharedTables)

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "src/api/orvapi.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismaindialog.h"
 #include "src/qtgui/settingsdialog.h"
 #include "src/qtgui/settingsfileswidget.h"
+#include "src/qtgui/settingsformatgroup.h"
 #include "src/qtgui/settingsgeneralwidget.h"
 #include "src/qtgui/settingspinwidget.h"
 #include "src/qtgui/settingssealwidget.h"
@@ -133,22 +135,35 @@ TEST_F(SettingsDialogTest, SavingWritesTheSettingsOnceAllPagesSaved)
     EXPECT_EQ(registry->userSettingNumber("GuiKeepPinMinutes"), 25);
 }
 
-// A settings store that cannot be written (here the user's hive replaced by
-// a folder, which stops root too): the failure is told, not the success, and
-// the dialog stays open for a save that works once the store is back.
-TEST_F(SettingsDialogTest, ASaveTheStoreRefusesIsToldAndTheDialogStaysOpen)
+// Runs `step` while the settings store cannot be written: the user's hive
+// replaced by a folder, which stops root too.
+void withRefusingStore(const std::function<void()> &step)
 {
     namespace fs = std::filesystem;
-    SettingsDialog dialog(nullptr);
-    dialog.show();
-    pages(dialog).updateTab->form()->checkAtStartCheckBox->setChecked(false);
     const fs::path hive = orvalis::platform::registryHiveFile(orvalis::platform::RegistryHive::CurrentUser);
     const fs::path kept = hive.string() + ".kept";
     fs::rename(hive, kept);
     fs::create_directory(hive);
-    dialog.form()->saveButton->click();
+    step();
     fs::remove(hive);
     fs::rename(kept, hive);
+}
+
+int engineOption(int number)
+{
+    int value = -1;
+    EXPECT_LE(orvGetOption(guiCtx().coreCtx, number, &value), 10) << number;
+    return value;
+}
+
+// A save the store refuses: the failure is told, not the success, and the
+// dialog stays open for a save that works once the store is back.
+TEST_F(SettingsDialogTest, ASaveTheStoreRefusesIsToldAndTheDialogStaysOpen)
+{
+    SettingsDialog dialog(nullptr);
+    dialog.show();
+    pages(dialog).updateTab->form()->checkAtStartCheckBox->setChecked(false);
+    withRefusingStore([&dialog] { dialog.form()->saveButton->click(); });
     ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answerer.boxes[0].title, QStringLiteral("Ustawienia - Orvalis Signature"));
@@ -161,6 +176,46 @@ TEST_F(SettingsDialogTest, ASaveTheStoreRefusesIsToldAndTheDialogStaysOpen)
     EXPECT_EQ(answerer.boxes[1].text, QStringLiteral("Ustawienia zostały zapisane"));
     EXPECT_EQ(registry->userSettingNumber("GuiCheckUpdate"), 0);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// After a refused save the program runs on what is stored: GuiConfig, the
+// engine's options and the language a close returns to are as before, and
+// the next save made elsewhere writes nothing of it.
+TEST_F(SettingsDialogTest, ARefusedSaveTakesNoEffect)
+{
+    config().language = QStringLiteral("pl");
+    SettingsDialog dialog(nullptr);
+    QSignalSpy spy(&dialog, &SettingsDialog::languageChanged);
+    dialog.show();
+    SettingsTabWidget::Form &f = pages(dialog);
+    const int hash = config().GuiHash;
+    const int sealHash = config().GuiSealHash;
+    const int storedType = config().pinQueryType;
+    const int engineHash = engineOption(SettingsFormatGroup::kHashOption);
+    const int engineSealHash = engineOption(SettingsFormatGroup::kSealHashOption);
+    f.updateTab->form()->checkAtStartCheckBox->setChecked(false);
+    f.pinTab->form()->askPinRadioButton->click();
+    chooseHash(f.signatureTab->form()->hashAlgComboBox, hash == 6 ? 5 : 6);
+    chooseHash(f.sealTab->form()->hashAlgComboBox, sealHash == 6 ? 5 : 6);
+    chooseLanguage(dialog, "en");
+
+    withRefusingStore([&dialog] { dialog.form()->saveButton->click(); });
+    ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(config().GuiCheckUpdate);
+    EXPECT_EQ(config().GuiHash, hash);
+    EXPECT_EQ(config().GuiSealHash, sealHash);
+    EXPECT_EQ(config().pinQueryType, storedType);
+    EXPECT_EQ(engineOption(SettingsFormatGroup::kHashOption), engineHash);
+    EXPECT_EQ(engineOption(SettingsFormatGroup::kSealHashOption), engineSealHash);
+
+    ASSERT_TRUE(guiCtx().saveSettings());
+    EXPECT_NE(registry->userSettingNumber("GuiCheckUpdate"), 0);
+    EXPECT_EQ(registry->userSettingNumber("GuiHash"), hash);
+
+    dialog.form()->cancelButton->click();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("pl"));
 }
 
 TEST_F(SettingsDialogTest, ABadProxyPortSavesNoPage)

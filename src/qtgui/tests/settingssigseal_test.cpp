@@ -37,6 +37,7 @@
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
@@ -225,7 +226,7 @@ TEST_F(SignatureSettings, SelectingTheRowOfAFileLeavesTheOtherRows)
 }
 
 // The per-file options open tall enough for their page, as far as the
-// screen allows.
+// screen allows, with their frame inside the screen.
 TEST_F(SignatureSettings, OptionsDialogOpensWithoutScrollingWhereTheScreenAllows)
 {
     for (bool seal : {false, true}) {
@@ -235,9 +236,11 @@ TEST_F(SignatureSettings, OptionsDialogOpensWithoutScrollingWhereTheScreenAllows
         QCoreApplication::processEvents();
         QScrollArea *area = seal ? dialog.form()->settingsSealWidget->form()->scrollArea
                                  : dialog.form()->settingsSignatureWidget->form()->scrollArea;
-        const int screen = QGuiApplication::primaryScreen()->availableGeometry().height();
-        EXPECT_TRUE(area->verticalScrollBar()->maximum() == 0 || dialog.height() >= screen)
-            << seal << ": " << dialog.height() << " of " << screen;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = OVGuiUtils::frameGeometry(dialog);
+        EXPECT_TRUE(area->verticalScrollBar()->maximum() == 0 || frame.height() >= screen.height())
+            << seal << ": " << frame.height() << " of " << screen.height();
+        EXPECT_TRUE(screen.contains(frame)) << seal;
     }
 }
 
