@@ -26,7 +26,7 @@ PACKAGES=(
   libldap-dev libsasl2-dev slapd ldap-utils python3-pyftpdlib libsasl2-modules-gssapi-mit
   libxml2-dev libxml2-utils libxslt1-dev libxmlsec1-dev xmlsec1 wget
   zlib1g-dev qpdf poppler-utils libnss3-tools mupdf-tools libzip-dev unzip
-  qtbase5-dev libqt5svg5-dev libpng-dev xvfb xauth xdg-utils
+  qtbase5-dev libqt5svg5-dev libpng-dev xvfb xauth xdg-utils libx11-dev libxcb1-dev x11-utils
   qttools5-dev qttools5-dev-tools qttranslations5-l10n
   opensc gnutls-bin python3-pykcs11 softhsm2 libengine-pkcs11-openssl python3-spyne putty-tools
   libproxy-tools libproxy1-plugin-webkit
