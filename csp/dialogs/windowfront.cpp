@@ -113,9 +113,11 @@ void cspCenterWindow(QWidget *window, const QWidget *reference) {
     if (reference != nullptr && reference->windowType() != Qt::Desktop)
         ref = reference->isWindow() ? reference->frameGeometry()
                                     : QRect(reference->mapToGlobal(QPoint(0, 0)), reference->size());
-    else if (reference == nullptr && owner != nullptr)
-        ref = owner->type() == Qt::ForeignWindow ? nativeWindowRect(owner->winId()) : owner->frameGeometry();
-    if (ref.isEmpty()) ref = work;
+    else if (reference == nullptr && owner != nullptr) {
+        const QRect place =
+            owner->type() == Qt::ForeignWindow ? nativeWindowRect(owner->winId()) : owner->frameGeometry();
+        if (!place.isEmpty()) ref = place;
+    }
     const int width = own.width(), height = own.height();
     int left = ref.x() + (ref.width() - width) / 2;
     int top = ref.y() + (ref.height() - height) / 2;

@@ -131,7 +131,7 @@ struct CardChoice {
     std::string reader;
     bool mayAsk;              // the dialog may be shown
     bool firstWithoutDialog;  // several cards and no dialog: the first in slot order
-    unsigned long owner;      // of the dialog
+    unsigned long owner = 0;  // of the dialog
     std::string choosePrompt;
     std::function<bool(std::uint32_t)> qualifies;
     DWORD noneQualifies = NTE_BAD_KEYSET;  // cards answer, none qualifies

@@ -70,8 +70,8 @@ std::string registryHiveFile(RegistryHive hive);
 // The numbers (from 1) of the lines of the hive file that are not read: not
 // in the hive form (as a ".reg" file writes "dword:00000005"), or under a
 // key line that is not. They stay in the file as they stand, also when the
-// hive is written; each text of a file with such lines is reported once to
-// syslog (source "orvalis-registry") by `registryUnreadText`.
+// hive is written. Each text of a file with such lines is reported once to
+// syslog (source "orvalis-registry") in the words of `registryUnreadText`.
 int registryUnreadLines(RegistryHive hive, std::vector<std::size_t> &lines);
 // "registry hive <file>: line 5 not read ..." for the lines of a hive file.
 std::string registryUnreadText(const std::string &file, const std::vector<std::size_t> &lines);

@@ -255,7 +255,9 @@ TEST_F(RegistryTest, LinesNotInTheHiveFormAreReportedAndKept) {
         ASSERT_EQ(other.setValue("new", registryDword(4)), 0);
         const std::string once = fileText("user.registry");
         EXPECT_NE(once.find(std::string("\n") + b.line + "\n"), std::string::npos) << once;
-        if (b.keyLine) EXPECT_NE(once.find(std::string(b.line) + "\n\"v\" = dword:0x00000002\n"), std::string::npos);
+        if (b.keyLine) {
+            EXPECT_NE(once.find(std::string(b.line) + "\n\"v\" = dword:0x00000002\n"), std::string::npos);
+        }
         ASSERT_EQ(other.setValue("new", registryDword(5)), 0);
         std::string twice = fileText("user.registry");
         EXPECT_EQ(twice.size(), once.size());
