@@ -26,7 +26,7 @@ PACKAGES=(
   libldap-dev libsasl2-dev slapd ldap-utils python3-pyftpdlib libsasl2-modules-gssapi-mit
   libxml2-dev libxml2-utils libxslt1-dev libxmlsec1-dev xmlsec1 wget
   zlib1g-dev qpdf poppler-utils libnss3-tools mupdf-tools libzip-dev unzip
-  qtbase5-dev libqt5svg5-dev libpng-dev libx11-dev xvfb xauth xdg-utils
+  qtbase5-dev libqt5svg5-dev libpng-dev xvfb xauth xdg-utils libx11-dev libxcb1-dev x11-utils
   qttools5-dev qttools5-dev-tools qttranslations5-l10n
   opensc gnutls-bin python3-pykcs11 softhsm2 libengine-pkcs11-openssl python3-spyne putty-tools
   libproxy-tools libproxy1-plugin-webkit
@@ -98,17 +98,6 @@ run_fuzzers() {
   [ ${#failed[@]} -eq 0 ]
 }
 
-# run_demo's clean-up: the services stopped and the folder removed, also when
-# the services have ended first (under set -e a failing kill would end the
-# trap before the folder with its keys is gone).
-demo_cleanup() {
-  if [ -n "${DEMO_SERVICES:-}" ]; then
-    kill "$DEMO_SERVICES" 2>/dev/null || true
-    wait "$DEMO_SERVICES" 2>/dev/null || true
-  fi
-  rm -rf "$DEMO_DIR"
-}
-
 # A throw-away registry, key, CA and time-stamping authority for one
 # demonstration start of the signing program; the authority and the CA's CRL
 # are served on loopback while the program runs, and all of it is removed
@@ -117,7 +106,7 @@ run_demo() {  # build dir, then the program's arguments
   local dir=$1; shift
   DEMO_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-demo.XXXXXX")
   DEMO_SERVICES=
-  trap demo_cleanup EXIT
+  trap '[ -n "$DEMO_SERVICES" ] && kill "$DEMO_SERVICES" 2>/dev/null; rm -rf "$DEMO_DIR"' EXIT
   python3 "$ROOT/src/qtgui/demo/demoservices.py" "$DEMO_DIR" 0 >/dev/null &
   DEMO_SERVICES=$!
   local waited=0
@@ -132,11 +121,9 @@ run_demo() {  # build dir, then the program's arguments
   local services
   services=http://127.0.0.1:$(cat "$DEMO_DIR/services.port")
   "$ROOT/src/qtgui/demo/makedemopki.sh" "$DEMO_DIR" "$services"
-  mkdir -p "$DEMO_DIR/run" "$DEMO_DIR/cache" "$DEMO_DIR/data"
+  mkdir -p "$DEMO_DIR/run" "$DEMO_DIR/cache"
   chmod 700 "$DEMO_DIR/run"
-  # The program's log (orvalis_signer/OVLogs.txt in the data folder) goes with the rest.
-  export ORVALIS_REGISTRY_ROOT=$DEMO_DIR/registry XDG_RUNTIME_DIR=$DEMO_DIR/run XDG_CACHE_HOME=$DEMO_DIR/cache \
-    XDG_DATA_HOME=$DEMO_DIR/data
+  export ORVALIS_REGISTRY_ROOT=$DEMO_DIR/registry XDG_RUNTIME_DIR=$DEMO_DIR/run XDG_CACHE_HOME=$DEMO_DIR/cache
   "$dir/src/qtgui/signer_demo_setup" "$DEMO_DIR" "$DEMO_DIR/demo.p12" "$services/ts"
   echo "Demo in $DEMO_DIR: key demo.p12 (PIN 1234), CA ca.pem, a document przyklad.txt;" \
     "timestamps and the CA's CRL from $services"

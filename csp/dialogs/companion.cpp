@@ -31,10 +31,12 @@ void frontWhenShown(QWidget &window, bool topMost) {
     QTimer::singleShot(0, &window, [&window, topMost] { cspBringWindowToFront(&window, topMost); });
 }
 
-// Shows a dialog centred and in front until it closes; true when accepted.
+// Shows a dialog centred (on its owner, when it has one) and in front until
+// it closes; true when accepted.
 template <class Dialog>
-bool runModal(Dialog &dialog, bool topMost) {
+bool runModal(Dialog &dialog, bool topMost, unsigned long owner) {
     dialog.initialise();
+    cspSetOwnerWindow(&dialog, owner);
     cspCenterWindow(&dialog, nullptr);
     frontWhenShown(dialog, topMost);
     return dialog.exec() == QDialog::Accepted;
@@ -59,7 +61,7 @@ int pinDialog(const CspPinRequest *request, char *buffer, std::size_t capacity, 
                 model.setPin(handed);
                 laSecureZero(handed.data(), handed.size());
             }
-            if (!runModal(dialog, request->topMost)) {
+            if (!runModal(dialog, request->topMost, request->owner)) {
                 result = kCspDialogCancel;
                 return;
             }
@@ -85,7 +87,7 @@ int selectCard(const CspSelectCardRequest *request, int *slot) {
             dialog.setWaitForCard(request->waitForCard);
             dialog.setHotplug(request->hotplug);
             dialog.setPrompt(textOf(request->prompt));
-            if (!runModal(dialog, request->topMost)) {
+            if (!runModal(dialog, request->topMost, request->owner)) {
                 result = kCspDialogCancel;
                 return;
             }
@@ -96,13 +98,14 @@ int selectCard(const CspSelectCardRequest *request, int *slot) {
     return result;
 }
 
-int askYesNo(const char *text, const char *caption, bool topMost) {
+int askYesNo(const char *text, const char *caption, bool topMost, unsigned long owner) {
     int result = kCspDialogFailed;
     DialogsOnGuiThread(
         [&] {
             QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption != nullptr ? caption : kCaption),
                             QString::fromUtf8(textOf(text).c_str()), QMessageBox::Yes | QMessageBox::No);
             box.setDefaultButton(QMessageBox::No);
+            cspSetOwnerWindow(&box, owner);
             frontWhenShown(box, topMost);
             result = box.exec() == QMessageBox::Yes ? kCspDialogOk : kCspDialogCancel;
         },
@@ -110,11 +113,12 @@ int askYesNo(const char *text, const char *caption, bool topMost) {
     return result;
 }
 
-void *openWait(const char *text, bool topMost) {
+void *openWait(const char *text, bool topMost, unsigned long owner) {
     WaitWindowView *window = nullptr;
     DialogsOnGuiThread(
         [&] {
             window = new WaitWindowView(textOf(text), topMost);
+            cspSetOwnerWindow(window, owner);
             window->show();
             cspBringWindowToFront(window, topMost);
             QApplication::processEvents();

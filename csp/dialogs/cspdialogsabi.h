@@ -12,7 +12,7 @@ namespace csp {
 
 class PKCS11Device;
 
-inline constexpr unsigned kCspDialogsAbiVersion = 2;
+inline constexpr unsigned kCspDialogsAbiVersion = 3;
 inline constexpr const char kCspDialogsEntryName[] = "QuenzelCspDialogsTable";
 inline constexpr const char kCspDialogsLibraryName[] = "libquenzelcsp-dialogs.so";
 
@@ -30,6 +30,7 @@ struct CspPinRequest {
     const char *version = nullptr;
     const char *pin = nullptr;  // shown in the PIN field, or null
     bool topMost = true;
+    unsigned long owner = 0;  // the caller's window (an X11 window id), 0 for none
 };
 
 struct CspSelectCardRequest {
@@ -38,8 +39,12 @@ struct CspSelectCardRequest {
     bool waitForCard = false;
     bool hotplug = false;
     bool topMost = true;
+    unsigned long owner = 0;
 };
 
+// Each window is made transient for its `owner` and centred on it; a null
+// owner, or one that is no window of the display, leaves it centred on the
+// work area.
 struct CspDialogsTable {
     unsigned version;
     // Whether widgets can be shown now; on false `why` receives the reason.
@@ -52,9 +57,9 @@ struct CspDialogsTable {
     // The card-selection dialog; on OK the chosen slot in *slot.
     int (*selectCard)(const CspSelectCardRequest *request, int *slot);
     // A question with Yes and No: kCspDialogOk for Yes, kCspDialogCancel for No.
-    int (*askYesNo)(const char *text, const char *caption, bool topMost);
+    int (*askYesNo)(const char *text, const char *caption, bool topMost, unsigned long owner);
     // The modeless wait window with its text; null when it cannot be shown.
-    void *(*openWait)(const char *text, bool topMost);
+    void *(*openWait)(const char *text, bool topMost, unsigned long owner);
     void (*closeWait)(void *window);
     // The provider's trace file and level, for the dialogs' own trace lines;
     // handed on before each use of the table.

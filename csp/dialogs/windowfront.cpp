@@ -10,6 +10,10 @@
 
 #include "csp/device/csptrace.h"
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace csp {
 namespace {
 
@@ -41,6 +45,30 @@ void takeWindowSystemEvents() {
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
+}
+
+// The place on the screen of a window of the X display (asked on a
+// connection of its own, as Qt keeps no geometry of a foreign window); empty
+// when the id names no window or there is no X display.
+QRect nativeWindowRect(unsigned long id) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    QRect rect;
+    if (xcb_connection_has_error(connection) == 0) {
+        const auto window = static_cast<xcb_window_t>(id);
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        xcb_translate_coordinates_reply_t *place =
+            geometry != nullptr ? xcb_translate_coordinates_reply(
+                                      connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0),
+                                      nullptr)
+                                : nullptr;
+        if (place != nullptr) rect = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+        std::free(place);
+        std::free(geometry);
+    }
+    xcb_disconnect(connection);
+    return rect;
 }
 
 }  // namespace
@@ -81,9 +109,15 @@ void cspCenterWindow(QWidget *window, const QWidget *reference) {
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized)) window->adjustSize();
     const QRect own = window->frameGeometry();
     QRect ref = work;
+    const QWindow *owner = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
     if (reference != nullptr && reference->windowType() != Qt::Desktop)
         ref = reference->isWindow() ? reference->frameGeometry()
                                     : QRect(reference->mapToGlobal(QPoint(0, 0)), reference->size());
+    else if (reference == nullptr && owner != nullptr) {
+        const QRect place =
+            owner->type() == Qt::ForeignWindow ? nativeWindowRect(owner->winId()) : owner->frameGeometry();
+        if (!place.isEmpty()) ref = place;
+    }
     const int width = own.width(), height = own.height();
     int left = ref.x() + (ref.width() - width) / 2;
     int top = ref.y() + (ref.height() - height) / 2;
@@ -95,6 +129,22 @@ void cspCenterWindow(QWidget *window, const QWidget *reference) {
     if (left + width > workRight) left = workRight - width;
     if (top + height > workBottom) top = workBottom - height;
     window->move(left, top);
+}
+
+bool cspSetOwnerWindow(QWidget *window, unsigned long owner) {
+    if (window == nullptr || owner == 0 || !window->isWindow()) return false;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    if (nativeWindowRect(owner).isEmpty()) {
+        logMessage(kLogWarn, "cspSetOwnerWindow", "HWND %08lx is no window; the window has no owner", owner);
+        return false;
+    }
+    QWindow *foreign = QWindow::fromWinId(static_cast<WId>(owner));
+    if (foreign == nullptr) return false;
+    // The widget keeps the foreign window's object; the window itself is the caller's.
+    foreign->QObject::setParent(window);
+    window->winId();
+    window->windowHandle()->setTransientParent(foreign);
+    return true;
 }
 
 }  // namespace csp

@@ -132,6 +132,13 @@ void refreshLogSettings() {
     s.addKeyStartDate = readDword("AddKeyStartDate", v) ? v : 0;
     if (s.traceFile != oldFile || s.traceLevel != oldLevel)
         setTraceTarget(s.traceFile, static_cast<int>(s.traceLevel));
+    // Lines of a hive typed in a form the registry cannot read.
+    for (const RegistryHive hive : {RegistryHive::LocalMachine, RegistryHive::CurrentUser}) {
+        std::vector<std::size_t> lines;
+        if (registryUnreadLines(hive, lines) == 0 && !lines.empty())
+            logMessage(kLogWarn, "refreshLogSettings", "%s",
+                       registryUnreadText(registryHiveFile(hive), lines).c_str());
+    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "csp/entry/cspcontext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "csp/device/ckrdescription.h"
@@ -40,6 +41,13 @@ void CSPcontext::setVTable(const VTableProvStruc *table) {
     provType = table->Version >= 2 ? table->dwProvType : 0;
     provName = table->Version >= 3 && table->pszProvName != nullptr ? table->pszProvName : "";
     if (table->Version >= 4) rememberSetLastError(table->FuncSetLastError);
+}
+
+unsigned long CSPcontext::ownerWindow() const {
+    if (funcReturnhWnd == nullptr) return 0;
+    void *window = nullptr;
+    reinterpret_cast<FuncReturnhWndFn>(funcReturnhWnd)(&window);
+    return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window));
 }
 
 const char *CSPcontext::getContainerName() const {

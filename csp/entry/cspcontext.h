@@ -137,6 +137,9 @@ public:
     DWORD vtVersion = 0;
     void (*funcVerifyImage)() = nullptr;
     void (*funcReturnhWnd)() = nullptr;
+    // The owner of the provider's dialogs from the caller's FuncReturnhWnd
+    // (a native window id), 0 without one.
+    unsigned long ownerWindow() const;
     DWORD provType = 0;
     std::string provName;
 

@@ -95,7 +95,7 @@ bool randomContainerName(PKCS11Device &device, std::uint32_t i, std::string &out
 
 // The card-selection dialog: kCspDialogOk with the chosen slot,
 // kCspDialogCancel, or kCspDialogFailed when no dialog can be shown.
-int runSelectCard(bool waitForCard, const std::string &prompt, int &slot) {
+int runSelectCard(bool waitForCard, const std::string &prompt, int &slot, unsigned long owner) {
     const CspDialogsTable *dialogs = cspDialogs();
     if (dialogs == nullptr) {
         logMessage(kLogWarn, "CSPcontext::chooseCardSlot", "no card-selection dialog: %s",
@@ -108,14 +108,16 @@ int runSelectCard(bool waitForCard, const std::string &prompt, int &slot) {
     request.waitForCard = waitForCard;
     request.hotplug = getCspSettings().enablePkcs11Hotplug;
     request.topMost = getCspSettings().displayWindowsTopMost;
+    request.owner = owner;
     return dialogs->selectCard(&request, &slot);
 }
 
-// Yes to the question; no, or nobody to ask, gives false.
-bool confirmed(const char *question) {
+// The answer to a yes/no question: kCspDialogOk for yes, kCspDialogCancel
+// for no, kCspDialogFailed when it cannot be asked.
+int askQuestion(const char *question, unsigned long owner) {
     const CspDialogsTable *dialogs = cspDialogs();
-    return dialogs != nullptr &&
-           dialogs->askYesNo(question, "KALVEX CSP (x64)", getCspSettings().displayWindowsTopMost) == kCspDialogOk;
+    if (dialogs == nullptr) return kCspDialogFailed;
+    return dialogs->askYesNo(question, "KALVEX CSP (x64)", getCspSettings().displayWindowsTopMost, owner);
 }
 
 }  // namespace
@@ -129,6 +131,7 @@ struct CardChoice {
     std::string reader;
     bool mayAsk;              // the dialog may be shown
     bool firstWithoutDialog;  // several cards and no dialog: the first in slot order
+    unsigned long owner = 0;  // of the dialog
     std::string choosePrompt;
     std::function<bool(std::uint32_t)> qualifies;
     DWORD noneQualifies = NTE_BAD_KEYSET;  // cards answer, none qualifies
@@ -175,7 +178,8 @@ int chooseCard(const CardChoice &choice) {
             }
             int ignored = 0;
             const int answer = runSelectCard(
-                true, reader.empty() ? std::string() : filled("Proszę włożyć kartę do czytnika %s", reader), ignored);
+                true, reader.empty() ? std::string() : filled("Proszę włożyć kartę do czytnika %s", reader), ignored,
+                choice.owner);
             if (answer == kCspDialogCancel) {
                 failWith(fn, SCARD_W_CANCELLED_BY_USER, "card selection cancelled");
                 return -1;
@@ -197,7 +201,7 @@ int chooseCard(const CardChoice &choice) {
             return -1;
         }
         int chosen = -1;
-        const int answer = runSelectCard(false, choice.choosePrompt, chosen);
+        const int answer = runSelectCard(false, choice.choosePrompt, chosen, choice.owner);
         if (answer == kCspDialogCancel) {
             failWith(fn, SCARD_W_CANCELLED_BY_USER, "card selection cancelled");
             return -1;
@@ -226,6 +230,7 @@ int CSPcontext::chooseCardSlot(DWORD) {
     choice.fn = fn;
     choice.reader = reader;
     choice.mayAsk = !isSilent();
+    choice.owner = ownerWindow();
     choice.firstWithoutDialog = false;
     choice.choosePrompt =
         reader.empty() ? std::string("Wybierz kartę, na której zostanie utworzony nowy kontener")
@@ -264,6 +269,7 @@ bool CSPcontext::readContainer() {
     choice.reader = reader;
     // Silent and verify contexts take the first card that holds it.
     choice.mayAsk = !isSilent() && !isVerifyContext();
+    choice.owner = ownerWindow();
     choice.firstWithoutDialog = true;
     const std::string which = name.empty() ? std::string("domyślnym kontenerem") : "kontenerem " + name;
     choice.choosePrompt = reader.empty() ? "Wybierz kartę z " + which
@@ -449,12 +455,16 @@ bool CSPcontext::deleteContainer() {
         add(entry->getPublicKeyHandle(), "public key", false);
     }
     if (isDefault && !doomed.empty()) {
-        // A silent context cannot ask.
-        if (isSilent()) {
-            failWith(fn, NTE_SILENT_CONTEXT, "keys of the default container " + name + " kept, nobody to ask");
+        // A silent context cannot ask, nor can a process without a display.
+        const int answer = isSilent() ? kCspDialogFailed : askQuestion(kDefaultQuestion, ownerWindow());
+        if (answer == kCspDialogFailed) {
+            std::string why = isSilent() ? "silent context" : cspDialogsLastError();
+            if (why.empty()) why = "the question could not be shown";
+            failWith(fn, NTE_SILENT_CONTEXT,
+                     "keys of the default container " + name + " kept, nobody to ask (" + why + ")");
             return false;
         }
-        if (!confirmed(kDefaultQuestion)) {
+        if (answer != kCspDialogOk) {
             failWith(fn, SCARD_W_CANCELLED_BY_USER, "keys of the default container " + name + " kept");
             return false;
         }

@@ -80,6 +80,7 @@ struct PinRequestTexts {
         request.process = process.c_str();
         request.version = cspVersionString();
         request.topMost = getCspSettings().displayWindowsTopMost;
+        request.owner = context.ownerWindow();
     }
 };
 
@@ -269,7 +270,7 @@ bool CSPcontext::logIn(const char *prompt, std::string *pinOut, bool force) {
         logMessage(kLogInfo, fn, "PIN of container %s from the reader's keypad", name);
         bool ok;
         {
-            WaitDlg wait(prompt);
+            WaitDlg wait(prompt, ownerWindow());
             ok = submitPin(nullptr, 0, force);
         }
         return ok && give(nullptr);

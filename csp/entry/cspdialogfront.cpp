@@ -53,8 +53,9 @@ const CspDialogsTable *cspDialogs() {
 
 std::string cspDialogsLastError() { return state().lastError; }
 
-WaitDlg::WaitDlg(const char *text, void *) : table_(cspDialogs()) {
-    if (table_ != nullptr) window_ = table_->openWait(text != nullptr ? text : "", getCspSettings().displayWindowsTopMost);
+WaitDlg::WaitDlg(const char *text, unsigned long owner) : table_(cspDialogs()) {
+    if (table_ != nullptr)
+        window_ = table_->openWait(text != nullptr ? text : "", getCspSettings().displayWindowsTopMost, owner);
 }
 
 WaitDlg::~WaitDlg() {

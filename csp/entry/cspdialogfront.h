@@ -17,11 +17,11 @@ const CspDialogsTable *cspDialogs();
 std::string cspDialogsLastError();
 
 // The wait window for the object's lifetime: shown modeless and top-most
-// with the text ("Proszę czekać ...." for an empty one) when a display is
-// there; nothing otherwise.
+// with the text ("Proszę czekać ...." for an empty one), transient for the
+// owner window when one is given, when a display is there; nothing otherwise.
 class WaitDlg {
 public:
-    explicit WaitDlg(const char *text, void *owner = nullptr);
+    explicit WaitDlg(const char *text, unsigned long owner = 0);
     ~WaitDlg();
     WaitDlg(const WaitDlg &) = delete;
     WaitDlg &operator=(const WaitDlg &) = delete;

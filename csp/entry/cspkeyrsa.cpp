@@ -230,6 +230,8 @@ int CSPkey::rsaDecrypt(const std::uint8_t *data, std::size_t length, MemFile &ou
     const std::uint32_t kind = flags & 3;
     if (data == nullptr && length != 0) return kKeyBadData;
     if (length > 0x7FFFFFFF) return kKeyBadData;
+    // RFC 8017 7.1.2 and 7.2.2, step 1: a cipher text of the modulus length only.
+    if (const std::size_t k = getKeyBytes(); k != 0 && length != k) return kKeyBadData;
     if (isSoftwareKey()) {
         if (!hasPrivateKey()) return kKeyMissing;
         if (kind == kRsaPkcs1 || kind == kRsaPkcs1Rollback)

@@ -152,7 +152,7 @@ __attribute__((visibility("default"))) BOOL CPSignHash(HCRYPTPROV hProv, HCRYPTH
         if (keypad) {
             // The key's own login through the reader's keypad.
             csp::logMessage(csp::kLogInfo, frame.function, "PIN of the key from the reader's keypad");
-            csp::WaitDlg wait(kSignPrompt);
+            csp::WaitDlg wait(kSignPrompt, context->ownerWindow());
             result = device.sign(slot, key, data, dataLength, pbSignature, signatureLength, nullptr, 0, true);
         } else if (alwaysAuthenticate) {
             LaWipedText pin;

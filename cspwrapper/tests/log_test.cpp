@@ -186,6 +186,39 @@ TEST_F(WrapperLogTest, CertificatesAndNames) {
     EXPECT_EQ(wideToAnsi(nullptr), "");
 }
 
+// Names keep their structure as CryptoAPI's X.500 text: a value holding a
+// separator is quoted, the values of a multi-valued part are joined by " + ".
+TEST_F(WrapperLogTest, CertificateNamesKeepTheirStructure) {
+    const struct {
+        const char *subject;
+        const char *detailed, *simple;
+    } cases[] = {
+        {"/O=Biuro/CN=Kowalski, Jan", "CN=\"Kowalski, Jan\", O=Biuro", "\"Kowalski, Jan\", Biuro"},
+        {"/O=Firma/CN=Jan Nowak+SN=Nowak", "CN=Jan Nowak + SN=Nowak, O=Firma", "Jan Nowak + Nowak, Firma"},
+        {"/C=PL/O=A; B/OU=#1", "OU=\"#1\", O=\"A; B\", C=PL", "\"#1\", \"A; B\", PL"},
+    };
+    const std::string key = registry.dir().file("k.pem").string();
+    const std::string der = registry.dir().file("c.der").string();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.subject);
+        ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + key + " -multivalue-rdn -subj '" +
+                               c.subject + "' -days 2 -outform DER -out " + der + " 2>/dev/null")
+                                  .c_str()),
+                  0);
+        const std::string encoded = readText(der);
+        CertificateContext context;
+        context.encoded.assign(encoded.begin(), encoded.end());
+        describeCertificate(LOG_DEBUG, "F", "", context);
+        EXPECT_NE(last().find(std::string("Issued by: ") + c.detailed + ", Subject: " + c.detailed + ", Serial"),
+                  std::string::npos)
+            << last();
+        describeCertificate(LOG_INFO, "F", "", context);
+        EXPECT_NE(last().find(std::string("Issued by: ") + c.simple + ", Subject: " + c.simple + ", Serial"),
+                  std::string::npos)
+            << last();
+    }
+}
+
 TEST_F(WrapperLogTest, Header) {
     setOwnModulePathForTest("/opt/kalvexcsp-x64.so");
     writeLogHeader();

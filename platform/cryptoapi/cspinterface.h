@@ -23,6 +23,10 @@ struct VTableProvStruc {
     void (*FuncSetLastError)(DWORD code);
 };
 inline constexpr DWORD kVTableVersion = 4;
+// FuncReturnhWnd is called as this: it stores in *window the caller's window
+// for the provider's dialogs (here a native window id of the display), or
+// null for none.
+using FuncReturnhWndFn = void (*)(void **window);
 
 extern "C" {
 using CPAcquireContextFn = BOOL (*)(HCRYPTPROV *phProv, const char *szContainer, DWORD dwFlags,

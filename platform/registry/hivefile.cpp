@@ -252,18 +252,23 @@ void writeKeyName(std::string &out, std::string_view name) {
     }
 }
 
+// The key a "[path]" line names, made with its parents; nothing is made
+// when a name is not valid.
 bool parseHeader(std::string_view inner, Key &root, Key *&current) {
-    current = &root;
-    std::size_t depth = 0;
+    std::vector<std::string> names;
     while (!inner.empty()) {
         const std::size_t cut = inner.find('\\');
-        const auto name = readKeyName(inner.substr(0, cut));
-        if (!name || ++depth > kRegistryMaxDepth) return false;
-        Key *next = current->findSubkey(*name);
-        current = next ? next : current->addSubkey(*name);
+        auto name = readKeyName(inner.substr(0, cut));
+        if (!name || names.size() >= kRegistryMaxDepth) return false;
+        names.push_back(std::move(*name));
         if (cut == std::string_view::npos) break;
         inner.remove_prefix(cut + 1);
         if (inner.empty()) return false;  // a trailing backslash
+    }
+    current = &root;
+    for (const std::string &name : names) {
+        Key *next = current->findSubkey(name);
+        current = next ? next : current->addSubkey(name);
     }
     return true;
 }
@@ -292,6 +297,10 @@ void formatKey(std::string &out, const Key &key, const std::string &path) {
         writeQuoted(out, v.name);
         out += " = ";
         writeValueData(out, v.value);
+        out += '\n';
+    }
+    for (const std::string &line : key.unreadLines) {
+        out += line;
         out += '\n';
     }
     // A key without values still needs its line; subkeys follow their parent.
@@ -330,25 +339,33 @@ Key *Key::addSubkey(std::string_view subName) {
     return subkeys.back().get();
 }
 
-bool parseHive(std::string_view text, Key &root) {
+void parseHive(std::string_view text, Key &root, std::vector<std::size_t> *unread) {
     root.values.clear();
     root.subkeys.clear();
+    root.unreadLines.clear();
     Key *current = &root;
-    while (!text.empty()) {
+    bool underUnreadKey = false;  // the value lines of a key line not read stay with it
+    for (std::size_t number = 1; !text.empty(); ++number) {
         const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        std::string_view whole = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = trimmed(line);
+        if (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
+        const std::string_view line = trimmed(whole);
         if (line.empty() || line.front() == '#') continue;
+        Key *keeper = nullptr;
         if (line.front() == '[') {
-            if (line.size() < 2 || line.back() != ']' || !parseHeader(line.substr(1, line.size() - 2), root, current))
-                return false;
+            underUnreadKey = line.size() < 2 || line.back() != ']' ||
+                             !parseHeader(line.substr(1, line.size() - 2), root, current);
+            if (underUnreadKey) keeper = &root;
+        } else if (underUnreadKey) {
+            keeper = &root;
         } else if (!parseValueLine(line, *current)) {
-            return false;
+            keeper = current;
         }
+        if (keeper == nullptr) continue;
+        keeper->unreadLines.emplace_back(whole);
+        if (unread != nullptr) unread->push_back(number);
     }
-    return true;
 }
 
 std::string formatHive(const Key &root, std::string_view title) {

@@ -20,6 +20,10 @@
 // whose data has no typed form (a string without exactly one final NUL, a
 // number of another size) is written as hex(type). Blank lines and lines
 // beginning with "#" are ignored; a line ends with LF or CR LF.
+//
+// A line not in this form is not read but kept as it stood and written
+// back: a value line with the key it stands under; a key line, and the value
+// lines up to the next key line (their key unknown), with the root key.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +44,7 @@ struct Key {
     std::string name;
     std::vector<Value> values;                   // creation order
     std::vector<std::unique_ptr<Key>> subkeys;   // creation order
+    std::vector<std::string> unreadLines;        // kept as they stood, written after the values
 
     Key *findSubkey(std::string_view name) const;
     Value *findValue(std::string_view name);
@@ -49,9 +54,11 @@ struct Key {
 // ASCII case-insensitive equality of names.
 bool sameName(std::string_view a, std::string_view b);
 
-// Parses hive text into `root` (emptied first); false when a line is not in
-// the form above or a name breaks the limits of registry.h.
-bool parseHive(std::string_view text, Key &root);
+// Parses hive text into `root` (emptied first). A line not in the form
+// above, or whose name breaks the limits of registry.h, is kept unread, as
+// are the value lines under such a key line; their numbers (from 1) go to
+// `unread` when given.
+void parseHive(std::string_view text, Key &root, std::vector<std::size_t> *unread = nullptr);
 std::string formatHive(const Key &root, std::string_view title);
 
 }  // namespace orvalis::platform::hive

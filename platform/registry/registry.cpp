@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
 
+#include "eventlog/eventlog.h"
 #include "file/homefolder.h"
 #include "file/namedmutex.h"
 #include "registry/hivefile.h"
@@ -64,18 +68,27 @@ Key *walk(Key &root, const std::vector<std::string> &names, bool create) {
     return key;
 }
 
-// The hive as stored; a missing file is an empty hive.
-int loadHive(RegistryHive h, Key &root) {
-    const std::string file = registryHiveFile(h);
-    if (file.empty()) return kRegistryNotFound;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) return errno;
-        root.values.clear();
-        root.subkeys.clear();
-        return 0;
+// Reports the lines of a hive file that were not read to syslog, once for
+// each text of the file.
+void reportUnreadLines(const std::string &file, const std::string &text, const std::vector<std::size_t> &lines) {
+    static std::mutex lock;
+    static std::map<std::string, std::size_t> reported;  // file -> hash of the text reported
+    const std::size_t hash = std::hash<std::string>{}(text);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto [it, added] = reported.emplace(file, hash);
+        if (!added && it->second == hash) return;
+        it->second = hash;
     }
-    std::string text;
+    static const std::unique_ptr<EventSource> source = EventSource::registerSource("orvalis-registry");
+    source->report(EventType::Warning, 1, registryUnreadText(file, lines));
+}
+
+// The text of a hive file; a missing file is an empty text.
+int readHiveText(const std::string &file, std::string &text) {
+    text.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -89,8 +102,38 @@ int loadHive(RegistryHive h, Key &root) {
         text.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
-    return hive::parseHive(text, root) ? 0 : kRegistryCorrupt;
+    return 0;
 }
+
+// The hive as stored; lines not read are kept in it and reported.
+int loadHive(RegistryHive h, Key &root, std::vector<std::size_t> *unread = nullptr) {
+    const std::string file = registryHiveFile(h);
+    if (file.empty()) return kRegistryNotFound;
+    std::string text;
+    if (const int r = readHiveText(file, text)) return r;
+    std::vector<std::size_t> lines;
+    hive::parseHive(text, root, &lines);
+    if (!lines.empty()) reportUnreadLines(file, text, lines);
+    if (unread != nullptr) *unread = std::move(lines);
+    return 0;
+}
+
+}  // namespace
+
+std::string registryUnreadText(const std::string &file, const std::vector<std::size_t> &lines) {
+    std::string text = "registry hive " + file + (lines.size() == 1 ? ": line " : ": lines ");
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
+    text += " not read (not in the hive form, or under a key line that is not); left in the file unchanged";
+    return text;
+}
+
+int registryUnreadLines(RegistryHive hive, std::vector<std::size_t> &lines) {
+    lines.clear();
+    Key root;
+    return loadHive(hive, root, &lines);
+}
+
+namespace {
 
 // mkdir -p; the folders it makes get `mode`.
 int makeFolders(const std::string &folder, mode_t mode) {

@@ -43,7 +43,6 @@ inline constexpr int kRegistryNotFound = ENOENT;      // no such key or value
 inline constexpr int kRegistryNoMoreItems = ENODATA;  // enumeration index past the end
 inline constexpr int kRegistryBadName = EINVAL;       // over-long name or path, NUL byte, root key deleted
 inline constexpr int kRegistryNotEmpty = ENOTEMPTY;   // deleting a key that has subkeys
-inline constexpr int kRegistryCorrupt = EBADMSG;      // the hive file is not in the hive form
 
 // The longest key name component and value name.
 inline constexpr std::size_t kRegistryMaxKeyName = 255;
@@ -67,6 +66,15 @@ RegistryValue registryBinary(const void *data, std::size_t length);
 
 // The file that holds a hive; empty when no home folder is known for the user hive.
 std::string registryHiveFile(RegistryHive hive);
+
+// The numbers (from 1) of the lines of the hive file that are not read: not
+// in the hive form (as a ".reg" file writes "dword:00000005"), or under a
+// key line that is not. They stay in the file as they stand, also when the
+// hive is written. Each text of a file with such lines is reported once to
+// syslog (source "orvalis-registry") in the words of `registryUnreadText`.
+int registryUnreadLines(RegistryHive hive, std::vector<std::size_t> &lines);
+// "registry hive <file>: line 5 not read ..." for the lines of a hive file.
+std::string registryUnreadText(const std::string &file, const std::vector<std::size_t> &lines);
 
 // An open key: its hive and path. Operations on a key deleted since it was
 // opened report kRegistryNotFound.

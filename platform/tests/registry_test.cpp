@@ -94,7 +94,9 @@ TEST_F(RegistryTest, ValuesComeBackExactlyFromAReadableFile) {
         EXPECT_EQ(back, c.value);
     }
     hive::Key parsed;
-    ASSERT_TRUE(hive::parseHive(text, parsed));
+    std::vector<std::size_t> unread;
+    hive::parseHive(text, parsed, &unread);
+    EXPECT_TRUE(unread.empty());
     EXPECT_EQ(hive::formatHive(parsed, "Orvalis registry hive HKEY_CURRENT_USER"), text);
 }
 
@@ -196,50 +198,92 @@ TEST_F(RegistryTest, KeyNamesNeverLeaveTheHiveFile) {
     EXPECT_EQ(key.setValue(std::string(16384, 'v'), registryDword(1)), kRegistryBadName);
 }
 
-// A hive file that is not in the hive form is neither read nor overwritten.
-TEST_F(RegistryTest, ABrokenHiveFileIsRefusedAndKept) {
-    const char *broken[] = {
-        "garbage\n",
-        "[Key\n",
-        "[A\\\\B]\n",
-        "[A\\]\n",
-        "[%zz]\n",
-        "[%00]\n",
-        "\"v\" dword:0x1\n",
-        "\"v\" = dword:1\n",
-        "\"v\" = dword:0x123456789\n",
-        "\"v\" = qword:0x\n",
-        "\"v\" = sz:unquoted\n",
-        "\"v\" = sz:\"open\n",
-        "\"v\" = sz:\"x\" trailing\n",
-        "\"v\" = sz:\"bad \\q escape\"\n",
-        "\"v\" = multi_sz:\"a\",\n",
-        "\"v\" = multi_sz:\"a\" \"b\"\n",
-        "\"v\" = binary:abc\n",
-        "\"v\" = binary:zz\n",
-        "\"v\" = hex(4294967296):00\n",
-        "\"v\" = hex(x):00\n",
-        "\"v\" = text:\"x\"\n",
-        "\"v = sz:\"x\"\n",
+// A line not in the hive form is reported, the rest of the hive is read,
+// and the line stays in the file as it stood when the hive is written.
+TEST_F(RegistryTest, LinesNotInTheHiveFormAreReportedAndKept) {
+    const struct {
+        const char *line;
+        bool keyLine;
+    } broken[] = {
+        {"garbage", false},
+        {"[Key", true},
+        {"[A\\\\B]", true},
+        {"[A\\]", true},
+        {"[%zz]", true},
+        {"[%00]", true},
+        {"\"v\" dword:0x1", false},
+        {"\"v\" = dword:1", false},
+        {"\"v\"=dword:00000005", false},  // as a .reg file writes it
+        {"\"v\" = dword:0x123456789", false},
+        {"\"v\" = qword:0x", false},
+        {"\"v\" = sz:unquoted", false},
+        {"\"v\" = sz:\"open", false},
+        {"\"v\" = sz:\"x\" trailing", false},
+        {"\"v\" = sz:\"bad \\q escape\"", false},
+        {"\"v\" = multi_sz:\"a\",", false},
+        {"\"v\" = multi_sz:\"a\" \"b\"", false},
+        {"\"v\" = binary:abc", false},
+        {"\"v\" = binary:zz", false},
+        {"\"v\" = hex(4294967296):00", false},
+        {"\"v\" = hex(x):00", false},
+        {"\"v\" = text:\"x\"", false},
+        {"\"v = sz:\"x\"", false},
     };
-    for (const char *text : broken) {
-        SCOPED_TRACE(text);
-        writeFile("user.registry", text);
-        RegistryKey key;
-        EXPECT_EQ(RegistryKey::open(kUser, "", key), kRegistryCorrupt);
-        EXPECT_EQ(RegistryKey::create(kUser, "New", key), kRegistryCorrupt);
-        EXPECT_EQ(fileText("user.registry"), text);
+    for (const auto &b : broken) {
+        SCOPED_TRACE(b.line);
+        // Under a key line not read, its value lines are not read either.
+        writeFile("user.registry", std::string("\"before\" = dword:0x00000001\n[K]\n") + b.line +
+                                       "\n\"v\" = dword:0x00000002\n[Other]\n\"after\" = dword:0x00000003\n");
+        const std::vector<std::size_t> expected =
+            b.keyLine ? std::vector<std::size_t>{3, 4} : std::vector<std::size_t>{3};
+        std::vector<std::size_t> lines;
+        ASSERT_EQ(registryUnreadLines(kUser, lines), 0);
+        EXPECT_EQ(lines, expected);
+        RegistryKey key, other;
+        RegistryValue v;
+        ASSERT_EQ(RegistryKey::open(kUser, "", key), 0);
+        ASSERT_EQ(key.queryValue("before", v), 0);
+        EXPECT_EQ(v, registryDword(1));
+        ASSERT_EQ(RegistryKey::open(kUser, "Other", other), 0);
+        ASSERT_EQ(other.queryValue("after", v), 0);
+        EXPECT_EQ(v, registryDword(3));
+        ASSERT_EQ(RegistryKey::open(kUser, "K", key), 0);
+        EXPECT_EQ(key.queryValue("v", v), b.keyLine ? kRegistryNotFound : 0);
+        EXPECT_EQ(RegistryKey::open(kUser, "A", key), kRegistryNotFound);  // nothing of a bad key line made
+
+        // Two writes: the lines are kept as they stood, once, and still not read.
+        ASSERT_EQ(other.setValue("new", registryDword(4)), 0);
+        const std::string once = fileText("user.registry");
+        EXPECT_NE(once.find(std::string("\n") + b.line + "\n"), std::string::npos) << once;
+        if (b.keyLine) {
+            EXPECT_NE(once.find(std::string(b.line) + "\n\"v\" = dword:0x00000002\n"), std::string::npos);
+        }
+        ASSERT_EQ(other.setValue("new", registryDword(5)), 0);
+        std::string twice = fileText("user.registry");
+        EXPECT_EQ(twice.size(), once.size());
+        ASSERT_EQ(registryUnreadLines(kUser, lines), 0);
+        EXPECT_EQ(lines.size(), expected.size());
+        ASSERT_EQ(other.queryValue("new", v), 0);
+        EXPECT_EQ(v, registryDword(5));
+        ASSERT_EQ(RegistryKey::open(kUser, "", key), 0);
+        ASSERT_EQ(key.queryValue("before", v), 0);
     }
     // Comments, blank lines, CR LF and blanks around the parts are fine.
     writeFile("user.registry", "# c\r\n\r\n  \"r\"=dword:0x5  \r\n[ K ]\r\n\t\"v\" =  multi_sz: \"a\" ,\"b\"\r\n");
     RegistryKey key;
     RegistryValue v;
+    std::vector<std::size_t> lines{9};
+    ASSERT_EQ(registryUnreadLines(kUser, lines), 0);
+    EXPECT_TRUE(lines.empty());
     ASSERT_EQ(RegistryKey::open(kUser, "", key), 0);
     ASSERT_EQ(key.queryValue("r", v), 0);
     EXPECT_EQ(v, registryDword(5));
     ASSERT_EQ(RegistryKey::open(kUser, " K ", key), 0);
     ASSERT_EQ(key.queryValue("v", v), 0);
     EXPECT_EQ(v, registryMultiString({"a", "b"}));
+    EXPECT_EQ(registryUnreadText("/h/user.registry", {5}),
+              "registry hive /h/user.registry: line 5 not read (not in the hive form, or under a key line that is "
+              "not); left in the file unchanged");
 }
 
 // Processes changing one hive at once lose none of each other's changes.

@@ -161,7 +161,8 @@ int RSAPrivateKey::decryptPkcs1(const std::uint8_t *data, int length, MemFile &o
     if (!ensureLoaded()) return 2;
     LaRsaCipherPkcsV15 cipher(nullptr);
     cipher.setPrivateKey(&key);
-    if (length < 0 || len32(length) > cipher.getMaxCipherTextOctets()) return 3;
+    // RFC 8017 7.2.2 step 1: a cipher text is exactly the modulus long.
+    if (length < 0 || len32(length) != cipher.getMaxCipherTextOctets()) return 3;
     const unsigned int size = cipher.getMaxPlainTextOctets();
     if (!sizeOutput(out, size)) return 5;
     unsigned int n = 0;

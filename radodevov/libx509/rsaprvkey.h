@@ -37,7 +37,8 @@ public:
     bool getPublicKey(RSAPublicKey &out);
 
     // Results: 0 success, 1 the decryption gave no octets, 2 the key cannot be
-    // loaded, 3 a length is wrong, 5 `out` cannot be sized.
+    // loaded, 3 a length is wrong (a PKCS#1 cipher text not of the modulus
+    // length among them), 5 `out` cannot be sized.
     int signPkcs1(const std::uint8_t *digest, int digestLength, int hashId, LaRbg *rbg, MemFile &out);
     int signPss(const std::uint8_t *digest, int digestLength, int hashId, LaRbg *rbg, MemFile &out, int mgfScheme,
                 int mgfHashId, int saltLength);

@@ -109,7 +109,7 @@ TEST_F(CompanionTest, WaitWindowAndQuestion) {
     orvalis::test::TempDir dir;
     const std::string trace = dir.file("csp.log").string();
     table->setTrace(trace.c_str(), 5);
-    void *window = table->openWait("", true);
+    void *window = table->openWait("", true, 0);
     ASSERT_NE(window, nullptr);
     QWidget *wait = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -126,7 +126,7 @@ TEST_F(CompanionTest, WaitWindowAndQuestion) {
     QString text;
     AcceptBoxWhenShown(text);
     // Accepting a question answers its default, No.
-    EXPECT_EQ(table->askYesNo("Usunąć?", nullptr, true), kCspDialogCancel);
+    EXPECT_EQ(table->askYesNo("Usunąć?", nullptr, true, 0), kCspDialogCancel);
     EXPECT_EQ(text, QString::fromUtf8("Usunąć?"));
     table->setTrace("", 0);
     std::ifstream in(trace);

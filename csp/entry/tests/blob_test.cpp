@@ -6,6 +6,8 @@
 
 #include <dlfcn.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 
 #include <cstdio>
 #include <cstring>
@@ -132,6 +134,26 @@ struct Material {
 Material &material() {
     static Material m;
     return m;
+}
+
+// A PKCS#1 v1.5 encryption by libcrypto under the 2048-bit key whose top
+// byte is zero (one in 256 is): big-endian, 256 bytes.
+Bytes cipherWithTopZero(const Material &m, const Bytes &plain) {
+    Bytes out(256, 0xFF);
+    FILE *file = std::fopen(m.file("k2048.pem").c_str(), "r");
+    if (file == nullptr) return {};
+    EVP_PKEY *key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    EVP_PKEY_CTX *ctx = key != nullptr ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+    bool ok = ctx != nullptr && EVP_PKEY_encrypt_init(ctx) == 1 &&
+              EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1;
+    for (int tries = 0; ok && out[0] != 0 && tries < 100000; ++tries) {
+        std::size_t n = out.size();
+        ok = EVP_PKEY_encrypt(ctx, out.data(), &n, plain.data(), plain.size()) == 1 && n == out.size();
+    }
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return ok && out[0] == 0 ? out : Bytes();
 }
 
 const std::vector<std::string> kOaepSha1 = {"rsa_padding_mode:oaep"};
@@ -505,6 +527,14 @@ TEST_F(BlobTest, ImportRows) {
 
     const Bytes des8 = simpleBlob(CALG_DES, CALG_RSA_KEYX, m.pkeyutl("-encrypt", pattern(8, 5)));
     const Bytes des7 = simpleBlob(CALG_DES, CALG_RSA_KEYX, m.pkeyutl("-encrypt", pattern(7, 5)));
+    // RSA cipher texts are exactly the modulus long: one byte less (its top
+    // zero dropped) or one more (a zero put in front) is damaged data.
+    Bytes topZero = cipherWithTopZero(m, pattern(8, 6));
+    ASSERT_EQ(topZero.size(), 256u);
+    const Bytes desTopZero = simpleBlob(CALG_DES, CALG_RSA_KEYX, topZero);
+    const Bytes desShort = simpleBlob(CALG_DES, CALG_RSA_KEYX, Bytes(topZero.begin() + 1, topZero.end()));
+    topZero.insert(topZero.begin(), 0);
+    const Bytes desLong = simpleBlob(CALG_DES, CALG_RSA_KEYX, topZero);
     Bytes signAlg = des8, corrupt = des8, withRsa2 = m.privateBlob, trailing = m.publicBlob, odd = m.privateBlob;
     putDword(signAlg, 8, CALG_RSA_SIGN);
     corrupt[40] ^= 1;
@@ -537,6 +567,7 @@ TEST_F(BlobTest, ImportRows) {
         DWORD bits;
     } made[] = {
         {"SIMPLEBLOB of 8 DES bytes", des8, pair, CRYPT_EXPORTABLE, CALG_DES, 64},
+        {"SIMPLEBLOB whose cipher text has a top zero byte", desTopZero, pair, 0, CALG_DES, 64},
         {"PUBLICKEYBLOB with RSA2", withRsa2, 0, 0, CALG_RSA_KEYX, 2048},
         {"PUBLICKEYBLOB with a dead key", m.publicBlob, dead, 0x110, CALG_RSA_KEYX, 2048},
         {"PRIVATEKEYBLOB under AES", sealed, aes, 0x2, CALG_RSA_KEYX, 2048},
@@ -571,6 +602,8 @@ TEST_F(BlobTest, ImportRows) {
         {"SIMPLEBLOB for an unknown algorithm",
          simpleBlob(0x8009, CALG_RSA_KEYX, m.pkeyutl("-encrypt", pattern(16, 4))), pair, 0, NTE_BAD_LEN},
         {"SIMPLEBLOB corrupted", corrupt, pair, 0, NTE_BAD_DATA},
+        {"SIMPLEBLOB of k - 1 bytes", desShort, pair, 0, NTE_BAD_DATA},
+        {"SIMPLEBLOB of k + 1 bytes", desLong, pair, 0, NTE_BAD_DATA},
         {"SIMPLEBLOB with OAEP asked of PKCS#1", des8, pair, kOaep, NTE_BAD_DATA},
         {"SIMPLEBLOB under a dead key", des8, dead, 0, kBadPublicKey},
         {"SIMPLEBLOB under a session key", des8, aes, 0, kBadPublicKey},

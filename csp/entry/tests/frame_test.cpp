@@ -1,7 +1,10 @@
 // The entry frame and provider contexts of quenzelcsp-x64, loaded by dlopen
 // and through the dispatcher, over softhsm2 tokens.
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "csp/entry/cspnames.h"
@@ -131,6 +134,27 @@ TEST_F(FrameTest, ThroughTheDispatcher) {
     EXPECT_TRUE(CryptReleaseContext(prov, 0));
     EXPECT_FALSE(CryptAcquireContextA(&prov, "nothing here", kProvider, PROV_RSA_FULL, 0));
     EXPECT_EQ(GetLastError(), NTE_BAD_KEYSET);
+}
+
+// A hand-typed line of the machine hive in the .reg form: the provider is
+// still found and its settings read, and the trace names the file and line.
+TEST_F(FrameTest, HiveLineNotReadIsTracedAndTheRestServes) {
+    const std::string file = registryHiveFile(RegistryHive::LocalMachine);
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto line = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    std::ofstream(file, std::ios::app) << "\"DisplayWindowsTopMost\"=dword:00000000\n";
+    HCRYPTPROV prov = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&prov, nullptr, kProvider, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        << std::hex << GetLastError();
+    EXPECT_TRUE(CryptReleaseContext(prov, 0));
+    EXPECT_NE(traceText().find("[WARN ] refreshLogSettings(): registry hive " + file + ": line " +
+                               std::to_string(line) + " not read"),
+              std::string::npos)
+        << traceText();
 }
 
 TEST_F(FrameTest, FourThreadsShareTheProvider) {

@@ -136,14 +136,15 @@ TEST_F(KeysetTest, DeletionTakesKeysAndCertificatesButAsksForTheDefaultContainer
     EXPECT_EQ(objectIds("keyset", "cert"), left);
     EXPECT_EQ(cardList("keyset"), std::vector<std::string>{names[0]});
 
-    // The default container: a silent context may not ask, and without a
-    // display no one answers yes.
-    for (const auto &[flags, error] : {std::pair<DWORD, DWORD>{CRYPT_DELETEKEYSET | CRYPT_SILENT, NTE_SILENT_CONTEXT},
-                                       std::pair<DWORD, DWORD>{CRYPT_DELETEKEYSET, SCARD_W_CANCELLED_BY_USER}}) {
+    // The default container: neither a silent context nor a process without
+    // a display can ask, and both say so; nothing is deleted.
+    for (const auto &[flags, why] : {std::pair<DWORD, const char *>{CRYPT_DELETEKEYSET | CRYPT_SILENT, "silent context"},
+                                     std::pair<DWORD, const char *>{CRYPT_DELETEKEYSET, "no display"}}) {
         std::filesystem::remove(trace());
         EXPECT_FALSE(acquire(&prov, names[0].c_str(), flags, nullptr));
-        EXPECT_EQ(GetLastError(), error) << std::hex << GetLastError();
-        EXPECT_NE(traceText().find("keys of the default container " + names[0] + " kept"), std::string::npos)
+        EXPECT_EQ(GetLastError(), NTE_SILENT_CONTEXT) << std::hex << GetLastError();
+        EXPECT_NE(traceText().find("keys of the default container " + names[0] + " kept, nobody to ask (" + why),
+                  std::string::npos)
             << traceText();
         EXPECT_EQ(prov, 0u);
         EXPECT_EQ(objectIds("keyset", "privkey"), left);

@@ -2,6 +2,7 @@
 
 #include <openssl/bn.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,49 @@ TEST_F(RsaPrivateKeyTest, DecryptsWhatOpensslEncrypted) {
 
     cipher[100] ^= 0x40;
     EXPECT_EQ(key.decryptPkcs1(cipher.data(), int(cipher.size()), out), 1);
+}
+
+// A PKCS#1 v1.5 block of `secret` encrypted by OpenSSL's arithmetic, whose
+// top octet is zero: its padding is drawn again until the value is short.
+Bytes cipherWithTopZero(RSAPrivateKey &key, const Bytes &secret) {
+    BN_CTX *ctx = BN_CTX_new();
+    auto bn = [](ASNinteger &v) { return BN_bin2bn(v.valueData(), v.length, nullptr); };
+    BIGNUM *n = bn(key.modulus), *e = bn(key.publicExponent), *m = BN_new(), *c = BN_new();
+    const int k = BN_num_bytes(n);
+    Bytes block(k), out(k);
+    std::uint32_t state = 1;
+    do {
+        block[0] = 0;
+        block[1] = 2;
+        for (int i = 2; i < k - 1 - int(secret.size()); ++i) {
+            state = state * 1103515245u + 12345u;
+            block[i] = std::uint8_t(1 + (state >> 16) % 255);
+        }
+        block[k - 1 - secret.size()] = 0;
+        std::copy(secret.begin(), secret.end(), block.end() - secret.size());
+        BN_bin2bn(block.data(), k, m);
+        BN_mod_exp(c, m, e, n, ctx);
+    } while (BN_num_bytes(c) >= k);
+    BN_bn2binpad(c, out.data(), k);
+    for (BIGNUM *b : {n, e, m, c}) BN_free(b);
+    BN_CTX_free(ctx);
+    return out;
+}
+
+// RFC 8017 7.2.2 step 1: only a cipher text of the modulus length is opened,
+// also where its value would fit in one octet less or has a zero octet more.
+TEST_F(RsaPrivateKeyTest, Pkcs1CipherTextMustHaveTheModulusLength) {
+    const Bytes secret{'s', 'e', 's', 'j', 'a'};
+    Bytes cipher = cipherWithTopZero(key, secret);
+    ASSERT_EQ(cipher.size(), 256u);
+    ASSERT_EQ(cipher[0], 0);
+    MemFile out;
+    ASSERT_EQ(key.decryptPkcs1(cipher.data(), 256, out), 0);
+    EXPECT_EQ(bytesOf(out), secret);
+    EXPECT_EQ(key.decryptPkcs1(cipher.data() + 1, 255, out), 3);
+    cipher.insert(cipher.begin(), 0);
+    EXPECT_EQ(key.decryptPkcs1(cipher.data(), 257, out), 3);
+    EXPECT_EQ(key.decryptPkcs1(cipher.data(), 0, out), 3);
 }
 
 // d = e^-1 mod (p-1)(q-1), by OpenSSL.

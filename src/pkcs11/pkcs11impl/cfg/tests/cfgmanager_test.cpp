@@ -203,11 +203,10 @@ TEST_F(CfgManagerTest, SettersMakeMandatoryOptionsOfTheirType) {
     EXPECT_NE(manager.GetSections().FindByName("Sec", false), nullptr);
 }
 
-// The machine key refuses writes when its hive cannot be stored; a corrupt
-// hive file stands for a user without rights there (tests may run as root).
-void makeMachineHiveUnwritable(const TempDir &root) {
-    std::ofstream(root.file("machine.registry"), std::ios::binary) << "not a hive\n";
-}
+// The machine key refuses writes when its hive cannot be stored; a folder in
+// place of the hive file, which cannot be read, stands for a user without
+// rights there (tests may run as root).
+void makeMachineHiveUnwritable(const TempDir &root) { std::filesystem::create_directory(root.file("machine.registry")); }
 
 TEST_F(CfgManagerTest, WritingGoesToTheLastSourceThatAcceptsWhenReversed) {
     const char *key = "Software\\Quenzel\\KALVEX\\PKCS11";
