@@ -70,6 +70,7 @@ ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     languages_ = std::make_unique<QStandardItemModel>();
     buildLanguageModel(*languages_);
     ui->languageComboBox->setModel(languages_.get());
+    fitLanguageList(*ui->languageComboBox);
     setLanguage(language);
     ui->languageComboBox->setCurrentIndex(std::max(0, languageIndexByCode(language.toStdString())));
     connect(ui->languageComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -38,6 +39,7 @@
 #include "src/qtgui/tests/signerregistry.h"
 #include "testsupport/qt/markedlanguage.h"
 #include "testsupport/qt/qttestapp.h"
+#include "testsupport/qt/wholeentries.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -330,6 +332,24 @@ TEST_F(ActivatorWindow, ClickRefusalsCloseQuestionAndLanguage) {
         EXPECT_EQ(title->text().toStdString(), language.banner);
         EXPECT_EQ(guiCtx().language(), language.code);
     }
+}
+
+// Each language's name whole in the language list, in the program's font.
+TEST_F(ActivatorWindow, LanguageListShowsEachNameWhole) {
+    const QFont testFont = QApplication::font();
+    prepareActivatorApplication();
+    {
+        // The code dialog the shown window asks with is rejected.
+        ModalAnswerer answerer;
+        ActivateCardDialog window;
+        window.show();
+        QCoreApplication::processEvents();
+        QComboBox *languages = child<QComboBox>(window, "languageComboBox");
+        ASSERT_EQ(languages->count(), 4);
+        EXPECT_EQ(languages->itemText(2), u("Українська"));
+        EXPECT_EQ(cutComboEntries(*languages), "");
+    }
+    QApplication::setFont(testFont);
 }
 
 // The placeholders of the card's details until a token is read: data, not wording.

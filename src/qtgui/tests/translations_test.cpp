@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeySequence>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -87,6 +88,7 @@
 #include "src/qtgui/userselectdetachedfilesdialog.h"
 #include "src/qtgui/verifysignaturewizard.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/qt/wholeentries.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -592,6 +594,12 @@ TEST_F(Translations, TheLanguageListOffersTheShippedLanguagesAndShowsTheOneInUse
     for (const LanguageEntry &entry : shippedLanguages())
         shipped.push_back(entry.code);
     EXPECT_EQ(shipped, (std::vector<std::string>{"pl", "en", "uk", "ru"}));
+    // The program's font, as its start sets it: at 8 points the list's
+    // entries need more than the box's width.
+    const QFont testFont = QApplication::font();
+    QFont programFont(QStringLiteral("Sagoe UI"));
+    programFont.setPointSize(8);
+    QApplication::setFont(programFont);
     for (const std::string &code : shipped) {
         SCOPED_TRACE(code);
         config().language = QString::fromStdString(code);
@@ -601,7 +609,13 @@ TEST_F(Translations, TheLanguageListOffersTheShippedLanguagesAndShowsTheOneInUse
         for (int i = 0; i < box->count(); ++i)
             EXPECT_EQ(box->itemText(i).toStdString(), shippedLanguages()[std::size_t(i)].nativeName);
         EXPECT_EQ(box->currentIndex(), languageIndexByCode(code));
+        // Each name whole, in the closed box and in its list, on the general page.
+        dialog.show();
+        dialog.form()->settingsWidget->setCurrentWidget(dialog.form()->settingsWidget->form()->generalTab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutComboEntries(*box), "");
     }
+    QApplication::setFont(testFont);
 }
 
 }  // namespace
