@@ -36,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -239,6 +240,21 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // `body` in each shipped language but Polish, switched to as the program
+    // does; it gets the source texts the catalogue translates.
+    void inEachOtherLanguage(const std::vector<std::pair<QByteArray, QByteArray>> &messages,
+                             const std::function<void(const std::set<QString> &)> &body)
+    {
+        for (const LanguageEntry &entry : shippedLanguages()) {
+            if (entry.code == "pl")
+                continue;
+            SCOPED_TRACE(entry.code);
+            switchTo(QString::fromStdString(entry.code));
+            ASSERT_FALSE(appTranslator.isEmpty()) << "the catalogue holds no translation";
+            body(translatedSources(messages));
+        }
+    }
+
     // The settings dialog's language choice, as the user makes it.
     void choose(SettingsDialog &dialog, const QString &code)
     {
@@ -375,13 +391,7 @@ TEST_F(Translations, WindowsOpenWhileTheLanguageChangesFollowIt)
     };
     titledByName();
     const QString polishTitle = diagnostics->windowTitle();
-    for (const LanguageEntry &entry : shippedLanguages()) {
-        if (entry.code == "pl")
-            continue;
-        SCOPED_TRACE(entry.code);
-        switchTo(QString::fromStdString(entry.code));
-        ASSERT_FALSE(appTranslator.isEmpty());
-        const std::set<QString> translated = translatedSources(messages);
+    inEachOtherLanguage(messages, [&](const std::set<QString> &translated) {
         for (QWidget *window : windows)
             for (const auto &[where, text] : shownTexts(window))
                 EXPECT_FALSE(looksPolish(text, translated))
@@ -390,7 +400,7 @@ TEST_F(Translations, WindowsOpenWhileTheLanguageChangesFollowIt)
             EXPECT_FALSE(looksPolish(status->currentMessage(), translated)) << status->currentMessage().toStdString();
         titledByName();
         EXPECT_NE(diagnostics->windowTitle(), polishTitle);
-    }
+    });
     // And back: the Polish texts return.
     switchTo(QStringLiteral("pl"));
     EXPECT_EQ(diagnostics->windowTitle(), polishTitle);
@@ -438,13 +448,7 @@ TEST_F(Translations, EveryWindowAndBoxMadeInALanguageShowsItsTexts)
         EXPECT_EQ(found, 4) << "title, heading, prompt, cancel";
     }
 
-    for (const LanguageEntry &entry : shippedLanguages()) {
-        if (entry.code == "pl")
-            continue;
-        SCOPED_TRACE(entry.code);
-        switchTo(QString::fromStdString(entry.code));
-        ASSERT_FALSE(appTranslator.isEmpty());
-        const std::set<QString> translated = translatedSources(messages);
+    inEachOtherLanguage(messages, [&](const std::set<QString> &translated) {
         const auto check = [&translated](const QString &window, const QString &where, const QString &text) {
             EXPECT_FALSE(looksPolish(text, translated))
                 << window.toStdString() << " " << where.toStdString() << ": " << text.toStdString();
@@ -539,7 +543,7 @@ TEST_F(Translations, EveryWindowAndBoxMadeInALanguageShowsItsTexts)
         for (const auto &[name, texts] : modalDialogs)
             for (const auto &[where, text] : texts)
                 check(name, where, text);
-    }
+    });
     orvDeleteObject(decoded);
 }
 
