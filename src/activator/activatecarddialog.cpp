@@ -70,16 +70,15 @@ ActivateCardDialog::ActivateCardDialog(QWidget *parent)
     languages_ = std::make_unique<QStandardItemModel>();
     buildLanguageModel(*languages_);
     ui->languageComboBox->setModel(languages_.get());
+    fitLanguageList(*ui->languageComboBox);
     setLanguage(language);
     ui->languageComboBox->setCurrentIndex(std::max(0, languageIndexByCode(language.toStdString())));
     connect(ui->languageComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ActivateCardDialog::setLanguage_clicked);
     // After the language, its change delivered now (installing a catalogue
-    // posts it to the application, which posts it on to the windows):
-    // applying the form's texts resets the banner.
+    // posts it to the application, which posts it on to the windows).
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::LanguageChange);
     QCoreApplication::sendPostedEvents(this, QEvent::LanguageChange);
-    ui->labelTitle->setText(tr("Aktywacja karty wersja ") + QLatin1String(getProductInfo(4)));
 
     const struct {
         QLineEdit *edit;
@@ -134,8 +133,9 @@ void ActivateCardDialog::setLanguage(const QString &code) {
 void ActivateCardDialog::retranslate() {
     ui->retranslateUi(this);
     setWindowTitle(activatorboxes::programTitle());
-    // The form's texts reset what the card and the entries have shown since
-    // (the banner keeps the form's text).
+    // The form's banner has no version.
+    ui->labelTitle->setText(tr("Aktywacja karty wersja ") + QLatin1String(getProductInfo(4)));
+    // The form's texts reset what the card and the entries have shown since.
     if (pinStatusShown_ >= 0) ui->pinStatusLabelValue->setText(ActivationModel::pinStatusText(pinStatusShown_));
     if (certificateRead_ >= 0)
         ui->crtStatusLabelValue->setText(certificateRead_ ? tr("odczytany") : tr("nieodczytany"));

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 
+#include <string>
+
 #include "platform/display/display.h"
+#include "platform/display/programhelp.h"
 #include "src/activator/activatorstartup.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/guiconfig.h"
@@ -16,9 +19,17 @@ const bool keyChosen = (GuiConfig::setProgramKey(kActivatorProgramKey), true);
 // The mutex marks a running instance from before main on.
 SingleInstanceMutex instanceMark(kActivatorMutexName);
 
+// What "--help" prints.
+std::string programHelp() {
+    return orvalis::platform::helpText("orvalis_activator [plik z kodem aktywacyjnym]",
+                                       {{"bez argumentów", "okno aktywacji karty"},
+                                        {"plik", "okno aktywacji z kodem aktywacyjnym z pliku (.cac)"}});
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (orvalis::platform::answerHelp(argc, argv, programHelp())) return 0;
     if (!orvalis::platform::checkDisplay("orvalis_activator", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
     installXmlListVerifier();

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include <string>
+
 #include "platform/display/display.h"
+#include "platform/display/programhelp.h"
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guilogger.h"
@@ -21,9 +24,18 @@ const bool keyChosen = (GuiConfig::setProgramKey(kZVeraProgramKey), GuiLogger::s
 // The mutex marks a running instance from before main on.
 SingleInstanceMutex instanceMark(kZVeraMutexName);
 
+// What "--help" prints.
+std::string programHelp() {
+    return orvalis::platform::helpText(
+        "orvalis_zVeraConfiguration",
+        {{"bez argumentów", "okno konfiguracji podpisu i pieczęci zdalnej zVera / kLoma"}},
+        "Inne argumenty program pomija.\n");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (orvalis::platform::answerHelp(argc, argv, programHelp())) return 0;
     if (!orvalis::platform::checkDisplay("orvalis_zVeraConfiguration", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
     installXmlListVerifier();

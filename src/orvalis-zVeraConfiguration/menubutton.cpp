@@ -35,6 +35,8 @@ MenuButton::MenuButton(QWidget *parent)
     titleLabel->setStyleSheet(
         QStringLiteral("border: none; font-size: 15px; font-weight: bold; color: #1a3a6e;"));
     titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A title longer than the tile is wide (some translations) takes a second line.
+    titleLabel->setWordWrap(true);
     layout->addWidget(titleLabel, 0, 1, Qt::AlignBottom);
 
     descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));

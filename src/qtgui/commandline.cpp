@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/display/programhelp.h"
 #include "src/qtgui/guiaction.h"
 
 namespace {
@@ -23,8 +24,6 @@ constexpr Switch kSwitches[] = {
     {'e', ActionProtect, "szyfrowanie (bez okna: program kończy pracę)"},
 };
 
-constexpr const char kHelpSwitch[] = "--help";
-
 // The action of a switch letter; -1 for an unlisted one.
 int switchAction(char letter)
 {
@@ -41,12 +40,12 @@ CommandLine parseCommandLine(int argc, const char *const *argv, int initialActio
     CommandLine line{initialAction, {}};
     if (argc < 2)
         return line;
-    int first = 1;
-    const char *argument = argv[1] ? argv[1] : "";
-    if (std::strcmp(argument, kHelpSwitch) == 0) {
+    if (orvalis::platform::helpRequested(argc, argv)) {
         line.help = true;
         return line;
     }
+    int first = 1;
+    const char *argument = argv[1] ? argv[1] : "";
     if (argument[0] == '-') {
         const int action = std::strlen(argument) == 2 ? switchAction(argument[1]) : -1;
         if (action < 0)
@@ -64,17 +63,13 @@ CommandLine parseCommandLine(int argc, const char *const *argv, int initialActio
 std::string commandLineHelp(const char *program)
 {
     const std::string name = program && *program ? program : "orvalis_signer";
-    std::string text = "Użycie: " + name + " [przełącznik] [pliki...]\n"
-                       "  bez argumentów   okno główne programu\n"
-                       "  pliki...         podpisanie plików\n";
-    for (const Switch &entry : kSwitches) {
-        text += "  -";
-        text += entry.letter;
-        text += " pliki...      ";
-        text += entry.meaning;
-        text += '\n';
-    }
-    text += "  --help           ten opis\n"
-            "Przełącznik bez plików otwiera okno główne.\n";
-    return text;
+    std::vector<std::string> forms;
+    for (const Switch &entry : kSwitches)
+        forms.push_back(std::string("-") + entry.letter + " pliki...");
+    std::vector<orvalis::platform::HelpLine> lines{{"bez argumentów", "okno główne programu"},
+                                                   {"pliki...", "podpisanie plików"}};
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        lines.push_back({forms[i].c_str(), kSwitches[i].meaning});
+    return orvalis::platform::helpText(name + " [przełącznik] [pliki...]", lines,
+                                       "Przełącznik bez plików otwiera okno główne.\n");
 }

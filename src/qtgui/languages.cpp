@@ -1,5 +1,7 @@
 #include "src/qtgui/languages.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
@@ -80,4 +82,12 @@ void buildLanguageModel(QStandardItemModel &model)
         item->setData(QString::fromStdString(entry.key), Qt::AccessibleTextRole);
         model.appendRow(item);
     }
+}
+
+void fitLanguageList(QComboBox &box)
+{
+    // The list opens as wide as the box; its entries may need more (the
+    // flag's column beside the name) and would be elided in the middle.
+    QAbstractItemView *list = box.view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QStandardItemModel;
 class QString;
 
@@ -43,3 +44,6 @@ std::string usableLanguageCode(const std::string &stored);
 // One row per offered language: the native name, its flag icon and, under
 // the accessible-text role, the key name.
 void buildLanguageModel(QStandardItemModel &model);
+// Opens the list of `box`, a box of the languages with its model set, as
+// wide as its longest entry needs, so that no name is elided.
+void fitLanguageList(QComboBox &box);

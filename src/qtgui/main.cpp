@@ -4,12 +4,12 @@
 #include <QFont>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "libutils/src/file.h"
 #include "platform/display/display.h"
+#include "platform/display/programhelp.h"
 #include "platform/registry/registry.h"
 #include "src/api/orvapi.h"
 #include "src/config/apilogger.h"
@@ -48,10 +48,8 @@ QString programFolder()
 
 int main(int argc, char **argv)
 {
-    if (parseCommandLine(argc, argv, ActionMainWindow).help) {
-        std::fputs(commandLineHelp("orvalis_signer").c_str(), stdout);
+    if (orvalis::platform::answerHelp(argc, argv, commandLineHelp("orvalis_signer")))
         return 0;
-    }
     if (!orvalis::platform::checkDisplay("orvalis_signer", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

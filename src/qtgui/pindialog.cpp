@@ -26,24 +26,32 @@ struct KindTexts {
     const char *prompt;
 };
 
+// The texts stay Polish here; the dialog translates them when it shows them.
 KindTexts kindTexts(int kind, bool pinWording)
 {
     switch (kind) {
     case SigningKey:
-        return pinWording ? KindTexts{"Wprowadzanie PIN-u", "Podaj PIN chroniący klucz do podpisywania"}
-                          : KindTexts{"Wprowadzanie hasła", "Podaj hasło chroniące klucz do podpisywania"};
+        return pinWording ? KindTexts{QT_TRANSLATE_NOOP("PinDialog", "Wprowadzanie PIN-u"),
+                                      QT_TRANSLATE_NOOP("PinDialog", "Podaj PIN chroniący klucz do podpisywania")}
+                          : KindTexts{QT_TRANSLATE_NOOP("PinDialog", "Wprowadzanie hasła"),
+                                      QT_TRANSLATE_NOOP("PinDialog", "Podaj hasło chroniące klucz do podpisywania")};
     case DecryptionKey:
-        return {"Wprowadzanie hasła", "Podaj hasło chroniące klucz do szyfrowania"};
+        return {QT_TRANSLATE_NOOP("PinDialog", "Wprowadzanie hasła"),
+                QT_TRANSLATE_NOOP("PinDialog", "Podaj hasło chroniące klucz do szyfrowania")};
     case TrustedListStore:
-        return {"Wprowadzanie hasła", "Podaj hasło chroniące nośnik punktów zaufania"};
+        return {QT_TRANSLATE_NOOP("PinDialog", "Wprowadzanie hasła"),
+                QT_TRANSLATE_NOOP("PinDialog", "Podaj hasło chroniące nośnik punktów zaufania")};
     case AdditionalSigningPin:
-        return {"Wprowadzanie PIN-u", "Podaj dodatkowy PIN chroniący klucz do podpisywania"};
+        return {QT_TRANSLATE_NOOP("PinDialog", "Wprowadzanie PIN-u"),
+                QT_TRANSLATE_NOOP("PinDialog", "Podaj dodatkowy PIN chroniący klucz do podpisywania")};
     case CardPin1:
-        return {"Wprowadzanie PIN-u",
-                "Podaj PIN#1 (PIN do karty). Jest on taki sam jak PIN do podpisu jeżeli podczas aktywacji "
-                "karty użyto ustawień domyślnych."};
+        return {QT_TRANSLATE_NOOP("PinDialog", "Wprowadzanie PIN-u"),
+                QT_TRANSLATE_NOOP("PinDialog",
+                                  "Podaj PIN#1 (PIN do karty). Jest on taki sam jak PIN do podpisu jeżeli podczas "
+                                  "aktywacji karty użyto ustawień domyślnych.")};
     case SealPassword:
-        return {"Wprowadzanie hasła do pieczęci", "Podaj hasło do pieczęci."};
+        return {QT_TRANSLATE_NOOP("PinDialog", "Wprowadzanie hasła do pieczęci"),
+                QT_TRANSLATE_NOOP("PinDialog", "Podaj hasło do pieczęci.")};
     default:
         return {nullptr, nullptr};
     }

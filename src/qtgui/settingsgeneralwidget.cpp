@@ -56,6 +56,7 @@ void SettingsGeneralWidget::buildForm()
     auto *model = new QStandardItemModel(f.languageComboBox);
     buildLanguageModel(*model);
     f.languageComboBox->setModel(model);
+    fitLanguageList(*f.languageComboBox);
     f.dontUseNativeFileDialogsCheckBox =
         namedWidget(new QCheckBox(f.guiSettingsGroupBox), "dontUseNativeFileDialogsCheckBox");
     f.gridLayout->addWidget(f.languageLabel, 0, 0);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,12 +32,14 @@
 #include "src/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/languages.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "testsupport/qt/markedlanguage.h"
 #include "testsupport/qt/qttestapp.h"
+#include "testsupport/qt/wholeentries.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -310,18 +313,43 @@ TEST_F(ActivatorWindow, ClickRefusalsCloseQuestionAndLanguage) {
         EXPECT_EQ(::getenv("KALVEX_PKCS11_ENABLE_LOGGING"), nullptr);
     }
 
-    // A language switch stores the language; the banner loses the version.
+    // A language switch stores the language; the banner keeps the version in each.
     QLabel *title = child<QLabel>(window, "labelTitle");
     EXPECT_EQ(title->text(), u("Aktywacja karty wersja 3.9.26.71"));
     QComboBox *languages = child<QComboBox>(window, "languageComboBox");
-    const int other = languages->currentIndex() == 0 ? 1 : 0;
     ASSERT_EQ(languages->currentIndex(), 0);
-    languages->setCurrentIndex(1);
-    EXPECT_EQ(title->text(), u("Card activation"));
-    EXPECT_EQ(guiCtx().language(), "en");
-    languages->setCurrentIndex(0);
-    EXPECT_EQ(title->text(), u("Aktywacja karty"));
-    EXPECT_EQ(guiCtx().language(), "pl");
+    const struct {
+        const char *code;
+        const char *banner;
+    } switches[] = {{"en", "Card activation version 3.9.26.71"},
+                    {"uk", "Активація картки, версія 3.9.26.71"},
+                    {"ru", "Активация карты, версия 3.9.26.71"},
+                    {"pl", "Aktywacja karty wersja 3.9.26.71"}};
+    for (const auto &language : switches) {
+        SCOPED_TRACE(language.code);
+        languages->setCurrentIndex(languageIndexByCode(language.code));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(title->text().toStdString(), language.banner);
+        EXPECT_EQ(guiCtx().language(), language.code);
+    }
+}
+
+// Each language's name whole in the language list, in the program's font.
+TEST_F(ActivatorWindow, LanguageListShowsEachNameWhole) {
+    const QFont testFont = QApplication::font();
+    prepareActivatorApplication();
+    {
+        // The code dialog the shown window asks with is rejected.
+        ModalAnswerer answerer;
+        ActivateCardDialog window;
+        window.show();
+        QCoreApplication::processEvents();
+        QComboBox *languages = child<QComboBox>(window, "languageComboBox");
+        ASSERT_EQ(languages->count(), 4);
+        EXPECT_EQ(languages->itemText(2), u("Українська"));
+        EXPECT_EQ(cutComboEntries(*languages), "");
+    }
+    QApplication::setFont(testFont);
 }
 
 // The placeholders of the card's details until a token is read: data, not wording.

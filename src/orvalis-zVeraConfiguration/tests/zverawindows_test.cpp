@@ -146,6 +146,37 @@ TEST_F(ZVeraWindows, MainWindowTilesLanguageAndPages) {
     EXPECT_EQ(window.activationPage, nullptr);
 }
 
+// The tiles at the window's size, in every language and the program's font:
+// title and description each whole inside the tile's card.
+TEST_F(ZVeraWindows, TileTextsShowWholeInEveryLanguage) {
+    // The program's font, as its start sets it.
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sagoe UI"), 8));
+    for (const char *language : {"pl", "en", "ru", "uk"}) {
+        SCOPED_TRACE(language);
+        CloudConfigurationDialog window(nullptr, "", "", "", "", language);
+        window.show();
+        QCoreApplication::processEvents();
+        for (MenuButton *tile : {window.form.activateButton, window.form.installCertButton,
+                                 window.form.deleteTokenButton, window.form.recertButton}) {
+            SCOPED_TRACE(tile->objectName().toStdString());
+            const QRect card = tile->rect().adjusted(5, 5, -5, -5);
+            for (const char *name : {"titleLabel", "descriptionLabel"}) {
+                const auto *label = tile->findChild<QLabel *>(QLatin1String(name));
+                ASSERT_NE(label, nullptr);
+                SCOPED_TRACE(label->text().toStdString());
+                const QRect space = label->contentsRect();
+                const QRect needed = label->fontMetrics().boundingRect(
+                    QRect(0, 0, space.width(), 10000), label->wordWrap() ? int(Qt::TextWordWrap) : 0, label->text());
+                EXPECT_LE(needed.width(), space.width()) << name;
+                EXPECT_LE(needed.height(), space.height()) << name;
+                EXPECT_TRUE(card.contains(QRect(label->mapTo(tile, QPoint()), label->size()))) << name;
+            }
+        }
+    }
+    QApplication::setFont(testFont);
+}
+
 TEST_F(ZVeraWindows, LanguageChangeReachesEveryTextOfTheWindowAndPages) {
     const std::filesystem::path ini = work.file("existing.ini");
     writeFile(ini, "");

@@ -1,6 +1,6 @@
 // The window programs started as a user would start them: without a display
 // each ends at once with its message and the no-display status (Qt would
-// abort), and the signer's "--help" prints its switches without needing one.
+// abort), and "--help" prints each program's switches without needing one.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,36 @@ TEST(NoDisplay, SignerHelpListsTheSwitchesAndOpensNothing)
     // Only as the first argument: after a file it is a file to sign, and the
     // start then needs a display.
     EXPECT_EQ(withoutDisplay(SIGNER_PROGRAM, {"a.txt", "--help"}).exitCode, orvalis::platform::kNoDisplayStatus);
+}
+
+TEST(NoDisplay, EachProgramsHelpListsItsArgumentsAndOpensNothing)
+{
+    const struct {
+        const char *path;
+        const char *usage;
+        std::vector<const char *> lines;
+    } programs[] = {
+        {ACTIVATOR_PROGRAM, "Użycie: orvalis_activator [plik z kodem aktywacyjnym]\n",
+         {"  bez argumentów   okno aktywacji karty\n", "  plik             okno aktywacji z kodem aktywacyjnym"}},
+        {RECERT_PROGRAM, "Użycie: orvalis_recert\n",
+         {"  bez argumentów   okno odnowienia certyfikatu\n", "Inne argumenty program pomija.\n"}},
+        {ZVERA_PROGRAM, "Użycie: orvalis_zVeraConfiguration\n",
+         {"  bez argumentów   okno konfiguracji", "Inne argumenty program pomija.\n"}},
+    };
+    for (const auto &program : programs) {
+        SCOPED_TRACE(program.path);
+        const CommandResult result = withoutDisplay(program.path, {"--help"});
+        EXPECT_EQ(result.termSignal, 0) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(result.err.empty()) << result.err;
+        EXPECT_EQ(result.out.rfind(program.usage, 0), 0u) << result.out;
+        for (const char *line : program.lines)
+            EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+        EXPECT_NE(result.out.find("  --help           ten opis\n"), std::string::npos) << result.out;
+        // Only as the first argument: the activator takes a later one as a
+        // second argument, the others ignore it, and all need a display then.
+        EXPECT_EQ(withoutDisplay(program.path, {"kod.cac", "--help"}).exitCode, orvalis::platform::kNoDisplayStatus);
+    }
 }
 
 }  // namespace

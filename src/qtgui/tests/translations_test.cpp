@@ -3,15 +3,18 @@
 // window to it, leaving no Polish text in their widgets; so too the windows
 // that may be open when the language changes (card diagnostics and the PIN
 // change over a scripted token, document view, signature information, the
-// selection dialogs, both wizards), each titled by its name; some main-window texts checked exactly; Qt's standard buttons
-// follow the language, Polish included; the language list offers what is
-// shipped and shows the language in use.
+// selection dialogs, both wizards), each titled by its name; every other
+// window and box the program shows, made in each language (the PIN dialog of
+// every kind among them); some main-window texts checked exactly; Qt's
+// standard buttons follow the language, Polish included; the language list
+// offers what is shipped and shows the language in use, each name whole.
 
 #include "scriptedpkcs11.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeySequence>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -33,22 +36,41 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "src/api/orvapi.h"
 #include "src/qtgui/carddiagnosticmainwindow.h"
+#include "src/qtgui/certdialog.h"
+#include "src/qtgui/changepindialog.h"
 #include "src/qtgui/changetokenpinwindow.h"
+#include "src/qtgui/cloudacceptondevicedialog.h"
+#include "src/qtgui/cloudpindialog.h"
 #include "src/qtgui/contrsignaturewizard.h"
+#include "src/qtgui/dialogaddsignature.h"
+#include "src/qtgui/dialogsign.h"
 #include "src/qtgui/documentviewdialog.h"
+#include "src/qtgui/graphicalsignatureoptions.h"
+#include "src/qtgui/graphicalsignaturewindow.h"
 #include "src/qtgui/guiaction.h"
+#include "src/qtgui/guictxmessages.h"
+#include "src/qtgui/guitables.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismaindialog.h"
 #include "src/qtgui/orvalismaingbox.h"
+#include "src/qtgui/overwriteextquestiondialog.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/pindialog.h"
 #include "src/qtgui/pkcs11utils.h"
+#include "src/qtgui/pleasewaitdialog.h"
+#include "src/qtgui/qtguiprogressdialog.h"
+#include "src/qtgui/raportdialog.h"
+#include "src/qtgui/renamefiledialog.h"
+#include "src/qtgui/secretkind.h"
 #include "src/qtgui/refreshpkcs11dataworker.h"
 #include "src/qtgui/selectprofiledialog.h"
 #include "src/qtgui/selecttokendialog.h"
@@ -58,10 +80,16 @@
 #include "src/qtgui/settingsgeneralwidget.h"
 #include "src/qtgui/settingssignaturedialog.h"
 #include "src/qtgui/settingstabwidget.h"
+#include "src/qtgui/settingsxmldocsconfigdialog.h"
+#include "src/qtgui/signatureattributesdialog.h"
 #include "src/qtgui/tests/eventwait.h"
+#include "src/qtgui/tests/placementfiles.h"
 #include "src/qtgui/tests/settingstest.h"
 #include "src/qtgui/tokentreeview.h"
+#include "src/qtgui/userselectdetachedfilesdialog.h"
 #include "src/qtgui/verifysignaturewizard.h"
+#include "testsupport/cert_oracle.h"
+#include "testsupport/qt/wholeentries.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -111,6 +139,31 @@ const QRegularExpression &polishWords()
     return words;
 }
 
+// Polish texts of the program's windows and boxes; none may remain in
+// another language, wherever it shows (a text without Polish letters or
+// words of its own is caught here).
+const char *const kPolishTexts[] = {
+    // the PIN dialog of each kind
+    "Wprowadź PIN", "Wprowadzanie PIN-u", "Wprowadzanie hasła", "Podaj PIN chroniący klucz do podpisywania",
+    "Podaj hasło chroniące klucz do podpisywania", "Podaj hasło chroniące klucz do szyfrowania",
+    "Podaj hasło chroniące nośnik punktów zaufania", "Podaj dodatkowy PIN chroniący klucz do podpisywania",
+    "Podaj PIN#1 (PIN do karty)", "Wprowadzanie hasła do pieczęci", "Podaj hasło do pieczęci.",
+    // buttons and titles many windows share
+    "Anuluj", "Zamknij", "Dalej", "Wstecz", "Zapisz", "Pomoc", "Błąd!",
+    // the boxes of the main window's buttons
+    "Opcje karty są dostępne tylko dla profilu", "Wystąpił błąd podczas uruchamiania",
+    "Wystąpił błąd przy uruchamianiu",
+};
+
+// The first of kPolishTexts that `text` holds; empty when none.
+QString polishTextIn(const QString &text)
+{
+    for (const char *polish : kPolishTexts)
+        if (text.contains(QString::fromUtf8(polish)))
+            return QString::fromUtf8(polish);
+    return {};
+}
+
 bool looksPolish(const QString &text, const std::set<QString> &translated)
 {
     static const QRegularExpression letters(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"));
@@ -119,7 +172,8 @@ bool looksPolish(const QString &text, const std::set<QString> &translated)
         if (text.trimmed() == QString::fromStdString(entry.nativeName))
             return false;
     // Short names ("OK", "PIN") may stay as they are in a translation.
-    return text.contains(letters) || text.contains(polishWords()) || (text.size() > 3 && translated.count(text));
+    return text.contains(letters) || text.contains(polishWords()) || !polishTextIn(text).isEmpty() ||
+           (text.size() > 3 && translated.count(text));
 }
 
 // A widget the user can reach: neither it nor a parent is hidden, except the
@@ -184,6 +238,21 @@ protected:
         OVGuiUtils::installTranslator(appTranslator, QStringLiteral("orvalis_%1.qm").arg(code));
         OVGuiUtils::installTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(code));
         QCoreApplication::processEvents();
+    }
+
+    // `body` in each shipped language but Polish, switched to as the program
+    // does; it gets the source texts the catalogue translates.
+    void inEachOtherLanguage(const std::vector<std::pair<QByteArray, QByteArray>> &messages,
+                             const std::function<void(const std::set<QString> &)> &body)
+    {
+        for (const LanguageEntry &entry : shippedLanguages()) {
+            if (entry.code == "pl")
+                continue;
+            SCOPED_TRACE(entry.code);
+            switchTo(QString::fromStdString(entry.code));
+            ASSERT_FALSE(appTranslator.isEmpty()) << "the catalogue holds no translation";
+            body(translatedSources(messages));
+        }
     }
 
     // The settings dialog's language choice, as the user makes it.
@@ -322,13 +391,7 @@ TEST_F(Translations, WindowsOpenWhileTheLanguageChangesFollowIt)
     };
     titledByName();
     const QString polishTitle = diagnostics->windowTitle();
-    for (const LanguageEntry &entry : shippedLanguages()) {
-        if (entry.code == "pl")
-            continue;
-        SCOPED_TRACE(entry.code);
-        switchTo(QString::fromStdString(entry.code));
-        ASSERT_FALSE(appTranslator.isEmpty());
-        const std::set<QString> translated = translatedSources(messages);
+    inEachOtherLanguage(messages, [&](const std::set<QString> &translated) {
         for (QWidget *window : windows)
             for (const auto &[where, text] : shownTexts(window))
                 EXPECT_FALSE(looksPolish(text, translated))
@@ -337,7 +400,7 @@ TEST_F(Translations, WindowsOpenWhileTheLanguageChangesFollowIt)
             EXPECT_FALSE(looksPolish(status->currentMessage(), translated)) << status->currentMessage().toStdString();
         titledByName();
         EXPECT_NE(diagnostics->windowTitle(), polishTitle);
-    }
+    });
     // And back: the Polish texts return.
     switchTo(QStringLiteral("pl"));
     EXPECT_EQ(diagnostics->windowTitle(), polishTitle);
@@ -350,6 +413,138 @@ TEST_F(Translations, WindowsOpenWhileTheLanguageChangesFollowIt)
     diagnostics.reset();
     RefreshPkcs11DataWorker::setLibraryListSource({});
     Pkcs11Utils::instance().unloadDevice();
+}
+
+// Every window and box the program can show, each made after the language
+// switch: none shows a Polish text, the PIN dialog of every kind included.
+TEST_F(Translations, EveryWindowAndBoxMadeInALanguageShowsItsTexts)
+{
+    const auto messages = catalogueMessages();
+    orvalis::test::TempDir folder;
+    const orvalis::test::OpensslCert cert =
+        orvalis::test::opensslIssueEc(folder.path(), "Jan Kowalski", "keyUsage = digitalSignature\n", 7, nullptr);
+    SignedCertificate *decoded = nullptr;
+    ASSERT_EQ(orvAllocateCertFromMem(cert.der.data(), static_cast<int>(cert.der.size()), &decoded), 0);
+    // The placement window's document.
+    const std::filesystem::path document = folder.path() / "umowa.pdf";
+    std::ofstream(document, std::ios::binary) << placementfiles::pageDocument(1);
+    using orvalis::platform::RegistryHive;
+    using orvalis::platform::RegistryKey;
+
+    // The dialogs shown modally by the boxes' paths, with their texts.
+    std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> modalDialogs;
+    onDialog = [&modalDialogs](QDialog &dialog) {
+        modalDialogs.emplace_back(QLatin1String(dialog.metaObject()->className()), shownTexts(&dialog));
+        dialog.reject();
+    };
+
+    // In Polish the list finds the PIN dialog's texts, so that it can find them.
+    {
+        PinDialog polish(CardPin1, nullptr, true, QString::fromUtf8(kApplicationTitle));
+        polish.show();
+        int found = 0;
+        for (const auto &[where, text] : shownTexts(&polish))
+            found += !polishTextIn(text).isEmpty();
+        EXPECT_EQ(found, 4) << "title, heading, prompt, cancel";
+    }
+
+    inEachOtherLanguage(messages, [&](const std::set<QString> &translated) {
+        const auto check = [&translated](const QString &window, const QString &where, const QString &text) {
+            EXPECT_FALSE(looksPolish(text, translated))
+                << window.toStdString() << " " << where.toStdString() << ": " << text.toStdString();
+        };
+        // The placement window's renderer, in the installation folder.
+        placementfiles::installRenderer(registry->root.path());
+        const auto checkWindow = [&check](QWidget &window) {
+            window.show();
+            QCoreApplication::processEvents();
+            const QString name = QLatin1String(window.metaObject()->className());
+            for (const auto &[where, text] : shownTexts(&window))
+                check(name, where, text);
+            window.hide();
+        };
+
+        // The PIN dialog of every kind, in both wordings.
+        for (const int kind : {SigningKey, DecryptionKey, TrustedListStore, AdditionalSigningPin, CardPin1,
+                               SealPassword})
+            for (const bool pinWording : {true, false}) {
+                SCOPED_TRACE(kind);
+                PinDialog dialog(kind, nullptr, pinWording, QString::fromUtf8(kApplicationTitle));
+                checkWindow(dialog);
+            }
+        for (const bool seal : {false, true}) {
+            CloudPinDialog pin(nullptr, seal);
+            checkWindow(pin);
+            CloudAcceptOnDeviceDialog accept(nullptr, seal ? 1 : 0, true);
+            checkWindow(accept);
+            DialogSign signing(nullptr, -1, seal);
+            checkWindow(signing);
+            GraphicalSignatureOptions options(QStringLiteral("Jan Kowalski"), seal, nullptr);
+            checkWindow(options);
+        }
+        {
+            QVector<PdfSigAppCtx> placements;
+            auto *placement = new GraphicalSignature({QString::fromStdString(document.string())}, placements,
+                                                     QStringLiteral("Jan Kowalski"), false, nullptr);
+            checkWindow(*placement);
+            placement->deleteLater();
+            QCoreApplication::processEvents();
+        }
+        ChangePinDialog changePin(nullptr);
+        checkWindow(changePin);
+        CertDialog certificate(decoded, nullptr);
+        checkWindow(certificate);
+        DialogAddSignature addSignature;
+        checkWindow(addSignature);
+        DialogTimestamp timestamp;
+        checkWindow(timestamp);
+        OverwriteExtQuestionDialog overwrite{QFileInfo(QString::fromStdString(document.string()))};
+        checkWindow(overwrite);
+        RenameFileDialog rename;
+        checkWindow(rename);
+        PleaseWaitDialog wait(nullptr);
+        checkWindow(wait);
+        QtGuiProgressDialog progress;
+        checkWindow(progress);
+        RaportDialog report;
+        checkWindow(report);
+        SettingsXmlDocsConfigDialog xmlTypes;
+        checkWindow(xmlTypes);
+        SignatureAttributesDialog attributes;
+        checkWindow(attributes);
+        UserSelectDetachedFilesDialog detached(nullptr);
+        checkWindow(detached);
+
+        // The boxes of the main window's buttons: card options without a
+        // PKCS#11 profile, programs missing from the installation folder,
+        // and the GUI context's own boxes.
+        answerer.boxes.clear();
+        modalDialogs.clear();
+        {
+            OrvalisMainGBox group(nullptr);
+            guiCtx().profileKind = 1;
+            group.on_ChangePinButton_clicked();
+            group.on_UnlockCardButton_clicked();
+            // An installation folder that is not there: each launch fails with a box.
+            RegistryKey key;
+            ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine, GuiConfig::kProgramKey, key), 0);
+            ASSERT_EQ(key.setValue("InstDir", orvalis::platform::registryString((folder.path() / "brak").string())), 0);
+            group.on_RecertButton_clicked();
+            group.on_ZVeraActivationButton_clicked();
+            showErrorBox(QStringLiteral("-"));
+            showErrorInformation(QStringLiteral("-"));
+        }
+        waitFor([this] { return answerer.boxes.size() >= 6; }, 2000);
+        EXPECT_EQ(answerer.boxes.size(), 6u) << answerer.texts();
+        for (const ShownBox &box : answerer.boxes) {
+            check(QStringLiteral("box"), QStringLiteral("title"), box.title);
+            check(QStringLiteral("box"), QStringLiteral("text"), box.text);
+        }
+        for (const auto &[name, texts] : modalDialogs)
+            for (const auto &[where, text] : texts)
+                check(name, where, text);
+    });
+    orvDeleteObject(decoded);
 }
 
 TEST_F(Translations, MainWindowTextsInEachLanguage)
@@ -403,6 +598,12 @@ TEST_F(Translations, TheLanguageListOffersTheShippedLanguagesAndShowsTheOneInUse
     for (const LanguageEntry &entry : shippedLanguages())
         shipped.push_back(entry.code);
     EXPECT_EQ(shipped, (std::vector<std::string>{"pl", "en", "uk", "ru"}));
+    // The program's font, as its start sets it: at 8 points the list's
+    // entries need more than the box's width.
+    const QFont testFont = QApplication::font();
+    QFont programFont(QStringLiteral("Sagoe UI"));
+    programFont.setPointSize(8);
+    QApplication::setFont(programFont);
     for (const std::string &code : shipped) {
         SCOPED_TRACE(code);
         config().language = QString::fromStdString(code);
@@ -412,7 +613,13 @@ TEST_F(Translations, TheLanguageListOffersTheShippedLanguagesAndShowsTheOneInUse
         for (int i = 0; i < box->count(); ++i)
             EXPECT_EQ(box->itemText(i).toStdString(), shippedLanguages()[std::size_t(i)].nativeName);
         EXPECT_EQ(box->currentIndex(), languageIndexByCode(code));
+        // Each name whole, in the closed box and in its list, on the general page.
+        dialog.show();
+        dialog.form()->settingsWidget->setCurrentWidget(dialog.form()->settingsWidget->form()->generalTab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutComboEntries(*box), "");
     }
+    QApplication::setFont(testFont);
 }
 
 }  // namespace

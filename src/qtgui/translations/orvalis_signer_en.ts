@@ -2776,6 +2776,46 @@ with attachments</translation>
         <source>TextLabel</source>
         <translation>TextLabel</translation>
     </message>
+    <message>
+        <source>Wprowadzanie PIN-u</source>
+        <translation>PIN entry</translation>
+    </message>
+    <message>
+        <source>Podaj PIN chroniący klucz do podpisywania</source>
+        <translation>Enter the PIN that protects the signing key</translation>
+    </message>
+    <message>
+        <source>Wprowadzanie hasła</source>
+        <translation>Password entry</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące klucz do podpisywania</source>
+        <translation>Enter the password that protects the signing key</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące klucz do szyfrowania</source>
+        <translation>Enter the password that protects the encryption key</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące nośnik punktów zaufania</source>
+        <translation>Enter the password that protects the trust anchor store</translation>
+    </message>
+    <message>
+        <source>Podaj dodatkowy PIN chroniący klucz do podpisywania</source>
+        <translation>Enter the additional PIN that protects the signing key</translation>
+    </message>
+    <message>
+        <source>Podaj PIN#1 (PIN do karty). Jest on taki sam jak PIN do podpisu jeżeli podczas aktywacji karty użyto ustawień domyślnych.</source>
+        <translation>Enter PIN#1 (the card PIN). It is the same as the signing PIN if the default settings were used when the card was activated.</translation>
+    </message>
+    <message>
+        <source>Wprowadzanie hasła do pieczęci</source>
+        <translation>Seal password entry</translation>
+    </message>
+    <message>
+        <source>Podaj hasło do pieczęci.</source>
+        <translation>Enter the seal password.</translation>
+    </message>
 </context>
 <context>
     <name>Pkcs11Utils</name>

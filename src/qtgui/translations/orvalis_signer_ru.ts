@@ -2776,6 +2776,46 @@ XML z załącznikami</source>
         <source>TextLabel</source>
         <translation>TextLabel</translation>
     </message>
+    <message>
+        <source>Wprowadzanie PIN-u</source>
+        <translation>Ввод PIN-кода</translation>
+    </message>
+    <message>
+        <source>Podaj PIN chroniący klucz do podpisywania</source>
+        <translation>Введите PIN-код, защищающий ключ подписи</translation>
+    </message>
+    <message>
+        <source>Wprowadzanie hasła</source>
+        <translation>Ввод пароля</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące klucz do podpisywania</source>
+        <translation>Введите пароль, защищающий ключ подписи</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące klucz do szyfrowania</source>
+        <translation>Введите пароль, защищающий ключ шифрования</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące nośnik punktów zaufania</source>
+        <translation>Введите пароль, защищающий хранилище доверенных точек</translation>
+    </message>
+    <message>
+        <source>Podaj dodatkowy PIN chroniący klucz do podpisywania</source>
+        <translation>Введите дополнительный PIN-код, защищающий ключ подписи</translation>
+    </message>
+    <message>
+        <source>Podaj PIN#1 (PIN do karty). Jest on taki sam jak PIN do podpisu jeżeli podczas aktywacji karty użyto ustawień domyślnych.</source>
+        <translation>Введите PIN#1 (PIN-код карты). Он совпадает с PIN-кодом подписи, если при активации карты использовались настройки по умолчанию.</translation>
+    </message>
+    <message>
+        <source>Wprowadzanie hasła do pieczęci</source>
+        <translation>Ввод пароля печати</translation>
+    </message>
+    <message>
+        <source>Podaj hasło do pieczęci.</source>
+        <translation>Введите пароль печати.</translation>
+    </message>
 </context>
 <context>
     <name>Pkcs11Utils</name>

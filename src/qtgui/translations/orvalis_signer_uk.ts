@@ -2776,6 +2776,46 @@ XML із вкладеннями</translation>
         <source>TextLabel</source>
         <translation>TextLabel</translation>
     </message>
+    <message>
+        <source>Wprowadzanie PIN-u</source>
+        <translation>Введення PIN-коду</translation>
+    </message>
+    <message>
+        <source>Podaj PIN chroniący klucz do podpisywania</source>
+        <translation>Введіть PIN-код, що захищає ключ підпису</translation>
+    </message>
+    <message>
+        <source>Wprowadzanie hasła</source>
+        <translation>Введення пароля</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące klucz do podpisywania</source>
+        <translation>Введіть пароль, що захищає ключ підпису</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące klucz do szyfrowania</source>
+        <translation>Введіть пароль, що захищає ключ шифрування</translation>
+    </message>
+    <message>
+        <source>Podaj hasło chroniące nośnik punktów zaufania</source>
+        <translation>Введіть пароль, що захищає сховище довірених точок</translation>
+    </message>
+    <message>
+        <source>Podaj dodatkowy PIN chroniący klucz do podpisywania</source>
+        <translation>Введіть додатковий PIN-код, що захищає ключ підпису</translation>
+    </message>
+    <message>
+        <source>Podaj PIN#1 (PIN do karty). Jest on taki sam jak PIN do podpisu jeżeli podczas aktywacji karty użyto ustawień domyślnych.</source>
+        <translation>Введіть PIN#1 (PIN-код картки). Він збігається з PIN-кодом підпису, якщо під час активації картки використано налаштування за замовчуванням.</translation>
+    </message>
+    <message>
+        <source>Wprowadzanie hasła do pieczęci</source>
+        <translation>Введення пароля печатки</translation>
+    </message>
+    <message>
+        <source>Podaj hasło do pieczęci.</source>
+        <translation>Введіть пароль печатки.</translation>
+    </message>
 </context>
 <context>
     <name>Pkcs11Utils</name>

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 
+#include <string>
+
 #include "platform/display/display.h"
+#include "platform/display/programhelp.h"
 #include "src/qtgui/offguithread.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
@@ -18,10 +21,18 @@ const bool keyChosen = (GuiConfig::setProgramKey(kRecertProgramKey), true);
 // Marks a running instance from before main on.
 SingleInstanceMutex instanceMark(kRecertMutexName);
 
+// What "--help" prints.
+std::string programHelp()
+{
+    return orvalis::platform::helpText("orvalis_recert", {{"bez argumentów", "okno odnowienia certyfikatu"}},
+                                       "Inne argumenty program pomija.\n");
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (orvalis::platform::answerHelp(argc, argv, programHelp())) return 0;
     if (!orvalis::platform::checkDisplay("orvalis_recert", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
     installXmlListVerifier();

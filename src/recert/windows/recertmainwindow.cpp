@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVariant>
 
 #include <algorithm>
@@ -43,6 +44,18 @@ const char kStyleSheet[] =
     "QToolButton:focus, QComboBox:focus { border: 2px solid white; border-radius: 6px; }\n"
     "QComboBox QAbstractItemView { background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, "
     "stop:0 #004f87, stop:1 #709ccf); color: white; }\n";
+
+// The program's translators, from the start's first box to the end.
+struct ProgramTranslators {
+    QTranslator program;
+    QTranslator qt;
+};
+
+ProgramTranslators &programTranslators()
+{
+    static ProgramTranslators translators;
+    return translators;
+}
 
 // The two buttons' minimum widths of the form.
 constexpr int kRecertButtonWidth = 250;
@@ -258,11 +271,17 @@ void RecertMainWindow::showVersionWarning()
     box.exec();
 }
 
-void RecertMainWindow::applyLanguage(const QString &code)
+void RecertMainWindow::installLanguage(const QString &code)
 {
     QLocale::setDefault(QLocale(code));
-    OVGuiUtils::installTranslator(appTranslator_, QStringLiteral("orvalis_%1.qm").arg(code));
-    OVGuiUtils::installTranslator(qtTranslator_, QStringLiteral("qt_%1.qm").arg(code));
+    ProgramTranslators &translators = programTranslators();
+    OVGuiUtils::installTranslator(translators.program, QStringLiteral("orvalis_%1.qm").arg(code));
+    OVGuiUtils::installTranslator(translators.qt, QStringLiteral("qt_%1.qm").arg(code));
+}
+
+void RecertMainWindow::applyLanguage(const QString &code)
+{
+    installLanguage(code);
     manager_.setLanguage(code);
     retranslateUi();
     guiCtx().guiConfig->writeLanguage(code);

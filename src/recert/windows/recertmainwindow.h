@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <QTranslator>
 
 #include "src/recert/manager/recertificationmanager.h"
 
@@ -25,8 +24,11 @@ public:
     explicit RecertMainWindow(const QString &title, QWidget *parent = nullptr);
     ~RecertMainWindow() override;
 
-    // Translators of `code`, the manager's language and dictionary, the
-    // form's texts, the code stored for the signing program too.
+    // The program's translators (one pair for the process) and the default
+    // locale for `code`; the start installs them before its first box.
+    static void installLanguage(const QString &code);
+    // installLanguage, the manager's language and dictionary, the form's
+    // texts, the code stored for the signing program too.
     void applyLanguage(const QString &code);
     // 0 start (the manager reset), 1 renewal running, 2 installation running.
     void setViewState(int state);
@@ -52,8 +54,6 @@ private:
     void fitAndCentre();
     void showVersionWarning();
 
-    QTranslator appTranslator_;
-    QTranslator qtTranslator_;
     QNetworkAccessManager *networkManager_ = nullptr;
     QLabel *languageLabel_ = nullptr;
     QComboBox *languageComboBox_ = nullptr;

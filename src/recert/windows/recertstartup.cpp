@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QTextCodec>
 
+#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guilogger.h"
+#include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/recert/connector/recertificationexception.h"
@@ -31,6 +33,10 @@ void prepareRecertApplication()
 
 int runRecert(const SingleInstanceMutex &instance)
 {
+    // The stored language from the first box on; the start window applies
+    // it again with the service's dictionary.
+    RecertMainWindow::installLanguage(
+        QString::fromStdString(usableLanguageCode(GuiConfig::readLanguage().toStdString())));
     if (!guiCtx().initEngine())
         return 1;
     const QString title = QCoreApplication::translate("RecertMainWindow", "Orvalis Odnowienie certyfikatu");

@@ -1,8 +1,8 @@
 #pragma once
 
-// The renewal program's start, after the application object: the GUI
-// context on the program's key, one instance, the start window and the
-// failure that escapes it.
+// The renewal program's start, after the application object: the stored
+// language from the first box on, the GUI context on the program's key, one
+// instance, the start window and the failure that escapes it.
 
 #include "src/qtgui/singleinstancemutex.h"
 

@@ -283,6 +283,51 @@ RecertMainWindow *startWindowShown() {
     return nullptr;
 }
 
+// The boxes shown before the start window applies its language come up in
+// the stored one: the second instance's, the service down, the version too old.
+TEST_F(StartWindow, TheStartsBoxesComeInTheStoredLanguage) {
+    guiCtx().guiConfig->writeLanguage(QStringLiteral("en"));
+    const char kTitle[] = "Orvalis Certificate Renewal";
+    {
+        SingleInstanceMutex first("ORVALIS_RECERT_TEST_SECOND_EN");
+        SingleInstanceMutex second("ORVALIS_RECERT_TEST_SECOND_EN");
+        ModalAnswerer answerer;
+        EXPECT_EQ(runRecert(second), 1);
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(utf8(answerer.boxes[0].title), kTitle);
+        EXPECT_EQ(utf8(answerer.boxes[0].text), "To start the program, close the other instance Orvalis Certificate Renewal");
+    }
+    {
+        stub().answer("getRecertificationParameters", parameters("3.9.26.71"));
+        SingleInstanceMutex mark("ORVALIS_RECERT_TEST_OLD_EN");
+        ModalAnswerer answerer;
+        // The window stays after the warning; closed, the program ends.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&answerer] {
+            RecertMainWindow *window = startWindowShown();
+            if (window && !answerer.boxes.empty() && !QApplication::activeModalWidget()) window->close();
+        });
+        closer.start(50);
+        EXPECT_EQ(runRecert(mark), 0);
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(utf8(answerer.boxes[0].title), kTitle);
+        EXPECT_EQ(utf8(answerer.boxes[0].text).rfind("To renew your certificate, install the latest version", 0), 0u)
+            << answerer.texts();
+    }
+    {
+        stub().hostsDown();
+        SingleInstanceMutex mark("ORVALIS_RECERT_TEST_DOWN_EN");
+        ModalAnswerer answerer;
+        EXPECT_EQ(runRecert(mark), 0);
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(utf8(answerer.boxes[0].title), kTitle);
+        EXPECT_EQ(utf8(answerer.boxes[0].text).rfind("Error communicating with the server.", 0), 0u)
+            << answerer.texts();
+    }
+    guiCtx().guiConfig->writeLanguage(QStringLiteral("pl"));
+    RecertMainWindow::installLanguage(QStringLiteral("pl"));
+}
+
 // A silent service at start: the start window shows at once, with its wait
 // text, and keeps processing events while the version is asked; closed, the
 // program ends without a message; left open, the time-out ends the call
