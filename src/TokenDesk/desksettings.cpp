@@ -1,6 +1,7 @@
 #include "src/TokenDesk/desksettings.h"
 
 #include "cryptoapi/cryptoapi.h"
+#include "display/programhelp.h"
 #include "registry/registry.h"
 #include "registry/registrystring.h"
 #include "src/TokenDesk/certstores.h"
@@ -86,24 +87,12 @@ bool WriteUserString(const char *name, const CString &text)
            key.setValue(name, orvalis::platform::registryString(utf8)) == 0;
 }
 
-bool AsksForHelp(const std::vector<std::string> &arguments)
-{
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--help")
-            return true;
-        if (arguments[i] == "--module" || arguments[i] == "--params")
-            ++i;
-    }
-    return false;
-}
-
 std::string TokendeskHelp()
 {
-    return "Użycie: tokendesk-x64 [--module <ścieżki>] [--params <tekst>]\n"
-           "  bez argumentów      biblioteka PKCS#11 z ustawień programu\n"
-           "  --module <ścieżki>  biblioteki PKCS#11 (kilka oddzielonych \"|\", próbowane po kolei)\n"
-           "  --params <tekst>    parametry inicjowania biblioteki\n"
-           "  --help              ten opis\n";
+    return orvalis::platform::helpText("tokendesk-x64 [--module <ścieżki>] [--params <tekst>]",
+                                       {{"bez argumentów", "biblioteka PKCS#11 z ustawień programu"},
+                                        {"--module <ścieżki>", "biblioteki PKCS#11 (kilka oddzielonych \"|\", próbowane po kolei)"},
+                                        {"--params <tekst>", "parametry inicjowania biblioteki"}});
 }
 
 bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleConfiguration &out, std::string &error)

@@ -49,9 +49,6 @@ struct ModuleConfiguration {
 // without its value or an unknown option.
 bool ReadModuleConfiguration(const std::vector<std::string> &arguments, ModuleConfiguration &out,
                              std::string &error);
-// Whether the arguments ask for the switches: "--help" where an option may
-// stand (not as the value of --module or --params).
-bool AsksForHelp(const std::vector<std::string> &arguments);
 // The text "--help" prints: the usage line and every switch.
 std::string TokendeskHelp();
 

@@ -3,6 +3,7 @@
 // initialisation parameters), --help (the switches, no window).
 
 #include "platform/display/display.h"
+#include "platform/display/programhelp.h"
 #include "src/TokenDesk/appservices.h"
 #include "src/TokenDesk/desksettings.h"
 #include "src/TokenDesk/mainframe.h"
@@ -19,10 +20,8 @@
 int main(int argc, char **argv)
 {
     // The switches are printed without a display or a window.
-    if (AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
-        std::fputs(TokendeskHelp().c_str(), stdout);
+    if (orvalis::platform::answerHelp(argc, argv, TokendeskHelp()))
         return 0;
-    }
     if (!orvalis::platform::checkDisplay("tokendesk-x64", argc, argv))
         return orvalis::platform::kNoDisplayStatus;
     QApplication qt(argc, argv);

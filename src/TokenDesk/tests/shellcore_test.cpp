@@ -68,14 +68,11 @@ TEST_F(Registry, ModuleListComesFromTheCommandLineThenUserThenMachine)
     EXPECT_FALSE(ReadModuleConfiguration({"-x"}, config, error));
 }
 
-// "--help" prints the switches and ends with status 0, without a display
-// and before any window; as the value of --module it is a path like any.
+// "--help" as the first argument prints the switches and ends with status
+// 0, without a display and before any window; as the value of --module it
+// is a path like any.
 TEST(CommandLine, HelpListsTheSwitchesWithoutADisplay)
 {
-    EXPECT_TRUE(AsksForHelp({"--help"}));
-    EXPECT_TRUE(AsksForHelp({"--module", "/x.so", "--help"}));
-    EXPECT_FALSE(AsksForHelp({"--module", "--help"}));
-    EXPECT_FALSE(AsksForHelp({}));
     const orvalis::test::TempDir folder;
     const auto run = [&](std::vector<std::string> arguments) {
         std::vector<std::string> argv{"env", "-u", "QT_QPA_PLATFORM", "DISPLAY=", "WAYLAND_DISPLAY=",
