@@ -1,5 +1,6 @@
 #include "display/programhelp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +8,7 @@ namespace orvalis::platform {
 
 namespace {
 
-// Width of the form column, in characters.
+// Width of the form column, in characters, unless a form needs more.
 constexpr std::size_t kFormColumn = 17;
 
 std::size_t characters(const char *utf8)
@@ -18,12 +19,11 @@ std::size_t characters(const char *utf8)
     return count;
 }
 
-void appendLine(std::string &text, const char *form, const char *meaning)
+void appendLine(std::string &text, std::size_t column, const char *form, const char *meaning)
 {
     text += "  ";
     text += form;
-    const std::size_t width = characters(form);
-    text.append(width < kFormColumn ? kFormColumn - width : 1, ' ');
+    text.append(column - characters(form), ' ');
     text += meaning;
     text += '\n';
 }
@@ -37,10 +37,13 @@ bool helpRequested(int argc, const char *const *argv)
 
 std::string helpText(const std::string &usage, const std::vector<HelpLine> &lines, const std::string &closing)
 {
+    std::size_t column = kFormColumn;
+    for (const HelpLine &line : lines)
+        column = std::max(column, characters(line.form) + 2);
     std::string text = "Użycie: " + usage + '\n';
     for (const HelpLine &line : lines)
-        appendLine(text, line.form, line.meaning);
-    appendLine(text, "--help", "ten opis");
+        appendLine(text, column, line.form, line.meaning);
+    appendLine(text, column, "--help", "ten opis");
     return text + closing;
 }
 
