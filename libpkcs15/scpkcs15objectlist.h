@@ -89,13 +89,13 @@ public:
         if (record != nullptr)
             *record = nullptr;
         if ((m_state & SC_PKCS15_STATE_LOADED) == 0) {
+            // A file the card does not have, or does not show yet, holds no
+            // object; any other failed read is no empty list and is answered.
             const ScStatus loaded = Load(false);
-            if (loaded == SC_E_NO_MEMORY)
-                return loaded;
             if (loaded < 0) {
                 if (position != nullptr)
                     *position = nullptr;
-                return SC_OK;
+                return loaded == SC_E_FILE_NOT_FOUND || loaded == SC_E_ACCESS_DENIED ? SC_OK : loaded;
             }
         }
         ListPosition next = m_records.GetHeadPosition();

@@ -128,6 +128,10 @@ public:
     // A reset by another program acknowledged and not yet reported by
     // CardState; asking leaves it to be reported.
     bool WasResetByOther() const { return m_resetByOther; }
+    // The commands this reader has sent that another program's reset kept
+    // from the card (the reset reported, or the card's protocol lost), so
+    // that a step whose failed reads are not answered can tell it was upset.
+    std::uint32_t GetUpsetCommands() const { return m_upsetCommands; }
 
     ScStatus Init(std::uint32_t flags);
     ScStatus Release();
@@ -187,6 +191,11 @@ private:
     void dropCard(std::uint32_t flags);
     bool ensureBuffers(std::uint32_t commandSize, std::uint32_t responseSize);
     ScStatus getResponseLoop(std::uint8_t *out, std::uint32_t capacity);
+    void countUpset(ScStatus rv)
+    {
+        if (rv == SC_E_CARD_WAS_RESET || rv == SC_E_CARD_PROTO_MISMATCH)
+            ++m_upsetCommands;
+    }
     std::uint32_t maxCommandData() const;
     std::uint32_t maxResponseData() const;
     bool protocolIs(std::uint32_t protocol) const
@@ -209,6 +218,7 @@ private:
     // A reset by another program, acknowledged when a transaction began and
     // not yet reported by CardState.
     bool m_resetByOther = false;
+    std::uint32_t m_upsetCommands = 0;
     bool m_acknowledgingReset = false;
     std::uint32_t m_options = 0;
     std::uint16_t m_maxCommandData = 255;

@@ -156,6 +156,7 @@ ScStatus SCReader::TransmitApdu(std::uint8_t cla, std::uint8_t ins, std::uint8_t
         rv = SC_E_TRANSMISSION_FAILED;
     if (rv != SC_OK) {
         m_lastSw = 0;
+        countUpset(rv);
         return rv;
     }
     const std::uint8_t *reply = m_response.get();
@@ -208,6 +209,7 @@ ScStatus SCReader::getResponseLoop(std::uint8_t *out, std::uint32_t capacity)
             rv = SC_E_TRANSMISSION_FAILED;
         if (rv != SC_OK) {
             m_lastSw = 0;
+            countUpset(rv);
             if (trace)
                 m_card->TraceError(rv, kGetResponseReceived);
             return rv;

@@ -1,6 +1,5 @@
 #include "testsupport/logged_process.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +15,6 @@ namespace orvalis::test {
 namespace {
 
 constexpr const char *kLogFolderVariable = "ORVALIS_TEST_LOG_FOLDER";
-constexpr const char *kFirstFolderVariable = "ORVALIS_TEST_FIRST_FOLDER";
 
 // A function's own object: the caller runs during static initialisation,
 // maybe before this file's objects are made.
@@ -49,35 +47,24 @@ std::vector<std::string> ownArguments() {
     return arguments;
 }
 
-// Goes back to the first working folder once every static initialiser has
-// run, so that libraries linked into the program itself, whose initialisers
-// may run after the caller's, still find the logger.conf.
-class FirstFolder : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const char *first = std::getenv(kFirstFolderVariable);
-        if (!first || chdir(first) != 0) fail("chdir");
-    }
-};
-
 }  // namespace
 
 std::filesystem::path logToFileFromStart(int severity) {
     if (const char *folder = std::getenv(kLogFolderVariable)) {
         runFolder() = folder;
         std::atexit(removeRunFolder);
-        ::testing::AddGlobalTestEnvironment(new FirstFolder);
         return runFolder() / "process.log";
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "orvalis-log-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fail("mkdtemp");
     const std::filesystem::path folder = pattern;
-    std::ofstream(folder / "logger.conf") << "file = " << (folder / "process.log").string()
-                                          << "\nseverity = " << severity << "\n";
-    const std::filesystem::path first = std::filesystem::current_path();
-    if (setenv(kLogFolderVariable, folder.c_str(), 1) != 0 || setenv(kFirstFolderVariable, first.c_str(), 1) != 0)
+    std::error_code error;
+    std::filesystem::create_directory(folder / "orvalis_signer", error);
+    if (error) fail("mkdir");
+    std::ofstream(folder / "orvalis_signer" / "logger.conf") << "file = " << (folder / "process.log").string()
+                                                             << "\nseverity = " << severity << "\n";
+    if (setenv(kLogFolderVariable, folder.c_str(), 1) != 0 || setenv("XDG_DATA_HOME", folder.c_str(), 1) != 0)
         fail("setenv");
-    if (chdir(folder.c_str()) != 0) fail("chdir");
     std::vector<std::string> arguments = ownArguments();
     std::vector<char *> argv;
     for (std::string &argument : arguments) argv.push_back(argument.data());

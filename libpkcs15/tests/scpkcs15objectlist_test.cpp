@@ -449,16 +449,44 @@ TEST(ObjectListSearch, TemplatesOverTheFixture)
     }
 }
 
-TEST(ObjectListSearch, AListWhoseFileCannotBeReadFindsNothing)
+// A file the card lacks or refuses to show before a login holds no
+// object; a read that failed otherwise is answered, and the next search
+// reads the file again.
+TEST(ObjectListSearch, AFailedReadIsNoEmptyList)
 {
-    CardWithFiles files;
-    SCPkcs15AuthObjectList list(&files.card.card);
-    files.attach(list, 0x4409);
-    ListPosition position = nullptr;
-    ASNobject *record = nullptr;
-    EXPECT_EQ(list.FindObject(&position, nullptr, &record, false), SC_OK);
-    EXPECT_EQ(record, nullptr);
-    EXPECT_EQ(position, nullptr);
+    const struct {
+        const char *name;
+        std::optional<std::uint16_t> readAnswer;  // none: the file is missing
+        ScStatus result;
+    } rows[] = {
+        {"file missing", std::nullopt, SC_OK},
+        {"security status not satisfied", 0x6982, SC_OK},
+        {"read failed", 0x6F00, static_cast<ScStatus>(0xE0016F00u)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        CardWithFiles files;
+        if (row.readAnswer)
+            files.put(0x4409, pinObject("PIN", 1));
+        SCPkcs15AuthObjectList list(&files.card.card);
+        files.attach(list, 0x4409);
+        if (row.readAnswer)
+            files.card.model().setInterceptor([&row](const CardApdu &c) -> std::optional<CardReply> {
+                if (c.ins == 0xB0)
+                    return orvalis::test::cardapdu::status(*row.readAnswer);
+                return std::nullopt;
+            });
+        ListPosition position = nullptr;
+        ASNobject *record = nullptr;
+        EXPECT_EQ(list.FindObject(&position, nullptr, &record, false), row.result);
+        EXPECT_EQ(record, nullptr);
+        EXPECT_EQ(position, nullptr);
+        files.card.model().setInterceptor(nullptr);
+        if (row.readAnswer) {
+            EXPECT_EQ(list.FindObject(&position, nullptr, &record, false), SC_OK);
+            EXPECT_NE(record, nullptr);
+        }
+    }
 }
 
 // The value of `id` read from a record: status, and the value as hex.

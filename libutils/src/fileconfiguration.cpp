@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "libutils/src/regularfile.h"
 #include "libutils/src/strutil.h"
 
 namespace {
@@ -41,9 +42,11 @@ char *copyOf(const std::string &s) {
 bool FileConfiguration::load(const char *path) {
     values.reset();
     if (!path) return false;
+    std::string text;
+    if (readRegularFile(path, text, kMaxBytes) != FileRead::Read) return false;
     std::map<std::string, std::string> parsed;
-    const int result = ini_parse(path, storeValue, &parsed);
-    if (result == -1) return false;
+    const int result = ini_parse_string(text.c_str(), storeValue, &parsed);
+    if (result < 0) return false;
     values = std::move(parsed);
     return result == 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,10 +15,13 @@ public:
     FileConfiguration() = default;
     ~FileConfiguration() override = default;
 
-    // Discards earlier data and parses `path`; true only when the file was
-    // opened and parsed without error (values read before a syntax error
-    // stay available).
+    // Discards earlier data and parses `path`, a regular file of at most
+    // kMaxBytes opened without waiting (a FIFO or device is refused); true
+    // only when the file was read and parsed without error (values read
+    // before a syntax error stay available).
     bool load(const char *path);
+
+    static constexpr std::size_t kMaxBytes = 64u << 10;
 
     bool getStringCopy(const char *section, const char *name, char **out) override;
     bool getString(const char *section, const char *name, std::string *out) override;

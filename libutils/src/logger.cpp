@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "libutils/src/fileconfiguration.h"
+#include "libutils/src/productfolders.h"
 
 namespace {
 
@@ -64,8 +65,9 @@ Logger::Logger() {
 }
 
 void Logger::configure() {
+    const std::string path = findSettingsFile(kConfigFile);
     FileConfiguration config;
-    if (!config.load(kConfigFile)) return;
+    if (path.empty() || !config.load(path.c_str())) return;
     std::string file;
     if (config.getString("", "file", &file) && !file.empty()) {
         out.open(file, std::ios::out | std::ios::trunc);

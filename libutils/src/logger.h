@@ -32,10 +32,11 @@ std::string formatLogFileLine(const std::tm &time, int level, const char *tag, c
 // The console form: the level and tag coloured with escape sequences.
 std::string formatLogConsoleLine(const std::tm &time, int level, const char *tag, const char *message);
 
-// Configured from "logger.conf" in the current directory: "file" (the log
-// path, truncated), "severity" (0-5, default 3) and "console" (also write to
-// standard error) in the unnamed section. Any configuration problem leaves
-// it disabled; a line that cannot be written is lost.
+// Configured from "logger.conf" in the user's settings folder, else in the
+// installation folder (findSettingsFile; never the working folder): "file"
+// (the log path, truncated), "severity" (0-5, default 3) and "console" (also
+// write to standard error) in the unnamed section. Any configuration problem
+// leaves it disabled; a line that cannot be written is lost.
 class Logger : public ILogger {
 public:
     Logger();

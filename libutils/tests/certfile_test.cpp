@@ -177,13 +177,15 @@ TEST(SystemStore, StoresInOrderFromFilesAndFolders) {
     StoreSetting ca("CA", dir.file("bundle.pem").string());
     StoreSetting authRoot("AUTHROOT", dir.file("nowhere").string());
     StoreSetting root("ROOT", dir.file("folder").string() + ":" + dir.file("bundle.pem").string());
-    // The logger reads logger.conf from the current folder on first use,
-    // which in this program is the call below.
-    const auto cwd = std::filesystem::current_path();
-    spit(dir.file("logger.conf"), "file=" + dir.file("orvalis.log").string() + "\n");
-    std::filesystem::current_path(dir.path());
+    // The logger reads logger.conf from the user's settings folder on first
+    // use, which in this program is the call below.
+    std::filesystem::create_directories(dir.file("data/orvalis_signer"));
+    spit(dir.file("data/orvalis_signer/logger.conf"), "file=" + dir.file("orvalis.log").string() + "\n");
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    setenv("ORVALIS_REGISTRY_ROOT", dir.file("registry").c_str(), 1);
     auto certs = loadSystemStoreCertificates();
-    std::filesystem::current_path(cwd);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("ORVALIS_REGISTRY_ROOT");
     EXPECT_NE(slurp(dir.file("orvalis.log")).find("Could not open certificate store AuthRoot"), std::string::npos);
     // CA: b, a; AuthRoot cannot be opened and is skipped; ROOT: a, c, b.
     ASSERT_EQ(certs.size(), 5u);

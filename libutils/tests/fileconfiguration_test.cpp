@@ -111,6 +111,10 @@ TEST_F(FileConfigurationTest, LoadFailures) {
     EXPECT_TRUE(config.getString("", "a", &s));
     EXPECT_EQ(s, "1");
 
+    // A file beyond the bound is not read at all.
+    EXPECT_FALSE(config.load(write("c = 3\n" + std::string(FileConfiguration::kMaxBytes, ';'))));
+    EXPECT_FALSE(config.getString("", "c", &s));
+
     // A new load discards what was there.
     ASSERT_TRUE(config.load(write("b = 2\n")));
     EXPECT_FALSE(config.getString("", "a", &s));

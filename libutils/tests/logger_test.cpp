@@ -1,10 +1,15 @@
 #include "libutils/src/logger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -12,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "libutils/src/productfolders.h"
+#include "registry/registry.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -32,17 +39,28 @@ std::string afterStamp(const std::string &line) {
     return line.substr(shape.size());
 }
 
-// Runs each test in its own folder, where the logger looks for logger.conf.
+// Runs each test in a working folder of its own, with the user's settings
+// folder (where the logger looks for logger.conf) and the registry in
+// another; relative log paths land in the working folder.
 class LoggerTest : public testing::Test {
 protected:
     void SetUp() override {
         saved = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
+        setenv("XDG_DATA_HOME", (settings.path() / "data").c_str(), 1);
+        setenv("ORVALIS_REGISTRY_ROOT", (settings.path() / "registry").c_str(), 1);
+        std::filesystem::create_directories(userFolder());
     }
-    void TearDown() override { std::filesystem::current_path(saved); }
-    void configure(const std::string &text) { std::ofstream("logger.conf") << text; }
+    void TearDown() override {
+        std::filesystem::current_path(saved);
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("ORVALIS_REGISTRY_ROOT");
+    }
+    std::filesystem::path userFolder() const { return settings.path() / "data" / "orvalis_signer"; }
+    void configure(const std::string &text) { std::ofstream(userFolder() / "logger.conf") << text; }
 
-    orvalis::test::TempDir dir;
+    orvalis::test::TempDir dir;       // the working folder
+    orvalis::test::TempDir settings;  // the user's data folder and the registry
     std::filesystem::path saved;
 };
 
@@ -145,6 +163,49 @@ TEST_F(LoggerTest, ThreadsWriteWholeLines) {
         ++perThread[rest[19] - '0'];
     }
     for (int count : perThread) EXPECT_EQ(count, 200);
+}
+
+// The working folder is outside input: neither a file there naming another
+// file (which would be emptied) nor a FIFO (which would hang the load) is
+// read. A FIFO in the user's folder is refused without waiting.
+TEST_F(LoggerTest, WorkingFolderIsNeverReadAndAFifoNeverWaitedFor) {
+    const std::filesystem::path victim = dir.path() / "notes.txt";
+    std::ofstream(victim) << "notatki";
+    std::ofstream("logger.conf") << "file = " << victim.string() << "\n";
+    EXPECT_FALSE(Logger().enabled);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "notatki");
+
+    std::filesystem::remove("logger.conf");
+    const std::filesystem::path fifo = userFolder() / "logger.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto made = std::async(std::launch::async, [] { return Logger().enabled; });
+    if (made.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A writer lets the waiting open go on.
+        close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "the logger waited for the FIFO";
+    }
+    EXPECT_FALSE(made.get());
+}
+
+// Without one of the user's, the installation folder's logger.conf counts.
+TEST_F(LoggerTest, InstallationFolderWhenTheUserHasNone) {
+    const std::filesystem::path install = settings.path() / "install";
+    std::filesystem::create_directories(install);
+    using orvalis::platform::RegistryKey;
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(orvalis::platform::RegistryHive::LocalMachine, kEngineRegistryKey, key), 0);
+    ASSERT_EQ(key.setValue("InstDir", orvalis::platform::registryString(install.string())), 0);
+    std::ofstream(install / "logger.conf") << "file = installed.log\n";
+    {
+        Logger logger;
+        ASSERT_TRUE(logger.enabled);
+        logger.info("z instalacji");
+    }
+    EXPECT_EQ(linesOf("installed.log").size(), 1u);
+    configure("file = own.log\n");
+    EXPECT_TRUE(Logger().enabled);
+    EXPECT_TRUE(std::filesystem::exists("own.log"));
 }
 
 TEST(GetLogger, OneInstance) { EXPECT_EQ(getLogger(), getLogger()); }

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include "file/fileio.h"
 
 namespace {
 
@@ -46,35 +43,6 @@ bool writeAll(int fd, const std::string &text)
 }
 
 }  // namespace
-
-FileRead readRegularFile(const std::string &path, std::string &bytes, std::size_t maxBytes)
-{
-    bytes.clear();
-    std::uint64_t size = 0;
-    Descriptor fd(orvalis::platform::openRegularFile(path.c_str(), orvalis::platform::kFileRead, true, &size));
-    if (fd.get() < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-    if (size > maxBytes)
-        return FileRead::Unreadable;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            bytes.clear();
-            return FileRead::Unreadable;
-        }
-        if (n == 0)
-            return FileRead::Read;
-        // A file that grows while it is read is bounded all the same.
-        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-            bytes.clear();
-            return FileRead::Unreadable;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 FileRead readConfigFile(const std::string &path, std::string &text)
 {

@@ -6,21 +6,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "libutils/src/regularfile.h"
+
 // A failed operation of the remote-token configuration; the text is UTF-8.
 class CloudConfigError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-enum class FileRead { Read, Missing, Unreadable };
-
 // The longest remote-token file read.
 inline constexpr std::size_t kMaxConfigFileBytes = 16u << 20;
-
-// The whole regular file `path` into `bytes`, at most `maxBytes` of it. A
-// FIFO, device or folder is opened without waiting and refused, like a file
-// larger than `maxBytes`: Unreadable, `bytes` empty.
-FileRead readRegularFile(const std::string &path, std::string &bytes, std::size_t maxBytes);
 
 // The whole remote-token file into `text` (readRegularFile with
 // kMaxConfigFileBytes), without the UTF-8 byte-order mark that editors may

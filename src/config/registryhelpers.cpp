@@ -1,20 +1,11 @@
 #include "src/config/registryhelpers.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
-
-#include "file/homefolder.h"
-#include "registry/registrystring.h"
-
-using orvalis::platform::readRegistryString;
-using orvalis::platform::RegistryHive;
 
 namespace {
 
@@ -27,10 +18,6 @@ constexpr std::array<std::pair<const char *, RegistryRoot>, 7> kRoots{{
     {"HKEY_PERFORMANCE_DATA", RegistryRoot::PerformanceData},
     {"HKEY_DYN_DATA", RegistryRoot::DynData},
 }};
-
-constexpr std::size_t kInstallDirMax = 256;
-constexpr std::size_t kLocalAppDataMax = 512;
-constexpr const char *kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 }  // namespace
 
@@ -46,31 +33,6 @@ bool parseRegistryPath(const std::string &path, RegistryRoot &root, std::string 
     if (it == kRoots.end()) return false;
     root = it->second;
     return !keyPath.empty() && !valueName.empty();
-}
-
-bool getInstallDir(std::string &out) {
-    out.clear();
-    std::string dir;
-    struct stat st {};
-    if (!readRegistryString(RegistryHive::LocalMachine, kEngineRegistryKey, "InstDir", kInstallDirMax, dir) ||
-        dir.empty() || ::stat(dir.c_str(), &st) != 0)
-        return false;
-    out = dir;
-    return true;
-}
-
-bool getLocalAppDataDir(std::string &out) {
-    const char *xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        out = xdg;
-        return true;
-    }
-    const std::string home = orvalis::platform::userHomeFolder();
-    if (!home.empty()) {
-        out = home + "/.local/share";
-        return true;
-    }
-    return readRegistryString(RegistryHive::CurrentUser, kShellFoldersKey, "Local AppData", kLocalAppDataMax, out);
 }
 
 namespace {

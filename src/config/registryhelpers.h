@@ -1,31 +1,22 @@
 #pragma once
 
 // The engine's reach into the registry and its folders: registry paths given
-// as one string, the installation folder, the per-user data folder and the
-// full paths of the product's data files.
+// as one string and the full paths of the product's data files (the
+// installation and per-user data folders are libutils' productfolders).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "libutils/src/productfolders.h"
 #include "registry/registry.h"
 
 // The predefined roots a registry path may name.
 enum class RegistryRoot { ClassesRoot, CurrentConfig, CurrentUser, LocalMachine, Users, PerformanceData, DynData };
 
-// The engine's key below HKEY_LOCAL_MACHINE.
-inline constexpr const char *kEngineRegistryKey = "SOFTWARE\\QUENZEL\\ORVALIS\\3.9";
-
 // Splits "[\]ROOT\key\path\value": true only for a known root (upper-cased
 // before the comparison) with a non-empty key path and value name.
 bool parseRegistryPath(const std::string &path, RegistryRoot &root, std::string &keyPath, std::string &valueName);
-
-// "InstDir" of the engine's key when it names an existing path.
-bool getInstallDir(std::string &out);
-
-// $XDG_DATA_HOME when absolute, else ~/.local/share; without a home folder
-// the current user's "Local AppData" of the shell folders key.
-bool getLocalAppDataDir(std::string &out);
 
 // The normalised full path of `name`: an absolute name itself, otherwise the
 // name in the product data folder (the local data folder and "Orvalis/").

@@ -38,9 +38,13 @@ protected:
     // `logger`: a logger.conf that enables the Logger at TRACE.
     ProbeRun run(const char *build, const char *scenario, bool logger = true) {
         TempDir dir;
-        if (logger) std::ofstream(dir.file("logger.conf")) << "file = trace.log\nseverity = 5\n";
-        // Started in the folder: the logger may be made before main.
-        const CommandResult r = runCommand({"env", "-C", dir.path().string(), TRACE_PROBE, dir.path().string(), build, scenario});
+        // In the user's settings folder: the logger may be made before main.
+        std::filesystem::create_directories(dir.file("data/orvalis_signer"));
+        if (logger)
+            std::ofstream(dir.file("data/orvalis_signer/logger.conf"))
+                << "file = " << dir.file("trace.log").string() << "\nseverity = 5\n";
+        const CommandResult r = runCommand({"env", "XDG_DATA_HOME=" + dir.file("data").string(), TRACE_PROBE,
+                                            dir.path().string(), build, scenario});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         ProbeRun result{r.out, {}, readFile(dir.file("api.log"))};
         std::istringstream log(readFile(dir.file("trace.log")));

@@ -1,7 +1,7 @@
 // A child process for the call-trace tests:
 //   traceprobe <folder> <app|module|load:<library>> <scenario>
-// It is started in <folder> (where the logger finds logger.conf), sends the API
-// call log to <folder>/api.log through a registry of its own, picks the
+// It works in <folder>, sends the API call log to <folder>/api.log through a
+// registry of its own (the test sets the logger's folder), picks the
 // build (load: the library that picks it, the PKCS#11 module) and runs the
 // scenario; counts go to standard output.
 //   renderings  the traced functions with arguments of every declared kind

@@ -13,9 +13,9 @@
 #include "cloud/jpelt_service_manager.h"
 #include "cloud/zvera_service_manager.h"
 #include "labasic/lasecure.h"
+#include "libutils/src/productfolders.h"
 #include "src/api/apiint.h"
 #include "src/api/orvapi.h"
-#include "src/config/registryhelpers.h"
 #include "src/engine/apitext.h"
 #include "token/tokenfields.h"
 
@@ -102,17 +102,7 @@ const char *DefaultCloudIniName() { return "quenzelCloud.ini"; }
 std::string ResolveCloudIniName(const std::string &name)
 {
     if (name.empty() || name.front() == '/') return name;
-    std::string userFolder, installFolder;
-    if (getLocalAppDataDir(userFolder) && !userFolder.empty()) userFolder += "/orvalis_signer/";
-    else userFolder.clear();
-    if (getInstallDir(installFolder) && !installFolder.empty()) installFolder += '/';
-    else installFolder.clear();
-    for (const std::string *folder : {&userFolder, &installFolder}) {
-        struct stat status {};
-        if (!folder->empty() && ::stat((*folder + name).c_str(), &status) == 0) return *folder + name;
-    }
-    if (!userFolder.empty()) return userFolder + name;
-    return installFolder.empty() ? std::string() : installFolder + name;
+    return findSettingsFile(name);
 }
 
 struct CPkcs11ColudManager::KeptSlotState {

@@ -6,15 +6,23 @@
 #include "objects/p11classcheck.h"
 #include "objects/p11template.h"
 #include "scardmgr/card_result.h"
+#include "scardmgr/card_state.h"
 #include "scardmgr/qualified_part.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/attributemap.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
+#include "src/pkcs11/pkcs11impl/token/readerinfo.h"
 
 namespace {
 
 // Handles of the module that the table pairs with the application's records.
 ASNobject *recordOf(CPkcs11Object *object) { return reinterpret_cast<ASNobject *>(object); }
 CPkcs11Object *referenceOf(ASNobject *record) { return reinterpret_cast<CPkcs11Object *>(record); }
+
+// Another program's use of the card that outlasted the tries.
+bool cardUpset(ScStatus e)
+{
+    return e == SC_E_CARD_WAS_RESET || e == SC_E_CARD_PROTO_MISMATCH || e == SC_E_CARD_IS_USED;
+}
 
 CK_RV classCodeOf(SCPkcs15App &application, const ASNobject *record, std::uint32_t &code)
 {
@@ -369,7 +377,8 @@ CK_RV CPkcs15Token::FindObjects(CK_ATTRIBUTE *pTemplate, CK_ULONG count, Pointer
     if (!pTemplate && count > 0) return CKR_ARGUMENTS_BAD;
     if (!IsBound()) return CKR_GENERAL_ERROR;
     SCPkcs15App *application = nullptr;
-    const CK_RV rv = CheckState(&application, nullptr);
+    SCReaderInfo *record = nullptr;
+    const CK_RV rv = CheckState(&application, &record);
     if (rv != CKR_OK) return rv;
     SCPkcs15ObjectAttributeList list;
     const CK_RV c = BuildSearchList(pTemplate, count, list);
@@ -379,7 +388,14 @@ CK_RV CPkcs15Token::FindObjects(CK_ATTRIBUTE *pTemplate, CK_ULONG count, Pointer
 
     const bool publicOnly = !loggedIn(m_loggedInUser);
     TypedPointerList<ASNobject> found(0);
-    ScStatus e = application->FindObjects(&list, found, publicOnly);
+    // The directory files are read here, the first time they are searched:
+    // another program's reset under the reads is met as under the profile
+    // read, over a new connection.
+    ScStatus e = RetryWhileCardUpset(record ? record->Reader() : nullptr, CardStep::ReadsOnly, [&] {
+        found.RemoveAll();
+        return application->FindObjects(&list, found, publicOnly);
+    });
+    if (cardUpset(e)) return CKR_DEVICE_ERROR;
     // A certificate asked for by a long identifier is also found by its first 20 bytes.
     if (e >= 0 && count == 4 && pTemplate[0].type == CKA_CLASS && pTemplate[0].ulValueLen == sizeof(CK_ULONG) &&
         pTemplate[1].type == CKA_TOKEN && pTemplate[1].ulValueLen == 1 && pTemplate[2].type == CKA_CERTIFICATE_TYPE &&

@@ -403,27 +403,42 @@ ScStatus SCPkcs15Lib::CheckCardStateAndReconnectIfNeeded(SCReaderInfo *record)
 
 namespace {
 
-// The application's refresh answers 0 when EF(ODF) could not be read and
-// leaves the application not loaded, without its objects. A read that
-// another program's reset upset is reported as that upset, so that the
-// refresh is made again: the reset reported by the read itself, or
-// acknowledged under it and the selection lost with it (6A82, 6986). The
-// file is then not taken as missing. An acknowledged reset is answered so
-// once (`resetTaken`): a card without EF(ODF) answers 6A82 again and stays
-// as it was.
+// The application's refresh answers 0 when EF(ODF), the PIN directory or
+// the security environments could not be read, and leaves the application
+// not loaded or loaded without them. A load that another program's reset
+// cut short is no load, and is reported as that upset so that the refresh
+// is made again: the reset reported by EF(ODF)'s read, or acknowledged
+// under the load (with EF(ODF)'s selection lost: 6A82, 6986), or a command
+// of the load kept from the card by a reset (`upsetsBefore`: the reader's
+// count before the load). An acknowledged reset is answered so once
+// (`resetTaken`): a card without EF(ODF) answers 6A82 again and stays as it
+// was.
 ScStatus refreshApplication(SCReader *reader, SCPkcs15App &application, bool &resetTaken)
 {
+    const std::uint32_t upsetsBefore = reader ? reader->GetUpsetCommands() : 0;
     const ScStatus rv = application.Refresh(false);
-    if (rv < 0 || (application.GetState() & SC_PKCS15_APP_LOADED)) return rv;
+    if (rv < 0) return rv;
+    const bool loaded = (application.GetState() & SC_PKCS15_APP_LOADED) != 0;
     SCPkcs15ODF &odf = application.Odf();
     const ScStatus read = odf.GetLastStatus();
-    if (read == SC_E_CARD_WAS_RESET || read == SC_E_CARD_PROTO_MISMATCH || read == SC_E_CARD_IS_USED) return read;
-    const bool selectionLost = read == SC_E_FILE_NOT_FOUND || (read < 0 && scCarriesCardSw(read) &&
-                                                               (static_cast<std::uint32_t>(read) & 0xFFFF) == 0x6986);
-    if (!selectionLost || resetTaken || !reader || !reader->WasResetByOther()) return rv;
-    resetTaken = true;
+    if (!loaded && (read == SC_E_CARD_WAS_RESET || read == SC_E_CARD_PROTO_MISMATCH || read == SC_E_CARD_IS_USED))
+        return read;
+    if (!reader) return rv;
+    ScStatus upset = SC_OK;
+    if (reader->GetUpsetCommands() != upsetsBefore) {
+        upset = SC_E_CARD_PROTO_MISMATCH;
+    } else if (!resetTaken && reader->WasResetByOther()) {
+        const bool selectionLost = read == SC_E_FILE_NOT_FOUND || (read < 0 && scCarriesCardSw(read) &&
+                                                                   (static_cast<std::uint32_t>(read) & 0xFFFF) == 0x6986);
+        if (loaded || selectionLost) {
+            resetTaken = true;
+            upset = SC_E_CARD_WAS_RESET;
+        }
+    }
+    if (upset == SC_OK) return rv;
+    application.ClearStateBits(SC_PKCS15_APP_LOADED);
     odf.ClearStateBits(SC_PKCS15_STATE_STATUS_KNOWN);
-    return SC_E_CARD_WAS_RESET;
+    return upset;
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // dynamic symbol table, and p11-kit.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,6 +87,37 @@ TEST(ModuleLoad, TraceOfRepeatedInitialisationAndRefusedLocking) {
           "PKCS#11: C_Initialize() [error]    <CKR_CANT_LOCK> Locking disabled in configuration",
           "PKCS#11: DllMain() [complete] <CKR_OK> Unconfiguring"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n---\n" << text;
+}
+
+// logger.conf is read from the user's settings folder, never from the
+// folder the client runs in: there a FIFO cannot stall the load and a file
+// naming another file cannot empty it.
+TEST(ModuleLoad, LoggerConfigurationNeverFromTheWorkingFolder) {
+    LoadedModule m;
+    const fs::path work = m.home() / "work";
+    fs::create_directories(work);
+    const fs::path victim = m.home() / "notes.txt";
+    std::ofstream(victim) << "notatki";
+    std::ofstream(work / "logger.conf") << "file = " << victim.string() << "\n";
+    CommandResult r = m.Run({"env", "-C", work.string(), MODULE_LOADER, m.module().string()});
+    ASSERT_TRUE(r.ok()) << r.out << r.err;
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "notatki");
+
+    fs::remove(work / "logger.conf");
+    ASSERT_EQ(mkfifo((work / "logger.conf").c_str(), 0600), 0);
+    // A load that waited for a writer would outlast the run's time limit.
+    r = m.Run({"env", "-C", work.string(), MODULE_LOADER, m.module().string()});
+    ASSERT_TRUE(r.ok()) << r.out << r.err;
+
+    const fs::path own = m.home() / "data" / "orvalis_signer";
+    fs::create_directories(own);
+    const fs::path log = m.home() / "module.log";
+    std::ofstream(own / "logger.conf") << "file = " << log.string() << "\nseverity = 5\n";
+    r = m.Run({"env", "-C", work.string(), MODULE_LOADER, m.module().string()},
+              {"XDG_DATA_HOME=" + (m.home() / "data").string()});
+    ASSERT_TRUE(r.ok()) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(log));
 }
 
 // The version note the key manager reads before it lets the module serve

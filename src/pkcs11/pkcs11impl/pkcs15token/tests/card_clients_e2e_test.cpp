@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
@@ -74,6 +76,45 @@ protected:
         writeFile(go, "");
         clientThread.join();
         return client;
+    }
+    // Two `pkcs11-tool -O` at once, 50 times, while another program resets
+    // the card in slot 0 every 20 to 170 ms: each lists the card's data
+    // object or fails.
+    void startsWhileAnotherProgramResets(ScSimCard &model)
+    {
+        constexpr int kStarts = 50;
+        insertAndWait(model);
+        if (HasFailure()) return;
+        std::atomic<bool> stop{false};
+        std::atomic<int> resets{0};
+        std::thread resetter([&] {
+            std::unique_ptr<SCReader> reader = openReader(0);
+            if (!reader) return;
+            for (int i = 0; !stop; ++i) {
+                if (reader->Connect(SC_CONNECT_SHARED | SC_CONNECT_ONLY) == SC_OK &&
+                    reader->Disconnect(SC_CONNECT_RESET_CARD) == SC_OK)
+                    ++resets;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20 + (i * 37) % 150));
+            }
+        });
+        int listed = 0;
+        for (int start = 0; start < kStarts && !HasFailure(); ++start) {
+            CommandResult results[2];
+            std::thread second([&] { results[1] = tool({"-O"}); });
+            results[0] = tool({"-O"});
+            second.join();
+            for (const CommandResult &r : results) {
+                if (r.exitCode != 0) continue;
+                EXPECT_NE(r.out.find("Notatka"), std::string::npos) << "start " << start << ":\n" << r.out << r.err;
+                ++listed;
+            }
+        }
+        stop = true;
+        resetter.join();
+        EXPECT_GT(resets.load(), 0);
+        EXPECT_GT(listed, 0);
+        std::cerr << listed << " of " << 2 * kStarts << " starts listed the objects, " << resets.load()
+                  << " resets\n";
     }
     std::string logFile() const { return (run.home.path() / "module.log").string(); }
     CommandResult tool(std::vector<std::string> args) const
@@ -325,6 +366,22 @@ TEST_F(CardClients, CardResetByAnotherProcess)
             EXPECT_EQ(reader->WaitForCardAbsent(cardtest::kPcscdWaitMs), SC_OK);
         }
     }
+}
+
+// Two clients start the module at once, 50 times, while a third program
+// keeps resetting the card: every start lists the card's objects or
+// answers an error, never a token without objects.
+TEST_F(CardClients, IasEccStartsWhileAnotherProgramResetsTheCard)
+{
+    cardmodels::IasWithApplication card;
+    startsWhileAnotherProgramResets(card.model);
+}
+
+TEST_F(CardClients, ClassIcStartsWhileAnotherProgramResetsTheCard)
+{
+    cardmodels::ClassicWithApplication card;
+    if (HasFailure()) return;
+    startsWhileAnotherProgramResets(card.model);
 }
 
 // An IAS-ECC application naming DH parameters: the module's commands go

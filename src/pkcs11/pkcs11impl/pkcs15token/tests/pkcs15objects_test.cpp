@@ -83,6 +83,42 @@ Bytes certificateRecord(const std::string &label, const std::string &id, const s
                                  {"typeAttributes", {{"value", {{"indirect", {{"path", "3f005015" + file}}}}}}}});
 }
 
+// A reader over the model that loses the card's protocol as on another
+// program's reset: at the selection of file `trigger`, while `resets` last,
+// and from then on every command is refused until the card is connected
+// again.
+class UpsetReader : public cardtest::ModelReader {
+public:
+    using cardtest::ModelReader::ModelReader;
+    std::uint16_t trigger = 0;
+    int resets = 0;
+    int connects = 0;
+
+protected:
+    ScStatus _Connect(std::uint32_t *flags) override
+    {
+        lost = false;
+        ++connects;
+        return cardtest::ModelReader::_Connect(flags);
+    }
+    ScStatus _TransmitAPDU(const std::uint8_t *command, std::uint32_t commandLength, std::uint8_t *response,
+                           std::uint32_t *responseLength) override
+    {
+        const std::uint32_t end = commandLength >= 5 ? 5u + command[4] : 0;
+        const bool selectsTrigger = commandLength >= 7 && command[1] == 0xA4 && end <= commandLength &&
+                                    command[end - 2] == (trigger >> 8) && command[end - 1] == (trigger & 0xFF);
+        if (!lost && resets > 0 && selectsTrigger) {
+            --resets;
+            lost = true;
+        }
+        if (lost) return SC_E_CARD_PROTO_MISMATCH;
+        return cardtest::ModelReader::_TransmitAPDU(command, commandLength, response, responseLength);
+    }
+
+private:
+    bool lost = false;
+};
+
 class TokenObjects : public ::testing::Test {
 protected:
     void SetUp() override
@@ -97,7 +133,7 @@ protected:
         model.addTransparentFile(0x4F02, cert.der);
         model.addTransparentFile(0x4F03, cert.der);
         STokenDesk::Instance().SetBackend(&desk);
-        auto *reader = new cardtest::ModelReader(&recorder);
+        reader = new UpsetReader(&recorder);
         ASSERT_EQ(reader->Init(0), SC_OK);
         ASSERT_EQ(reader->Connect(SC_CONNECT_ALLOW_GENERIC | SC_CONNECT_GENERIC_CARD), SC_OK);
         SCReaderInfo *record = AddReaderInfo(STokenDesk::Instance().Readers(), "Model Reader 0");
@@ -119,10 +155,10 @@ protected:
     }
 
     // The found objects given handles from 100 on, as the module object does.
-    std::vector<CK_OBJECT_HANDLE> find(CK_ATTRIBUTE *templ, CK_ULONG count)
+    std::vector<CK_OBJECT_HANDLE> find(CK_ATTRIBUTE *templ, CK_ULONG count, CK_RV expected = CKR_OK)
     {
         PointerList found(8);
-        EXPECT_EQ(token.FindObjects(templ, count, found, true), CKR_OK);
+        EXPECT_EQ(token.FindObjects(templ, count, found, true), expected);
         std::vector<CK_OBJECT_HANDLE> handles;
         for (ListPosition pos = found.GetHeadPosition(); pos;) {
             auto *object = static_cast<CPkcs11Object *>(found.GetNext(pos));
@@ -143,6 +179,7 @@ protected:
     pkcs15test::RecordingCard recorder{model};
     ASNPkcs15DIRRecord dir;
     std::unique_ptr<SCPkcs15App> application;
+    UpsetReader *reader = nullptr;  // owned by the reader record
     AppDesk desk;
     LoggedToken token;
     CK_OBJECT_HANDLE nextHandle = 100;
@@ -250,6 +287,34 @@ TEST_F(TokenObjects, ChangesRefusedBeforeTheCard)
     CK_ATTRIBUTE noClass[] = {{CKA_VALUE, cert.der.data(), cert.der.size()}};
     EXPECT_EQ(token.CreateObject(noClass, 1, 500), CKR_TEMPLATE_INCOMPLETE);
     EXPECT_EQ(recorder.commands.size(), commands);
+}
+
+// The certificate directory is read at the first search. Another program's
+// reset under that read (the protocol lost until the card is connected
+// again) is met over a new connection and the read tried again.
+TEST_F(TokenObjects, DirectoryReadUpsetByAResetIsReadAgain)
+{
+    CK_OBJECT_CLASS certClass = CKO_CERTIFICATE;
+    CK_ATTRIBUTE search[] = {{CKA_CLASS, &certClass, sizeof certClass}};
+    reader->trigger = 0x4403;
+    reader->resets = 1;
+    EXPECT_EQ(find(search, 1).size(), 1u);
+    EXPECT_EQ(reader->resets, 0);
+    EXPECT_EQ(reader->connects, 2);
+}
+
+// An upset that outlasts the tries answers a device error, never a list
+// without the card's objects; the next search reads the directory again.
+TEST_F(TokenObjects, DirectoryReadUpsetThatLastsIsADeviceError)
+{
+    CK_OBJECT_CLASS certClass = CKO_CERTIFICATE;
+    CK_ATTRIBUTE search[] = {{CKA_CLASS, &certClass, sizeof certClass}};
+    reader->trigger = 0x4403;
+    reader->resets = 99;
+    EXPECT_TRUE(find(search, 1, CKR_DEVICE_ERROR).empty());
+    EXPECT_EQ(reader->connects, 5);
+    reader->resets = 0;
+    EXPECT_EQ(find(search, 1).size(), 1u);
 }
 
 }  // namespace

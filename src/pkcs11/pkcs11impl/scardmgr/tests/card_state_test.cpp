@@ -46,6 +46,9 @@ public:
     int lostOdfSelects = 0; // the next selections of EF(ODF) answered 6A82
     ScStatus odfSelectResult = SC_OK;  // a transport answer to the next selection of EF(ODF)
     int odfSelects = 0;
+    // Once: after EF(ODF) is read, the next command other than a read loses
+    // the protocol as on a reset by another program, until a new connection.
+    bool loseAfterOdf = false;
     int inits = 0;
     int releases = 0;
     int connects = 0;
@@ -70,6 +73,8 @@ protected:
     {
         if (!card) return SC_E_NO_SMARTCARD;
         ++connects;
+        lost = false;
+        odfSeen = false;
         const std::uint32_t active =
             (card->Protocols() & SCSIM_PROTOCOL_T0) ? SC_CONNECT_PROTO_T0 : SC_CONNECT_PROTO_T1;
         *flags = (*flags & ~(SC_CONNECT_PROTO_MASK | SC_CONNECT_EXCLUSIVE)) | active | SC_CONNECT_SHARED;
@@ -104,9 +109,16 @@ protected:
             --upsetCommands;
             return SC_E_CARD_PROTO_MISMATCH;
         }
+        if (lost) return SC_E_CARD_PROTO_MISMATCH;
+        if (odfSeen && loseAfterOdf && commandLength >= 2 && command[1] != 0xB0 && command[1] != 0xC0) {
+            loseAfterOdf = false;
+            lost = true;
+            return SC_E_CARD_PROTO_MISMATCH;
+        }
         if (commandLength >= 7 && command[1] == 0xA4 && command[commandLength - 3] == 0x50 &&
             command[commandLength - 2] == 0x31) {
             ++odfSelects;
+            odfSeen = true;
             if (odfSelectResult != SC_OK) return std::exchange(odfSelectResult, SC_OK);
             if (lostOdfSelects > 0) {
                 --lostOdfSelects;
@@ -122,6 +134,10 @@ protected:
         *responseLength = static_cast<std::uint32_t>(answer.size());
         return SC_OK;
     }
+
+private:
+    bool odfSeen = false;
+    bool lost = false;
 };
 
 class StateOnlyDesk : public SCardStateDesk {
@@ -289,6 +305,33 @@ TEST_F(CardState, ObjectDirectoryUpsetByAnotherProgramIsReadAgain)
         reader->Disconnect(0);
         reader->card = nullptr;
         reader->lostOdfSelects = 0;
+    }
+}
+
+// After EF(ODF) the application's refresh reads the PIN directory and the
+// security environments without answering their failed reads. A refresh
+// that another program's reset cut short there (the protocol lost) is made
+// again over a new connection: the application is loaded with its PINs.
+TEST_F(CardState, ApplicationLoadCutShortByAResetIsMadeAgain)
+{
+    for (const bool upset : {false, true}) {
+        SCOPED_TRACE(upset ? "reset after EF(ODF)" : "undisturbed");
+        cardmodels::IasWithApplication ias;
+        reader->card = &ias.model;
+        reader->loseAfterOdf = upset;
+        reader->connects = 0;
+        EXPECT_EQ(refresh(0), SC_OK);
+        SCPkcs15App *application = record->ApplicationObject(0);
+        ASSERT_NE(application, nullptr);
+        EXPECT_NE(application->GetState() & SC_PKCS15_APP_LOADED, 0u);
+        ASNobject *pin = nullptr;
+        EXPECT_EQ(application->GetAuthObjectInfo(SC_PKCS15_USER_PIN, &pin), SC_OK);
+        EXPECT_NE(pin, nullptr);
+        EXPECT_FALSE(reader->loseAfterOdf);
+        EXPECT_EQ(reader->connects, upset ? 2 : 1);
+        record->ResetCardState(true);
+        reader->Disconnect(0);
+        reader->card = nullptr;
     }
 }
 
