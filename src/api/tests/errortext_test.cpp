@@ -241,3 +241,22 @@ TEST_F(ErrorTextTest, AnOperationStartsWithoutTheDetailOfAnEarlierFailure) {
     ASSERT_EQ(code, EORV_OP_INFILE);
     EXPECT_STREQ(orvErrorText(&ctx, code), findErrorEntry(code)->message);
 }
+
+namespace {
+
+// A failure in another thread (the start-up download of the trusted lists)
+// is no detail of this thread's result, and stays that thread's own.
+TEST_F(ErrorTextTest, AnotherThreadsFailureIsNotThisThreadsDetail) {
+    std::string theirs;
+    std::thread download([&] {
+        ORVctx own;
+        const int code = orvNetGetTSL("zz");
+        theirs = orvErrorText(&own, code);
+    });
+    download.join();
+    EXPECT_EQ(theirs, "Błędny parametr wywołania funkcji API !!!: Niepoprawny kod kraju: zz");
+    ORVctx ctx;
+    EXPECT_STREQ(orvErrorText(&ctx, EORV_RD_INFILE), "Błąd odczytu pliku wejściowego !!!");
+}
+
+}  // namespace
