@@ -14,9 +14,12 @@ FifoWatchdog::FifoWatchdog(std::filesystem::path path, std::chrono::seconds boun
         std::unique_lock<std::mutex> held(lock_);
         if (stop_.wait_for(held, bound, [this] { return stopping_; })) return;
         fired_ = true;
-        // Read and write at once: releases a reader and a writer alike.
-        const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
+        // Read and write at once: releases a reader and a writer alike, and
+        // again every 50 ms for each further open that waits.
+        do {
+            const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        } while (!stop_.wait_for(held, std::chrono::milliseconds(50), [this] { return stopping_; }));
     });
 }
 

@@ -9,12 +9,12 @@
 namespace orvalis::test {
 
 // A FIFO made at `path` for tests of code that must refuse it without
-// waiting. When the guard still lives after `bound`, it opens the FIFO's
-// other end once, so that a call stuck in open() returns and the test fails
-// (fired() is true) instead of hanging.
+// waiting. When the guard still lives after `bound`, it keeps opening and
+// closing the FIFO's other end, so that calls stuck in open() return and the
+// test fails (fired() is true) instead of hanging.
 class FifoWatchdog {
 public:
-    explicit FifoWatchdog(std::filesystem::path path, std::chrono::seconds bound = std::chrono::seconds(30));
+    explicit FifoWatchdog(std::filesystem::path path, std::chrono::seconds bound = std::chrono::seconds(20));
     ~FifoWatchdog();
     FifoWatchdog(const FifoWatchdog &) = delete;
     FifoWatchdog &operator=(const FifoWatchdog &) = delete;
