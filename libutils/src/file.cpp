@@ -58,7 +58,14 @@ std::int16_t File::openUnderLock(const char *name, unsigned access, platform::Fi
         locked = true;
     }
     handle = platform::openFile(checkedPath(name), access, disposition, perm);
-    const int error = errno;
+    int error = errno;
+    // What is read must be a regular file: a FIFO, a device or a socket
+    // could block the reader for good.
+    if (handle != InvalidFileHandleValue && (access & platform::kFileRead) && !platform::isRegularFile(handle)) {
+        platform::closeFile(handle);
+        handle = InvalidFileHandleValue;
+        error = EINVAL;
+    }
     if (locked) mutex->release();
     errno = error;
     if (handle == InvalidFileHandleValue) return -1;

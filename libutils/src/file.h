@@ -35,7 +35,9 @@ public:
     // Modes: r (read, must exist), w (write, create or truncate), a (write,
     // open or create, positioned at the end once), + (read and write), b and
     // t (nothing); letters apply from left to right. A file this call creates
-    // gets the permission `perm`. 0 success, -1 failure (reason in errno).
+    // gets the permission `perm`. No open waits (see platform::openFile); a
+    // mode that reads refuses what is not a regular file (errno EINVAL).
+    // 0 success, -1 failure (reason in errno).
     std::int16_t Open(const char *name, const char *mode, int perm = orvalis::platform::kDefaultFilePermission);
     // Creates a file that must not exist yet, for reading and writing.
     std::int16_t CreateNew(const char *name);

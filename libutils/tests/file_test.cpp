@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -98,6 +99,36 @@ TEST_F(FileTest, OpenModes) {
 
     EXPECT_EQ(assertionOf([&] { file.Open(path.c_str(), "rx"); }), "Assertion 0");
     EXPECT_EQ(assertionOf([&] { file.Seek(0); }), "Assertion handle != InvalidFileHandleValue");
+}
+
+// No open waits for a FIFO's other end; a mode that reads takes only a
+// regular file (a FIFO, device or folder could block or never end), a mode
+// that only writes still reaches a device.
+TEST_F(FileTest, ReadingModesTakeOnlyRegularFilesAndNoOpenWaits) {
+    orvalis::test::FifoWatchdog fifo(dir.file("fifo"));
+    const std::string folder = dir.path().string();
+    const struct {
+        std::string path;
+        const char *mode;
+        int error;  // 0: opened
+    } cases[] = {
+        {fifo.path().string(), "rb", EINVAL},  {fifo.path().string(), "r+b", EINVAL},
+        {fifo.path().string(), "w+b", EINVAL}, {fifo.path().string(), "wb", ENXIO},
+        {fifo.path().string(), "ab", ENXIO},   {"/dev/zero", "rb", EINVAL},
+        {"/dev/null", "a+", EINVAL},           {folder, "rb", EINVAL},
+        {"/dev/null", "wb", 0},
+    };
+    for (const bool locked : {false, true}) {
+        for (const auto &c : cases) {
+            File file(locked);
+            errno = 0;
+            const int opened = file.Open(c.path.c_str(), c.mode);
+            const int error = errno;
+            EXPECT_EQ(opened, c.error ? -1 : 0) << c.path << " " << c.mode;
+            EXPECT_EQ(c.error ? error : 0, c.error) << c.path << " " << c.mode;
+        }
+    }
+    EXPECT_FALSE(fifo.fired());
 }
 
 TEST_F(FileTest, CreateNewCloseAndExtend) {

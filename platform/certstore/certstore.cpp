@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "file/fileio.h"
 #include "file/homefolder.h"
 
 namespace orvalis::platform {
@@ -38,14 +38,8 @@ std::string settingName(const std::string &storeName) {
 }
 
 bool readWholeFile(const fs::path &path, std::vector<std::uint8_t> &content) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec || size > static_cast<std::uintmax_t>(kCertStoreMaxFileSize)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(static_cast<std::size_t>(size), 0);
-    in.read(reinterpret_cast<char *>(content.data()), static_cast<std::streamsize>(size));
-    return static_cast<std::uintmax_t>(in.gcount()) == size;
+    return readRegularFile(path.c_str(), static_cast<std::uint64_t>(kCertStoreMaxFileSize), content) ==
+           WholeFileRead::Read;
 }
 
 bool sameName(const std::string &a, const char *b) {

@@ -29,6 +29,22 @@ FileHandle createExclusive(const char *path, int flags, int permission) {
     return fd;
 }
 
+// Opens the existing `path` without waiting (a FIFO's open would wait for
+// its other end; one without a reader fails with ENXIO for writing), then
+// puts the handle back in blocking mode.
+FileHandle openExisting(const char *path, int flags) {
+    const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return kInvalidFileHandle;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return kInvalidFileHandle;
+    }
+    return fd;
+}
+
 }  // namespace
 
 FileHandle openFile(const char *path, unsigned access, FileDisposition disposition, int permission) {
@@ -41,7 +57,7 @@ FileHandle openFile(const char *path, unsigned access, FileDisposition dispositi
     case FileDisposition::CreateNew:
         return createExclusive(path, flags, permission);
     case FileDisposition::OpenExisting:
-        return ::open(path, flags);
+        return openExisting(path, flags);
     case FileDisposition::CreateAlways:
     case FileDisposition::OpenAlways:
         // Create when missing (with the permission), else open the existing
@@ -50,7 +66,7 @@ FileHandle openFile(const char *path, unsigned access, FileDisposition dispositi
             const FileHandle created = createExclusive(path, flags, permission);
             if (created != kInvalidFileHandle || errno != EEXIST) return created;
             const int truncate = disposition == FileDisposition::CreateAlways ? O_TRUNC : 0;
-            const int fd = ::open(path, flags | truncate);
+            const int fd = openExisting(path, flags | truncate);
             if (fd >= 0 || errno != ENOENT) return fd;
         }
         return kInvalidFileHandle;
@@ -63,8 +79,7 @@ FileHandle openRegularFile(const char *path, unsigned access, bool followLink, s
         errno = ENOENT;
         return kInvalidFileHandle;
     }
-    const int flags = accessFlags(access) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = ::open(path, flags);
+    const int fd = openExisting(path, accessFlags(access) | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) return kInvalidFileHandle;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -72,18 +87,41 @@ FileHandle openRegularFile(const char *path, unsigned access, bool followLink, s
         errno = EINVAL;
         return kInvalidFileHandle;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return kInvalidFileHandle;
-    }
     if (size) *size = static_cast<std::uint64_t>(st.st_size);
     return fd;
 }
 
+bool isRegularFile(FileHandle handle) {
+    struct stat st;
+    return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool closeFile(FileHandle handle) { return ::close(handle) == 0; }
+
+WholeFileRead readRegularFile(const char *path, std::uint64_t limit, std::vector<std::uint8_t> &content) {
+    content.clear();
+    std::uint64_t size = 0;
+    const FileHandle fd = openRegularFile(path, kFileRead, true, &size);
+    if (fd == kInvalidFileHandle) return WholeFileRead::NotOpened;
+    WholeFileRead result = WholeFileRead::Read;
+    if (size > limit) {
+        result = WholeFileRead::TooLarge;
+    } else {
+        content.resize(static_cast<std::size_t>(size));
+        std::size_t done = 0;
+        while (done < content.size()) {
+            std::size_t got = 0;
+            if (!readFile(fd, content.data() + done, content.size() - done, got) || got == 0) {
+                result = WholeFileRead::ReadFailed;
+                break;
+            }
+            done += got;
+        }
+    }
+    ::close(fd);
+    if (result != WholeFileRead::Read) content.clear();
+    return result;
+}
 
 bool readFile(FileHandle handle, void *buf, std::size_t len, std::size_t &got) {
     got = 0;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace orvalis::platform {
 
@@ -27,7 +28,10 @@ enum class FileDisposition {
 inline constexpr int kDefaultFilePermission = 0600;
 
 // Opens `path`; a file this call creates gets exactly `permission` (not
-// reduced by the umask). Returns kInvalidFileHandle on failure.
+// reduced by the umask). An existing file is opened without waiting, so that
+// a FIFO cannot stall the call (one without a reader is refused for
+// writing), and is then in blocking mode. Returns kInvalidFileHandle on
+// failure.
 FileHandle openFile(const char *path, unsigned access, FileDisposition disposition,
                     int permission = kDefaultFilePermission);
 bool closeFile(FileHandle handle);
@@ -37,6 +41,15 @@ bool closeFile(FileHandle handle);
 // size. `followLink` false refuses a symbolic link in the last component.
 // kInvalidFileHandle otherwise, errno set (EINVAL: not a regular file).
 FileHandle openRegularFile(const char *path, unsigned access, bool followLink, std::uint64_t *size = nullptr);
+// Whether the open `handle` is a regular file (not a FIFO, device, socket
+// or folder).
+bool isRegularFile(FileHandle handle);
+
+enum class WholeFileRead { Read, NotOpened, TooLarge, ReadFailed };
+// The whole regular file `path` (opened as openRegularFile does, following
+// links) into `content` when it holds at most `limit` bytes. NotOpened
+// leaves the reason in errno (EINVAL: not a regular file).
+WholeFileRead readRegularFile(const char *path, std::uint64_t limit, std::vector<std::uint8_t> &content);
 
 // One read; `got` receives the count (0 at the end of the file).
 bool readFile(FileHandle handle, void *buf, std::size_t len, std::size_t &got);

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -59,6 +61,58 @@ TEST(OpenRegularFile, KeepsOnlyRegularFiles) {
     ASSERT_NE(rewrite, kInvalidFileHandle);
     EXPECT_TRUE(writeFile(rewrite, "D", 1));
     closeFile(rewrite);
+}
+
+// An existing FIFO is opened without waiting for its other end: for reading
+// at once, for writing refused while nobody reads.
+TEST(OpenFile, NeverWaitsForAFifosOtherEnd) {
+    TempDir dir;
+    orvalis::test::FifoWatchdog fifo(dir.file("fifo"));
+    const FileHandle read = openFile(fifo.path().c_str(), kFileRead, FileDisposition::OpenExisting);
+    ASSERT_NE(read, kInvalidFileHandle);
+    EXPECT_EQ(::fcntl(read, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_FALSE(isRegularFile(read));
+    closeFile(read);
+    for (const FileDisposition disposition :
+         {FileDisposition::OpenExisting, FileDisposition::CreateAlways, FileDisposition::OpenAlways}) {
+        errno = 0;
+        EXPECT_EQ(openFile(fifo.path().c_str(), kFileWrite, disposition), kInvalidFileHandle);
+        EXPECT_EQ(errno, ENXIO);
+    }
+    EXPECT_FALSE(fifo.fired());
+}
+
+TEST(ReadRegularFile, WholeFilesWithinTheBoundOnly) {
+    TempDir dir;
+    orvalis::test::FifoWatchdog fifo(dir.file("fifo"));
+    const std::string file = dir.file("plik").string(), empty = dir.file("pusty").string();
+    std::ofstream(file) << "dane";
+    std::ofstream{empty};
+    const struct {
+        std::string path;
+        std::uint64_t limit;
+        WholeFileRead result;
+        std::string content;
+        int error;
+    } cases[] = {
+        {file, 4, WholeFileRead::Read, "dane", 0},
+        {empty, 4, WholeFileRead::Read, "", 0},
+        {file, 3, WholeFileRead::TooLarge, "", 0},
+        {fifo.path().string(), 4, WholeFileRead::NotOpened, "", EINVAL},
+        {"/dev/zero", 4, WholeFileRead::NotOpened, "", EINVAL},
+        {dir.path().string(), 4, WholeFileRead::NotOpened, "", EINVAL},
+        {dir.file("brak").string(), 4, WholeFileRead::NotOpened, "", ENOENT},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::uint8_t> content{1, 2};
+        errno = 0;
+        const WholeFileRead result = readRegularFile(c.path.c_str(), c.limit, content);
+        const int error = errno;
+        EXPECT_EQ(result, c.result) << c.path;
+        EXPECT_EQ(std::string(content.begin(), content.end()), c.content) << c.path;
+        EXPECT_EQ(c.error ? error : 0, c.error) << c.path;
+    }
+    EXPECT_FALSE(fifo.fired());
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
 
-// The process-wide text of the last failure an API function stored.
+// The text of the last failure an API function stored in the calling thread.
+// Each thread has its own, so that a failure in one thread (a background
+// download) never becomes the detail of another thread's result.
 
-#include <mutex>
 #include <string>
 
 class LastErrorText {
 public:
+    // The calling thread's holder.
     static LastErrorText &instance();
 
     // A null text is ignored.
@@ -18,6 +20,5 @@ public:
 private:
     LastErrorText() = default;
 
-    std::mutex lock_;
     std::string text_;
 };

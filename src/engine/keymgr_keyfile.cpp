@@ -3,7 +3,6 @@
 // trusted roots.
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
 #include "libpkcs12/pfx.h"
+#include "file/fileio.h"
 #include "libutils/src/file.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
@@ -51,7 +51,7 @@ constexpr int kIvSeedLength = 32;
 // Protection of files whose own protection is unknown: three-key triple DES.
 constexpr int kPfxProtection = 4;
 // The largest key file read.
-constexpr std::streamsize kMaxKeyFileSize = 16 * 1024 * 1024;
+constexpr std::uint64_t kMaxKeyFileSize = 16 * 1024 * 1024;
 
 // A MAC for a file whose MAC was not recognised: SHA-256 with the key's
 // iteration count.
@@ -73,17 +73,15 @@ struct PinHolder {
     ~PinHolder() { laSecureWipe(pin); }
 };
 
-// Reads `path` whole: 0, 6 not opened, 8 not read.
+// Reads `path` whole: 0, 6 not opened (also what is not a regular file),
+// 8 not read.
 int readWholeFile(const std::string &path, std::vector<std::uint8_t> &out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 6;
-    in.seekg(0, std::ios::end);
-    const std::streamsize size = in.tellg();
-    if (size < 0 || size > kMaxKeyFileSize) return 8;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char *>(out.data()), size)) return 8;
-    return 0;
+    namespace platform = orvalis::platform;
+    switch (platform::readRegularFile(path.c_str(), kMaxKeyFileSize, out)) {
+    case platform::WholeFileRead::Read: return 0;
+    case platform::WholeFileRead::NotOpened: return 6;
+    default: return 8;
+    }
 }
 
 int decodedPfx(Pfx &pfx, const std::vector<std::uint8_t> &bytes) {

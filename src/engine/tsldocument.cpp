@@ -3,8 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <fstream>
-
+#include "file/fileio.h"
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
 #include "src/base/orvexception.h"
@@ -237,13 +236,11 @@ bool isTerritoryCode(const std::string &code) {
 }
 
 void readFile(const std::string &path, std::vector<std::uint8_t> &bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw OrvApiException(EORV_OP_INFILE);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kTslMaxBytes) throw OrvApiException(EORV_RD_INFILE, path);
-    bytes.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char *>(bytes.data()), size)) throw OrvApiException(EORV_RD_INFILE, path);
+    namespace platform = orvalis::platform;
+    const platform::WholeFileRead read =
+        platform::readRegularFile(path.c_str(), static_cast<std::uint64_t>(kTslMaxBytes), bytes);
+    if (read == platform::WholeFileRead::NotOpened) throw OrvApiException(EORV_OP_INFILE);
+    if (read != platform::WholeFileRead::Read || bytes.empty()) throw OrvApiException(EORV_RD_INFILE, path);
 }
 
 void TslDocument::parse(const std::vector<std::uint8_t> &bytes) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "file/fileio.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/hexcodec.h"
 #include "libutils/src/logger.h"
@@ -211,9 +212,10 @@ std::string TSLManager::loadFile(const std::string &path) {
 void TSLManager::loadLocalList(const std::string &code) {
     requireTerritoryCode(code);
     const std::string path = tslFilePath(code);
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) throw OrvApiException(EORV_OP_INFILE, "Brak pliku z listą TSL dla: " + code);
-    probe.close();
+    namespace platform = orvalis::platform;
+    const platform::FileHandle probe = platform::openRegularFile(path.c_str(), platform::kFileRead, true);
+    if (probe == platform::kInvalidFileHandle) throw OrvApiException(EORV_OP_INFILE, "Brak pliku z listą TSL dla: " + code);
+    platform::closeFile(probe);
     loadFile(path);
 }
 

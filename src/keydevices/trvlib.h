@@ -125,7 +125,7 @@ inline constexpr int TIRVA_FUNCTION_MISSING = 145;
 
 // Binds the library at `path` (null or empty: "trv.so") once per process:
 // 0 bound (also when it already was), TIRVA_LIB_NOT_FOUND, TIRVA_FUNCTION_MISSING;
-// a failure stores its text as the process-wide last error text, and the
+// a failure stores its text as the calling thread's last error text, and the
 // next call tries again.
 int loadTirvaLibrary(const char *path);
 // Fills `functions` from `module` in table order: 0, or TIRVA_FUNCTION_MISSING

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "libutils/src/logger.h"
-#include "src/base/lasterrortext.h"
 #include "src/engine/tslmanager.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
@@ -39,11 +38,7 @@ struct CoreOption {
 // and a download still running at exit never meets them destroyed.
 class DownloadPool {
 public:
-    DownloadPool()
-    {
-        TSLManager::instance();
-        LastErrorText::instance();
-    }
+    DownloadPool() { TSLManager::instance(); }
     QThreadPool pool;
 };
 

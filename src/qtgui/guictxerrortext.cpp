@@ -39,6 +39,7 @@ const ErrorTextEntry kErrorTexts[] = {
     {-19, QT_TRANSLATE_NOOP("OrvalisTranslator", "Operacja niedostępna dla dokumentu pdf")},
     {-20, QT_TRANSLATE_NOOP("OrvalisTranslator", "Błąd wewnętrzny aplikacji")},
     {-21, QT_TRANSLATE_NOOP("OrvalisTranslator", "Nie można otworzyć podpisanego dokumentu")},
+    {kMissingInputFile, QT_TRANSLATE_NOOP("OrvalisTranslator", "Wskazany plik nie istnieje")},
     {-22, QT_TRANSLATE_NOOP(
               "OrvalisTranslator",
               "Dodawanie kontrpodpisu do podpisów w postaci LONG lub archiwalnej nie jest aktualnie obsługiwane")},
@@ -60,7 +61,7 @@ const ErrorTextEntry kErrorTexts[] = {
     {200, QT_TRANSLATE_NOOP("OrvalisTranslator", "Błąd budowy ścieżki certyfikatów dla listy CRL")},
     {201, QT_TRANSLATE_NOOP("OrvalisTranslator", "Wystąpił błąd weryfikacji listy CRL")},
 };
-static_assert(std::size(kErrorTexts) == 40);
+static_assert(std::size(kErrorTexts) == 41);
 
 QString translatedEngineText(const char *text)
 {

@@ -137,8 +137,8 @@ int OrvGuiCtx::makeTemporaryCopy(const QString &path, QString &copy) {
     namespace platform = orvalis::platform;
     const std::string folder = platform::orvalisCacheFolder();
     if (folder.empty()) return 58;
-    const platform::FileHandle from =
-        platform::openFile(enginePath(path).constData(), platform::kFileRead, platform::FileDisposition::OpenExisting);
+    // Only a regular file is copied: a FIFO or a device could block or never end.
+    const platform::FileHandle from = platform::openRegularFile(enginePath(path).constData(), platform::kFileRead, true);
     if (from == platform::kInvalidFileHandle) return 58;
     const std::string stem = folder + "/OV-temporary-file-" +
                              QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy_hh-mm-ss-zzz")).toStdString();
@@ -229,7 +229,7 @@ int startSigningPreparation(OrvGuiCtx &ctx, OVTaskParam &task, bool seal, const 
     task.inputPath = nativePath(task.inputPath);
     readInputState(task);
     OVGuiUtils::readFileTimes(task);
-    if (!QFileInfo::exists(task.inputPath)) return 59;
+    if (!QFileInfo::exists(task.inputPath)) return kMissingInputFile;
     entry = extensionMapping(ctx, task.inputPath, seal);
     return entry ? 0 : 141;
 }
@@ -316,6 +316,10 @@ bool OrvGuiCtx::prepareFileTasks(int action, const QStringList &files, OVTaskLis
         const QString chosen = pending.takeFirst();
         QString path = chosen;
         QString copy;
+        if (!QFileInfo::exists(chosen)) {
+            failed.append({chosen, kMissingInputFile});
+            continue;
+        }
         if (!engineCanRead(*this, chosen)) {
             if (makeTemporaryCopy(chosen, copy) != 0) {
                 failed.append({chosen, 59});

@@ -36,6 +36,9 @@ class QTextCodec;
 class QWidget;
 class SignedCertificate;
 
+// The result of a preparation whose input file does not exist.
+inline constexpr int kMissingInputFile = -23;
+
 class OrvGuiCtx {
 public:
     OrvGuiCtx();

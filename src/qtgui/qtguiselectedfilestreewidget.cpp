@@ -177,11 +177,20 @@ void QtGuiSelectedFilesTreeWidget::addFiles(QStringList paths, bool expandFolder
     const int action = ctx.currentAction;
     bool added = false;
     bool folderExpanded = false;
+    bool refused = false;
     for (const QString &path : paths) {
         const QString native = QDir::toNativeSeparators(path);
-        if (expandFolders && QFileInfo(native).isDir()) {
+        const QFileInfo info(native);
+        if (expandFolders && info.isDir()) {
             addFolder(native, false);
             folderExpanded = true;
+            continue;
+        }
+        // Only regular files are listed: reading a FIFO, a device or a
+        // socket could block for good (asking what a path is never waits).
+        if (info.exists() && !info.isFile()) {
+            showOrvalisMessage(QMessageBox::Warning, tr("Wskazana ścieżka nie jest zwykłym plikiem: ") + path);
+            refused = true;
             continue;
         }
         if (SelectedFiles::findItem(this, native))
@@ -220,7 +229,7 @@ void QtGuiSelectedFilesTreeWidget::addFiles(QStringList paths, bool expandFolder
         item->setSizeHint(0, QSize(0, 32));
         added = true;
     }
-    if (!added && !folderExpanded)
+    if (!added && !folderExpanded && !refused)
         showOrvalisMessage(QMessageBox::Information,
                            tr("Żaden z plików nie został dodany do listy przetwarzania.\nSprawdź, czy pliki nie "
                               "znajdują sie już na liście."));

@@ -32,16 +32,24 @@ TEST(LastErrorText, NullIsIgnoredEmptyIsStored) {
     holder.set("");
     EXPECT_EQ(lastError(), "");
 
+}
+
+// Each thread reads only the texts it stored itself.
+TEST(LastErrorText, EachThreadHasItsOwn) {
+    LastErrorText::instance().set("wątek główny");
     std::vector<std::thread> writers;
+    std::vector<std::string> seen(4);
     for (int i = 0; i < 4; ++i)
-        writers.emplace_back([i] {
+        writers.emplace_back([i, &seen] {
             const std::string text(100, static_cast<char>('a' + i));
+            const std::string untouched = lastError();
             for (int n = 0; n < 1000; ++n) LastErrorText::instance().set(text.c_str());
+            seen[static_cast<std::size_t>(i)] = untouched + "|" + LastErrorText::instance().take();
         });
     for (auto &t : writers) t.join();
-    const std::string text = lastError();
-    ASSERT_EQ(text.size(), 100u);
-    EXPECT_EQ(text, std::string(100, text[0]));  // one writer's text, whole
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], "|" + std::string(100, static_cast<char>('a' + i)));
+    EXPECT_EQ(lastError(), "wątek główny");
+    LastErrorText::instance().set("");
 }
 
 TEST(ApiGuard, ExceptionsBecomeResultCodes) {

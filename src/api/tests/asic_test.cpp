@@ -149,6 +149,18 @@ TEST_F(AsicWrite, OthersReadOurContainer) {
     const std::string firstEntry = zipinfo.substr(first, zipinfo.find('\n', first) - first);
     EXPECT_NE(firstEntry.find(" stor "), std::string::npos) << zipinfo;
     EXPECT_EQ(firstEntry.substr(firstEntry.size() - 8), "mimetype") << zipinfo;
+    // Unix modes that extract as nobody else's to write: files 0644, the
+    // folder 0755.
+    std::istringstream entryLines(runChecked({"zipinfo", "-1", container.string()}));
+    std::istringstream modeLines(runChecked({"zipinfo", "-s", container.string()}));
+    std::vector<std::string> modes;
+    for (std::string line; std::getline(modeLines, line);)
+        if (line.size() > 10 && (line[0] == '-' || line[0] == 'd') && line[10] == ' ') modes.push_back(line.substr(0, 10));
+    std::vector<std::string> expected;
+    for (std::string name; std::getline(entryLines, name);)
+        expected.push_back(name.back() == '/' ? "drwxr-xr-x" : "-rw-r--r--");
+    EXPECT_EQ(expected.size(), 4u);
+    EXPECT_EQ(modes, expected) << zipinfo;
 
     // xmlsec1 verifies the signature over the data file, both taken from
     // the container into one folder.

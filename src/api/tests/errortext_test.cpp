@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -241,3 +242,27 @@ TEST_F(ErrorTextTest, AnOperationStartsWithoutTheDetailOfAnEarlierFailure) {
     ASSERT_EQ(code, EORV_OP_INFILE);
     EXPECT_STREQ(orvErrorText(&ctx, code), findErrorEntry(code)->message);
 }
+
+namespace {
+
+// A failure in another thread (the start-up download of the trusted lists)
+// is no detail of this thread's result, and stays that thread's own.
+TEST_F(ErrorTextTest, AnotherThreadsFailureIsNotThisThreadsDetail) {
+    std::promise<void> failed, checked;
+    std::string theirs;
+    std::thread download([&] {
+        ORVctx own;
+        const int code = orvNetGetTSL("zz");
+        failed.set_value();
+        checked.get_future().wait();
+        theirs = orvErrorText(&own, code);
+    });
+    failed.get_future().wait();
+    ORVctx ctx;
+    EXPECT_STREQ(orvErrorText(&ctx, EORV_RD_INFILE), "Błąd odczytu pliku wejściowego !!!");
+    checked.set_value();
+    download.join();
+    EXPECT_EQ(theirs, "Błędny parametr wywołania funkcji API !!!: Niepoprawny kod kraju: zz");
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "src/engine/reference.h"
 #include "src/messages/cmsprobe.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/hex.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
@@ -212,6 +213,24 @@ TEST_F(MessageProtType, FilesThatAreNotCms) {
     int type = 0;
     EXPECT_EQ(orvGetMessageProtType(nullptr, nullptr, &type, nullptr), EORV_API_INV_PAR);
     EXPECT_EQ(orvGetMessageProtType(nullptr, file("attached.der").c_str(), nullptr, nullptr), EORV_API_INV_PAR);
+}
+
+// A FIFO, a device or a folder given as an input file is refused at once,
+// not read (a FIFO's open would wait for a writer, a device might never end).
+TEST(InputsThatAreNoFiles, AreRefusedWithoutWaiting) {
+    orvalis::test::TempDir dir;
+    orvalis::test::FifoWatchdog fifo(dir.file("podpis.p7s"));
+    ORVctx context;
+    for (const std::string &path : {fifo.path().string(), std::string("/dev/zero"), dir.path().string()}) {
+        int type = -2;
+        EXPECT_EQ(orvGetMessageProtType(nullptr, path.c_str(), &type, nullptr), EORV_OP_INFILE) << path;
+        MsgInfo *list = nullptr;
+        EXPECT_EQ(orvUnprotectMessageFile(&context, path.c_str(), dir.file("out").c_str(), &list), EORV_OP_INFILE)
+            << path;
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(orvInstallTSL(path.c_str()), EORV_OP_INFILE) << path;
+    }
+    EXPECT_FALSE(fifo.fired());
 }
 
 // Hand-made encodings of the branches OpenSSL does not produce, and of

@@ -3,6 +3,7 @@
 // the stop at a file the engine cannot read.
 
 #include "src/api/tests/verifypki.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/run_command.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/tests/filelisttest.h"
@@ -100,13 +101,47 @@ TEST_F(SigningFileList, FormatFollowsTheSignatureFoundOrTheMapping)
 TEST_F(SigningFileList, UnreadableFileStopsTheAddAfterIt)
 {
     const QString a = file("a.txt"), b = file("b.txt");
-    const QString unreadable = folder("not-a-file");
+    // A regular file whose first read fails.
+    const QString unreadable = QStringLiteral("/proc/self/mem");
     QtGuiSelectedFilesTreeWidget &tree = makeList(ActionSign);
     ModalAnswerer answerer;
     tree.addFiles({a, unreadable, b}, false);
     EXPECT_EQ(topTexts(), QStringList({a}));
     ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Wystąpił błąd odczytu pliku: ") + unreadable);
+}
+
+// A FIFO (whose open would wait for a writer), a device and a folder that
+// is not expanded are refused at once, each with a message naming it; the
+// other paths are still added, and no "nothing added" box follows.
+TEST_F(SigningFileList, PathsThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    orvalis::test::FifoWatchdog fifo(dir.file("potok.pdf"));
+    const QString pipe = testfiles::q(fifo.path());
+    const QString device = QStringLiteral("/dev/zero");
+    const QString unexpanded = folder("katalog");
+    const QString a = file("a.txt");
+    const QString refused = QString::fromUtf8("Wskazana ścieżka nie jest zwykłym plikiem: ");
+    for (int action : {ActionSign, ActionSeal, ActionVerify}) {
+        {
+            QtGuiSelectedFilesTreeWidget &tree = makeList(action);
+            ModalAnswerer answerer;
+            tree.addFiles({pipe, device, a, unexpanded}, false);
+            EXPECT_EQ(topTexts(), QStringList({a})) << action;
+            ASSERT_EQ(answerer.boxes.size(), 3u) << answerer.texts();
+            EXPECT_EQ(answerer.boxes[0].text, refused + pipe);
+            EXPECT_EQ(answerer.boxes[1].text, refused + device);
+            EXPECT_EQ(answerer.boxes[2].text, refused + unexpanded);
+            EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+        }
+        QtGuiSelectedFilesTreeWidget &alone = makeList(action);
+        ModalAnswerer answerer;
+        alone.addFiles({pipe}, true);
+        EXPECT_EQ(topTexts(), QStringList()) << action;
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].text, refused + pipe);
+    }
+    EXPECT_FALSE(fifo.fired());
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "src/engine/orvctx.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
@@ -135,7 +137,7 @@ TEST_F(TaskFiles, SigningPreparationTakesTheMappingAndItsErrors) {
     EXPECT_EQ(doc->signatureType, 2);
     EXPECT_EQ(doc->outputPath, q(dir.file("out") / "a.doc.sig"));
 
-    EXPECT_EQ(ctx.prepareSignTask(record(dir.file("missing.doc"))), 59);
+    EXPECT_EQ(ctx.prepareSignTask(record(dir.file("missing.doc"))), kMissingInputFile);
     EXPECT_EQ(ctx.prepareSignTask(record(dir.file("b.pdf"))), 89);
     ctx.guiConfig->signatureMappings = {mapping("*.PDF", 3, 3)};
     EXPECT_EQ(ctx.prepareSignTask(record(dir.file("a.doc"))), 141);
@@ -144,6 +146,28 @@ TEST_F(TaskFiles, SigningPreparationTakesTheMappingAndItsErrors) {
     ctx.guiConfig->signatureMappings = {mapping("*.*", 1, 2)};
     fs::create_directories(dir.file("a.doc.rpr") / "inside");
     EXPECT_EQ(ctx.prepareSignTask(record(dir.file("a.doc"))), -18);
+}
+
+// After a failure in another thread (as the start-up download of the
+// trusted lists), a missing input is reported by its path and its own text,
+// and the engine's texts carry no detail of that failure.
+TEST_F(TaskFiles, AMissingInputSaysSoWithoutAnotherThreadsFailure) {
+    ORVctx engine;
+    ctx.coreCtx = &engine;
+    std::thread download([] { EXPECT_EQ(orvNetGetTSL("zz"), 20); });
+    download.join();
+    writeText(dir.file("a.doc"), "treść");
+    const QString missing = q(dir.file("brak.doc"));
+    OVTaskList tasks;
+    FailedFileList failed;
+    ASSERT_TRUE(ctx.prepareSignTasks({record(dir.file("a.doc")), record(dir.file("brak.doc"))}, tasks, failed, false));
+    EXPECT_EQ(tasks.size(), 1);
+    EXPECT_EQ(failed, (FailedFileList{{missing, kMissingInputFile}}));
+    ASSERT_TRUE(ctx.prepareFileTasks(ActionVerify, {missing}, tasks, failed));
+    EXPECT_EQ(failed, (FailedFileList{{missing, kMissingInputFile}}));
+    EXPECT_EQ(ctx.errorText(kMissingInputFile), QString::fromUtf8("Wskazany plik nie istnieje"));
+    EXPECT_EQ(ctx.errorText(59), QString::fromUtf8("Błąd odczytu pliku wejściowego !!!"));
+    ctx.coreCtx = nullptr;
 }
 
 TEST_F(TaskFiles, SealsTakeTheSealMapping) {

@@ -2569,6 +2569,10 @@ with attachments</translation>
         <source>Wystąpił błąd weryfikacji listy CRL</source>
         <translation>A CRL verification error occurred</translation>
     </message>
+    <message>
+        <source>Wskazany plik nie istnieje</source>
+        <translation>The file does not exist</translation>
+    </message>
 </context>
 <context>
     <name>OverwriteExtQuestionDialog</name>
@@ -3813,6 +3817,10 @@ Check whether the files are already in the list.</translation>
     <message>
         <source>Pokaż atrybuty podpisu</source>
         <translation>Show signature attributes</translation>
+    </message>
+    <message>
+        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
+        <translation>The path is not a regular file: </translation>
     </message>
 </context>
 <context>

@@ -2569,6 +2569,10 @@ XML z załącznikami</source>
         <source>Wystąpił błąd weryfikacji listy CRL</source>
         <translation>Произошла ошибка проверки списка CRL</translation>
     </message>
+    <message>
+        <source>Wskazany plik nie istnieje</source>
+        <translation>Указанный файл не существует</translation>
+    </message>
 </context>
 <context>
     <name>OverwriteExtQuestionDialog</name>
@@ -3813,6 +3817,10 @@ Sprawdź, czy pliki nie znajdują sie już na liście.</source>
     <message>
         <source>Pokaż atrybuty podpisu</source>
         <translation>Показать атрибуты подписи</translation>
+    </message>
+    <message>
+        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
+        <translation>Указанный путь не является обычным файлом: </translation>
     </message>
 </context>
 <context>

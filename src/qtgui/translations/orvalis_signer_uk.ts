@@ -2569,6 +2569,10 @@ XML із вкладеннями</translation>
         <source>Wystąpił błąd weryfikacji listy CRL</source>
         <translation>Помилка перевірки списку CRL</translation>
     </message>
+    <message>
+        <source>Wskazany plik nie istnieje</source>
+        <translation>Вказаний файл не існує</translation>
+    </message>
 </context>
 <context>
     <name>OverwriteExtQuestionDialog</name>
@@ -3813,6 +3817,10 @@ Sprawdź, czy pliki nie znajdują sie już na liście.</source>
     <message>
         <source>Pokaż atrybuty podpisu</source>
         <translation>Показати атрибути підпису</translation>
+    </message>
+    <message>
+        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
+        <translation>Вказаний шлях не є звичайним файлом: </translation>
     </message>
 </context>
 <context>
