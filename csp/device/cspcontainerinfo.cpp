@@ -263,9 +263,8 @@ bool CspKeyEntry::setRsaPublicKey(const std::uint8_t *modulus, std::size_t modul
     // Unsigned magnitudes: a leading zero keeps the INTEGERs positive.
     auto positive = [](const std::uint8_t *p, std::size_t n) {
         while (n > 1 && *p == 0) ++p, --n;
-        std::vector<std::uint8_t> v;
-        if (*p & 0x80) v.push_back(0);
-        v.insert(v.end(), p, p + n);
+        std::vector<std::uint8_t> v(n + (*p & 0x80 ? 1 : 0), 0);
+        std::copy(p, p + n, v.end() - static_cast<std::ptrdiff_t>(n));
         return v;
     };
     const std::vector<std::uint8_t> n = positive(modulus, modulusLength), e = positive(exponent, exponentLength);

@@ -88,7 +88,9 @@ __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv,
         if (dwFlags & CRYPT_DELETEKEYSET) {
             // No context is kept after a deletion, whatever its outcome.
             const bool deleted = context->deleteContainer();
-            const auto address = reinterpret_cast<std::uintptr_t>(context);
+            // Its address is written down while it still stands.
+            char address[32];
+            std::snprintf(address, sizeof address, "%p", static_cast<void *>(context));
             const unsigned number = context->number;
             const std::string name = context->getContainerName();
             context->logOut();
@@ -98,8 +100,7 @@ __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv,
                 return frame.failKept("deleteContainer() failed, lastError: %ld (%08lx), PKCS#11 error: %s",
                                       static_cast<long>(e), static_cast<unsigned long>(e), pkcsErrorText());
             }
-            return frame.ok("Container %p (#%u), name: %s successfully deleted", reinterpret_cast<void *>(address), number,
-                            name.c_str());
+            return frame.ok("Container %s (#%u), name: %s successfully deleted", address, number, name.c_str());
         }
         *phProv = reinterpret_cast<HCRYPTPROV>(context);
         return frame.ok("Container successfully acquired: %p (#%u), name: %s%s%s", static_cast<void *>(context),

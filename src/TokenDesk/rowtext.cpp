@@ -75,7 +75,9 @@ std::string DecimalOfSigned(const std::uint8_t *bytes, std::size_t length) {
     for (std::uint8_t &b : magnitude) b = static_cast<std::uint8_t>(~b);
     for (std::size_t i = magnitude.size(); i-- > 0;)
         if (++magnitude[i] != 0) break;
-    return "-" + DecimalOfMagnitude(magnitude.data(), magnitude.size());
+    std::string text = "-";
+    text += DecimalOfMagnitude(magnitude.data(), magnitude.size());
+    return text;
 }
 
 ObjectProperties *RowsTarget(ObjectProperties &node, const CString &groupCaption) {

@@ -42,7 +42,9 @@ std::string integerDecimal(ASNinteger &number) {
     for (auto &octet : magnitude) octet = static_cast<std::uint8_t>(~octet);
     for (std::size_t i = count; i-- > 0 && ++magnitude[i] == 0;) {
     }
-    return "-" + unsignedDecimal(magnitude.data(), count);
+    std::string text = "-";
+    text += unsignedDecimal(magnitude.data(), count);
+    return text;
 }
 
 }  // namespace

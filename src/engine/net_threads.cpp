@@ -145,7 +145,7 @@ std::string formatProgressTime(std::int64_t seconds) {
     const std::time_t at = static_cast<std::time_t>(seconds);
     std::tm fields{};
     if (!localtime_r(&at, &fields)) return {};
-    char text[32];
+    char text[72];  // room for six fields of any int value
     std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d:%02d:%02d", fields.tm_year + 1900, fields.tm_mon + 1,
                   fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
     return text;

@@ -88,7 +88,7 @@ std::string displayCopy(const std::string &message, bool asHttps) {
     const std::size_t slashes = copy.find("http://"), backslashes = copy.find("http:\\\\");
     const std::size_t at = std::min(slashes, backslashes);
     if (at == std::string::npos) return copy;
-    copy.insert(at + 4, "s");
+    copy.insert(at + 4, 1, 's');
     const std::size_t port = copy.find(":443", at);
     if (port != std::string::npos) copy.erase(port, 4);
     const std::size_t version = copy.find("HTTP/", at);

@@ -126,7 +126,7 @@ std::string CardServiceManager::requestTime(std::time_t when) {
     localtime_r(&when, &local);
     char text[kTimeTextMax + 1] = {};
     std::string time(text, std::strftime(text, kTimeTextMax, "%Y-%m-%dT%H:%M:%S%z", &local));
-    if (time.size() >= 2) time.insert(time.size() - 2, ":");
+    if (time.size() >= 2) time.insert(time.size() - 2, 1, ':');
     return time;
 }
 

@@ -229,8 +229,8 @@ void CertificateDetailsWidget::fillIcon(SignedCertificate &cert)
     ORVctx *ctx = guiCtx().coreCtx;
     const bool onSignatureService = isOnRemoteToken(ctx, &cert, false);
     const bool onSealService = isOnRemoteToken(ctx, &cert, true);
-    if (const QPixmap *current = labelIcon->pixmap(); current && !current->isNull())
-        labelIcon->setPixmap(current->scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (const QPixmap current = labelIcon->pixmap(Qt::ReturnByValue); !current.isNull())
+        labelIcon->setPixmap(current.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (!onSealService && OVGuiUtils::qcTypeOf(&cert) == OVGuiUtils::kQcTypeSeal)
         labelIcon->setPixmap(QPixmap(kSealPicture).scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (onSignatureService)

@@ -147,7 +147,9 @@ int OrvGuiCtx::makeTemporaryCopy(const QString &path, QString &copy) {
     // Created here and nowhere else: a name that exists (or is a link) is
     // never opened, the next one is tried.
     for (int attempt = 0; attempt < 100 && to == platform::kInvalidFileHandle; ++attempt) {
-        name = stem + (attempt ? "-" + std::to_string(attempt) : std::string()) + ".pdf";
+        name = stem;
+        if (attempt) name.append("-").append(std::to_string(attempt));
+        name += ".pdf";
         to = platform::openFile(name.c_str(), platform::kFileWrite, platform::FileDisposition::CreateNew);
         if (to == platform::kInvalidFileHandle && errno != EEXIST) break;
     }

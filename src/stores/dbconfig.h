@@ -173,7 +173,7 @@ public:
                 return;
             }
         std::string message = "Niepoprawna wartosc parametru konfiguracyjnego: dbType. Dopuszczalne wartosci to: ";
-        for (const auto &factory : factories_) message += " " + factory->getTypeName();
+        for (const auto &factory : factories_) message.append(" ").append(factory->getTypeName());
         throw EnDb_Exception(message);
     }
 

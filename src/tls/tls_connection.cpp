@@ -448,7 +448,7 @@ int TLSConnection::getPeerCertificates(CertificateMsg &message) {
         std::string line = "Received " + std::to_string(received.GetCount()) + " peer certificates: ";
         for (ListPosition pos = received.GetHeadPosition(); pos;) {
             SignedCertificate *certificate = received.GetNext(pos);
-            line += "[" + certificate->tbsCertificate.subject.toString(0) + "] ";
+            line.append("[").append(certificate->tbsCertificate.subject.toString(0)).append("] ");
         }
         tlsLog(kLogDebug, line);
     }

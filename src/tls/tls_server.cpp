@@ -48,7 +48,7 @@ std::string certificateList(const std::vector<SignedCertificate> &path) {
     std::string line;
     for (const SignedCertificate &certificate : path) {
         SignedCertificate copy(certificate);
-        line += "[" + copy.tbsCertificate.subject.toString(0) + "] ";
+        line.append("[").append(copy.tbsCertificate.subject.toString(0)).append("] ");
     }
     return line;
 }

@@ -10,12 +10,23 @@
 
 namespace TLSAPI {
 
+namespace {
+
+// Room for `capacity` bytes in an empty secret: filled and cleared, as
+// reserve's move of no bytes reads to g++ 12 as an overflow.
+void makeRoom(TLSSecretBytes &bytes, std::size_t capacity) {
+    bytes.assign(capacity, 0);
+    bytes.clear();
+}
+
+}  // namespace
+
 TLSKeyRecord::TLSKeyRecord() {
-    macKey.reserve(64);
-    key.reserve(48);
-    iv.reserve(16);
-    fixedIv.reserve(4);
-    explicitIv.reserve(8);
+    makeRoom(macKey, 64);
+    makeRoom(key, 48);
+    makeRoom(iv, 16);
+    makeRoom(fixedIv, 4);
+    makeRoom(explicitIv, 8);
 }
 
 void TLSKeyRecord::rebuildIv() {

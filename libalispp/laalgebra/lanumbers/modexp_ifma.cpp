@@ -8,12 +8,7 @@
 #include "laalgebra/lanumbers/znwords.h"
 
 #if defined(__x86_64__)
-// GCC 12 warns of the undefined pass-through operand inside some 512-bit
-// intrinsics wherever they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
-#pragma GCC diagnostic pop
 #endif
 
 namespace {
@@ -125,9 +120,13 @@ struct Lanes4 {
     }
 };
 
+// The 512-bit shift, lane moves and low-lane read are the zero-masking forms
+// under a full mask: the same instructions, but g++ 12's plain forms pass an
+// undefined operand through that it reports as maybe uninitialised.
 struct Lanes8 {
     using V = __m512i;
     static constexpr int W = 8;
+    static constexpr __mmask8 ALL = 0xff;
     LA_IFMA_INLINE static V zero() { return _mm512_setzero_si512(); }
     LA_IFMA_INLINE static V load(const std::uint64_t *p) { return _mm512_loadu_si512(p); }
     LA_IFMA_INLINE static void store(std::uint64_t *p, V v) { _mm512_storeu_si512(p, v); }
@@ -136,7 +135,7 @@ struct Lanes8 {
     LA_IFMA_INLINE static V madHi(V acc, V a, V b) { return _mm512_madd52hi_epu64(acc, a, b); }
     LA_IFMA_INLINE static V add(V a, V b) { return _mm512_add_epi64(a, b); }
     LA_IFMA_INLINE static V low52(V a) { return _mm512_and_si512(a, _mm512_set1_epi64(LIMB_MASK)); }
-    LA_IFMA_INLINE static V high12(V a) { return _mm512_srli_epi64(a, LIMB_BITS); }
+    LA_IFMA_INLINE static V high12(V a) { return _mm512_maskz_srli_epi64(ALL, a, LIMB_BITS); }
     LA_IFMA_INLINE static unsigned int above52(V a) { return _mm512_cmpgt_epu64_mask(a, _mm512_set1_epi64(LIMB_MASK)); }
     LA_IFMA_INLINE static unsigned int ones52(V a) { return _mm512_cmpeq_epu64_mask(a, _mm512_set1_epi64(LIMB_MASK)); }
     LA_IFMA_INLINE static V addOne(V a, unsigned int lanes) {
@@ -149,10 +148,10 @@ struct Lanes8 {
     // entry is made under a mask.
     LA_IFMA_INLINE static V equal(V x, V y) { return _mm512_maskz_set1_epi64(_mm512_cmpeq_epi64_mask(x, y), -1); }
     LA_IFMA_INLINE static V orAnd(V acc, V mask, V v) { return _mm512_ternarylogic_epi64(acc, mask, v, 0xf8); }
-    LA_IFMA_INLINE static V down(V hi, V lo) { return _mm512_alignr_epi64(hi, lo, 1); }
-    LA_IFMA_INLINE static V up(V x, V below) { return _mm512_alignr_epi64(x, below, W - 1); }
+    LA_IFMA_INLINE static V down(V hi, V lo) { return _mm512_maskz_alignr_epi64(ALL, hi, lo, 1); }
+    LA_IFMA_INLINE static V up(V x, V below) { return _mm512_maskz_alignr_epi64(ALL, x, below, W - 1); }
     LA_IFMA_INLINE static std::uint64_t lane1(V v) {
-        return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_castsi512_si128(v), 1));
+        return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_maskz_extracti32x4_epi32(ALL, v, 0), 1));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <ctime>
@@ -256,8 +257,9 @@ bool RecertificationManager::generateCACert(SignedCertificate &certificate, cons
                          (text ? text : ""));
         return false;
     }
-    Der value{0x00};
-    value.insert(value.end(), signature, signature + length);
+    // The BIT STRING's unused-bits octet, then the signature.
+    Der value(static_cast<std::size_t>(length) + 1, 0x00);
+    std::copy(signature, signature + length, value.begin() + 1);
     orvDeleteBuffer(signature, length);
     const Der der = tlv(0x30, join({tbs, algorithm, tlv(0x03, value)}));
     try {

@@ -34,7 +34,7 @@ void CfgExpandHome(const char *name, std::string &out) {
         return;
     }
     std::string home;
-    if (!CfgGetHomeFolder(home)) home = "/";
+    if (!CfgGetHomeFolder(home)) home.assign(1, '/');
     if (home.size() > 1 && home.back() == '/') home.pop_back();
     out = home == "/" ? std::string() : home;
     out += '/';

@@ -167,8 +167,10 @@ int main(int argc, char **argv)
             return 1;
         }
         text += "const std::uint8_t kPng" + std::to_string(id) + "[] = {";
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            text += (i % 20 == 0 ? "\n" : "") + std::to_string(bytes[i]) + ",";
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i % 20 == 0) text += '\n';
+            text.append(std::to_string(bytes[i])).append(",");
+        }
         text += "\n};\n";
     }
     text += "}  // namespace\n\nconst std::uint8_t *FindPngResource(int id, std::size_t &length)\n{\n"

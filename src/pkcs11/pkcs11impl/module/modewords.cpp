@@ -124,7 +124,7 @@ std::int32_t ParseSecureMessagingMode(const char *text, std::int32_t defaultMode
     if (!text) return defaultMode;
     bool on;
     if (CfgParseBool(text, on)) return on ? 0x000 : 0x200;
-    std::int32_t mode;
+    std::int32_t mode = 0;
     if (lookUp(kSecureMessagingWords, text, mode)) return mode;
     unsigned long number;
     if (ParseModeNumber(text, number) && (number == 0 || number == 2 || number == 3 || number == 4))

@@ -48,7 +48,7 @@ bool sectionValue(const CfgSection &section, const std::string &name, std::strin
     case kCfgTypeBool: {
         bool on = false;
         if (!option->GetBool(on)) return false;
-        value = on ? "1" : "0";
+        value.assign(1, on ? '1' : '0');
         return true;
     }
     case kCfgTypeInt: {

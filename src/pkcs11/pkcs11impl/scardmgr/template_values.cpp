@@ -38,7 +38,7 @@ bool optionText(const CfgSection *section, const char *name, std::string &text)
     case kCfgTypeBool: {
         bool on = false;
         if (!option->GetBool(on)) return false;
-        text = on ? "1" : "0";
+        text.assign(1, on ? '1' : '0');
         return true;
     }
     case kCfgTypeInt: {
