@@ -5,7 +5,9 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,6 +40,9 @@ struct Handles {
     std::map<HCRYPTKEY, Child> keys;
     std::map<HCRYPTHASH, Child> hashes;
 };
+
+// The window set by CryptSetProvParam(0, PP_CLIENT_HWND).
+std::atomic<void *> clientWindow{nullptr};
 
 Handles &handles() {
     static Handles instance;
@@ -139,6 +144,10 @@ const CspProvider *providerOf(const std::optional<Context> &context) {
 
 }  // namespace
 
+void returnClientWindow(void **window) {
+    if (window) *window = clientWindow.load();
+}
+
 BOOL CryptAcquireContextA(HCRYPTPROV *phProv, const char *szContainer, const char *szProvider, DWORD dwProvType,
                           DWORD dwFlags) {
     if (!phProv) return fail(ERROR_INVALID_PARAMETER);
@@ -205,6 +214,13 @@ BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE *pbData, DWORD *pdw
 }
 
 BOOL CryptSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE *pbData, DWORD dwFlags) {
+    if (hProv == 0 && dwParam == PP_CLIENT_HWND) {
+        if (!pbData) return fail(ERROR_INVALID_PARAMETER);
+        void *window = nullptr;
+        std::memcpy(&window, pbData, sizeof window);
+        clientWindow.store(window);
+        return TRUE;
+    }
     const auto context = contextOf(hProv);
     const CspProvider *provider = providerOf(context);
     if (!provider) return context ? fail(NTE_BAD_TYPE) : FALSE;

@@ -34,6 +34,10 @@ BOOL CryptAcquireContextW(HCRYPTPROV *phProv, const char16_t *szContainer, const
 BOOL CryptReleaseContext(HCRYPTPROV hProv, DWORD dwFlags);
 BOOL CryptGenRandom(HCRYPTPROV hProv, DWORD dwLen, BYTE *pbBuffer);
 BOOL CryptGetProvParam(HCRYPTPROV hProv, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags);
+// With hProv 0 and PP_CLIENT_HWND, `pbData` points to the process's window
+// (a native window id of the display in a void *) that every provider's
+// FuncReturnhWnd gives from then on as the owner of its dialogs; a null
+// `pbData` is ERROR_INVALID_PARAMETER. Anything else goes to the provider.
 BOOL CryptSetProvParam(HCRYPTPROV hProv, DWORD dwParam, const BYTE *pbData, DWORD dwFlags);
 BOOL CryptGetUserKey(HCRYPTPROV hProv, DWORD dwKeySpec, HCRYPTKEY *phUserKey);
 BOOL CryptGetKeyParam(HCRYPTKEY hKey, DWORD dwParam, BYTE *pbData, DWORD *pdwDataLen, DWORD dwFlags);

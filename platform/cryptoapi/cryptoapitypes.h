@@ -36,6 +36,8 @@ inline constexpr DWORD CRYPT_NEXT = 2;
 
 // Provider parameters.
 inline constexpr DWORD PP_ENUMALGS = 1;
+// The set side of 1: the process's window for the providers' dialogs.
+inline constexpr DWORD PP_CLIENT_HWND = 1;
 inline constexpr DWORD PP_ENUMCONTAINERS = 2;
 inline constexpr DWORD PP_IMPTYPE = 3;
 inline constexpr DWORD PP_NAME = 4;

@@ -46,6 +46,10 @@ struct CspProvider {
     VTableProvStruc table{};
 };
 
+// The FuncReturnhWnd of every table handed to a provider (FuncReturnhWndFn):
+// the window set by CryptSetProvParam(0, PP_CLIENT_HWND), null before.
+void returnClientWindow(void **window);
+
 // The provider `name` (the default of `type` when null or empty), loaded and
 // bound once per process; a provider taken as the default of `type` serves
 // that type whatever its own registered type. Null with the last error NTE_PROV_TYPE_NOT_DEF (no

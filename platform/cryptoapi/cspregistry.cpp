@@ -71,6 +71,7 @@ std::shared_ptr<const CspProvider> loadProvider(const std::string &name, DWORD t
     provider->table.Version = kVTableVersion;
     provider->table.dwProvType = type;
     provider->table.pszProvName = provider->name.data();
+    provider->table.FuncReturnhWnd = reinterpret_cast<void (*)()>(&returnClientWindow);
     provider->table.FuncSetLastError = SetLastError;
     if (!library || !bind(library, "CPAcquireContext", provider->acquireContext) ||
         !bind(library, "CPReleaseContext", provider->releaseContext) ||

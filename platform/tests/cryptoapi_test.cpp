@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -162,6 +163,47 @@ struct Prov {
     }
     operator HCRYPTPROV() const { return handle; }
 };
+
+// CryptSetProvParam(0, PP_CLIENT_HWND) sets the window that every
+// provider's FuncReturnhWnd gives, asked when the provider needs it; with a
+// context the parameter is the provider's own.
+TEST_F(CryptoApiTest, ProvidersGetTheProcessWindowThroughFuncReturnhWnd) {
+    Prov first("plain");
+    void *window = reinterpret_cast<void *>(1);
+    ASSERT_TRUE(testCspOwnerWindow(&window)) << "no FuncReturnhWnd in the table";
+    EXPECT_EQ(window, nullptr);
+
+    const unsigned long setCalls = testCspCalls("CPSetProvParam");
+    void *owner = reinterpret_cast<void *>(std::uintptr_t{0x2a00007});
+    ASSERT_TRUE(CryptSetProvParam(0, PP_CLIENT_HWND, reinterpret_cast<const BYTE *>(&owner), 0));
+    ASSERT_TRUE(testCspOwnerWindow(&window));
+    EXPECT_EQ(window, owner);
+    {
+        Prov second("other");
+        window = nullptr;
+        ASSERT_TRUE(testCspOwnerWindow(&window));
+        EXPECT_EQ(window, owner);
+    }
+
+    SetLastError(0);
+    EXPECT_FALSE(CryptSetProvParam(0, PP_CLIENT_HWND, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(CryptSetProvParam(0, PP_UI_PROMPT, reinterpret_cast<const BYTE *>(u""), 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(testCspCalls("CPSetProvParam"), setCalls);
+
+    void *other = reinterpret_cast<void *>(std::uintptr_t{0x2a00009});
+    EXPECT_FALSE(CryptSetProvParam(first, PP_CLIENT_HWND, reinterpret_cast<const BYTE *>(&other), 0));
+    EXPECT_EQ(GetLastError(), NTE_BAD_TYPE);
+    EXPECT_EQ(testCspCalls("CPSetProvParam"), setCalls + 1);
+    ASSERT_TRUE(testCspOwnerWindow(&window));
+    EXPECT_EQ(window, owner);
+
+    void *none = nullptr;
+    ASSERT_TRUE(CryptSetProvParam(0, PP_CLIENT_HWND, reinterpret_cast<const BYTE *>(&none), 0));
+    ASSERT_TRUE(testCspOwnerWindow(&window));
+    EXPECT_EQ(window, nullptr);
+}
 
 std::vector<BYTE> hashValue(HCRYPTHASH hash) {
     DWORD length = 0;

@@ -3,13 +3,16 @@
 // server with Xlib) becomes the login dialog's WM_TRANSIENT_FOR, as xprop
 // reads it, and the dialog is centred on it, as xwininfo reads it; without
 // a window, or with an id that names none, the dialog is centred on the
-// screen as before. Runs under xvfb-run.
+// screen as before. The same holds for a context acquired through the
+// dispatcher, whose table gives the window set by
+// CryptSetProvParam(0, PP_CLIENT_HWND). Runs under xvfb-run.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QWidget>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -107,10 +110,12 @@ TEST_F(OwnerWindowTest, LoginDialogIsTransientForAndCentredOnTheCallersWindow) {
         const char *what;
         unsigned long returned;
         bool owned;
+        bool throughDispatcher;
     } cases[] = {
-        {"the caller's window", owner, true},
-        {"no window", 0, false},
-        {"an id that names no window", gone, false},
+        {"the caller's window", owner, true, false},
+        {"no window", 0, false, false},
+        {"an id that names no window", gone, false, false},
+        {"the process's window through the dispatcher", owner, true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +125,14 @@ TEST_F(OwnerWindowTest, LoginDialogIsTransientForAndCentredOnTheCallersWindow) {
         table.FuncReturnhWnd = reinterpret_cast<void (*)()>(&returnWindow);
         table.dwProvType = PROV_RSA_FULL;
         HCRYPTPROV prov = 0;
-        ASSERT_TRUE(acquire(&prov, container.c_str(), 0, &table)) << std::hex << GetLastError();
+        if (c.throughDispatcher) {
+            void *window = reinterpret_cast<void *>(std::uintptr_t{c.returned});
+            ASSERT_TRUE(CryptSetProvParam(0, PP_CLIENT_HWND, reinterpret_cast<const BYTE *>(&window), 0));
+            ASSERT_TRUE(CryptAcquireContextA(&prov, container.c_str(), csptest::kProvider, PROV_RSA_FULL, 0))
+                << std::hex << GetLastError();
+        } else {
+            ASSERT_TRUE(acquire(&prov, container.c_str(), 0, &table)) << std::hex << GetLastError();
+        }
 
         ModalGuard guard;
         unsigned long dialog = 0, parent = 0;
@@ -133,9 +145,10 @@ TEST_F(OwnerWindowTest, LoginDialogIsTransientForAndCentredOnTheCallersWindow) {
             cspdialogstest::typeAndPress(shown, "", "2");  // Cancel: nothing cached, nobody logged in
         });
         HCRYPTKEY key = 0;
-        EXPECT_FALSE(getUserKey(prov, AT_SIGNATURE, &key));
+        EXPECT_FALSE(c.throughDispatcher ? CryptGetUserKey(prov, AT_SIGNATURE, &key)
+                                         : getUserKey(prov, AT_SIGNATURE, &key));
         EXPECT_EQ(GetLastError(), SCARD_W_CANCELLED_BY_USER) << std::hex << GetLastError();
-        EXPECT_TRUE(release(prov, 0));
+        EXPECT_TRUE(c.throughDispatcher ? CryptReleaseContext(prov, 0) : release(prov, 0));
         ASSERT_NE(dialog, 0u) << "no dialog";
 
         const Geometry &centre = c.owned ? kOwner : screen;

@@ -26,7 +26,9 @@
 // imported PUBLICKEYBLOB. Built with TESTCSP_WITHOUT_DUPLICATE_HASH it lacks
 // CPDuplicateHash.
 // testcspCount(name) counts the calls of an entry point; testcspAcquired()
-// lists the container names acquired (one a line) since testcspClearAcquired().
+// lists the container names acquired (one a line) since testcspClearAcquired();
+// testcspOwnerWindow(&window) asks the FuncReturnhWnd of the last table
+// received (FALSE when it had none).
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -61,6 +63,7 @@ std::map<std::string, unsigned long> counts;
 std::string acquired;
 void (*onAcquire)(const char *) = nullptr;
 void (*setLastError)(DWORD) = nullptr;
+FuncReturnhWndFn returnWindow = nullptr;
 
 void count(const char *name) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -282,6 +285,17 @@ __attribute__((visibility("default"))) void testcspClearAcquired() {
     acquired.clear();
 }
 
+__attribute__((visibility("default"))) BOOL testcspOwnerWindow(void **window) {
+    FuncReturnhWndFn ask = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ask = returnWindow;
+    }
+    if (!ask) return FALSE;
+    ask(window);
+    return TRUE;
+}
+
 // Called with each container name before it is acquired (null: none).
 __attribute__((visibility("default"))) void testcspOnAcquire(void (*hook)(const char *)) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -294,6 +308,7 @@ __attribute__((visibility("default"))) BOOL CPAcquireContext(HCRYPTPROV *phProv,
     if (onAcquire && szContainer && *szContainer) onAcquire(szContainer);
     std::lock_guard<std::mutex> lock(mutex);
     if (pVTable && pVTable->Version >= 4) setLastError = pVTable->FuncSetLastError;
+    returnWindow = pVTable ? reinterpret_cast<FuncReturnhWndFn>(pVTable->FuncReturnhWnd) : nullptr;
     if (!szContainer || !*szContainer) {
         if (!(dwFlags & CRYPT_VERIFYCONTEXT)) return fail(NTE_BAD_KEYSET);
         auto verify = std::make_unique<Container>();

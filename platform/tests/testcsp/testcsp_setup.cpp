@@ -96,6 +96,14 @@ void testCspClearAcquired() {
     if (module) dlclose(module);
 }
 
+bool testCspOwnerWindow(void **window) {
+    void *module = dlopen(TESTCSP_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    const auto ask = testCspSymbol<int (*)(void **)>(module, "testcspOwnerWindow");
+    const bool asked = ask && ask(window);
+    if (module) dlclose(module);
+    return asked;
+}
+
 void testCspOnAcquire(void (*hook)(const char *container)) {
     // Loaded for good, so that the hook stays until the dispatcher loads it too.
     void *module = dlopen(TESTCSP_MODULE, RTLD_NOW);

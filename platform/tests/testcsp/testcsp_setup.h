@@ -41,6 +41,9 @@ unsigned long testCspCalls(const char *entryPoint);
 // The container names acquired, in order, since the last clearing.
 std::vector<std::string> testCspAcquired();
 void testCspClearAcquired();
+// The window the FuncReturnhWnd of the provider's last table gives; false
+// when that table had no FuncReturnhWnd (or the provider is not loaded).
+bool testCspOwnerWindow(void **window);
 // Calls `hook` with each container name just before the provider acquires it.
 void testCspOnAcquire(void (*hook)(const char *container));
 // Runs a shell command; its exit status.
