@@ -1,45 +1,24 @@
 #include "libutils/src/regularfile.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "file/fileio.h"
-
-namespace {
-
-// The rest of the open file `fd`, while it stays within `maxBytes`.
-FileRead readAll(int fd, std::string &bytes, std::size_t maxBytes)
-{
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FileRead::Unreadable;
-        if (n == 0)
-            return FileRead::Read;
-        // A file that grows while it is read is bounded all the same.
-        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes)
-            return FileRead::Unreadable;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
+#include "labasic/lasecure.h"
 
 FileRead readRegularFile(const std::string &path, std::string &bytes, std::size_t maxBytes)
 {
     bytes.clear();
-    std::uint64_t size = 0;
-    const int fd = orvalis::platform::openRegularFile(path.c_str(), orvalis::platform::kFileRead, true, &size);
-    if (fd < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
-    const FileRead result = size > maxBytes ? FileRead::Unreadable : readAll(fd, bytes, maxBytes);
-    ::close(fd);
-    if (result != FileRead::Read)
-        bytes.clear();
-    return result;
+    namespace platform = orvalis::platform;
+    std::vector<std::uint8_t> content;
+    const platform::WholeFileRead read = platform::readRegularFile(path.c_str(), maxBytes, content);
+    if (read == platform::WholeFileRead::NotOpened && errno == ENOENT)
+        return FileRead::Missing;
+    if (read != platform::WholeFileRead::Read)
+        return FileRead::Unreadable;
+    // The file may hold passwords: the copy in between is wiped.
+    bytes.assign(content.begin(), content.end());
+    laSecureWipe(content);
+    return FileRead::Read;
 }
