@@ -98,6 +98,17 @@ run_fuzzers() {
   [ ${#failed[@]} -eq 0 ]
 }
 
+# run_demo's clean-up: the services stopped and the folder removed, also when
+# the services have ended first (under set -e a failing kill would end the
+# trap before the folder with its keys is gone).
+demo_cleanup() {
+  if [ -n "${DEMO_SERVICES:-}" ]; then
+    kill "$DEMO_SERVICES" 2>/dev/null || true
+    wait "$DEMO_SERVICES" 2>/dev/null || true
+  fi
+  rm -rf "$DEMO_DIR"
+}
+
 # A throw-away registry, key, CA and time-stamping authority for one
 # demonstration start of the signing program; the authority and the CA's CRL
 # are served on loopback while the program runs, and all of it is removed
@@ -106,7 +117,7 @@ run_demo() {  # build dir, then the program's arguments
   local dir=$1; shift
   DEMO_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orvalis-demo.XXXXXX")
   DEMO_SERVICES=
-  trap '[ -n "$DEMO_SERVICES" ] && kill "$DEMO_SERVICES" 2>/dev/null; rm -rf "$DEMO_DIR"' EXIT
+  trap demo_cleanup EXIT
   python3 "$ROOT/src/qtgui/demo/demoservices.py" "$DEMO_DIR" 0 >/dev/null &
   DEMO_SERVICES=$!
   local waited=0
@@ -121,9 +132,11 @@ run_demo() {  # build dir, then the program's arguments
   local services
   services=http://127.0.0.1:$(cat "$DEMO_DIR/services.port")
   "$ROOT/src/qtgui/demo/makedemopki.sh" "$DEMO_DIR" "$services"
-  mkdir -p "$DEMO_DIR/run" "$DEMO_DIR/cache"
+  mkdir -p "$DEMO_DIR/run" "$DEMO_DIR/cache" "$DEMO_DIR/data"
   chmod 700 "$DEMO_DIR/run"
-  export ORVALIS_REGISTRY_ROOT=$DEMO_DIR/registry XDG_RUNTIME_DIR=$DEMO_DIR/run XDG_CACHE_HOME=$DEMO_DIR/cache
+  # The program's log (orvalis_signer/OVLogs.txt in the data folder) goes with the rest.
+  export ORVALIS_REGISTRY_ROOT=$DEMO_DIR/registry XDG_RUNTIME_DIR=$DEMO_DIR/run XDG_CACHE_HOME=$DEMO_DIR/cache \
+    XDG_DATA_HOME=$DEMO_DIR/data
   "$dir/src/qtgui/signer_demo_setup" "$DEMO_DIR" "$DEMO_DIR/demo.p12" "$services/ts"
   echo "Demo in $DEMO_DIR: key demo.p12 (PIN 1234), CA ca.pem, a document przyklad.txt;" \
     "timestamps and the CA's CRL from $services"

@@ -28,14 +28,16 @@ using orvalis::platform::RegistryKey;
 // what the test allows for the end.
 constexpr std::uint32_t kNetTimeoutSeconds = 30;
 
-// The renewal program's settings: the signing profile and both services of
-// both kinds at `base`; the engine's network time-out.
+// The renewal program's settings: the signing profile, the language, both
+// services of both kinds at `base`; the engine's network time-out.
 void writeSettings(SignerRegistry &registry, const std::string &base) {
     registry.profile("Karta");
     RegistryKey settings;
     ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, std::string(kRecertProgramKey) + "\\Settings", settings), 0);
     settings.setValue("GuiSigProfile", orvalis::platform::registryString("Karta"));
     settings.setValue("NoDefaultProfile", orvalis::platform::registryDword(0));
+    // Polish whatever the system's locale, so that the window is found by its title.
+    settings.setValue("GuiLang", orvalis::platform::registryString("pl"));
     for (const char *name : {"GuiRecertificationHost", "GuiRecertificationHostNonQual"})
         settings.setValue(name, orvalis::platform::registryString(base + "/ws/recert"));
     for (const char *name : {"GuiRecertificationHostCertificateService", "GuiRecertificationHostNonQualCertificateService"})
