@@ -352,12 +352,16 @@ TEST_F(CardDiagnostics, GuiThreadRunsWhileASlowModuleHoldsTheDeviceLock)
     });
     ticker.start(5);
     CardDiagnosticMainWindow window(&deviceLock_, nullptr);
+    const QPointer<RefreshPkcs11DataWorker> first = window.currentWorker();
     bool applied = false;
     QObject::connect(&window, &CardDiagnosticMainWindow::hideWait, [&] { applied = true; });
-    // A second refresh waits for the first one's lock; both end.
+    // A second refresh waits for the first one's lock; both end (in either
+    // order: whichever takes the lock first), before the test lets go of the
+    // module and the lock.
     window.refreshView();
+    const QPointer<RefreshPkcs11DataWorker> second = window.currentWorker();
     ASSERT_TRUE(waitFor([&] { return applied; }));
-    ASSERT_TRUE(waitFor([&] { return window.currentWorker() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return first.isNull() && second.isNull(); }));
     EXPECT_GE(ticksWhileHeld, 3) << "the GUI thread handled events while a worker held the lock";
     EXPECT_EQ(window.pkcs11Model()->rowCount(), 1);
 }
