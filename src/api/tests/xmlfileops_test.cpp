@@ -144,7 +144,11 @@ protected:
 // The content of an enveloping signature's object is written; an enveloped
 // signature leaves the document itself.
 TEST_F(XmlFileOperations, UnprotectWritesTheContentAndVerifies) {
-    auto changedAmount = [](std::string document) { return document.replace(document.find("1200"), 4, "9200"); };
+    // The amount's element, not the first "1200": base64 of a signature value
+    // or certificate can hold those digits too.
+    auto changedAmount = [](std::string document) {
+        return document.replace(document.find("<kwota>1200</kwota>"), 19, "<kwota>9200</kwota>");
+    };
     const std::string enveloping = XmlFileOperations::enveloping();
     const std::string enveloped = XmlFileOperations::enveloped();
     const struct {
