@@ -191,15 +191,20 @@ TEST_F(ModuleTest, TraceLinesOfSlotsAndSessions)
     stopCardTrace();
 
     std::ifstream in(file);
-    std::string all, line;
-    while (std::getline(in, line)) all += line + "\n";
+    std::string all, said, line;
+    while (std::getline(in, line)) {
+        all += line + "\n";
+        // What a line says, without the stamp, process and thread ids before it.
+        const std::size_t text = line.find("]: ");
+        said += (text == std::string::npos ? line : line.substr(text + 3)) + "\n";
+    }
     for (const char *text : {"SCard Manager: InitSlots() [starting] <CKR_OK> Initializing slot list",
                              "Slots refreshed, have 1 slots: <unassigned id>@Reader A[#0]",
                              "Initialized slot list, have 1 slots",
                              "PKCS#11: C_GetSessionInfo() [inside]   <CKR_OK> QUERY TOKEN: initial check",
                              "NO TOKEN QUERY: diff = "})
         EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
-    EXPECT_EQ(all.find("1234"), std::string::npos);
+    EXPECT_EQ(said.find("1234"), std::string::npos) << all;  // the PIN
 }
 
 }  // namespace
