@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "file/fileio.h"
 #include "libasn/asnobjid.h"
 #include "src/TokenDesk/commandids.h"
 
@@ -56,13 +57,14 @@ int CreateDataObjectModel::OnOK(const DialogAsk &ask) {
     focusControl = 0;
     const CString caption = U("Tworzenie obiektu");
     if (!filePath.isEmpty()) {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const orvalis::platform::FileHandle file = orvalis::platform::openRegularFile(
+            QFile::encodeName(filePath).constData(), orvalis::platform::kFileRead, true);
+        if (file == orvalis::platform::kInvalidFileHandle) {
             ask(U("Błąd otwierania pliku '") + filePath + U("'"), caption, MB_OK | MB_ICONERROR);
             focusControl = kCtlDataPath;
             return 0;
         }
-        file.close();
+        orvalis::platform::closeFile(file);
     } else if (ask(U("Nazwa pliku jest pusta. Czy chcesz utworzyć pusty obiekt?"), caption,
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         focusControl = kCtlDataPath;

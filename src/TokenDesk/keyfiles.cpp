@@ -2,12 +2,12 @@
 
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "file/fileio.h"
 #include "labasic/lasecure.h"
 #include "libasn/asnoids.h"
 #include "libcms/continfo.h"
@@ -55,15 +55,10 @@ bool ConvertPassword(const std::string &utf8, WipedPassword &out) {
 
 // Reads the whole file; kKeyFileOk or kKeyFileUnreadable.
 int ReadWholeFile(const std::string &path, WipedBytes &out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return kKeyFileUnreadable;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxKeyFileSize) return kKeyFileUnreadable;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char *>(out.data()), size)) return kKeyFileUnreadable;
-    return kKeyFileOk;
+    namespace platform = orvalis::platform;
+    if (platform::readRegularFile(path.c_str(), kMaxKeyFileSize, out) == platform::WholeFileRead::Read) return kKeyFileOk;
+    laSecureZero(out.data(), out.capacity());  // what a read that failed half way left
+    return kKeyFileUnreadable;
 }
 
 // Decodes `object` from exactly `length` bytes (none is no value); exceptions

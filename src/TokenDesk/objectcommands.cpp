@@ -6,6 +6,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/base64.h"
+#include "libutils/src/regularfile.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
@@ -17,6 +18,9 @@
 #define U(text) QString::fromUtf8(text)
 
 namespace {
+
+// A data object's file: far more than a card holds.
+constexpr std::size_t kMaxDataFileSize = 16 * 1024 * 1024;
 
 CString IdHex(CardObjectInfo *node) {
     if (node == nullptr) return EmptyCString();
@@ -323,12 +327,13 @@ int CreateDataObjectOnToken(Token *token, ObjectCommandUi &ui) {
     if (ui.RunCreateDataObject(model) != IDOK) return 0;
     QByteArray value;
     if (!model.filePath.isEmpty()) {
-        QFile file(model.filePath);
-        if (!file.open(QIODevice::ReadOnly)) {
+        std::string bytes;
+        if (readRegularFile(QFile::encodeName(model.filePath).toStdString(), bytes, kMaxDataFileSize) !=
+            FileRead::Read) {
             ui.Ask(U("Nie można otworzyć pliku z danymi!"), caption, MB_OK | MB_ICONERROR);
             return 0;
         }
-        value = file.readAll();
+        value = QByteArray::fromStdString(bytes);
     }
     std::vector<std::uint8_t> oid;
     if (model.useObjectId) {

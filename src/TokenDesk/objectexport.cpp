@@ -1,8 +1,6 @@
 // The export commands of keys, certificates and data objects.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 
@@ -16,6 +14,7 @@
 #include "libpkcs12/pfx.h"
 #include "libpkcs12/pfxpbes2encryption.h"
 #include "libx509/rsablob.h"
+#include "libutils/src/regularfile.h"
 #include "libx509/subpubkeyinfo.h"
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
@@ -43,17 +42,13 @@ const char kNoPassword[] =
 
 // Writes the whole file; a secret file is made for its owner only (0600).
 bool WriteFile(const CString &path, const std::string &content, bool secret) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, secret ? 0600 : 0644);
-    if (fd < 0) return false;
+    namespace platform = orvalis::platform;
+    const platform::FileHandle fd = openOrCreateRegularFile(QFile::encodeName(path).toStdString(), platform::kFileWrite,
+                                                            true, secret ? 0600 : 0644);
+    if (fd == platform::kInvalidFileHandle) return false;
     bool ok = !secret || ::fchmod(fd, 0600) == 0;
-    std::size_t done = 0;
-    while (ok && done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 && ok;
+    ok = ok && platform::writeFile(fd, content.data(), content.size());
+    return platform::closeFile(fd) && ok;
 }
 
 std::string Der(ASNobject &object) {

@@ -2,6 +2,7 @@
 
 #include "app/pkcs11_format.h"
 #include "app/pkcs11_names.h"
+#include "libutils/src/regularfile.h"
 #include "src/TokenDesk/texttools.h"
 
 #include <QDir>
@@ -193,23 +194,14 @@ int Pkcs11AttributesModel::StartingView(CK_ATTRIBUTE_TYPE type)
 
 bool Pkcs11AttributesModel::WriteValueFile(const CString &path, const CK_ATTRIBUTE &attribute)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (errno == 0)
-            errno = EACCES;
-        return false;
-    }
-    if (!HasValue(attribute))
+    const bool value = HasValue(attribute);
+    const FileWrite written = writeRegularFile(QFile::encodeName(path).toStdString(),
+                                               value ? attribute.pValue : nullptr, value ? attribute.ulValueLen : 0);
+    if (written == FileWrite::Written)
         return true;
-    const qint64 length = static_cast<qint64>(attribute.ulValueLen);
-    const qint64 written = file.write(static_cast<const char *>(attribute.pValue), length);
-    file.close();
-    if (written != length) {
-        if (errno == 0)
-            errno = EIO;
-        return false;
-    }
-    return true;
+    if (errno == 0)
+        errno = written == FileWrite::NotOpened ? EACCES : EIO;
+    return false;
 }
 
 std::vector<CString> Pkcs11AttributesModel::FolderFiles(const CString &folder, const std::vector<int> &selected) const
@@ -231,14 +223,10 @@ int Pkcs11AttributesModel::WriteFolderFiles(const CString &folder, const std::ve
         const CK_ATTRIBUTE *record = RecordOfRow(row);
         if (!record)
             continue;
-        QFile file(base + AttributeName(record->type) + QStringLiteral(".bin"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            continue;
-        if (!HasValue(*record)) {
-            ++saved;
-            continue;
-        }
-        if (file.write(static_cast<const char *>(record->pValue), static_cast<qint64>(record->ulValueLen)) > 0)
+        const bool value = HasValue(*record);
+        const QByteArray path = QFile::encodeName(base + AttributeName(record->type) + QStringLiteral(".bin"));
+        if (writeRegularFile(path.toStdString(), value ? record->pValue : nullptr, value ? record->ulValueLen : 0) ==
+            FileWrite::Written)
             ++saved;
     }
     return saved;

@@ -7,6 +7,7 @@
 #include "labasic/lasecure.h"
 #include "libasn/asnbool.h"
 #include "libasn/asnobjid.h"
+#include "libutils/src/regularfile.h"
 #include "libx509/certreq.h"
 #include "libx509/ecparams.h"
 #include "libx509/rsapssparams.h"
@@ -297,11 +298,12 @@ CK_RV WrapCvRequest(const std::vector<std::uint8_t> &request, const CString &pre
 }
 
 CString WriteRequestFile(const CString &path, const std::vector<std::uint8_t> &bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return CStringFromUtf8("Błąd otwarcia pliku", -1);
-    const qint64 written = file.write(reinterpret_cast<const char *>(bytes.data()), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.flush()) return CStringFromUtf8("Błąd zapisu pliku", -1);
-    return CString();
+    switch (writeRegularFile(QFile::encodeName(path).toStdString(), bytes.data(), bytes.size())) {
+    case FileWrite::Written: return CString();
+    case FileWrite::NotOpened: return CStringFromUtf8("Błąd otwarcia pliku", -1);
+    case FileWrite::WriteFailed: break;
+    }
+    return CStringFromUtf8("Błąd zapisu pliku", -1);
 }
 
 const RequestFileDialog &Pkcs10FileDialog() {

@@ -1,10 +1,16 @@
 #include "src/activator/activationcodedialog.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTextStream>
 
+#include <cstdint>
+#include <vector>
+
+#include "file/fileio.h"
+#include "labasic/lasecure.h"
 #include "src/activator/activatorboxes.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/secretwipe.h"
@@ -82,12 +88,19 @@ bool ActivationCodeDialog::readActivationCodeFile() {
     if (path.isEmpty()) {
         ui->textEditActivationFile->clear();
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::vector<std::uint8_t> bytes;
+        const orvalis::platform::WholeFileRead read =
+            orvalis::platform::readRegularFile(QFile::encodeName(path).constData(), kMaxFileBytes, bytes);
+        if (read == orvalis::platform::WholeFileRead::NotOpened) {
             activatorboxes::show(QMessageBox::Critical, tr("Błąd otwarcia pliku z kodem aktywacyjnym"));
-        } else if (file.size() <= 0 || file.size() > kMaxFileBytes) {
+        } else if (read != orvalis::platform::WholeFileRead::Read || bytes.empty()) {
             activatorboxes::show(QMessageBox::Critical, tr("Nieprawidłowa zawartość pliku z kodem aktywacyjnym"));
         } else {
+            // Read as the file was, line ends included; the bytes are not copied.
+            QBuffer file;
+            file.setData(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()),
+                                                 static_cast<int>(bytes.size())));
+            file.open(QIODevice::ReadOnly | QIODevice::Text);
             QTextStream in(&file);
             in.setCodec("UTF-8");
             in.setAutoDetectUnicode(true);
@@ -106,6 +119,7 @@ bool ActivationCodeDialog::readActivationCodeFile() {
                 fileFailed = true;
             }
         }
+        laSecureZero(bytes.data(), bytes.capacity());  // the code, or what a failed read left
     }
     return havePasted || !fileFailed;
 }

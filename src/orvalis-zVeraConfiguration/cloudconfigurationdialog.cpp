@@ -25,6 +25,7 @@
 #include <exception>
 #include <thread>
 
+#include "libutils/src/regularfile.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrystring.h"
 #include "src/orvalis-zVeraConfiguration/cloudactivationwidget.h"
@@ -376,9 +377,14 @@ void CloudConfigurationDialog::chooseConfigurationPathAtStart() {
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         const QString candidate =
             QDir::toNativeSeparators(QDir(folder).absolutePath()) + QDir::separator() + QLatin1String(kConfigurationFileName);
-        QFile file(candidate);
-        opened = file.open(QIODevice::ReadWrite);
-        if (opened) configurationPath = candidate.toLocal8Bit().toStdString();
+        namespace platform = orvalis::platform;
+        const platform::FileHandle file = openOrCreateRegularFile(QFile::encodeName(candidate).toStdString(),
+                                                                  platform::kFileRead | platform::kFileWrite, false);
+        opened = file != platform::kInvalidFileHandle;
+        if (opened) {
+            platform::closeFile(file);
+            configurationPath = candidate.toLocal8Bit().toStdString();
+        }
     }
     if (!opened) {
         showBox(QMessageBox::Information, tr("Proszę wskazać plik z konfiguracją"));

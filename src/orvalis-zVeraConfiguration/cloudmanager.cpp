@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <QString>
 
 #include "libx509/certificate.h"
+#include "platform/file/fileio.h"
 #include "platform/registry/registry.h"
 #include "src/base/orvexception.h"
 #include "src/engine/tslmanager.h"
@@ -46,7 +46,14 @@ void check(int result) {
     if (result != 0) throw OrvApiException(result);
 }
 
-bool readable(const std::string &path) { return std::ifstream(path, std::ios::binary).is_open(); }
+// Opened without waiting: only a regular file counts.
+bool readable(const std::string &path) {
+    namespace platform = orvalis::platform;
+    const platform::FileHandle file = platform::openRegularFile(path.c_str(), platform::kFileRead, true);
+    if (file == platform::kInvalidFileHandle) return false;
+    platform::closeFile(file);
+    return true;
+}
 
 }  // namespace
 

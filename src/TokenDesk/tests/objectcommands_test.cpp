@@ -1,7 +1,8 @@
 // The object commands over softhsm2 with a scripted UI: the identifier
 // written and read back by pkcs11-tool, a data object from a file read back
-// by pkcs11-tool, exported files opened by openssl; and the views driven
-// offscreen, one screenshot each.
+// by pkcs11-tool, exported files opened by openssl, the user's files that
+// are not regular refused at once; and the views driven offscreen, one
+// screenshot each.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -37,11 +40,15 @@
 
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/dataobj.h"
+#include "src/TokenDesk/keyfiles.h"
 #include "src/TokenDesk/objectcommands.h"
 #include "src/TokenDesk/objectdialogviews.h"
 #include "src/TokenDesk/p11device.h"
+#include "src/TokenDesk/pkcs11attributes.h"
+#include "src/TokenDesk/requestbuilders.h"
 #include "src/TokenDesk/slot.h"
 #include "src/TokenDesk/token.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 #include "testsupport/softhsm.h"
@@ -1049,6 +1056,108 @@ TEST_F(ObjectCommands, DataObjectSavedInEachFileType) {
         const auto decoded = runCommand({"openssl", "base64", "-d", "-in", encoded});
         EXPECT_EQ(decoded.out, value);
     }
+}
+
+// The files the commands read and write named by the user as something that
+// is not a regular file: a FIFO nobody opens, /dev/zero, a folder. Each site
+// refuses it at once with its own message or result; none waits on it.
+TEST_F(ObjectCommands, FilesThatAreNotRegularAreRefusedAtOnce) {
+    const std::string regular = card().path("eksportowany.bin");
+    std::ofstream(regular, std::ios::binary) << "dane do eksportu";
+    DataObj *exported = CreateData(regular, "eksportowany", 0, "1.2.3");
+    ASSERT_NE(exported, nullptr);
+
+    std::uint8_t id[2] = {0xca, 0xfe};
+    CK_ATTRIBUTE records[] = {{CKA_ID, id, sizeof id}};
+    Pkcs11AttributesModel attributes;
+    attributes.attributes = records;
+    attributes.attributeCount = 1;
+
+    orvalis::test::TempDir dir;
+    std::filesystem::create_directory(dir.file("atrybuty"));
+    const auto q = [](const std::filesystem::path &path) { return QString::fromStdString(path.string()); };
+    struct Site {
+        const char *what;
+        std::filesystem::path path;  // where the non-regular file goes
+        std::function<bool(const std::filesystem::path &)> refused;
+    } sites[] = {
+        {"attribute value file", dir.file("wartosc.bin"),
+         [&](const std::filesystem::path &p) { return !attributes.WriteValueFile(q(p), records[0]); }},
+        {"attribute files of a folder", dir.file("atrybuty") / "CKA_ID.bin",
+         [&](const std::filesystem::path &) { return attributes.WriteFolderFiles(q(dir.file("atrybuty")), {0}) == 0; }},
+        {"data object dialog", dir.file("dane.bin"),
+         [&](const std::filesystem::path &p) {
+             CreateDataObjectModel model;
+             model.filePath = q(p);
+             std::vector<QString> asked;
+             const int answer = model.OnOK([&](const CString &text, const CString &, unsigned) {
+                 asked.push_back(text);
+                 return IDOK;
+             });
+             return answer == 0 && asked == std::vector<QString>{U("Błąd otwierania pliku '") + q(p) + U("'")};
+         }},
+        {"data object command", dir.file("dane.bin"),
+         [&](const std::filesystem::path &p) {
+             ui.messages.clear();
+             return CreateData(p.string(), "nie powstanie", 0, "1.2.3") == nullptr &&
+                    ui.messages == std::vector<QString>{U("Nie można otworzyć pliku z danymi!")};
+         }},
+        {"request file", dir.file("zgloszenie.p10"),
+         [&](const std::filesystem::path &p) {
+             return WriteRequestFile(q(p), {0x30, 0x00}) == U("Błąd otwarcia pliku");
+         }},
+        {"data object export", dir.file("eksport.bin"),
+         [&](const std::filesystem::path &p) {
+             ui.messages.clear();
+             ui.exportDialog = [&](ExportRequest &r) {
+                 r.path = q(p);
+                 r.filterIndex = 1;
+                 r.states = {0};
+                 return IDOK;
+             };
+             return ExportDataObject(exported, ui) == 0 && ui.messages == std::vector<QString>{U("Błąd zapisu pliku")};
+         }},
+        {"key file", dir.file("klucz.p12"),
+         [&](const std::filesystem::path &p) {
+             ASNsequenceList<PrivateKeyInfo> keys;
+             ASNsequenceList<SignedCertificate> certificates;
+             return ParseKeyCertFile(p.string(), "", keys, certificates) == kKeyFileUnreadable;
+         }},
+    };
+    for (const Site &site : sites) {
+        for (const auto kind : orvalis::test::NotRegularFile::kKinds) {
+            SCOPED_TRACE(std::string(site.what) + ", " + orvalis::test::NotRegularFile::name(kind));
+            orvalis::test::NotRegularFile named(site.path, kind);
+            EXPECT_TRUE(site.refused(named.path()));
+            EXPECT_FALSE(named.fired());
+        }
+    }
+
+    // A regular file takes the value whole: created under the umask, an
+    // existing one truncated.
+    const std::filesystem::path value = dir.file("wartosc.bin"), saved = dir.file("eksport.bin");
+    const mode_t umaskBefore = ::umask(027);
+    EXPECT_TRUE(attributes.WriteValueFile(q(value), records[0]));
+    ui.exportDialog = [&](ExportRequest &r) {
+        r.path = q(saved);
+        r.filterIndex = 1;
+        r.states = {0};
+        return IDOK;
+    };
+    EXPECT_EQ(ExportDataObject(exported, ui), 1);
+    ::umask(umaskBefore);
+    for (const auto &file : {value, saved}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << file;
+    }
+    EXPECT_EQ(FileText(saved.string()), "dane do eksportu");
+    std::ofstream(value, std::ios::binary) << "dłuższa zawartość";
+    EXPECT_TRUE(attributes.WriteValueFile(q(value), records[0]));
+    EXPECT_EQ(FileText(value.string()), "\xca\xfe");
+    errno = 0;
+    EXPECT_FALSE(attributes.WriteValueFile(q(dir.file("brak") / "wartosc.bin"), records[0]));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 // ---------------------------------------------------------------- views

@@ -15,6 +15,7 @@
 
 #include "lahash/lasha2fam.h"
 #include "libx509/subpubkeyinfo.h"
+#include "platform/file/fileio.h"
 #include "src/api/orvapi.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
@@ -292,13 +293,16 @@ bool RecertificationManager::getAndVerifyAgreement(QByteArray &agreement, QStrin
     path = dialog.fileName();
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         return refuse(QCoreApplication::translate("RecertificationManager", "Plik powinien być w formacie PDF!"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
     // Measured before anything is read.
-    if (file.size() > qint64(m_serviceConnector.maxContractFileSize) * 1048576)
+    std::vector<std::uint8_t> content;
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::max(m_serviceConnector.maxContractFileSize, 0)) * 1048576;
+    const orvalis::platform::WholeFileRead fileRead =
+        orvalis::platform::readRegularFile(QFile::encodeName(path).constData(), limit, content);
+    if (fileRead == orvalis::platform::WholeFileRead::TooLarge)
         return refuse(QCoreApplication::translate("RecertificationManager", "Rozmiar pliku jest zbyt duży!"));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    if (fileRead != orvalis::platform::WholeFileRead::Read) return false;
+    const QByteArray bytes(reinterpret_cast<const char *>(content.data()), static_cast<int>(content.size()));
 
     const SignedAgreement read =
         readSignedAgreement(guiCtx().coreCtx, bytes, m_recertType == 2 ? 3 : 2, guiCtx().languageIndex());

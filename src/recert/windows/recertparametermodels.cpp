@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "libutils/src/regularfile.h"
 #include "libx509/certificate.h"
 #include "src/qtgui/ovguiutils.h"
 
@@ -68,10 +69,11 @@ QString RecertificationSaveCertificateModel::targetPath(const QString &chosen) {
 
 RecertificationSaveCertificateModel::SaveResult RecertificationSaveCertificateModel::save(const QString &target,
                                                                                         const QByteArray &der) {
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return {true, OVGuiUtils::fileOpenErrorText(target)};
-    if (file.write(der) < der.size()) return {true, tr("Wystapił błąd podczas zapisywania pliku:\n") + target};
-    file.close();
+    switch (writeRegularFile(QFile::encodeName(target).toStdString(), der.constData(),
+                             static_cast<std::size_t>(der.size()))) {
+    case FileWrite::Written: break;
+    case FileWrite::NotOpened: return {true, OVGuiUtils::fileOpenErrorText(target)};
+    case FileWrite::WriteFailed: return {true, tr("Wystapił błąd podczas zapisywania pliku:\n") + target};
+    }
     return {false, tr("Certyfikat został poprawnie zapisany do pliku:\n") + target};
 }

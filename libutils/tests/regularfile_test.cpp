@@ -1,0 +1,107 @@
+#include "libutils/src/regularfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/fifo_watchdog.h"
+#include "testsupport/tempdir.h"
+
+namespace {
+
+namespace platform = orvalis::platform;
+using orvalis::test::TempDir;
+
+std::string contentsOf(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int permissionOf(const std::filesystem::path &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// A FIFO (with and without a reader), a device and a folder are refused at
+// once and left as they are, for writing alone and for reading and writing.
+TEST(RegularFileWrite, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    orvalis::test::FifoWatchdog fifo(dir.file("fifo"));
+    const std::filesystem::path folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::string path;
+        int error;
+    } cases[] = {
+        {fifo.path().string(), ENXIO}, {"/dev/null", EINVAL}, {"/dev/zero", EINVAL}, {folder.string(), EISDIR},
+    };
+    for (const Case &c : cases) {
+        errno = 0;
+        EXPECT_EQ(writeRegularFile(c.path, "x", 1), FileWrite::NotOpened) << c.path;
+        EXPECT_EQ(errno, c.error) << c.path;
+        for (const unsigned access : {platform::kFileWrite, platform::kFileRead | platform::kFileWrite}) {
+            errno = 0;
+            EXPECT_EQ(openOrCreateRegularFile(c.path, access, false), platform::kInvalidFileHandle) << c.path;
+            // A FIFO opened for reading and writing never waits: refused as not regular.
+            const bool both = access != platform::kFileWrite;
+            EXPECT_EQ(errno, both && c.error == ENXIO ? EINVAL : c.error) << c.path;
+        }
+    }
+    // With a reader at the other end the FIFO is still refused, and nothing reaches it.
+    const int reader = ::open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    errno = 0;
+    EXPECT_EQ(writeRegularFile(fifo.path().string(), "x", 1), FileWrite::NotOpened);
+    EXPECT_EQ(errno, EINVAL);
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo.path()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(fifo.fired());
+}
+
+// A new file takes the permission less the umask, as fopen's do; an existing
+// one is truncated (or kept whole without truncation) and keeps its own.
+TEST(RegularFileWrite, CreatesUnderTheUmaskAndTruncatesExistingFiles) {
+    TempDir dir;
+    const std::filesystem::path path = dir.file("plik.bin");
+    const mode_t umaskBefore = ::umask(022);
+    const std::string text = "zawartość";
+    EXPECT_EQ(writeRegularFile(path.string(), text.data(), text.size()), FileWrite::Written);
+    EXPECT_EQ(permissionOf(path), 0644);
+    EXPECT_EQ(writeRegularFile(dir.file("tajny").string(), "", 0, 0600), FileWrite::Written);
+    EXPECT_EQ(permissionOf(dir.file("tajny")), 0600);
+    ::umask(umaskBefore);
+    EXPECT_EQ(contentsOf(path), text);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(writeRegularFile(path.string(), "ab", 2), FileWrite::Written);
+    EXPECT_EQ(contentsOf(path), "ab");
+    EXPECT_EQ(permissionOf(path), 0640);
+    EXPECT_EQ(writeRegularFile(path.string(), nullptr, 0), FileWrite::Written);
+    EXPECT_EQ(contentsOf(path), "");
+
+    std::ofstream(path, std::ios::binary) << "kept";
+    const platform::FileHandle kept =
+        openOrCreateRegularFile(path.string(), platform::kFileRead | platform::kFileWrite, false);
+    ASSERT_NE(kept, platform::kInvalidFileHandle);
+    EXPECT_EQ(platform::fileSize(kept), 4);
+    platform::closeFile(kept);
+
+    errno = 0;
+    EXPECT_EQ(writeRegularFile(dir.file("brak/plik.bin").string(), "x", 1), FileWrite::NotOpened);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace
