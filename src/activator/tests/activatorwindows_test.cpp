@@ -37,6 +37,7 @@
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/markedlanguage.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/qt/wholeentries.h"
@@ -159,6 +160,11 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
         return QString::fromStdString(dir.file(name).string());
     };
     const std::string code = ";V1;S;K;AAAA;";
+    // Named in place of a file: refused at once as a file that does not open.
+    using orvalis::test::NotRegularFile;
+    NotRegularFile fifo(dir.file("fifo.cac"), NotRegularFile::Fifo), zero(dir.file("zero.cac"), NotRegularFile::Device),
+        folder(dir.file("folder.cac"), NotRegularFile::Folder);
+    const auto named = [](const NotRegularFile &f) { return QString::fromStdString(f.path().string()); };
     struct Row {
         const char *what;
         QString pasted, path;
@@ -168,6 +174,7 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
     };
     const QString content = u("Nieprawidłowa zawartość pliku z kodem aktywacyjnym");
     const QString format = u("Nieprawidłowy format pliku z kodem aktywacyjnym");
+    const QString unopened = u("Błąd otwarcia pliku z kodem aktywacyjnym");
     const Row rows[] = {
         {"both empty", "", "   ", false, {}, ""},
         {"a code file", "", file("a.cac", "\xEF\xBB\xBF  " + code + "\n"), true, {}, QString::fromStdString(code)},
@@ -177,7 +184,11 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
         {"empty file", "", file("empty.cac", ""), false, {content}, ""},
         {"white space only", "", file("blank.cac", " \n\t "), false, {content, format}, ""},
         {"missing file, pasted code", " ;V1;P ", QString::fromStdString(dir.file("none.cac").string()), true,
-         {u("Błąd otwarcia pliku z kodem aktywacyjnym")}, ";V1;P"},
+         {unopened}, ";V1;P"},
+        {"CR LF lines", "", file("crlf.cac", ";V1;S;\r\nK;\r\n"), true, {}, ";V1;S;\nK;"},
+        {"a FIFO", "", named(fifo), false, {unopened}, ""},
+        {"/dev/zero", "", named(zero), false, {unopened}, ""},
+        {"a folder", "", named(folder), false, {unopened}, ""},
         {"pasted code, malformed file", ";V1;P", file("bad.cac", "V1;X"), true, {format}, "V1;X"},
     };
     for (const Row &row : rows) {
@@ -194,6 +205,7 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
             EXPECT_EQ(dialog.activationCode(), row.code);
         }
     }
+    EXPECT_FALSE(fifo.fired());
 }
 
 // ---- the activation window

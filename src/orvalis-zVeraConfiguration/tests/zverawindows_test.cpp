@@ -4,6 +4,7 @@
 // scripted PKCS#11 module presenting remote tokens.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include "scriptedpkcs11.h"
 #include "src/orvalis-zVeraConfiguration/cloudactivationwidget.h"
 #include "src/orvalis-zVeraConfiguration/cloudconfigurationdialog.h"
+#include "src/orvalis-zVeraConfiguration/cloudmanager.h"
 #include "src/orvalis-zVeraConfiguration/deletecloudtokenmainwindow.h"
 #include "src/orvalis-zVeraConfiguration/deletecloudtokentoolbar.h"
 #include "src/orvalis-zVeraConfiguration/menubutton.h"
@@ -42,6 +44,7 @@
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tokentreeview.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/markedlanguage.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
@@ -207,6 +210,59 @@ TEST_F(ZVeraWindows, MainWindowMakesTheDefaultFileAndTellsTheModule) {
     EXPECT_EQ(readFile(expected), "");
     EXPECT_EQ(cloudIniName(), expected.string());
     EXPECT_FALSE(window.pathChanged);
+}
+
+// What the program opens of the user's folders, named as something that is
+// not a regular file (a FIFO nobody opens, /dev/zero, a folder): the default
+// file at the start is passed over for the one the user picks, a service's
+// intermediate certificate file like a missing one; nothing waits on it.
+TEST_F(ZVeraWindows, FilesThatAreNotRegularArePassedOverAtOnce) {
+    const std::filesystem::path candidate = data.path() / "orvalis_signer" / "quenzelCloud.ini";
+    std::filesystem::create_directories(candidate.parent_path());
+    const auto root = orvalis::test::opensslIssueEc(work.path(), "Root", "basicConstraints=critical,CA:TRUE", 1, nullptr);
+    struct Site {
+        const char *what;
+        std::filesystem::path path;
+        std::function<void(const std::filesystem::path &)> check;
+    } sites[] = {
+        {"the default file", candidate,
+         [](const std::filesystem::path &) {
+             ModalAnswerer answerer([](QDialog &fileDialog) { fileDialog.reject(); });
+             CloudConfigurationDialog window(nullptr, "", "", "", "", "pl");
+             EXPECT_EQ(window.configurationPath, "");
+             ASSERT_EQ(answerer.boxes.size(), 1u);
+             EXPECT_EQ(answerer.boxes[0].text, u("Proszę wskazać plik z konfiguracją"));
+             EXPECT_EQ(answerer.dialogs, 1);
+         }},
+        {"an intermediate certificate", work.file("sub.pem"),
+         [&](const std::filesystem::path &path) {
+             CloudManager manager;
+             EXPECT_NO_THROW(manager.loadTlsCertificates(0, root.certPem.string(), path.string(), ""));
+         }},
+    };
+    for (const Site &site : sites) {
+        for (const auto kind : orvalis::test::NotRegularFile::kKinds) {
+            SCOPED_TRACE(std::string(site.what) + ", " + orvalis::test::NotRegularFile::name(kind));
+            orvalis::test::NotRegularFile named(site.path, kind);
+            site.check(named.path());
+            EXPECT_FALSE(named.fired());
+        }
+    }
+    // A regular intermediate certificate still installs.
+    const auto sub = orvalis::test::opensslIssueEc(work.path(), "Sub", "basicConstraints=critical,CA:TRUE", 2, &root);
+    CloudManager manager;
+    EXPECT_NO_THROW(manager.loadTlsCertificates(0, root.certPem.string(), sub.certPem.string(), ""));
+
+    // A missing default file is made under the umask.
+    const mode_t umaskBefore = ::umask(027);
+    {
+        CloudConfigurationDialog window(nullptr, "", "", "", "", "pl");
+        EXPECT_EQ(window.configurationPath, candidate.string());
+    }
+    ::umask(umaskBefore);
+    struct stat st {};
+    ASSERT_EQ(::stat(candidate.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(ZVeraWindows, RenewalTileStartsTheProgramOfInstDir) {
