@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <string>
 
-#include "file/fileio.h"
-
 enum class FileRead { Read, Missing, Unreadable };
 
 // The whole regular file `path` into `bytes`, at most `maxBytes` of it. A
@@ -15,18 +13,9 @@ enum class FileRead { Read, Missing, Unreadable };
 // larger than `maxBytes`: Unreadable, `bytes` empty.
 FileRead readRegularFile(const std::string &path, std::string &bytes, std::size_t maxBytes);
 
-// Opens the regular file `path` for writing (`access` holds
-// platform::kFileWrite, and kFileRead for both), creating it when missing
-// with `permission` less the umask, as fopen and QFile do; `truncate`
-// empties an existing file. The open never waits: a FIFO, device or folder
-// is refused and left as it is (errno EINVAL, ENXIO for a FIFO without a
-// reader, EISDIR for a folder). kInvalidFileHandle on failure, errno set.
-orvalis::platform::FileHandle openOrCreateRegularFile(const std::string &path, unsigned access, bool truncate,
-                                                      int permission = 0666);
-
 enum class FileWrite { Written, NotOpened, WriteFailed };
 
 // `size` bytes at `bytes` as the whole new content of the regular file
-// `path`, opened as openOrCreateRegularFile does with truncation. errno holds
-// the reason of a failure.
+// `path`, opened as platform::openOrCreateRegularFile does with truncation.
+// errno holds the reason of a failure.
 FileWrite writeRegularFile(const std::string &path, const void *bytes, std::size_t size, int permission = 0666);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file/fileio.h"
 #include "testsupport/fifo_watchdog.h"
 #include "testsupport/tempdir.h"
 
@@ -51,7 +52,7 @@ TEST(RegularFileWrite, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
         EXPECT_EQ(errno, c.error) << c.path;
         for (const unsigned access : {platform::kFileWrite, platform::kFileRead | platform::kFileWrite}) {
             errno = 0;
-            EXPECT_EQ(openOrCreateRegularFile(c.path, access, false), platform::kInvalidFileHandle) << c.path;
+            EXPECT_EQ(platform::openOrCreateRegularFile(c.path.c_str(), access, false), platform::kInvalidFileHandle) << c.path;
             // A FIFO opened for reading and writing never waits: refused as not regular.
             const bool both = access != platform::kFileWrite;
             EXPECT_EQ(errno, both && c.error == ENXIO ? EINVAL : c.error) << c.path;
@@ -94,7 +95,7 @@ TEST(RegularFileWrite, CreatesUnderTheUmaskAndTruncatesExistingFiles) {
 
     std::ofstream(path, std::ios::binary) << "kept";
     const platform::FileHandle kept =
-        openOrCreateRegularFile(path.string(), platform::kFileRead | platform::kFileWrite, false);
+        platform::openOrCreateRegularFile(path.c_str(), platform::kFileRead | platform::kFileWrite, false);
     ASSERT_NE(kept, platform::kInvalidFileHandle);
     EXPECT_EQ(platform::fileSize(kept), 4);
     platform::closeFile(kept);

@@ -91,6 +91,35 @@ FileHandle openRegularFile(const char *path, unsigned access, bool followLink, s
     return fd;
 }
 
+FileHandle openOrCreateRegularFile(const char *path, unsigned access, bool truncate, int permission) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return kInvalidFileHandle;
+    }
+    const int flags = accessFlags(access) | O_CLOEXEC;
+    // Open the existing file, else create it; again when it appears or
+    // vanishes in between.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const FileHandle existing = openExisting(path, flags);
+        if (existing != kInvalidFileHandle) {
+            int error = 0;
+            if (!isRegularFile(existing))
+                error = EINVAL;
+            else if (truncate && ::ftruncate(existing, 0) != 0)
+                error = errno;
+            if (error == 0) return existing;
+            ::close(existing);
+            errno = error;
+            return kInvalidFileHandle;
+        }
+        if (errno != ENOENT) return kInvalidFileHandle;
+        // A new file cannot be a FIFO; the umask applies to it.
+        const int created = ::open(path, flags | O_CREAT | O_EXCL, permission & 07777);
+        if (created >= 0 || errno != EEXIST) return created;
+    }
+    return kInvalidFileHandle;
+}
+
 bool isRegularFile(FileHandle handle) {
     struct stat st;
     return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);

@@ -41,6 +41,13 @@ bool closeFile(FileHandle handle);
 // size. `followLink` false refuses a symbolic link in the last component.
 // kInvalidFileHandle otherwise, errno set (EINVAL: not a regular file).
 FileHandle openRegularFile(const char *path, unsigned access, bool followLink, std::uint64_t *size = nullptr);
+// Opens the regular file `path` for writing (`access` holds kFileWrite, and
+// kFileRead for both), creating it when missing with `permission` less the
+// umask, as fopen does for a user's file; `truncate` empties an existing
+// file. The open never waits: a FIFO, device or folder is refused and left as
+// it is (errno EINVAL, ENXIO for a FIFO without a reader, EISDIR for a
+// folder). kInvalidFileHandle on failure, errno set.
+FileHandle openOrCreateRegularFile(const char *path, unsigned access, bool truncate, int permission = 0666);
 // Whether the open `handle` is a regular file (not a FIFO, device, socket
 // or folder).
 bool isRegularFile(FileHandle handle);

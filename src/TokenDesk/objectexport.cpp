@@ -13,6 +13,7 @@
 #include "libcms/sgndata.h"
 #include "libpkcs12/pfx.h"
 #include "libpkcs12/pfxpbes2encryption.h"
+#include "file/fileio.h"
 #include "libutils/src/regularfile.h"
 #include "libx509/rsablob.h"
 #include "libx509/subpubkeyinfo.h"
@@ -43,8 +44,8 @@ const char kNoPassword[] =
 // Writes the whole file; a secret file is made for its owner only (0600).
 bool WriteFile(const CString &path, const std::string &content, bool secret) {
     namespace platform = orvalis::platform;
-    const platform::FileHandle fd = openOrCreateRegularFile(QFile::encodeName(path).toStdString(), platform::kFileWrite,
-                                                            true, secret ? 0600 : 0644);
+    const platform::FileHandle fd = platform::openOrCreateRegularFile(QFile::encodeName(path).constData(),
+                                                                      platform::kFileWrite, true, secret ? 0600 : 0644);
     if (fd == platform::kInvalidFileHandle) return false;
     bool ok = !secret || ::fchmod(fd, 0600) == 0;
     ok = ok && platform::writeFile(fd, content.data(), content.size());

@@ -25,6 +25,7 @@
 #include <exception>
 #include <thread>
 
+#include "file/fileio.h"
 #include "libutils/src/regularfile.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrystring.h"
@@ -378,8 +379,8 @@ void CloudConfigurationDialog::chooseConfigurationPathAtStart() {
         const QString candidate =
             QDir::toNativeSeparators(QDir(folder).absolutePath()) + QDir::separator() + QLatin1String(kConfigurationFileName);
         namespace platform = orvalis::platform;
-        const platform::FileHandle file = openOrCreateRegularFile(QFile::encodeName(candidate).toStdString(),
-                                                                  platform::kFileRead | platform::kFileWrite, false);
+        const platform::FileHandle file = platform::openOrCreateRegularFile(
+            QFile::encodeName(candidate).constData(), platform::kFileRead | platform::kFileWrite, false);
         opened = file != platform::kInvalidFileHandle;
         if (opened) {
             platform::closeFile(file);
