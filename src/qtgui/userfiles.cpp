@@ -62,17 +62,22 @@ bool readUserFileStart(const QString &path, QByteArray &bytes, qint64 maxBytes)
     return true;
 }
 
-UserFileWrite writeUserFile(const QString &path, const QByteArray &bytes)
+platform::FileHandle createUserFile(const char *path)
 {
     const platform::FileHandle file =
-        platform::openFile(QFile::encodeName(path).constData(), platform::kFileWrite,
-                           platform::FileDisposition::CreateAlways, newFilePermission());
+        platform::openFile(path, platform::kFileWrite, platform::FileDisposition::CreateAlways, newFilePermission());
+    if (file != platform::kInvalidFileHandle && !platform::isRegularFile(file)) {
+        platform::closeFile(file);
+        return platform::kInvalidFileHandle;
+    }
+    return file;
+}
+
+UserFileWrite writeUserFile(const QString &path, const QByteArray &bytes)
+{
+    const platform::FileHandle file = createUserFile(QFile::encodeName(path).constData());
     if (file == platform::kInvalidFileHandle)
         return UserFileWrite::NotOpened;
-    if (!platform::isRegularFile(file)) {
-        platform::closeFile(file);
-        return UserFileWrite::NotOpened;
-    }
     const bool written = platform::writeFile(file, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const bool closed = platform::closeFile(file);
     return written && closed ? UserFileWrite::Written : UserFileWrite::WriteFailed;

@@ -18,9 +18,14 @@ bool readUserFile(const QString &path, QByteArray &bytes, qint64 maxBytes);
 // empty) when it cannot be opened or read.
 bool readUserFileStart(const QString &path, QByteArray &bytes, qint64 maxBytes);
 
+// Opens the file at the system path `path` for writing from its start: an
+// existing regular file is truncated (its permissions kept), a new one gets
+// 0666 less the umask. kInvalidFileHandle when it cannot be opened or is
+// not a regular file.
+orvalis::platform::FileHandle createUserFile(const char *path);
+
 enum class UserFileWrite { Written, NotOpened, WriteFailed };
-// Writes `bytes` as the whole regular file `path`: an existing file is
-// truncated (its permissions kept), a new one gets 0666 less the umask.
+// Writes `bytes` as the whole file `path`, opened as createUserFile does.
 UserFileWrite writeUserFile(const QString &path, const QByteArray &bytes);
 
 // The rest of the open file `from` appended to the open file `to`; false on

@@ -33,6 +33,7 @@
 #include "modalanswerer.h"
 #include "signerregistry.h"
 #include "testcsp_setup.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/qt/filedialog.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
@@ -78,8 +79,12 @@ protected:
         RefreshPkcs11DataWorker::setLibraryListSource([module] { return QString::fromStdString(module); });
         window = std::make_unique<CardDiagnosticMainWindow>(&deviceLock, nullptr);
         bool applied = false;
-        QObject::connect(window.get(), &CardDiagnosticMainWindow::hideWait, [&applied] { applied = true; });
-        ASSERT_TRUE(waitFor([&applied] { return applied; }));
+        const QMetaObject::Connection refreshed =
+            QObject::connect(window.get(), &CardDiagnosticMainWindow::hideWait, [&applied] { applied = true; });
+        const bool done = waitFor([&applied] { return applied; });
+        // A later refresh must not reach this frame's flag.
+        QObject::disconnect(refreshed);
+        ASSERT_TRUE(done);
         der = fileBytes(setup->certificateFile());
     }
     void TearDown() override {
@@ -184,6 +189,39 @@ TEST_F(CardDiagnosticCertificateActions, SavedCertificateIsTheDer) {
     EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(fileBytes(dir.path() / "saved.crt"), der);
     EXPECT_FALSE(fs::exists(chosen));
+}
+
+// A FIFO, a device or a folder in the file's place (the name chosen without
+// ".crt", which the program adds): the open error at once.
+TEST_F(CardDiagnosticCertificateActions, SavingRefusesWhatIsNoRegularFile) {
+    showCertificate();
+    const fs::path chosen = dir.path() / "zajety";
+    const fs::path file = dir.path() / "zajety.crt";
+    for (const char *kind : {"FIFO", "device", "folder"}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<orvalis::test::FifoWatchdog> fifo;
+        if (kind == std::string("FIFO"))
+            fifo = std::make_unique<orvalis::test::FifoWatchdog>(file);
+        else if (kind == std::string("device"))
+            fs::create_symlink("/dev/null", file);
+        else
+            fs::create_directory(file);
+        ModalAnswerer answers([&](QDialog &dialog) {
+            auto *files = qobject_cast<QFileDialog *>(&dialog);
+            ASSERT_TRUE(files);
+            chooseFileInDialog(*files, QString::fromStdString(chosen.string()));
+        });
+        window->saveCertificate();
+        ASSERT_EQ(answers.boxes.size(), 1u) << answers.texts();
+        EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answers.boxes[0].text,
+                  QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + QString::fromStdString(file.string()));
+        if (fifo) {
+            EXPECT_FALSE(fifo->fired());
+        }
+        fifo.reset();
+        fs::remove_all(file);
+    }
 }
 
 // The logging action follows the options: pressed, it switches them and

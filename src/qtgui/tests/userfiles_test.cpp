@@ -20,6 +20,8 @@
 
 #include "src/api/orvapi.h"
 #include "src/qtgui/certdialog.h"
+#include "src/qtgui/desktopentry.h"
+#include "src/qtgui/guilogger.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
@@ -92,12 +94,13 @@ protected:
     SignedCertificate *decoded = nullptr;
 };
 
-// One site: `run` hands it the name chosen (the file's own name less
-// `suffix`, which the site adds) and tells whether it answered as it does
-// for a file it cannot use.
+// One site: `refused` hands it the name chosen (the file's own name less
+// `suffix`, which the site adds; a site with a file of its own reads that)
+// and tells whether it answered as it does for a file it cannot use.
 struct Site {
     const char *name;
     const char *suffix;
+    QString ownFile;
     // The device put in the file's place.
     const char *device;
     std::function<bool(const QString &chosen)> refused;
@@ -107,46 +110,44 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
 {
     const QString documents = q(dir.path());
     const std::vector<Site> sites = {
-        {"visible signature options read", "", "/dev/zero",
+        {"visible signature options read", "", {}, "/dev/zero",
          [](const QString &path) {
              VisibleSignatureOptions options;
              return !VisibleSignatureOptions::read(path, options) && !options.hasLogoLine;
          }},
-        {"visible signature options write", "", "/dev/null",
+        {"visible signature options write", "", {}, "/dev/null",
          [](const QString &path) { return !VisibleSignatureOptions::write(path, QStringLiteral("logo.png"), true); }},
-        {"XML document types", "", "/dev/zero",
-         [](const QString &path) {
-             // The store reads its own file: the path is put there.
-             const fs::path stored = XmlSignatureConfigStore::filePath().toStdString();
-             fs::create_directories(stored.parent_path());
-             fs::rename(path.toStdString(), stored);
+        {"XML document types", "", XmlSignatureConfigStore::filePath(), "/dev/zero",
+         [](const QString &) {
              XmlSignatureConfigStore &store = XmlSignatureConfigStore::instance();
-             const bool refused = !store.load() && store.names().size() == 1;
-             fs::rename(stored, path.toStdString());
-             return refused;
+             return !store.load() && store.names().size() == 1;
          }},
-        {"settings certificate export", ".crt", "/dev/null",
+        {"settings certificate export", ".crt", {}, "/dev/null",
          [this](const QString &chosen) {
              QString path;
              return SettingsUserCertificateModel::exportCertificate(*decoded, chosen, path) ==
                         SettingsUserCertificateModel::ExportResult::NotOpened &&
                     path == chosen + QStringLiteral(".crt");
          }},
-        {"certificate window save", ".crt", "/dev/null",
+        {"certificate window save", ".crt", {}, "/dev/null",
          [this](const QString &chosen) {
              CertDialog dialog(decoded, nullptr);
              const QString path = chosen + QStringLiteral(".crt");
              return boxTextOf([&] { dialog.exportTo(chosen); }) == kOpenError + path;
          }},
-        {"report save", ".xml", "/dev/null",
+        {"report save", ".xml", {}, "/dev/null",
          [](const QString &chosen) {
              RaportDialog dialog;
              dialog.appendText(QStringLiteral("<r/>"));
              const QString path = chosen + QStringLiteral(".xml");
              return boxTextOf([&] { dialog.saveTo(chosen); }) == kOpenError + path;
          }},
+        {"GUI log", "", q(dir.path() / "log" / "orvalis_signer" / GuiLogger::fileName()), "/dev/null",
+         [this](const QString &) { return !GuiLogger((dir.path() / "log").string()).isEnabled(); }},
+        {"desktop entry", "", {}, "/dev/zero",
+         [](const QString &path) { return desktopEntryCommand(path.toStdString(), "/tmp/dokument.pdf").empty(); }},
         // Not /dev/zero: a copy that does not refuse it would fill the disk.
-        {"file copy from", "", "/dev/null",
+        {"file copy from", "", {}, "/dev/null",
          [documents](const QString &path) {
              return OVGuiUtils::copyFile(path, documents + QStringLiteral("/copy"), false) == 5 &&
                     !QFile::exists(documents + QStringLiteral("/copy"));
@@ -157,7 +158,9 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
         for (const Kind kind : {Fifo, Device, Folder}) {
             SCOPED_TRACE(std::string(site.name) + (kind == Fifo ? ", FIFO" : kind == Device ? ", device" : ", folder"));
             const fs::path chosen = dir.path() / "chosen";
-            const fs::path file = chosen.string() + site.suffix;
+            const fs::path file = site.ownFile.isEmpty() ? fs::path(chosen.string() + site.suffix)
+                                                         : fs::path(site.ownFile.toStdString());
+            fs::create_directories(file.parent_path());
             std::unique_ptr<FifoWatchdog> watchdog;
             if (kind == Fifo)
                 watchdog = std::make_unique<FifoWatchdog>(file);
@@ -166,8 +169,9 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
             else
                 fs::create_directory(file);
             EXPECT_TRUE(site.refused(q(chosen)));
-            if (watchdog)
+            if (watchdog) {
                 EXPECT_FALSE(watchdog->fired());
+            }
             watchdog.reset();
             EXPECT_FALSE(fs::is_regular_file(file));
             fs::remove_all(file);
