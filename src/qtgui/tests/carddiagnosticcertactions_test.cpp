@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -33,7 +34,7 @@
 #include "modalanswerer.h"
 #include "signerregistry.h"
 #include "testcsp_setup.h"
-#include "testsupport/fifo_watchdog.h"
+#include "nonregularfile.h"
 #include "testsupport/qt/filedialog.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
@@ -194,18 +195,14 @@ TEST_F(CardDiagnosticCertificateActions, SavedCertificateIsTheDer) {
 // A FIFO, a device or a folder in the file's place (the name chosen without
 // ".crt", which the program adds): the open error at once.
 TEST_F(CardDiagnosticCertificateActions, SavingRefusesWhatIsNoRegularFile) {
+    // A write into a FIFO whose reader has gone: EPIPE, not the end of the test.
+    std::signal(SIGPIPE, SIG_IGN);
     showCertificate();
     const fs::path chosen = dir.path() / "zajety";
     const fs::path file = dir.path() / "zajety.crt";
-    for (const char *kind : {"FIFO", "device", "folder"}) {
-        SCOPED_TRACE(kind);
-        std::unique_ptr<orvalis::test::FifoWatchdog> fifo;
-        if (kind == std::string("FIFO"))
-            fifo = std::make_unique<orvalis::test::FifoWatchdog>(file);
-        else if (kind == std::string("device"))
-            fs::create_symlink("/dev/null", file);
-        else
-            fs::create_directory(file);
+    for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
+        SCOPED_TRACE(nonregular::name(kind));
+        auto fifo = nonregular::make(kind, file, "/dev/null");
         ModalAnswerer answers([&](QDialog &dialog) {
             auto *files = qobject_cast<QFileDialog *>(&dialog);
             ASSERT_TRUE(files);

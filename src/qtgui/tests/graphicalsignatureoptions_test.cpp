@@ -25,7 +25,7 @@
 #include "src/qtgui/tests/placementfiles.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/visiblesignatureoptions.h"
-#include "testsupport/fifo_watchdog.h"
+#include "src/qtgui/tests/nonregularfile.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -145,16 +145,10 @@ TEST_F(OptionsWindow, LogoThatIsNoRegularFileIsNotLoaded)
     writeOptions(registry.root.file("gone.png").string() + "\ntrue\n");
     const QSize captionAlone = guiCtx().renderAppearanceImage(450, 150, QStringLiteral("Jan Kowalski"), false).size();
     for (const char *name : {"logo.png", "logo.svg"}) {
-        for (const char *kind : {"FIFO", "device", "folder"}) {
-            SCOPED_TRACE(std::string(name) + ", " + kind);
+        for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
+            SCOPED_TRACE(std::string(name) + ", " + nonregular::name(kind));
             const fs::path logo = registry.root.file(name);
-            std::unique_ptr<orvalis::test::FifoWatchdog> fifo;
-            if (kind == std::string("FIFO"))
-                fifo = std::make_unique<orvalis::test::FifoWatchdog>(logo);
-            else if (kind == std::string("device"))
-                fs::create_symlink("/dev/zero", logo);
-            else
-                fs::create_directory(logo);
+            auto fifo = nonregular::make(kind, logo);
             writeOptions(logo.string() + "\ntrue\n");
             auto *window = new GraphicalSignatureOptions("Jan Kowalski", false, nullptr);
             EXPECT_EQ(window->chosenLogoPath().toStdString(), dalmoro);

@@ -30,7 +30,7 @@
 #include "src/qtgui/visiblesignatureoptions.h"
 #include "src/qtgui/xmlsignatureconfigstore.h"
 #include "testsupport/cert_oracle.h"
-#include "testsupport/fifo_watchdog.h"
+#include "src/qtgui/tests/nonregularfile.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -153,21 +153,14 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
                     !QFile::exists(documents + QStringLiteral("/copy"));
          }},
     };
-    enum Kind { Fifo, Device, Folder };
     for (const Site &site : sites) {
-        for (const Kind kind : {Fifo, Device, Folder}) {
-            SCOPED_TRACE(std::string(site.name) + (kind == Fifo ? ", FIFO" : kind == Device ? ", device" : ", folder"));
+        for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
+            SCOPED_TRACE(std::string(site.name) + ", " + nonregular::name(kind));
             const fs::path chosen = dir.path() / "chosen";
             const fs::path file = site.ownFile.isEmpty() ? fs::path(chosen.string() + site.suffix)
                                                          : fs::path(site.ownFile.toStdString());
             fs::create_directories(file.parent_path());
-            std::unique_ptr<FifoWatchdog> watchdog;
-            if (kind == Fifo)
-                watchdog = std::make_unique<FifoWatchdog>(file);
-            else if (kind == Device)
-                fs::create_symlink(site.device, file);
-            else
-                fs::create_directory(file);
+            auto watchdog = nonregular::make(kind, file, site.device);
             EXPECT_TRUE(site.refused(q(chosen)));
             if (watchdog) {
                 EXPECT_FALSE(watchdog->fired());
