@@ -19,9 +19,9 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/ovguiutils.h"
-#include "src/qtgui/userfiles.h"
 #include "src/qtgui/tokendescription.h"
 #include "src/qtgui/tokentreeview.h"
+#include "src/qtgui/userfiles.h"
 
 namespace {
 

@@ -66,5 +66,6 @@ bool VisibleSignatureOptions::read(const QString &path, VisibleSignatureOptions 
 
 bool VisibleSignatureOptions::write(const QString &path, const QString &logoLine, bool text)
 {
-    return !path.isEmpty() && OVGuiUtils::writeUserFile(path, format(logoLine, text)) == OVGuiUtils::UserFileWrite::Written;
+    return !path.isEmpty() &&
+           OVGuiUtils::writeUserFile(path, format(logoLine, text)) == OVGuiUtils::UserFileWrite::Written;
 }
