@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -22,6 +21,7 @@
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/tokendescription.h"
 #include "src/qtgui/tokentreeview.h"
+#include "src/qtgui/userfiles.h"
 
 namespace {
 
@@ -154,14 +154,13 @@ void CardDiagnosticMainWindow::saveCertificate() {
     const QString path =
         QString::fromStdString(CardDiagnosticActions::certificateFileName(info.absoluteFilePath().toStdString()));
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    const OVGuiUtils::UserFileWrite written = OVGuiUtils::writeUserFile(
+        path, QByteArray(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size())));
+    if (written == OVGuiUtils::UserFileWrite::NotOpened) {
         showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(path));
         return;
     }
-    const qint64 written = file.write(reinterpret_cast<const char *>(der.data()), static_cast<qint64>(der.size()));
-    file.close();
-    if (written < static_cast<qint64>(der.size()))
+    if (written != OVGuiUtils::UserFileWrite::Written)
         showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku:") + QLatin1Char('\n') +
                                                       path);
     else

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -22,6 +21,7 @@
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/userfiles.h"
 
 struct CertDialog::Form {
     QWidget *widget = nullptr;
@@ -170,17 +170,16 @@ bool CertDialog::saveTo(const QString &chosen)
     OVGuiUtils::setDocumentsDir(info.absolutePath());
     if (!path.endsWith(QStringLiteral(".crt")))
         path += QStringLiteral(".crt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    const OVGuiUtils::UserFileWrite written = OVGuiUtils::writeUserFile(
+        path, QByteArray(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size())));
+    if (written == OVGuiUtils::UserFileWrite::NotOpened) {
         showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(path));
         return false;
     }
-    const qint64 written = file.write(reinterpret_cast<const char *>(der.data()), static_cast<qint64>(der.size()));
-    if (written != static_cast<qint64>(der.size())) {
+    if (written != OVGuiUtils::UserFileWrite::Written) {
         showOrvalisMessage(QMessageBox::Critical, QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + path);
         return false;
     }
-    file.close();
     showOrvalisMessage(QMessageBox::Information, QObject::tr("Certyfikat został poprawnie zapisany do pliku:\n") + path);
     return true;
 }

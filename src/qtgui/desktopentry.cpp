@@ -1,11 +1,12 @@
 #include "src/qtgui/desktopentry.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include <sys/stat.h>
+
+#include "libutils/src/regularfile.h"
 
 namespace {
 
@@ -129,14 +130,8 @@ std::vector<std::string> execArguments(const std::string &exec, const std::strin
 
 std::vector<std::string> desktopEntryCommand(const std::string &entryPath, const std::string &document)
 {
-    std::ifstream in(entryPath, std::ios::binary);
-    if (!in)
-        return {};
     std::string text;
-    text.resize(kMaxEntryBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxEntryBytes)
+    if (readRegularFile(entryPath, text, kMaxEntryBytes) != FileRead::Read)
         return {};
     std::istringstream lines(text);
     std::string exec, name, group;

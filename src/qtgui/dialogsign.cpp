@@ -1,7 +1,6 @@
 #include "src/qtgui/dialogsign.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSet>
@@ -25,6 +24,7 @@
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/settingssignaturedialog.h"
+#include "src/qtgui/userfiles.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
 
 namespace {
@@ -49,13 +49,16 @@ QString signaturePlace(QWidget *typeBox)
     return combo ? combo->currentXpointer() : QString();
 }
 
+// The largest document examined for a place of an enveloped signature.
+constexpr qint64 kMaxXmlCheckBytes = 64 << 20;
+
 // The file reads as a well-formed XML document.
 bool isXmlDocument(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!OVGuiUtils::readUserFile(path, bytes, kMaxXmlCheckBytes))
         return false;
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(bytes);
     bool element = false;
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement)

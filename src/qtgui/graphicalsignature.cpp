@@ -17,6 +17,7 @@
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/userfiles.h"
 #include "src/qtgui/visiblesignatureoptions.h"
 
 namespace {
@@ -107,9 +108,12 @@ QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &na
 
     QImage graphic;
     int u = 0, t = 0;
+    QByteArray bytes;
+    const bool read = !options.graphicPath.isEmpty() &&
+                      OVGuiUtils::readUserFile(options.graphicPath, bytes, VisibleSignatureOptions::kMaxGraphicBytes);
     if (options.graphicPath.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer svg(options.graphicPath);
-        if (svg.isValid()) {
+        QSvgRenderer svg;
+        if (read && svg.load(bytes)) {
             const double k = textScale(std::min(w, h));
             u = int(w * k);
             t = int(h * k);
@@ -118,7 +122,7 @@ QImage OrvGuiCtx::renderAppearanceImage(int width, int height, const QString &na
             svg.setAspectRatioMode(Qt::KeepAspectRatio);
             svg.render(&painter, QRectF(0, 0, graphic.width(), graphic.height()));
         }
-    } else if (!options.graphicPath.isEmpty() && graphic.load(options.graphicPath) && !graphic.isNull()) {
+    } else if (read && graphic.loadFromData(bytes) && !graphic.isNull()) {
         const double g = std::max(double(graphic.width()) / w, double(graphic.height()) / h);
         const double k = (int(std::sqrt(3 / g)) + 1) * g;
         u = int(w * k);

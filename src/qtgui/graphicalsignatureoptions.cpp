@@ -19,6 +19,7 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/userfiles.h"
 #include "src/qtgui/visiblesignatureoptions.h"
 
 namespace {
@@ -43,14 +44,17 @@ bool loadLogoFile(const QString &path, QImage &image)
 {
     if (path.isEmpty())
         return false;
+    QByteArray bytes;
+    if (!OVGuiUtils::readUserFile(path, bytes, VisibleSignatureOptions::kMaxGraphicBytes))
+        return false;
     if (!isSvgName(path)) {
         QImage raster;
-        if (!raster.load(path) || raster.isNull())
+        if (!raster.loadFromData(bytes) || raster.isNull())
             return false;
         image = raster;
         return true;
     }
-    QSvgRenderer renderer(path);
+    QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
         return false;
     QImage drawn(GraphicalSignatureOptions::kCanvasWidth, GraphicalSignatureOptions::kCanvasHeight,

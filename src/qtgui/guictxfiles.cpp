@@ -23,6 +23,7 @@
 #include "src/qtgui/outputquestions.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/referencename.h"
+#include "src/qtgui/userfiles.h"
 #include "src/qtgui/userselectdetachedfilesdialog.h"
 
 namespace {
@@ -153,13 +154,7 @@ int OrvGuiCtx::makeTemporaryCopy(const QString &path, QString &copy) {
         to = platform::openFile(name.c_str(), platform::kFileWrite, platform::FileDisposition::CreateNew);
         if (to == platform::kInvalidFileHandle && errno != EEXIST) break;
     }
-    bool ok = to != platform::kInvalidFileHandle;
-    char buffer[65536];
-    for (std::size_t got = 0; ok;) {
-        ok = platform::readFile(from, buffer, sizeof buffer, got);
-        if (!ok || got == 0) break;
-        ok = platform::writeFile(to, buffer, got);
-    }
+    bool ok = to != platform::kInvalidFileHandle && OVGuiUtils::copyFileContent(from, to);
     platform::closeFile(from);
     if (to != platform::kInvalidFileHandle && !platform::closeFile(to)) ok = false;
     if (!ok) {

@@ -8,6 +8,7 @@
 
 #include "src/misc/copyrigh.h"
 #include "src/qtgui/guiexceptions.h"
+#include "src/qtgui/userfiles.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ GuiLogger::GuiLogger(const std::string &folder)
         if (!QDir().mkpath(logFolder))
             return;
         path = (logFolder + "/" + QString::fromStdString(logFileName())).toStdString();
-        stream.open(path, std::ios::out | std::ios::trunc);
-        if (!stream.is_open())
+        file = OVGuiUtils::createUserFile(path.c_str());
+        if (file == orvalis::platform::kInvalidFileHandle)
             return;
         enabled = true;
         info(getProductInfo(4), "OV Version");
@@ -84,6 +85,12 @@ GuiLogger::GuiLogger(const std::string &folder)
     } catch (...) {
         enabled = false;
     }
+}
+
+GuiLogger::~GuiLogger()
+{
+    if (file != orvalis::platform::kInvalidFileHandle)
+        orvalis::platform::closeFile(file);
 }
 
 void GuiLogger::write(int level, const char *message, const char *name)
@@ -97,8 +104,7 @@ void GuiLogger::write(int level, const char *message, const char *name)
         line += message ? message : "";
         line += '\n';
         const std::lock_guard<std::mutex> hold(lock);
-        stream << line;
-        stream.flush();
+        orvalis::platform::writeFile(file, line.data(), line.size());
     } catch (...) {
     }
 }

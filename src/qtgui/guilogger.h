@@ -4,9 +4,10 @@
 // (subfolder "orvalis_signer"), emptied at each start. Lines are
 // "yyyy-MM-dd hh:mm:ss [LEVEL] [name] message"; writes from any thread.
 
-#include <fstream>
 #include <mutex>
 #include <string>
+
+#include "file/fileio.h"
 
 class GuiLogger {
 public:
@@ -19,8 +20,10 @@ public:
     static const std::string &fileName();
 
     // The log in `folder` + "/orvalis_signer/" + fileName(); disabled when that
-    // cannot be created. The instance uses the user's data folder.
+    // cannot be created or is no regular file. The instance uses the user's
+    // data folder.
     explicit GuiLogger(const std::string &folder);
+    ~GuiLogger();
     GuiLogger(const GuiLogger &) = delete;
     GuiLogger &operator=(const GuiLogger &) = delete;
 
@@ -35,6 +38,6 @@ public:
 private:
     std::mutex lock;
     std::string path;
-    std::ofstream stream;
+    orvalis::platform::FileHandle file = orvalis::platform::kInvalidFileHandle;
     bool enabled = false;
 };

@@ -8,11 +8,38 @@
 #include "file/fileio.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/userfiles.h"
 #include "platform/file/fileattributes.h"
 
 namespace {
 
 constexpr QDir::Filters kEveryEntry = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+// The regular file `source` copied to `target`, which this call creates
+// (a name that exists, a FIFO too, is refused) and then gives the source's
+// permissions; a failed copy is removed.
+bool copyRegularFile(const QString &source, const QString &target)
+{
+    namespace platform = orvalis::platform;
+    const platform::FileHandle from =
+        platform::openRegularFile(QFile::encodeName(source).constData(), platform::kFileRead, true);
+    if (from == platform::kInvalidFileHandle)
+        return false;
+    const platform::FileHandle to = platform::openFile(QFile::encodeName(target).constData(), platform::kFileWrite,
+                                                       platform::FileDisposition::CreateNew);
+    bool copied = to != platform::kInvalidFileHandle && OVGuiUtils::copyFileContent(from, to);
+    platform::closeFile(from);
+    if (to == platform::kInvalidFileHandle)
+        return false;
+    if (!platform::closeFile(to))
+        copied = false;
+    if (!copied) {
+        QFile::remove(target);
+        return false;
+    }
+    QFile::setPermissions(target, QFile::permissions(source));
+    return true;
+}
 
 }  // namespace
 
@@ -31,7 +58,7 @@ int copyFile(const QString &source, const QString &target, bool keepExisting)
         if (!QFile::remove(target))
             return 5;
     }
-    return QFile::copy(source, target) ? 0 : 5;
+    return copyRegularFile(source, target) ? 0 : 5;
 }
 
 void removeFiles(const QString &folder, const QString &patterns)

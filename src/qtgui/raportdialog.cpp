@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -13,12 +12,12 @@
 #include <QScreen>
 #include <QTextCodec>
 #include <QTextEdit>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/userfiles.h"
 
 struct RaportDialog::Form {
     QWidget *widget = nullptr;
@@ -188,18 +187,13 @@ void RaportDialog::saveTo(const QString &chosen)
     OVGuiUtils::setDocumentsDir(info.absolutePath());
     if (!info.fileName().endsWith(QStringLiteral(".xml")))
         target += QStringLiteral(".xml");
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    const OVGuiUtils::UserFileWrite written =
+        OVGuiUtils::writeUserFile(target, QTextCodec::codecForName("UTF-8")->fromUnicode(raportText));
+    if (written == OVGuiUtils::UserFileWrite::NotOpened) {
         showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(target));
         return;
     }
-    QTextStream stream(&file);
-    stream.setCodec(QTextCodec::codecForName("UTF-8"));
-    stream << raportText;
-    stream.flush();
-    const bool written = stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    if (written != OVGuiUtils::UserFileWrite::Written) {
         showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku:\n") + target);
         return;
     }

@@ -16,6 +16,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/profileattr.h"
 #include "src/qtgui/selectusercertificatedialog.h"
+#include "src/qtgui/userfiles.h"
 
 namespace {
 
@@ -137,15 +138,17 @@ SettingsUserCertificateModel::ExportResult SettingsUserCertificateModel::exportC
     encode(certificate, der);
     path = QString::fromStdString(
         CardDiagnosticActions::certificateFileName(QFileInfo(chosen).absoluteFilePath().toStdString()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return file.permissions().testFlag(QFileDevice::WriteOwner) ? ExportResult::NotOpened
-                                                                    : ExportResult::NotOpenedNoRights;
-    const qint64 written = der.empty() ? 0 : file.write(reinterpret_cast<const char *>(der.data()),
-                                                         static_cast<qint64>(der.size()));
-    file.close();
-    return !der.empty() && written == static_cast<qint64>(der.size()) ? ExportResult::Written
-                                                                       : ExportResult::WriteFailed;
+    const QByteArray bytes(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size()));
+    switch (OVGuiUtils::writeUserFile(path, bytes)) {
+    case OVGuiUtils::UserFileWrite::NotOpened:
+        return QFile::permissions(path).testFlag(QFileDevice::WriteOwner) ? ExportResult::NotOpened
+                                                                          : ExportResult::NotOpenedNoRights;
+    case OVGuiUtils::UserFileWrite::Written:
+        return der.empty() ? ExportResult::WriteFailed : ExportResult::Written;
+    case OVGuiUtils::UserFileWrite::WriteFailed:
+        break;
+    }
+    return ExportResult::WriteFailed;
 }
 
 SettingsUserCertificateModel::RegisterResult SettingsUserCertificateModel::registerCertificate(

@@ -1,10 +1,10 @@
 #include "src/qtgui/visiblesignatureoptions.h"
 
 #include <QDir>
-#include <QFile>
 #include <QList>
 
 #include "file/cachefolder.h"
+#include "src/qtgui/userfiles.h"
 
 namespace {
 
@@ -57,18 +57,15 @@ QString VisibleSignatureOptions::filePath()
 bool VisibleSignatureOptions::read(const QString &path, VisibleSignatureOptions &options)
 {
     options = VisibleSignatureOptions();
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QByteArray start;
+    if (path.isEmpty() || !OVGuiUtils::readUserFileStart(path, start, kMaxFileBytes))
         return false;
-    options = parse(file.read(kMaxFileBytes));
+    options = parse(start);
     return true;
 }
 
 bool VisibleSignatureOptions::write(const QString &path, const QString &logoLine, bool text)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = format(logoLine, text);
-    return file.write(bytes) == bytes.size() && file.flush();
+    return !path.isEmpty() &&
+           OVGuiUtils::writeUserFile(path, format(logoLine, text)) == OVGuiUtils::UserFileWrite::Written;
 }

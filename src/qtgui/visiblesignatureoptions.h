@@ -14,6 +14,8 @@ struct VisibleSignatureOptions {
     static constexpr int kMaxLineBytes = 4096;
     // Only the start of a larger file is read.
     static constexpr int kMaxFileBytes = 64 * 1024;
+    // A larger graphic (line 1) is not loaded.
+    static constexpr qint64 kMaxGraphicBytes = 32 << 20;
 
     // The file held at least one line.
     bool hasLogoLine = false;

@@ -1,15 +1,19 @@
 #include "src/qtgui/xmlsignatureconfigstore.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include "src/qtgui/engineholders.h"
+#include "src/qtgui/userfiles.h"
 #include "src/qtgui/xmlsignatureconfigreader.h"
 
 namespace {
+
+// The largest file of document types read.
+constexpr qint64 kMaxFileBytes = 16 << 20;
 
 // An XML document with the signature as the last child of its root element.
 constexpr char kExampleDocument[] =
@@ -75,9 +79,11 @@ bool XmlSignatureConfigStore::load()
     addBuiltinItems();
     if (!QDir(folder()).exists())
         return true;
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!OVGuiUtils::readUserFile(filePath(), bytes, kMaxFileBytes))
         return false;
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     QList<XmlSignatureConfigItem> entries;
     if (!readXmlSignatureConfigEntries(file, entries))
         return false;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +34,7 @@
 #include "modalanswerer.h"
 #include "signerregistry.h"
 #include "testcsp_setup.h"
+#include "nonregularfile.h"
 #include "testsupport/qt/filedialog.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
@@ -78,8 +80,12 @@ protected:
         RefreshPkcs11DataWorker::setLibraryListSource([module] { return QString::fromStdString(module); });
         window = std::make_unique<CardDiagnosticMainWindow>(&deviceLock, nullptr);
         bool applied = false;
-        QObject::connect(window.get(), &CardDiagnosticMainWindow::hideWait, [&applied] { applied = true; });
-        ASSERT_TRUE(waitFor([&applied] { return applied; }));
+        const QMetaObject::Connection refreshed =
+            QObject::connect(window.get(), &CardDiagnosticMainWindow::hideWait, [&applied] { applied = true; });
+        const bool done = waitFor([&applied] { return applied; });
+        // A later refresh must not reach this frame's flag.
+        QObject::disconnect(refreshed);
+        ASSERT_TRUE(done);
         der = fileBytes(setup->certificateFile());
     }
     void TearDown() override {
@@ -184,6 +190,35 @@ TEST_F(CardDiagnosticCertificateActions, SavedCertificateIsTheDer) {
     EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(fileBytes(dir.path() / "saved.crt"), der);
     EXPECT_FALSE(fs::exists(chosen));
+}
+
+// A FIFO, a device or a folder in the file's place (the name chosen without
+// ".crt", which the program adds): the open error at once.
+TEST_F(CardDiagnosticCertificateActions, SavingRefusesWhatIsNoRegularFile) {
+    // A write into a FIFO whose reader has gone: EPIPE, not the end of the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    showCertificate();
+    const fs::path chosen = dir.path() / "zajety";
+    const fs::path file = dir.path() / "zajety.crt";
+    for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
+        SCOPED_TRACE(nonregular::name(kind));
+        auto fifo = nonregular::make(kind, file, "/dev/null");
+        ModalAnswerer answers([&](QDialog &dialog) {
+            auto *files = qobject_cast<QFileDialog *>(&dialog);
+            ASSERT_TRUE(files);
+            chooseFileInDialog(*files, QString::fromStdString(chosen.string()));
+        });
+        window->saveCertificate();
+        ASSERT_EQ(answers.boxes.size(), 1u) << answers.texts();
+        EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answers.boxes[0].text,
+                  QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + QString::fromStdString(file.string()));
+        if (fifo) {
+            EXPECT_FALSE(fifo->fired());
+        }
+        fifo.reset();
+        fs::remove_all(file);
+    }
 }
 
 // The logging action follows the options: pressed, it switches them and

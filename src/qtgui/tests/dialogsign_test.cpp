@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -45,6 +46,7 @@
 #include "src/qtgui/tests/waitwatch.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
 #include "src/qtgui/xmlsignatureconfigstore.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 #include "testsupport/silent_listener.h"
@@ -365,6 +367,37 @@ TEST_F(SigningWindow, OptionsNeedAFileAndOpenTheFileOptions)
         EXPECT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
         EXPECT_EQ(opened, QStringList{"SettingsSignatureDialog"});
     }
+}
+
+// The options window offers the enveloped form for an XML file; a FIFO or
+// a device put in the listed file's place is neither waited on nor read.
+TEST_F(SigningWindow, FileOptionsNeverWaitOnWhatReplacedTheFile)
+{
+    const fs::path listed = setup->write("dokument.xml", "<dokument><tresc>x</tresc></dokument>");
+    Window window(false, {q(listed)});
+    ASSERT_EQ(window.list()->topLevelItemCount(), 1);
+    window.list()->setCurrentItem(window.list()->topLevelItem(0));
+    auto envelopedOffered = [&window] {
+        bool offered = false;
+        ModalAnswerer answerer([&offered](QDialog &dialog) {
+            if (auto *enveloped = dialog.findChild<QCheckBox *>(QStringLiteral("xadesEnvelopedCheckBox")))
+                offered = enveloped->isEnabled();
+            dialog.reject();
+        });
+        window.buttons()->optionsButton->click();
+        EXPECT_EQ(answerer.dialogs, 1);
+        return offered;
+    };
+    EXPECT_TRUE(envelopedOffered());
+    fs::remove(listed);
+    {
+        orvalis::test::FifoWatchdog fifo(listed);
+        EXPECT_FALSE(envelopedOffered());
+        EXPECT_FALSE(fifo.fired());
+    }
+    fs::remove(listed);
+    fs::create_symlink("/dev/zero", listed);
+    EXPECT_FALSE(envelopedOffered());
 }
 
 // The format column follows what the options window chose for the file;

@@ -25,6 +25,7 @@
 #include "src/qtgui/tests/placementfiles.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/visiblesignatureoptions.h"
+#include "src/qtgui/tests/nonregularfile.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -132,6 +133,35 @@ TEST_F(OptionsWindow, OptionsFileCases)
         EXPECT_EQ(window->preview()->pixmap()->height(), GraphicalSignatureOptions::kCanvasHeight);
         EXPECT_EQ(window->textCheckBox()->text().contains(QString::fromUtf8("Pieczęć elektroniczna")), row.seal);
         delete window;
+    }
+}
+
+// A FIFO, a device or a folder named as the logo (a bitmap or an SVG) is
+// neither waited on nor read: the window takes the default logo, the
+// signature's picture is the caption alone, as for a logo that does not load.
+TEST_F(OptionsWindow, LogoThatIsNoRegularFileIsNotLoaded)
+{
+    const std::string dalmoro = (logos / "dalmoro_pl.svg").string();
+    writeOptions(registry.root.file("gone.png").string() + "\ntrue\n");
+    const QSize captionAlone = guiCtx().renderAppearanceImage(450, 150, QStringLiteral("Jan Kowalski"), false).size();
+    for (const char *name : {"logo.png", "logo.svg"}) {
+        for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
+            SCOPED_TRACE(std::string(name) + ", " + nonregular::name(kind));
+            const fs::path logo = registry.root.file(name);
+            auto fifo = nonregular::make(kind, logo);
+            writeOptions(logo.string() + "\ntrue\n");
+            auto *window = new GraphicalSignatureOptions("Jan Kowalski", false, nullptr);
+            EXPECT_EQ(window->chosenLogoPath().toStdString(), dalmoro);
+            delete window;
+            writeOptions(logo.string() + "\ntrue\n");
+            EXPECT_EQ(guiCtx().renderAppearanceImage(450, 150, QStringLiteral("Jan Kowalski"), false).size(),
+                      captionAlone);
+            if (fifo) {
+                EXPECT_FALSE(fifo->fired());
+            }
+            fifo.reset();
+            fs::remove_all(logo);
+        }
     }
 }
 

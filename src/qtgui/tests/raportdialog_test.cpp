@@ -189,10 +189,11 @@ TEST_F(RaportDialogTest, CancelledOrFailedSavesKeepTheWindowOpen)
                                            QStringLiteral("\nBrak praw do zapisu"));
     EXPECT_TRUE(dialog.isVisible());
 
-    // Opened but not written (a full device): an error, not a success.
+    // A device in the file's place (a full one): refused as a file that
+    // cannot be opened.
     const QString full = folder() + QStringLiteral("/pelny.xml");
     std::filesystem::create_symlink("/dev/full", full.toStdString());
-    EXPECT_EQ(boxTextOf([&] { dialog.saveTo(full); }), QString::fromUtf8("Wystapił błąd podczas zapisywania pliku:\n") + full);
+    EXPECT_EQ(boxTextOf([&] { dialog.saveTo(full); }), QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + full);
     EXPECT_TRUE(dialog.isVisible());
 
     button(dialog, QDialogButtonBox::Close)->click();
