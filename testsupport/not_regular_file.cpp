@@ -2,11 +2,11 @@
 
 namespace orvalis::test {
 
-NotRegularFile::NotRegularFile(std::filesystem::path path, Kind kind, std::chrono::seconds bound)
+NotRegularFile::NotRegularFile(std::filesystem::path path, Kind kind, const char *device, std::chrono::seconds bound)
     : path_(std::move(path)) {
     switch (kind) {
     case Fifo: fifo_ = std::make_unique<FifoWatchdog>(path_, bound); break;
-    case Device: std::filesystem::create_symlink("/dev/zero", path_); break;
+    case Device: std::filesystem::create_symlink(device, path_); break;
     case Folder: std::filesystem::create_directory(path_); break;
     }
 }
@@ -20,7 +20,7 @@ NotRegularFile::~NotRegularFile() {
 const char *NotRegularFile::name(Kind kind) {
     switch (kind) {
     case Fifo: return "FIFO";
-    case Device: return "/dev/zero";
+    case Device: return "device";
     case Folder: return "folder";
     }
     return "";

@@ -154,13 +154,13 @@ void CardDiagnosticMainWindow::saveCertificate() {
     const QString path =
         QString::fromStdString(CardDiagnosticActions::certificateFileName(info.absoluteFilePath().toStdString()));
 
-    const OVGuiUtils::UserFileWrite written = OVGuiUtils::writeUserFile(
+    const FileWrite written = OVGuiUtils::writeUserFile(
         path, QByteArray(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size())));
-    if (written == OVGuiUtils::UserFileWrite::NotOpened) {
+    if (written == FileWrite::NotOpened) {
         showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(path));
         return;
     }
-    if (written != OVGuiUtils::UserFileWrite::Written)
+    if (written != FileWrite::Written)
         showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku:") + QLatin1Char('\n') +
                                                       path);
     else

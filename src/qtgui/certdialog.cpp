@@ -170,13 +170,13 @@ bool CertDialog::saveTo(const QString &chosen)
     OVGuiUtils::setDocumentsDir(info.absolutePath());
     if (!path.endsWith(QStringLiteral(".crt")))
         path += QStringLiteral(".crt");
-    const OVGuiUtils::UserFileWrite written = OVGuiUtils::writeUserFile(
+    const FileWrite written = OVGuiUtils::writeUserFile(
         path, QByteArray(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size())));
-    if (written == OVGuiUtils::UserFileWrite::NotOpened) {
+    if (written == FileWrite::NotOpened) {
         showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(path));
         return false;
     }
-    if (written != OVGuiUtils::UserFileWrite::Written) {
+    if (written != FileWrite::Written) {
         showOrvalisMessage(QMessageBox::Critical, QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + path);
         return false;
     }

@@ -76,7 +76,7 @@ GuiLogger::GuiLogger(const std::string &folder)
         if (!QDir().mkpath(logFolder))
             return;
         path = (logFolder + "/" + QString::fromStdString(logFileName())).toStdString();
-        file = OVGuiUtils::createUserFile(path.c_str());
+        file = orvalis::platform::openOrCreateRegularFile(path.c_str(), orvalis::platform::kFileWrite, true);
         if (file == orvalis::platform::kInvalidFileHandle)
             return;
         enabled = true;

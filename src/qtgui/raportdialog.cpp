@@ -187,13 +187,13 @@ void RaportDialog::saveTo(const QString &chosen)
     OVGuiUtils::setDocumentsDir(info.absolutePath());
     if (!info.fileName().endsWith(QStringLiteral(".xml")))
         target += QStringLiteral(".xml");
-    const OVGuiUtils::UserFileWrite written =
+    const FileWrite written =
         OVGuiUtils::writeUserFile(target, QTextCodec::codecForName("UTF-8")->fromUnicode(raportText));
-    if (written == OVGuiUtils::UserFileWrite::NotOpened) {
+    if (written == FileWrite::NotOpened) {
         showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(target));
         return;
     }
-    if (written != OVGuiUtils::UserFileWrite::Written) {
+    if (written != FileWrite::Written) {
         showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku:\n") + target);
         return;
     }

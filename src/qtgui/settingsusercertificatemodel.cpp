@@ -140,12 +140,12 @@ SettingsUserCertificateModel::ExportResult SettingsUserCertificateModel::exportC
         CardDiagnosticActions::certificateFileName(QFileInfo(chosen).absoluteFilePath().toStdString()));
     const QByteArray bytes(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size()));
     switch (OVGuiUtils::writeUserFile(path, bytes)) {
-    case OVGuiUtils::UserFileWrite::NotOpened:
+    case FileWrite::NotOpened:
         return QFile::permissions(path).testFlag(QFileDevice::WriteOwner) ? ExportResult::NotOpened
                                                                           : ExportResult::NotOpenedNoRights;
-    case OVGuiUtils::UserFileWrite::Written:
+    case FileWrite::Written:
         return der.empty() ? ExportResult::WriteFailed : ExportResult::Written;
-    case OVGuiUtils::UserFileWrite::WriteFailed:
+    case FileWrite::WriteFailed:
         break;
     }
     return ExportResult::WriteFailed;

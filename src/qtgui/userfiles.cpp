@@ -4,29 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace platform = orvalis::platform;
-
-namespace {
-
-// What open(2) gives a file it creates with 0666: the process's umask read
-// from the kernel (umask(2) itself would change it for every thread); the
-// owner's alone when it cannot be read.
-int newFilePermission()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Umask:", 0) == 0)
-            return 0666 & ~static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8) & 0777);
-    }
-    return 0600;
-}
-
-}  // namespace
 
 namespace OVGuiUtils {
 
@@ -62,25 +42,10 @@ bool readUserFileStart(const QString &path, QByteArray &bytes, qint64 maxBytes)
     return true;
 }
 
-platform::FileHandle createUserFile(const char *path)
+FileWrite writeUserFile(const QString &path, const QByteArray &bytes)
 {
-    const platform::FileHandle file =
-        platform::openFile(path, platform::kFileWrite, platform::FileDisposition::CreateAlways, newFilePermission());
-    if (file != platform::kInvalidFileHandle && !platform::isRegularFile(file)) {
-        platform::closeFile(file);
-        return platform::kInvalidFileHandle;
-    }
-    return file;
-}
-
-UserFileWrite writeUserFile(const QString &path, const QByteArray &bytes)
-{
-    const platform::FileHandle file = createUserFile(QFile::encodeName(path).constData());
-    if (file == platform::kInvalidFileHandle)
-        return UserFileWrite::NotOpened;
-    const bool written = platform::writeFile(file, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const bool closed = platform::closeFile(file);
-    return written && closed ? UserFileWrite::Written : UserFileWrite::WriteFailed;
+    return writeRegularFile(QFile::encodeName(path).toStdString(), bytes.constData(),
+                            static_cast<std::size_t>(bytes.size()));
 }
 
 bool copyFileContent(platform::FileHandle from, platform::FileHandle to)

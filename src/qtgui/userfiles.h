@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "file/fileio.h"
+#include "libutils/src/regularfile.h"
 
 namespace OVGuiUtils {
 
@@ -18,15 +19,8 @@ bool readUserFile(const QString &path, QByteArray &bytes, qint64 maxBytes);
 // empty) when it cannot be opened or read.
 bool readUserFileStart(const QString &path, QByteArray &bytes, qint64 maxBytes);
 
-// Opens the file at the system path `path` for writing from its start: an
-// existing regular file is truncated (its permissions kept), a new one gets
-// 0666 less the umask. kInvalidFileHandle when it cannot be opened or is
-// not a regular file.
-orvalis::platform::FileHandle createUserFile(const char *path);
-
-enum class UserFileWrite { Written, NotOpened, WriteFailed };
-// Writes `bytes` as the whole file `path`, opened as createUserFile does.
-UserFileWrite writeUserFile(const QString &path, const QByteArray &bytes);
+// Writes `bytes` as the whole file `path` (writeRegularFile).
+FileWrite writeUserFile(const QString &path, const QByteArray &bytes);
 
 // The rest of the open file `from` appended to the open file `to`; false on
 // the first failed read or write.

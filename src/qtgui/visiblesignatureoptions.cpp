@@ -67,5 +67,5 @@ bool VisibleSignatureOptions::read(const QString &path, VisibleSignatureOptions 
 bool VisibleSignatureOptions::write(const QString &path, const QString &logoLine, bool text)
 {
     return !path.isEmpty() &&
-           OVGuiUtils::writeUserFile(path, format(logoLine, text)) == OVGuiUtils::UserFileWrite::Written;
+           OVGuiUtils::writeUserFile(path, format(logoLine, text)) == FileWrite::Written;
 }

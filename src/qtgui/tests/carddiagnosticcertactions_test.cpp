@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "certstore/certstore.h"
 #include "registry/registry.h"
@@ -34,7 +35,7 @@
 #include "modalanswerer.h"
 #include "signerregistry.h"
 #include "testcsp_setup.h"
-#include "nonregularfile.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/filedialog.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
@@ -42,6 +43,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orvalis::test::NotRegularFile;
 using orvalis::platform::PROV_RSA_FULL;
 
 std::vector<std::uint8_t> fileBytes(const fs::path &path) {
@@ -200,9 +202,9 @@ TEST_F(CardDiagnosticCertificateActions, SavingRefusesWhatIsNoRegularFile) {
     showCertificate();
     const fs::path chosen = dir.path() / "zajety";
     const fs::path file = dir.path() / "zajety.crt";
-    for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
-        SCOPED_TRACE(nonregular::name(kind));
-        auto fifo = nonregular::make(kind, file, "/dev/null");
+    for (const auto kind : NotRegularFile::kKinds) {
+        SCOPED_TRACE(NotRegularFile::name(kind));
+        auto named = std::make_unique<NotRegularFile>(file, kind, "/dev/null");
         ModalAnswerer answers([&](QDialog &dialog) {
             auto *files = qobject_cast<QFileDialog *>(&dialog);
             ASSERT_TRUE(files);
@@ -213,11 +215,8 @@ TEST_F(CardDiagnosticCertificateActions, SavingRefusesWhatIsNoRegularFile) {
         EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(answers.boxes[0].text,
                   QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + QString::fromStdString(file.string()));
-        if (fifo) {
-            EXPECT_FALSE(fifo->fired());
-        }
-        fifo.reset();
-        fs::remove_all(file);
+        EXPECT_FALSE(named->fired());
+        named.reset();
     }
 }
 

@@ -25,12 +25,13 @@
 #include "src/qtgui/tests/placementfiles.h"
 #include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/visiblesignatureoptions.h"
-#include "src/qtgui/tests/nonregularfile.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using orvalis::test::NotRegularFile;
 using namespace placementfiles;
 
 QString q(const fs::path &path)
@@ -145,10 +146,10 @@ TEST_F(OptionsWindow, LogoThatIsNoRegularFileIsNotLoaded)
     writeOptions(registry.root.file("gone.png").string() + "\ntrue\n");
     const QSize captionAlone = guiCtx().renderAppearanceImage(450, 150, QStringLiteral("Jan Kowalski"), false).size();
     for (const char *name : {"logo.png", "logo.svg"}) {
-        for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
-            SCOPED_TRACE(std::string(name) + ", " + nonregular::name(kind));
+        for (const auto kind : NotRegularFile::kKinds) {
+            SCOPED_TRACE(std::string(name) + ", " + NotRegularFile::name(kind));
             const fs::path logo = registry.root.file(name);
-            auto fifo = nonregular::make(kind, logo);
+            auto named = std::make_unique<NotRegularFile>(logo, kind);
             writeOptions(logo.string() + "\ntrue\n");
             auto *window = new GraphicalSignatureOptions("Jan Kowalski", false, nullptr);
             EXPECT_EQ(window->chosenLogoPath().toStdString(), dalmoro);
@@ -156,11 +157,8 @@ TEST_F(OptionsWindow, LogoThatIsNoRegularFileIsNotLoaded)
             writeOptions(logo.string() + "\ntrue\n");
             EXPECT_EQ(guiCtx().renderAppearanceImage(450, 150, QStringLiteral("Jan Kowalski"), false).size(),
                       captionAlone);
-            if (fifo) {
-                EXPECT_FALSE(fifo->fired());
-            }
-            fifo.reset();
-            fs::remove_all(logo);
+            EXPECT_FALSE(named->fired());
+            named.reset();
         }
     }
 }

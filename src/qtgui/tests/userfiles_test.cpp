@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -30,7 +31,7 @@
 #include "src/qtgui/visiblesignatureoptions.h"
 #include "src/qtgui/xmlsignatureconfigstore.h"
 #include "testsupport/cert_oracle.h"
-#include "src/qtgui/tests/nonregularfile.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -38,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvalis::test::FifoWatchdog;
+using orvalis::test::NotRegularFile;
 using orvalis::test::TempDir;
 
 const QString kOpenError = QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n");
@@ -154,20 +156,17 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
          }},
     };
     for (const Site &site : sites) {
-        for (const nonregular::Kind kind : {nonregular::Fifo, nonregular::Device, nonregular::Folder}) {
-            SCOPED_TRACE(std::string(site.name) + ", " + nonregular::name(kind));
+        for (const auto kind : NotRegularFile::kKinds) {
+            SCOPED_TRACE(std::string(site.name) + ", " + NotRegularFile::name(kind));
             const fs::path chosen = dir.path() / "chosen";
             const fs::path file = site.ownFile.isEmpty() ? fs::path(chosen.string() + site.suffix)
                                                          : fs::path(site.ownFile.toStdString());
             fs::create_directories(file.parent_path());
-            auto watchdog = nonregular::make(kind, file, site.device);
+            auto named = std::make_unique<NotRegularFile>(file, kind, site.device);
             EXPECT_TRUE(site.refused(q(chosen)));
-            if (watchdog) {
-                EXPECT_FALSE(watchdog->fired());
-            }
-            watchdog.reset();
+            EXPECT_FALSE(named->fired());
             EXPECT_FALSE(fs::is_regular_file(file));
-            fs::remove_all(file);
+            named.reset();
         }
     }
 }
