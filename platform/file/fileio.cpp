@@ -91,6 +91,18 @@ FileHandle openRegularFile(const char *path, unsigned access, bool followLink, s
     return fd;
 }
 
+std::FILE *openRegularStream(const char *path) {
+    const FileHandle fd = openRegularFile(path, kFileRead, true);
+    if (fd == kInvalidFileHandle) return nullptr;
+    std::FILE *stream = ::fdopen(fd, "rb");
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
 FileHandle openOrCreateRegularFile(const char *path, unsigned access, bool truncate, int permission) {
     if (!path || !*path) {
         errno = ENOENT;

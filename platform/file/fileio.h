@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace orvalis::platform {
@@ -41,6 +42,9 @@ bool closeFile(FileHandle handle);
 // size. `followLink` false refuses a symbolic link in the last component.
 // kInvalidFileHandle otherwise, errno set (EINVAL: not a regular file).
 FileHandle openRegularFile(const char *path, unsigned access, bool followLink, std::uint64_t *size = nullptr);
+// The existing regular file `path` for reading as a stdio stream, opened as
+// openRegularFile does (links followed); null otherwise, errno set.
+std::FILE *openRegularStream(const char *path);
 // Opens the regular file `path` for writing (`access` holds kFileWrite, and
 // kFileRead for both), creating it when missing with `permission` less the
 // umask, as fopen does for a user's file; `truncate` empties an existing

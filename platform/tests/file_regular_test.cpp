@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -111,6 +112,35 @@ TEST(ReadRegularFile, WholeFilesWithinTheBoundOnly) {
         EXPECT_EQ(result, c.result) << c.path;
         EXPECT_EQ(std::string(content.begin(), content.end()), c.content) << c.path;
         EXPECT_EQ(c.error ? error : 0, c.error) << c.path;
+    }
+    EXPECT_FALSE(fifo.fired());
+}
+
+
+// A stream of a regular file reads it; a FIFO, device, folder or missing
+// file gives no stream, at once.
+TEST(OpenRegularStream, OnlyRegularFilesAndNoOpenWaits) {
+    TempDir dir;
+    orvalis::test::FifoWatchdog fifo(dir.file("fifo"));
+    const std::string file = dir.file("plik").string();
+    std::ofstream(file) << "dane\n";
+    std::FILE *stream = openRegularStream(file.c_str());
+    ASSERT_NE(stream, nullptr);
+    char line[16] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, stream), nullptr);
+    EXPECT_STREQ(line, "dane\n");
+    std::fclose(stream);
+    const struct {
+        std::string path;
+        int error;
+    } refused[] = {{fifo.path().string(), EINVAL},
+                   {"/dev/zero", EINVAL},
+                   {dir.path().string(), EINVAL},
+                   {dir.file("brak").string(), ENOENT}};
+    for (const auto &c : refused) {
+        errno = 0;
+        EXPECT_EQ(openRegularStream(c.path.c_str()), nullptr) << c.path;
+        EXPECT_EQ(errno, c.error) << c.path;
     }
     EXPECT_FALSE(fifo.fired());
 }

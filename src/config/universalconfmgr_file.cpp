@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "file/fileio.h"
 #include "libutils/src/hexcodec.h"
 #include "src/config/miscutils.h"
 #include "src/config/universalconfmgr.h"
@@ -114,7 +115,7 @@ void UniversalConfMgr::saveToFile(const char *fileName) const {
 void UniversalConfMgr::loadFromFile(const char *fileName) {
     clear();
     const std::string name = expandName(fileName);
-    std::FILE *file = std::fopen(name.c_str(), "r");
+    std::FILE *file = orvalis::platform::openRegularStream(name.c_str());
     if (!file) throw std::runtime_error("Błąd otwarcia pliku konfiguracyjnego: " + name);
     char line[kLineBuffer];
     std::size_t length = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "file/fileio.h"
 #include "labasic/laexception.h"
 #include "lahash/lasha1.h"
 #include "src/base/filesemaphore.h"
@@ -106,7 +107,7 @@ int DbOrv::checkFiles() const {
     if (state == PathState::Denied) return kNoAccess;
     const int count = countPresentFiles();
     if (count == 0) return kMissing;
-    std::FILE *file = std::fopen((directory_ + "version.txt").c_str(), "rb");
+    std::FILE *file = orvalis::platform::openRegularStream((directory_ + "version.txt").c_str());
     if (!file) return count == 6 ? kOldLayout : 2;
     char bytes[5] = {};
     const std::size_t read = std::fread(bytes, 1, 4, file);

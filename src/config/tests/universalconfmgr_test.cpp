@@ -12,6 +12,7 @@
 
 #include "registry/registry.h"
 #include "src/config/universalconfmgr.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -218,7 +219,13 @@ TEST(UniversalConfMgr, FileReadingKeepsEarlierLinesAndCutsLongOnes) {
     const std::string missing = dir.file("none.txt").string();
     EXPECT_EQ(errorOf([&] { tree.loadFromFile(missing.c_str()); }),
               "Błąd otwarcia pliku konfiguracyjnego: " + missing);
-    EXPECT_EQ(errorOf([&] { tree.loadFromFile(dir.path().c_str()); }), "Blad odczytu pliku: " + dir.path().string());
+    // A folder, a device or a FIFO in the file's place cannot be opened as a
+    // configuration file, and the FIFO's open does not wait.
+    orvalis::test::FifoWatchdog fifo(dir.file("fifo.txt"));
+    for (const std::string &notFile : {dir.path().string(), std::string("/dev/zero"), fifo.path().string()})
+        EXPECT_EQ(errorOf([&] { tree.loadFromFile(notFile.c_str()); }),
+                  "Błąd otwarcia pliku konfiguracyjnego: " + notFile);
+    EXPECT_FALSE(fifo.fired());
 }
 
 TEST(UniversalConfMgr, HomeIsExpandedInFileNames) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "src/stores/dborv.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -148,6 +149,13 @@ TEST_F(DbOrvTest, CheckDbTellsTheStateOfTheDirectory) {
         EXPECT_EQ(check(makeDb(c.name, c.files, c.version)), c.result);
     }
     EXPECT_EQ(check(work_.path() / "absent"), DbOrv::kMissing);
+    {
+        // A FIFO as the version file is no version, read without waiting.
+        const fs::path dir = makeDb("fifo-version", {1, 2, 3, 4, 5, 6, 8, 9, 10, 11});
+        orvalis::test::FifoWatchdog fifo(dir / "version.txt");
+        EXPECT_EQ(check(dir), 2);
+        EXPECT_FALSE(fifo.fired());
+    }
     writeFile(work_.path() / "plain", "x");
     EXPECT_EQ(check(work_.path() / "plain" / "db"), DbOrv::kMissing);
 }

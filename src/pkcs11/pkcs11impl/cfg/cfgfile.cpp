@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file/fileio.h"
 #include "libutils/src/sysmessage.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgpath.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgquote.h"
@@ -298,7 +299,7 @@ bool CfgFile::Load() {
     sections_.DeleteAll();
     std::string path;
     CfgExpandHome(GetName(), path);
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = orvalis::platform::openRegularStream(path.c_str());
     if (!file) {
         AddError("%s: Can't open config file for reading: %s", path.c_str(), systemText());
         return false;

@@ -7,6 +7,7 @@
 #include <vector>
 #include <new>
 
+#include "file/fileio.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgfile.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgpath.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgregistry.h"
@@ -55,7 +56,7 @@ bool startsWithIgnoringCase(const char *text, const char *prefix) {
 }
 
 bool canRead(const std::string &path) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = orvalis::platform::openRegularStream(path.c_str());
     if (!file) return false;
     std::fclose(file);
     return true;

@@ -9,6 +9,7 @@
 
 #include "src/pkcs11/pkcs11impl/cfg/cfgfile.h"
 #include "src/pkcs11/pkcs11impl/cfg/cfgpath.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -166,6 +167,16 @@ TEST_F(CfgFileReadTest, OpenAfterLoadAndMissingFiles) {
     EXPECT_EQ(missing.GetErrorText(), path + ": Can't open config file for reading: No such file or directory\n");
     EXPECT_FALSE(missing.Open());  // a failed load is not remembered as a success
     EXPECT_EQ(read(missing, nullptr, "a"), std::nullopt);
+
+    // A FIFO, a device or a folder in the file's place is refused at once.
+    orvalis::test::FifoWatchdog fifo(dir.file("fifo.conf"));
+    for (const std::string &notFile : {fifo.path().string(), std::string("/dev/zero"), dir.path().string()}) {
+        CfgFile other;
+        other.SetName(notFile.c_str());
+        EXPECT_FALSE(other.Open()) << notFile;
+        EXPECT_EQ(other.GetErrorText(), notFile + ": Can't open config file for reading: Invalid argument\n");
+    }
+    EXPECT_FALSE(fifo.fired());
 }
 
 TEST_F(CfgFileReadTest, EnumerationAndTypeGuesses) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/pkcs11/pkcs11impl/cfg/cfgregistry.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -290,6 +291,15 @@ TEST(ModuleOptions, ConfigurationFileBesideTheProgram) {
         EXPECT_EQ(v["initProfile"], "typed");
         EXPECT_EQ(v["sigG"], "0x11");
         EXPECT_EQ(v["hotplug"], "1");
+    }
+    {
+        SCOPED_TRACE("a FIFO as the .conf is passed over at once and the .ini read");
+        OptionsProbe p;
+        orvalis::test::FifoWatchdog fifo(p.bin() / "p11opts_probe.conf");
+        p.File(p.bin() / "p11opts_probe.ini", "Hotplug = full\n");
+        auto v = p.Run();
+        EXPECT_EQ(v["hotplug"], "3");
+        EXPECT_FALSE(fifo.fired());
     }
     {
         SCOPED_TRACE("application sections: the full path scores above the bare name");
