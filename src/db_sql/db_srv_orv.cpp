@@ -1,9 +1,10 @@
 #include "src/db_sql/db_srv_orv.h"
 
-#include <fstream>
+#include <cstddef>
 #include <sstream>
 #include <stdexcept>
 
+#include "libutils/src/regularfile.h"
 #include "src/base/filesemaphore.h"
 #include "src/base/orvexception.h"
 #include "src/db_sql/db_files.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr std::int32_t kDatabaseError = 158;  // EORV_DB
+// The server numbers file is a few lines; anything near this is no such file.
+constexpr std::size_t kMaxImportsBytes = 16u << 20;
 
 }  // namespace
 
@@ -27,8 +30,9 @@ FileSemaphore &DbSrvOrv::semaphore() {
 void DbSrvOrv::create() { writeFile(path_, {}); }
 
 bool DbSrvOrv::load() {
-    std::ifstream in(path_);
-    if (!in) return false;
+    std::string text;
+    if (readRegularFile(path_, text, kMaxImportsBytes) != FileRead::Read) return false;
+    std::istringstream in(text);
     MemStoreLock hold(mutex_);
     servers_.clear();
     std::string line;

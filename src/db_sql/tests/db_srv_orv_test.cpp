@@ -13,6 +13,7 @@
 #include "src/base/orvexception.h"
 #include "src/db_sql/db_srv_orv.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/fifo_watchdog.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -105,6 +106,13 @@ TEST_F(DbSrvOrvTest, FileRules) {
     EXPECT_EQ(text, "Serwer nie znaleziony: a");
     EXPECT_EQ(codeOf([&] { db.get(1, "X", number); }, text), -1);
     EXPECT_EQ(text, "Serwer nie znaleziony: x");
+
+    // A FIFO in the file's place cannot be opened as the table, at once.
+    std::filesystem::remove(dir.file("imports.dat"));
+    orvalis::test::FifoWatchdog fifo(dir.file("imports.dat"));
+    EXPECT_EQ(codeOf([&] { db.get(1, "dup", number); }, text), 158);
+    EXPECT_EQ(text, "Błąd otwarcia tabeli numerów importów");
+    EXPECT_FALSE(fifo.fired());
 }
 
 }  // namespace
