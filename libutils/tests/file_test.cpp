@@ -11,30 +11,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "libutils/tests/filechecks.h"
 #include "testsupport/fifo_watchdog.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
+using filechecks::contentsOf;
+using filechecks::permissionOf;
 using orvalis::test::TempDir;
-
-std::string contentsOf(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int permissionOf(const std::filesystem::path &path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
 
 std::string assertionOf(const std::function<void()> &f) {
     try {

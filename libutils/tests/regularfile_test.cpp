@@ -7,31 +7,21 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "file/fileio.h"
+#include "libutils/tests/filechecks.h"
 #include "testsupport/fifo_watchdog.h"
 #include "testsupport/tempdir.h"
 
 namespace {
 
 namespace platform = orvalis::platform;
+using filechecks::contentsOf;
+using filechecks::permissionOf;
 using orvalis::test::TempDir;
-
-std::string contentsOf(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int permissionOf(const std::filesystem::path &path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
-}
 
 // A FIFO (with and without a reader), a device and a folder are refused at
 // once and left as they are, for writing alone and for reading and writing.
