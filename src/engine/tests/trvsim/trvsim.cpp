@@ -3,6 +3,7 @@
 // sequence with eight-byte padding, SHA-1 and MD5 "signatures", random
 // samples in chunks, and failures the test sets through the trvsim* exports.
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -84,6 +85,11 @@ std::vector<std::uint8_t> digestBytes(const EVP_MD *md, const std::vector<std::u
     out.resize(length);
     return out;
 }
+
+// The streaming calls run on the engine's detached processing thread, which
+// may still be ending when a test's process exits: libcrypto's state of that
+// thread is released before the call returns, not at the thread's end.
+void releaseThreadState() { OPENSSL_thread_stop(); }
 
 // Pulls input blocks through `callback` until the last one; false when the
 // callback aborts (the last error is then 522) or answers out of turn.
@@ -342,6 +348,7 @@ TRVSIM_EXPORT std::int32_t TvEncryptSignMsg(std::int32_t, std::uint32_t sequence
     keep("encrypt.cipher", reinterpret_cast<const std::uint8_t *>(&cipherCode), sizeof cipherCode);
     keep("encrypt.iv", iv, static_cast<std::size_t>(ivLength));
     const std::int32_t result = streamPass(true, sequence, signature, size, outLength, callback, context);
+    releaseThreadState();
     count("returned.TvEncryptSignMsg");
     return result;
 }
@@ -353,6 +360,7 @@ TRVSIM_EXPORT std::int32_t TvDecryptMsg(std::int32_t, std::uint32_t sequence, st
     if (const std::int32_t error = scriptedFailure("TvDecryptMsg")) return fail(error);
     keep("decrypt.input", input, static_cast<std::size_t>(inputLength));
     const std::int32_t result = streamPass(false, sequence, out, size, outLength, callback, context);
+    releaseThreadState();
     count("returned.TvDecryptMsg");
     return result;
 }
