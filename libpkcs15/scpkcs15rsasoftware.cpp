@@ -62,13 +62,13 @@ ScStatus RsaPublicOperation(const std::uint8_t *modulus, std::uint32_t modulusLe
     try {
         const LaN n(modulus, modulusLength, 0);
         const LaN e(exponent, exponentLength, 0);
-        const LaN x(input, modulusLength, 0);
         // Even moduli have no residue form here; both are no usable key.
         if ((modulus[modulusLength - 1] & 1) == 0 || n <= 1u)
             return SC_E_PKCS15_KEY_UNSUPPORTED;
-        if (!(x < n))
-            return SC_E_INCONSISTENT_DATA;
         const LaModulus m(n, LA_RSA_MODULUS_OPTION);
+        LaN x;
+        if (!laRsaBelowModulus(input, modulusLength, m, x))
+            return SC_E_INCONSISTENT_DATA;
         laRsaWriteFixed(laRsaPower(x, e, m), output, modulusLength);
     } catch (const std::bad_alloc &) {
         return SC_E_NO_MEMORY;

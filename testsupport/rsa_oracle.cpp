@@ -1,5 +1,6 @@
 #include "testsupport/rsa_oracle.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
+#include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 namespace orvalis::test {
@@ -110,6 +112,15 @@ RsaPeer RsaPeer::fromPublic(const Bytes &n, const Bytes &e) {
                     EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params) > 0;
     OSSL_PARAM_free(params);
     if (!ok) fail("EVP_PKEY_fromdata");
+    return RsaPeer(key);
+}
+
+RsaPeer RsaPeer::fromPem(const std::filesystem::path &keyPem) {
+    std::FILE *file = std::fopen(keyPem.c_str(), "r");
+    if (file == nullptr) throw std::runtime_error("cannot open " + keyPem.string());
+    EVP_PKEY *key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    if (key == nullptr) fail("PEM_read_PrivateKey");
     return RsaPeer(key);
 }
 

@@ -5,6 +5,7 @@
 // encryption. Failures of OpenSSL calls throw std::runtime_error; the
 // verify and decrypt calls report a refusal as false / std::nullopt.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
     static RsaPeer generate(unsigned int bits);
     // A public key (n, e); the private operations then throw.
     static RsaPeer fromPublic(const Bytes &n, const Bytes &e);
+    // The private key of a PEM file.
+    static RsaPeer fromPem(const std::filesystem::path &keyPem);
 
     RsaPeer(RsaPeer &&) noexcept;
     RsaPeer &operator=(RsaPeer &&) noexcept;

@@ -14,10 +14,11 @@ unsigned int LaRsaCipher::decrypt(const LaOctet *cipherText, unsigned int cipher
     const unsigned int k = getKeyOctets(0);
     if (plainTextLen < k)
         LA_THROW(LaArgumentRangeException, "Buffer for plain text is too short.", LA_RSA_DECRYPT_FUNCTION);
-    if (cipherTextLen > k)
-        LA_THROW(LaMessageToLongException, "Message you are trying to decrypt is too long.", LA_RSA_DECRYPT_FUNCTION);
     const LaModulus &n = privateKey->getN();
-    const LaZn c(LaN(cipherText, cipherTextLen, 0) % n, &n);
+    LaN value;
+    if (cipherTextLen > k || !laRsaBelowModulus(cipherText, cipherTextLen, n, value))
+        LA_THROW(LaMessageToLongException, "Message you are trying to decrypt is too long.", LA_RSA_DECRYPT_FUNCTION);
+    const LaZn c(value, &n);
     const LaZn m = c ^ privateKey->getD();
     if (!laRsaResultVerifies(m, privateKey->getE(), c))
         LA_THROW(LaInternalErrorException, "The private-key operation gave a result that does not verify.",

@@ -14,6 +14,11 @@ LaN laRsaPower(const LaN &x, const LaN &e, const LaModulus &n);
 // verifies, since a fault in one CRT half would let s factor n.
 bool laRsaResultVerifies(const LaZn &s, const LaN &e, const LaZn &m);
 
+// The big-endian `octets` as a number into x when it is below n, the range
+// of RFC 8017's representatives; false (x untouched) otherwise. Every RSA
+// input is refused out of range rather than reduced modulo n.
+bool laRsaBelowModulus(const LaOctet *octets, unsigned int length, const LaModulus &n, LaN &x);
+
 // x as exactly `k` octets, most significant first, zero-filled (x below 2^(8k)).
 void laRsaWriteFixed(const LaN &x, LaOctet *out, unsigned int k);
 

@@ -290,7 +290,8 @@ int KeyManager::decryptRaw(const std::uint8_t *data, std::int32_t dataLen, std::
         const int result = key->decryptPkcs1(data, dataLen, plain);
         const std::int32_t length = plain.GetSize();
         if (result == 5) return EKM_MEM;
-        VIDID_UNIT_ASSERT(result != 3);
+        // A cipher text of another length than the modulus.
+        if (result == 3) return EKM_BAD_PARAM;
         if (result != 0 || length <= 0) return EKM_CRYPTO;
         std::memcpy(out, plain.GetPointer(0), static_cast<std::size_t>(length));
         laSecureZero(plain.GetPointer(0), static_cast<std::size_t>(length));

@@ -21,9 +21,11 @@
 #include "csp/entry/cspcontext.h"
 #include "csp/entry/cspkey.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
+#include "testsupport/bn_oracle.h"
 #include "testsupport/cert_oracle.h"
 #include "testsupport/hex.h"
 #include "testsupport/keywrap_oracle.h"
+#include "testsupport/rsa_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -33,6 +35,7 @@ using namespace orvalis::platform;
 using csp::CSPkey;
 using orvalis::test::readFileBytes;
 using orvalis::test::writeFile;
+using orvalis::test::Bn;
 using orvalis::test::Bytes;
 using orvalis::test::runChecked;
 using orvalis::test::libcryptoWrap;
@@ -104,9 +107,9 @@ Bytes wrapBlob(ALG_ID alg, ALG_ID wrapAlg, const Bytes &wrapped) {
 struct Material {
     orvalis::test::TempDir dir;
     std::string file(const std::string &name) const { return dir.file(name).string(); }
-    Bytes privateBlob, publicBlob, private1024, private1001;
+    Bytes privateBlob, publicBlob, private1024, private1001, private2047;
     Material() {
-        for (const char *bits : {"2048", "1024", "1001"}) {
+        for (const char *bits : {"2048", "1024", "1001", "2047"}) {
             const std::string name = std::string("k") + bits;
             runChecked({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", std::string("rsa_keygen_bits:") + bits,
                         "-out", file(name + ".pem")});
@@ -119,6 +122,7 @@ struct Material {
         publicBlob = readFileBytes(file("pub.blob"));
         private1024 = readFileBytes(file("k1024.blob"));
         private1001 = readFileBytes(file("k1001.blob"));
+        private2047 = readFileBytes(file("k2047.blob"));
     }
     // openssl pkeyutl with the 2048-bit key over `input`.
     Bytes pkeyutl(const std::string &op, const Bytes &input, const std::vector<std::string> &options = {}) const {
@@ -384,6 +388,56 @@ TEST_F(BlobTest, RoundTripsThroughTheDispatcher) {
         ASSERT_NE(key, 0u);
         EXPECT_EQ(exportVia(key, 0, PLAINTEXTKEYBLOB, 0), plainTextBlob(CALG_3DES, value));
         EXPECT_TRUE(CryptDestroyKey(key));
+    }
+    EXPECT_TRUE(CryptDestroyKey(pair));
+    EXPECT_TRUE(CryptReleaseContext(d, 0));
+}
+
+// SIMPLEBLOBs through the dispatcher whose cipher text is not below n, under
+// PKCS#1 v1.5 and OAEP: c + n of libcrypto's cipher text c (the residue that
+// opens), n and k octets 0xFF are bad data, as libcrypto refuses them. A
+// 2047-bit modulus leaves room for c + n in k octets whatever c is.
+TEST_F(BlobTest, SimpleBlobNotBelowTheModulusIsRefused) {
+    const Material &m = material();
+    HCRYPTPROV d = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&d, nullptr, csptest::kProvider, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+        << std::hex << GetLastError();
+    HCRYPTKEY pair = 0;
+    ASSERT_TRUE(CryptImportKey(d, m.private2047.data(), static_cast<DWORD>(m.private2047.size()), 0, 0, &pair))
+        << std::hex << GetLastError();
+    const orvalis::test::RsaPeer peer = orvalis::test::RsaPeer::fromPem(m.file("k2047.pem"));
+    const Bn n(peer.parts().n);
+    orvalis::test::RsaPadding oaepSha1;
+    oaepSha1.kind = orvalis::test::RsaPadding::oaep;
+    oaepSha1.md = oaepSha1.mgf1Md = "SHA1";
+    const struct {
+        const char *name;
+        orvalis::test::RsaPadding padding;
+        DWORD flags;
+    } schemes[] = {{"PKCS#1 v1.5", {}, 0}, {"OAEP", oaepSha1, kOaep}};
+    for (const auto &scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        const Bytes c = peer.encrypt(pattern(24, 0x31), scheme.padding);
+        ASSERT_EQ(c.size(), 256u);
+        HCRYPTKEY opened = 0;
+        const Bytes good = simpleBlob(CALG_3DES, CALG_RSA_KEYX, c);
+        ASSERT_TRUE(CryptImportKey(d, good.data(), static_cast<DWORD>(good.size()), pair, scheme.flags, &opened))
+            << std::hex << GetLastError();
+        EXPECT_TRUE(CryptDestroyKey(opened));
+        const struct {
+            const char *name;
+            Bytes cipherText;
+        } rows[] = {{"c + n", (Bn(c) + n).bytes(256)}, {"n", n.bytes(256)}, {"all 0xFF", Bytes(256, 0xFF)}};
+        for (const auto &row : rows) {
+            EXPECT_FALSE(peer.decrypt(row.cipherText, scheme.padding).has_value()) << row.name;
+            const Bytes blob = simpleBlob(CALG_3DES, CALG_RSA_KEYX, row.cipherText);
+            HCRYPTKEY key = 0;
+            SetLastError(0);
+            EXPECT_FALSE(CryptImportKey(d, blob.data(), static_cast<DWORD>(blob.size()), pair, scheme.flags, &key))
+                << row.name;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(NTE_BAD_DATA)) << row.name;
+            EXPECT_EQ(key, 0u) << row.name;
+        }
     }
     EXPECT_TRUE(CryptDestroyKey(pair));
     EXPECT_TRUE(CryptReleaseContext(d, 0));

@@ -1,7 +1,8 @@
 // The key object's software cryptography and blobs against openssl: RSA
-// PKCS#1 v1.5, OAEP and raw encryption both ways, PKCS#1, X9.31 and PSS
-// signatures, the MS key blobs, generated keys, and decryption by a
-// softhsm2 card key (behind the fault-injecting shim for the card's refusals).
+// PKCS#1 v1.5, OAEP and raw encryption both ways (a cipher text not below
+// the modulus refused), PKCS#1, X9.31 and PSS signatures, the MS key blobs,
+// generated keys, and decryption by a softhsm2 card key (behind the
+// fault-injecting shim for the card's refusals).
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@
 #include "csp/entry/tests/openssl_rsa_key.h"
 #include "libx509/rsablob.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
+#include "testsupport/bn_oracle.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/rsa_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -27,6 +30,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using csp::CSPkey;
+using orvalis::test::Bn;
 using orvalis::test::readFileBytes;
 using orvalis::test::writeFile;
 using orvalis::test::runChecked;
@@ -303,6 +307,7 @@ TEST(RsaDecryption, OpenSslCipherTextsOpenedInSoftware) {
         {"OAEP SHA-256 with a label", csp::kRsaOaep, true, 100, kOaepSha256},
         {"raw", csp::kRsaRaw, false, 256, {"rsa_padding_mode:none"}},
     };
+    const Bn n(orvalis::test::RsaPeer::fromPem(csptest::sharedRsaKey().file("key.pem")).parts().n);
     for (const RsaCase &c : cases) {
         CSPkey key(nullptr, csp::kCalgRsaKeyx);
         loadSoftwareKey(key);
@@ -313,6 +318,14 @@ TEST(RsaDecryption, OpenSslCipherTextsOpenedInSoftware) {
         MemFile out;
         ASSERT_EQ(key.rsaDecrypt(cipher.data(), cipher.size(), out, c.kind), 0) << c.what;
         EXPECT_EQ(memBytes(out), plain) << c.what;
+        // Not below the modulus: damaged data, raw decryption too (c + n
+        // where it keeps 256 bytes).
+        std::vector<Bytes> notBelow = {n.bytes(256), Bytes(256, 0xFF)};
+        if (const Bn unreduced = Bn(cipher) + n; unreduced.bitLength() <= 2048) notBelow.push_back(unreduced.bytes(256));
+        for (const Bytes &value : notBelow) {
+            MemFile refused;
+            EXPECT_EQ(key.rsaDecrypt(value.data(), value.size(), refused, c.kind), csp::kKeyBadData) << c.what;
+        }
         if (c.kind == csp::kRsaRaw) continue;
         cipher[100] ^= 0x40;
         MemFile bad;
@@ -356,7 +369,9 @@ TEST(RsaVerify, SignaturesOfOpenSsl) {
     loadSoftwareKey(key);  // the public key is derived from the private one
     for (const Case &c : cases) {
         key.pssParams.clear();
-        if (c.pssSha256) ASSERT_TRUE(key.pssParams.set(3, 1, 3, 32, 1));
+        if (c.pssSha256) {
+            ASSERT_TRUE(key.pssParams.set(3, 1, 3, 32, 1));
+        }
         const Bytes hash = digest(c.digestName, message);
         Bytes signature = m.pkeyutl("-sign", hash, c.options);
         ASSERT_EQ(signature.size(), 256u) << c.what;

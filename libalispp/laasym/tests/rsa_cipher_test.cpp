@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "laasym/larsacipher.h"
+#include "laasym/larsacipherpkcsoaep.h"
 #include "laasym/larsacipherpkcsv15.h"
 #include "labasic/laexception.h"
 #include "rsa_testing.h"
@@ -212,6 +213,47 @@ TEST(RsaCipher, RawLimits) {
         "LaInternalErrorException", "The private-key operation gave a result that does not verify.",
         decryptFunction, "libalispp/laasym/rsacipher_decrypt.cpp"));
     EXPECT_EQ(untouched, Bytes(256, 0xAA));
+}
+
+// A cipher text not below n is refused by every decryption instead of being
+// reduced modulo n: c + n (the residue of a valid c), n itself and k octets
+// 0xFF. A 2047-bit modulus leaves room for c + n in k octets whatever c is.
+TEST(RsaCipher, CipherTextsNotBelowTheModulusAreRefused) {
+    static const KeyPair k(2047);
+    const Bn n(k.parts.n);
+    TestRbg rbg(40);
+    LaRsaCipher raw;
+    LaRsaCipherPkcsV15 v15(&rbg);
+    LaRsaCipherPkcsOaep oaep(&rbg, LA_HASH_SHA256, 1, LA_HASH_SHA256);
+    const struct {
+        const char *name;
+        LaRsaCipher &cipher;
+    } schemes[] = {{"raw", raw}, {"PKCS#1 v1.5", v15}, {"OAEP", oaep}};
+    const Bytes message = fromHex("0102030405060708");
+    for (const auto &scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        scheme.cipher.setPublicKey(&k.pub);
+        const Bytes c = encryptWith(scheme.cipher, message);
+        scheme.cipher.setPrivateKey(&k.priv);
+        const Bytes plain = decryptWith(scheme.cipher, c);
+        ASSERT_EQ(Bytes(plain.end() - static_cast<long>(message.size()), plain.end()), message);
+        const struct {
+            const char *name;
+            Bytes cipherText;
+        } inputs[] = {{"c + n", (Bn(c) + n).bytes(256)}, {"n", n.bytes(256)}, {"all 0xFF", Bytes(256, 0xFF)}};
+        for (const auto &input : inputs) {
+            Bytes out(256, 0xAA);
+            EXPECT_TRUE(isSiteText(thrownText<LaMessageToLongException>([&] {
+                                       scheme.cipher.decrypt(input.cipherText.data(), 256, out.data(), 256);
+                                   }).c_str(),
+                                   "LaMessageToLongException", "Message you are trying to decrypt is too long.",
+                                   "unsigned int LaRsaCipher::decrypt(const LaOctet *cipherText, unsigned int "
+                                   "cipherTextLen, LaOctet *plainText, unsigned int plainTextLen) const",
+                                   "libalispp/laasym/rsacipher_decrypt.cpp"))
+                << input.name;
+            EXPECT_EQ(out, Bytes(256, 0xAA)) << input.name;
+        }
+    }
 }
 
 TEST(RsaCipher, KeyFailures) {

@@ -48,15 +48,12 @@ const char *kEncryptFunction =
 }  // namespace
 
 // Every valid case decrypts to its message and every invalid one is
-// refused, except tcId 27 ("added n to c", still 256 octets): raw RSA
-// decryption here reduces the cipher text modulo n before the private
-// operation, so c + n decrypts like c.
+// refused, tcId 27 ("added n to c", still 256 octets) among them.
 TEST(RsaOaepWycheproof, Sha256Mgf1Sha256) {
     checkWycheproofDecryption(
         "wycheproof/rsa_oaep_2048_sha256_mgf1sha256_test.json",
         [] { return LaRsaCipherPkcsOaep(nullptr, LA_HASH_SHA256, 1, LA_HASH_SHA256); },
-        [](const LaRsaCipherPkcsOaep &cipher, const auto &t) { return decryptWith(cipher, t.hex("ct"), t.hex("label")); },
-        27);
+        [](const LaRsaCipherPkcsOaep &cipher, const auto &t) { return decryptWith(cipher, t.hex("ct"), t.hex("label")); });
 }
 
 TEST(RsaOaep, OpenSslPeerWithLabels) {

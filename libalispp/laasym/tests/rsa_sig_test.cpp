@@ -389,6 +389,43 @@ TEST(RsaSig, RawVerifyLengthsAndUnreducedValues) {
     EXPECT_FALSE(verifyWith(verifier, fromHex("00"), k.parts.n));  // s = n would reduce to 0 = 0^e
 }
 
+// A value not below n is refused, masked or not, instead of being signed
+// reduced modulo n; n - 1 still signs.
+TEST(RsaSig, RawSigningRefusesValuesNotBelowTheModulus) {
+    const KeyPair &k = key2048();
+    const Bn n(k.parts.n);
+    const Bytes below = (n - Bn(1)).bytes(256);
+    const struct {
+        const char *name;
+        Bytes value;
+    } values[] = {{"n", n.bytes(256)}, {"n + 1", (n + Bn(1)).bytes(256)}, {"all 0xFF", Bytes(256, 0xFF)}};
+    LaRsaSig verifier;
+    verifier.setPublicKey(&k.pub);
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        LaRsaPrivateKey key = k.priv;
+        TestRbg rbg(50);
+        LaRsaSig signer;
+        signer.setPrivateKey(&key);
+        signer.setMaskingMode(mode);
+        signer.setRbg(&rbg);
+        EXPECT_TRUE(verifyWith(verifier, below, signWith(signer, below)));
+        for (const auto &v : values) {
+            Bytes out(256, 0xAA);
+            EXPECT_TRUE(isSiteText(thrownText<LaMessageToLongException>(
+                                       [&] { signer.sign(v.value.data(), 256, out.data(), 256); })
+                                       .c_str(),
+                                   "LaMessageToLongException",
+                                   "LA-MESSAGE-TO-LONG: Digest you are trying sign is too long.",
+                                   "unsigned int LaRsaSig::sign(const LaOctet *digest, unsigned int digestLen, "
+                                   "LaOctet *signature, unsigned int signatureLen)",
+                                   "libalispp/laasym/rsasig_sign.cpp"))
+                << v.name;
+            EXPECT_EQ(out, Bytes(256, 0xAA)) << v.name;
+        }
+    }
+}
+
 TEST(RsaSig, FailureTexts) {
     const KeyPair &k = key2048();
     LaRsaSig sig;

@@ -151,10 +151,9 @@ void checkWycheproofGroups(const char *name, CheckGroup checkGroup) {
 
 // Each group's private key in makeCipher()'s cipher: every valid case
 // decrypts (through decrypt(cipher, test)) to its message, every other one
-// is refused, except `decryptsAnywayTcId`, which only has to decrypt.
+// is refused.
 template <class MakeCipher, class Decrypt>
-void checkWycheproofDecryption(const char *name, MakeCipher makeCipher, Decrypt decrypt,
-                               int decryptsAnywayTcId = -1) {
+void checkWycheproofDecryption(const char *name, MakeCipher makeCipher, Decrypt decrypt) {
     checkWycheproofGroups(name, [&](const orvalis::test::WycheproofGroup &g) {
         LaRsaPrivateKey key;
         loadPrivate(key, wycheproofPrivateKey(g));
@@ -165,8 +164,6 @@ void checkWycheproofDecryption(const char *name, MakeCipher makeCipher, Decrypt 
                 orRefused<std::optional<Bytes>>(std::nullopt, [&] { return decrypt(cipher, t); });
             if (t.result == "valid") {
                 EXPECT_EQ(got, t.hex("msg")) << orvalis::test::describe(t);
-            } else if (t.tcId == decryptsAnywayTcId) {
-                EXPECT_TRUE(got.has_value()) << orvalis::test::describe(t);
             } else {
                 EXPECT_FALSE(got.has_value()) << orvalis::test::describe(t);
             }

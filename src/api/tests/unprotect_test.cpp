@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
 #include "src/engine/tests/msg_fixture.h"
+#include "testsupport/bn_oracle.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/rsa_oracle.h"
 #include "testsupport/run_command.h"
 #include "testsupport/tempdir.h"
 
@@ -79,9 +82,10 @@ public:
                            first.keyPem.string(), "-outform", "DER"},
                    in);
     }
-    // Enveloped for the engine's certificate, DER.
-    Bytes envelopedDer(const fs::path &in) {
-        return run("cms", {"-encrypt", "-binary", "-aes256", "-outform", "DER"}, in, ours.certPem);
+    // Enveloped for the engine's certificate (or `recipient`), DER.
+    Bytes envelopedDer(const fs::path &in, const OpensslCert *recipient = nullptr) {
+        return run("cms", {"-encrypt", "-binary", "-aes256", "-outform", "DER"}, in,
+                   (recipient ? *recipient : ours).certPem);
     }
     Bytes smimeSigned(const fs::path &in, bool opaque) {
         std::vector<std::string> a{"-sign", "-binary", "-crlfeol", "-md", "sha256", "-signer", first.certPem.string(),
@@ -96,6 +100,9 @@ public:
     TempDir dir;
     OpensslCert first, second, ours;
     Bytes ourKeyDer;
+    // A recipient of 2047 bits: c + n of any cipher text c still has k octets.
+    OpensslCert narrow;
+    Bytes narrowKeyDer;
     // A MIME entity: the S/MIME messages give its body back.
     std::string entityBody;
     fs::path entity = file("entity.txt");
@@ -112,6 +119,9 @@ private:
         ours = opensslSelfSigned(d, "ours", opensslGenKey(d, "ours", {"RSA", "-pkeyopt", "rsa_keygen_bits:2048"}),
                                  {"-subj", "/CN=Odbiorca"});
         ourKeyDer = opensslPrivateKeyDer(ours.keyPem, "rsa", file("ours.der"));
+        narrow = opensslSelfSigned(d, "narrow", opensslGenKey(d, "narrow", {"RSA", "-pkeyopt", "rsa_keygen_bits:2047"}),
+                                   {"-subj", "/CN=Odbiorca 2047"});
+        narrowKeyDer = opensslPrivateKeyDer(narrow.keyPem, "rsa", file("narrow.der"));
         for (int i = 0; entityBody.size() < 70000; ++i) entityBody += "Wiersz " + std::to_string(i) + " tre\xc5\x9b" "ci\r\n";
         writeFile(entity, "Content-Type: text/plain; charset=utf-8\r\n\r\n" + entityBody);
         Bytes raw;
@@ -122,12 +132,13 @@ private:
     int count_ = 0;
 };
 
-// A context whose key file holds the engine's key and certificate.
+// A context whose key file holds the engine's key and certificate (or
+// `recipient`'s, whose key is `keyDer`).
 struct Engine {
-    Engine() {
+    Engine() : Engine(Peers::get().ours, Peers::get().ourKeyDer) {}
+    Engine(const OpensslCert &recipient, const Bytes &keyDer) {
         bindKeyFileContext(ctx);
-        Peers &peers = Peers::get();
-        holdRsaSigningKey(ctx.keyManager, engineCertificate(peers.ours.der), peers.ourKeyDer);
+        holdRsaSigningKey(ctx.keyManager, engineCertificate(recipient.der), keyDer);
         ctx.keyManager.flags |= KeyManager::FLAG_SIGN_KEY | KeyManager::FLAG_SIGN_CERT |
                                 KeyManager::FLAG_DECRYPT_KEY | KeyManager::FLAG_DECRYPT_CERT |
                                 KeyManager::FLAG_CONFIGURATION;
@@ -242,6 +253,53 @@ TEST(Unprotect, DecryptOnly) {
         int type = -1;
         EXPECT_EQ(orvMsgType(list.info, &type), 0);
         EXPECT_EQ(type, MSG_DECRYPT) << row.name;
+    }
+}
+
+// An enveloped message whose encrypted key is c + n, k octets and the same
+// residue as openssl's c, is refused as `openssl cms -decrypt` refuses it;
+// the untouched message decrypts on both sides.
+TEST(Unprotect, EncryptedKeyNotBelowTheModulusIsRefused) {
+    Peers &peers = Peers::get();
+    const Bytes content = bytesOf("tre\xc5\x9b\xc4\x87 poufna");
+    const Bytes message = peers.envelopedDer(peers.keep(content), &peers.narrow);
+    // The encrypted key is the message's one OCTET STRING of k = 256 octets.
+    const Bytes keyHeader{0x04, 0x82, 0x01, 0x00};
+    const auto header = std::search(message.begin(), message.end(), keyHeader.begin(), keyHeader.end());
+    ASSERT_NE(header, message.end());
+    ASSERT_EQ(std::search(header + 1, message.end(), keyHeader.begin(), keyHeader.end()), message.end());
+    const auto keyAt = header + 4;
+    const Bn n(RsaPeer::fromPem(peers.narrow.keyPem).parts().n);
+    const Bytes unreduced = (Bn(Bytes(keyAt, keyAt + 256)) + n).bytes(256);
+    Bytes tampered = message;
+    std::copy(unreduced.begin(), unreduced.end(), tampered.begin() + (keyAt - message.begin()));
+
+    const struct {
+        const char *name;
+        Bytes message;
+        bool opens;
+    } rows[] = {{"untouched", message, true}, {"encrypted key c + n", tampered, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Without the random key openssl puts in place of a failed decryption.
+        const CommandResult oracle =
+            runCommand({"openssl", "cms", "-decrypt", "-debug_decrypt", "-inform", "DER", "-in",
+                        peers.keep(row.message).string(), "-inkey", peers.narrow.keyPem.string(), "-recip",
+                        peers.narrow.certPem.string()});
+        EXPECT_EQ(oracle.ok(), row.opens) << oracle.err;
+        Engine engine(peers.narrow, peers.narrowKeyDer);
+        ResultList list;
+        const Unprotected u = unprotectFile(engine, row.message, list);
+        if (row.opens) {
+            EXPECT_EQ(oracle.out, str(content));
+            EXPECT_EQ(u.result, 0) << engine.report();
+            EXPECT_TRUE(u.output == content);
+            EXPECT_EQ(list.status(), 4);
+        } else {
+            EXPECT_EQ(u.result, EORV_DEKKEY) << engine.report();
+            EXPECT_FALSE(u.outputExists);
+            EXPECT_EQ(list.info, nullptr);
+        }
     }
 }
 

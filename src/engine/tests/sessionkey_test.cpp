@@ -309,6 +309,7 @@ TEST_F(SessionKeyTest, RawDecryptionOfTheTlsKeyExchange) {
     } rows[] = {
         {"no data", nullptr, 256, 256, EKM_BAD_PARAM},
         {"above the key length", encrypted.data(), 257, 512, EKM_BAD_PARAM},
+        {"below the key length", encrypted.data() + 1, 255, 256, EKM_BAD_PARAM},
         {"room below the key length", encrypted.data(), 256, 255, EKM_BAD_PARAM},
     };
     for (const auto &row : rows) {
