@@ -20,8 +20,9 @@ void cspCenterWindow(QWidget *window, const QWidget *reference);
 // Makes the top-level window transient for the caller's window `owner` (a
 // native window id of the display, such as the HWND a CryptoAPI caller
 // gives), so that the window manager keeps it above that window, and so
-// centred on it. False, and nothing changed, for 0, a platform without
-// foreign windows, or an id that names no window.
+// centred on it. An id of a child window (a control inside the caller's
+// window) stands for its top-level window. False, and nothing changed, for
+// 0, a platform without foreign windows, or an id that names no window.
 bool cspSetOwnerWindow(QWidget *window, unsigned long owner);
 
 }  // namespace csp

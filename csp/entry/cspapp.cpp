@@ -132,10 +132,14 @@ void refreshLogSettings() {
     s.addKeyStartDate = readDword("AddKeyStartDate", v) ? v : 0;
     if (s.traceFile != oldFile || s.traceLevel != oldLevel)
         setTraceTarget(s.traceFile, static_cast<int>(s.traceLevel));
-    // Lines of a hive typed in a form the registry cannot read.
+    // Hive files the registry cannot read, and lines typed in a form it cannot read.
     for (const RegistryHive hive : {RegistryHive::LocalMachine, RegistryHive::CurrentUser}) {
         std::vector<std::size_t> lines;
-        if (registryUnreadLines(hive, lines) == 0 && !lines.empty())
+        const int unreadable = registryUnreadLines(hive, lines);
+        const std::string refused = unreadable != 0 ? registryUnreadableText(registryHiveFile(hive), unreadable) : "";
+        if (!refused.empty())
+            logMessage(kLogWarn, "refreshLogSettings", "%s", refused.c_str());
+        else if (!lines.empty())
             logMessage(kLogWarn, "refreshLogSettings", "%s",
                        registryUnreadText(registryHiveFile(hive), lines).c_str());
     }

@@ -208,7 +208,11 @@ int chooseCard(const CardChoice &choice) {
         }
         if (answer != kCspDialogOk) {
             if (choice.firstWithoutDialog) return static_cast<int>(cards.front());
-            failWith(fn, NTE_FAIL, "card selection dialogbox failed");
+            if (cspDialogsNoWindow())
+                failWith(fn, NTE_SILENT_CONTEXT, "several cards to choose from, no window for the card selection (" +
+                                                     cspDialogsLastError() + ")");
+            else
+                failWith(fn, NTE_FAIL, "card selection dialogbox failed");
             return -1;
         }
         if (chosen < 0 || static_cast<std::uint32_t>(chosen) >= device.getSlotCount()) {

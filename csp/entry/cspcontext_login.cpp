@@ -55,10 +55,15 @@ void failWith(DWORD code, const char *function, const char *format, const char *
     setCspLastError(code);
 }
 
-// The dialogs, or null with the failure logged and NTE_FAIL set.
+// The dialogs, or null with the failure logged and the last error set:
+// without a window to show the PIN dialog in, the answer of a silent
+// context; NTE_FAIL when the dialogs library fails.
 const CspDialogsTable *dialogsOrFail(const char *function) {
     const CspDialogsTable *dialogs = cspDialogs();
-    if (dialogs == nullptr) {
+    if (dialogs == nullptr && cspDialogsNoWindow()) {
+        failWith(NTE_SILENT_CONTEXT, function, "%s: can't ask for the PIN, no window for its dialog (%s)",
+                 cspDialogsLastError().c_str());
+    } else if (dialogs == nullptr) {
         logMessage(kLogError, function, "%s (%s)", kDialogFailed, cspDialogsLastError().c_str());
         setCspLastError(NTE_FAIL);
     }

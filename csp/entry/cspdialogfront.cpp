@@ -10,6 +10,7 @@ struct FrontState {
     void *library = nullptr;
     const CspDialogsTable *table = nullptr;
     std::string lastError;
+    bool noWindow = false;  // the last dialog failed for want of a window
 };
 
 // Used under the provider mutex only.
@@ -24,9 +25,11 @@ std::string providerFolder() { return DialogModuleFolder(reinterpret_cast<const 
 
 const CspDialogsTable *cspDialogs() {
     FrontState &s = state();
+    s.noWindow = false;
     if (s.table == nullptr) {
         if (!DialogDisplayAvailable()) {
             s.lastError = "no display for the dialogs";
+            s.noWindow = true;
             return nullptr;
         }
         const std::string folder = providerFolder();
@@ -43,6 +46,7 @@ const CspDialogsTable *cspDialogs() {
     std::string why;
     if (!s.table->canShow(&why)) {
         s.lastError = why;
+        s.noWindow = true;
         return nullptr;
     }
     s.lastError.clear();
@@ -52,6 +56,8 @@ const CspDialogsTable *cspDialogs() {
 }
 
 std::string cspDialogsLastError() { return state().lastError; }
+
+bool cspDialogsNoWindow() { return state().noWindow; }
 
 WaitDlg::WaitDlg(const char *text, unsigned long owner) : table_(cspDialogs()) {
     if (table_ != nullptr)

@@ -15,6 +15,10 @@ namespace csp {
 const CspDialogsTable *cspDialogs();
 // Why the last dialog could not be shown (empty when it could).
 std::string cspDialogsLastError();
+// Whether it could not be shown for want of a window (no display Qt can
+// start on, or a host application that shows none), not for a fault of the
+// dialogs library: the call then answers as a silent context does.
+bool cspDialogsNoWindow();
 
 // The wait window for the object's lifetime: shown modeless and top-most
 // with the text ("Proszę czekać ...." for an empty one), transient for the

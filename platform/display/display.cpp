@@ -1,8 +1,11 @@
 #include "display/display.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +62,11 @@ bool xServerAnswers(const char *display)
     return answers;
 }
 
-// A compositor's socket: $WAYLAND_DISPLAY (absolute, or under
-// $XDG_RUNTIME_DIR), by default "wayland-0".
-bool waylandSocketExists()
+// A compositor accepts a connection on its socket: $WAYLAND_DISPLAY
+// (absolute, or under $XDG_RUNTIME_DIR), by default "wayland-0". A socket
+// file that nothing listens on is a stale one; a compositor whose backlog is
+// full does not answer either (the connection is not waited for).
+bool compositorAnswers()
 {
     const char *name = environment("WAYLAND_DISPLAY");
     std::string path;
@@ -73,18 +78,44 @@ bool waylandSocketExists()
             return false;
         path = std::string(runtime) + "/" + (name ? name : "wayland-0");
     }
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    int r;
+    do
+        r = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    while (r != 0 && errno == EINTR);
+    ::close(fd);
+    return r == 0;
 }
 
+// Whether Qt's platform `name` (options after ':' ignored) starts here. The
+// X11 and Wayland platforms need a server that answers; offscreen, minimal
+// and vnc need none. The others end the process where their device is
+// missing (eglfs and minimalegl without DRM or EGL, linuxfb on its first
+// window without a frame buffer), and a name without a plugin ends it too:
+// none of them is counted.
 bool platformStarts(std::string_view name, const char *xDisplay)
 {
     name = name.substr(0, name.find(':'));
     if (name == "xcb")
         return xServerAnswers(xDisplay);
     if (name.substr(0, 7) == "wayland")
-        return waylandSocketExists();
-    return !name.empty();
+        return compositorAnswers();
+    return name == "offscreen" || name == "minimal" || name == "vnc";
+}
+
+// The platforms Qt tries when none is named: Wayland first in a Wayland
+// session, then X11.
+const char *defaultPlatforms()
+{
+    const char *session = environment("XDG_SESSION_TYPE");
+    return session && std::string_view(session) == "wayland" ? "wayland;xcb" : "xcb";
 }
 
 }  // namespace
@@ -96,7 +127,7 @@ bool displayAvailable(int argc, const char *const *argv)
     if (!names)
         names = environment("QT_QPA_PLATFORM");
     if (!names)
-        names = "xcb";
+        names = defaultPlatforms();
     std::string_view list = names;
     for (;;) {
         const std::size_t end = list.find(';');

@@ -10,11 +10,14 @@ inline constexpr int kNoDisplayStatus = 3;
 
 // True when one of the platforms Qt would try can start: the one named by
 // "-platform NAME" among the arguments, else by QT_QPA_PLATFORM (a ";"
-// list, each name with optional ":options"), else xcb. xcb needs an X
+// list, each name with optional ":options"), else Qt's own choice (wayland
+// then xcb when XDG_SESSION_TYPE is "wayland", else xcb). xcb needs an X
 // server that accepts a connection (DISPLAY, or "-display NAME"), wayland a
-// compositor's socket; other platforms (offscreen, minimal, vnc...) need
-// none.
-bool displayAvailable(int argc, const char *const *argv);
+// compositor that accepts one on its socket; offscreen, minimal and vnc need
+// none; other platforms (eglfs, linuxfb ...) and unknown names are not
+// counted, as Qt ends the process where they cannot start. A library that
+// shows windows in another program's process asks it with no arguments.
+bool displayAvailable(int argc = 0, const char *const *argv = nullptr);
 
 // displayAvailable, and when there is none the reason on stderr under
 // `program`'s name; the caller then ends with kNoDisplayStatus.

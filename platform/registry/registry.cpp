@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "eventlog/eventlog.h"
+#include "file/fileio.h"
 #include "file/homefolder.h"
 #include "file/namedmutex.h"
 #include "registry/hivefile.h"
@@ -68,12 +69,13 @@ Key *walk(Key &root, const std::vector<std::string> &names, bool create) {
     return key;
 }
 
-// Reports the lines of a hive file that were not read to syslog, once for
-// each text of the file.
-void reportUnreadLines(const std::string &file, const std::string &text, const std::vector<std::size_t> &lines) {
+// Reports a fault of a hive file to syslog, once for each fault: `fault`
+// tells one from another (the file's text for lines not read, the reason
+// for a file not read).
+void reportHiveFault(const std::string &file, const std::string &fault, const std::string &message) {
     static std::mutex lock;
-    static std::map<std::string, std::size_t> reported;  // file -> hash of the text reported
-    const std::size_t hash = std::hash<std::string>{}(text);
+    static std::map<std::string, std::size_t> reported;  // file -> hash of the fault reported
+    const std::size_t hash = std::hash<std::string>{}(fault);
     {
         std::lock_guard<std::mutex> guard(lock);
         auto [it, added] = reported.emplace(file, hash);
@@ -81,28 +83,33 @@ void reportUnreadLines(const std::string &file, const std::string &text, const s
         it->second = hash;
     }
     static const std::unique_ptr<EventSource> source = EventSource::registerSource("orvalis-registry");
-    source->report(EventType::Warning, 1, registryUnreadText(file, lines));
+    source->report(EventType::Warning, 1, message);
 }
 
-// The text of a hive file; a missing file is an empty text.
+// The text of a hive file; a missing file is an empty text. Only a regular
+// file of at most kRegistryMaxHiveBytes is read, opened without waiting (a
+// FIFO in its place would stall every reader, a device such as /dev/zero
+// never end): another is not read, and reported. A refused access is not
+// reported: the machine's hive is its owner's alone.
 int readHiveText(const std::string &file, std::string &text) {
     text.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : errno;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
+    std::vector<std::uint8_t> content;
+    int error = 0;
+    errno = 0;
+    switch (readRegularFile(file.c_str(), kRegistryMaxHiveBytes, content)) {
+    case WholeFileRead::Read:
+        text.assign(content.begin(), content.end());
+        return 0;
+    case WholeFileRead::NotOpened:
+        if (errno == ENOENT) return 0;
+        error = errno;
+        break;
+    case WholeFileRead::TooLarge: error = EFBIG; break;
+    case WholeFileRead::ReadFailed: error = errno ? errno : EIO; break;
     }
-    ::close(fd);
-    return 0;
+    const std::string report = registryUnreadableText(file, error);
+    if (!report.empty()) reportHiveFault(file, report, report);
+    return error;
 }
 
 // The hive as stored; lines not read are kept in it and reported.
@@ -113,7 +120,7 @@ int loadHive(RegistryHive h, Key &root, std::vector<std::size_t> *unread = nullp
     if (const int r = readHiveText(file, text)) return r;
     std::vector<std::size_t> lines;
     hive::parseHive(text, root, &lines);
-    if (!lines.empty()) reportUnreadLines(file, text, lines);
+    if (!lines.empty()) reportHiveFault(file, text, registryUnreadText(file, lines));
     if (unread != nullptr) *unread = std::move(lines);
     return 0;
 }
@@ -125,6 +132,17 @@ std::string registryUnreadText(const std::string &file, const std::vector<std::s
     for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
     text += " not read (not in the hive form, or under a key line that is not); left in the file unchanged";
     return text;
+}
+
+std::string registryUnreadableText(const std::string &file, int error) {
+    std::string why;
+    if (error == EINVAL)
+        why = "not a regular file (a FIFO, device or folder in its place)";
+    else if (error == EFBIG)
+        why = "larger than " + std::to_string(kRegistryMaxHiveBytes) + " bytes";
+    else
+        return {};
+    return "registry hive " + file + " not read: " + why + "; its keys are not served, nor changed";
 }
 
 int registryUnreadLines(RegistryHive hive, std::vector<std::size_t> &lines) {
@@ -164,10 +182,11 @@ int saveHive(RegistryHive h, const Key &root) {
     const std::size_t cut = file.find_last_of('/');
     if (cut != std::string::npos)
         if (const int r = makeFolders(file.substr(0, cut), folderMode(h))) return r;
+    const std::string text = hive::formatHive(root, hiveTitle(h));
+    if (text.size() > kRegistryMaxHiveBytes) return EFBIG;  // never a file that the readers refuse
     std::string temp = file + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
-    const std::string text = hive::formatHive(root, hiveTitle(h));
     int error = 0;
     if (::fchmod(fd, hiveMode(h)) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) error = errno ? errno : EIO;
     if (::close(fd) != 0 && !error) error = errno;

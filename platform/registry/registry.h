@@ -67,11 +67,24 @@ RegistryValue registryBinary(const void *data, std::size_t length);
 // The file that holds a hive; empty when no home folder is known for the user hive.
 std::string registryHiveFile(RegistryHive hive);
 
+// The largest hive file read, and written: a larger one is not read (EFBIG),
+// nor is anything but a regular file (EINVAL: a FIFO, device or folder in
+// its place, opened without waiting). Such a hive serves no key and takes
+// no change, each call returning that error at once; the other hive serves
+// as before. The file is reported once to syslog (source "orvalis-registry")
+// in the words of `registryUnreadableText`.
+inline constexpr std::size_t kRegistryMaxHiveBytes = 64u << 20;
+// "registry hive <file> not read: not a regular file ..." for a hive file
+// not read for what it is (EINVAL, EFBIG); empty for another error, such as
+// a refused access (the machine's hive is its owner's alone).
+std::string registryUnreadableText(const std::string &file, int error);
+
 // The numbers (from 1) of the lines of the hive file that are not read: not
 // in the hive form (as a ".reg" file writes "dword:00000005"), or under a
 // key line that is not. They stay in the file as they stand, also when the
 // hive is written. Each text of a file with such lines is reported once to
 // syslog (source "orvalis-registry") in the words of `registryUnreadText`.
+// A hive file that is not read gives its error (above).
 int registryUnreadLines(RegistryHive hive, std::vector<std::size_t> &lines);
 // "registry hive <file>: line 5 not read ..." for the lines of a hive file.
 std::string registryUnreadText(const std::string &file, const std::vector<std::size_t> &lines);

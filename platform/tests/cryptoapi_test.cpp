@@ -5,7 +5,9 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include "registry/registry.h"
 #include "testcsp_setup.h"
+#include "testsupport/not_regular_file.h"
 
 using namespace orvalis::platform;
 
@@ -589,6 +592,32 @@ TEST_F(CryptoApiTest, DefaultOfATypeServesIt) {
     ASSERT_EQ(key.deleteValue("Name"), 0);
     EXPECT_FALSE(CryptAcquireContextA(&prov, "plain", nullptr, PROV_RSA_AES, 0));
     EXPECT_EQ(GetLastError(), NTE_PROV_TYPE_NOT_DEF);
+}
+
+// A user hive that is a FIFO nobody writes, or a link to /dev/zero, stalls
+// no acquisition: the machine's default of the type serves.
+TEST_F(CryptoApiTest, AUsersHiveThatIsNotARegularFileLeavesTheMachinesDefault) {
+    using orvalis::test::NotRegularFile;
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::LocalMachine,
+                                  "SOFTWARE\\Microsoft\\Cryptography\\Defaults\\Provider Types\\Type 001", key),
+              0);
+    ASSERT_EQ(key.setValue("Name", registryString(kTestCspName)), 0);
+    const std::filesystem::path user = registryHiveFile(RegistryHive::CurrentUser);
+    const std::filesystem::path kept = user.string() + ".kept";
+    if (std::filesystem::exists(user)) std::filesystem::rename(user, kept);
+    for (const NotRegularFile::Kind kind : {NotRegularFile::Fifo, NotRegularFile::Device}) {
+        SCOPED_TRACE(NotRegularFile::name(kind));
+        NotRegularFile bad(user, kind);
+        const auto start = std::chrono::steady_clock::now();
+        HCRYPTPROV prov = 0;
+        EXPECT_TRUE(CryptAcquireContextA(&prov, "plain", nullptr, PROV_RSA_FULL, 0)) << std::hex << GetLastError();
+        EXPECT_TRUE(CryptReleaseContext(prov, 0));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_FALSE(bad.fired());
+    }
+    if (std::filesystem::exists(kept)) std::filesystem::rename(kept, user);
+    ASSERT_EQ(key.deleteValue("Name"), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "registry/hivefile.h"
+#include "testsupport/fifo_watchdog.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -364,6 +367,75 @@ TEST_F(RegistryTest, MissingFoldersAreMadeOnTheFirstChange) {
     EXPECT_EQ(RegistryKey::open(kUser, "", key), 0);  // an empty hive
     ASSERT_EQ(RegistryKey::create(kUser, "K", key), 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(root.file("a/b/user.registry")));
+}
+
+// A hive file that is not a regular file (a FIFO nobody writes, a link to
+// /dev/zero, a folder) or one past the bound is refused at once, reported
+// and left in place; the other hive serves as before.
+TEST_F(RegistryTest, AHiveFileThatIsNotARegularFileIsRefusedAtOnce) {
+    using orvalis::test::NotRegularFile;
+    const struct {
+        RegistryHive hive, other;
+        const char *file, *otherFile;
+    } hives[] = {{kUser, kMachine, "user.registry", "machine.registry"},
+                 {kMachine, kUser, "machine.registry", "user.registry"}};
+    for (const auto &h : hives) {
+        writeFile(h.otherFile, "[K]\n\"v\" = dword:0x00000007\n");
+        for (const NotRegularFile::Kind kind : NotRegularFile::kKinds) {
+            SCOPED_TRACE(std::string(h.file) + " " + NotRegularFile::name(kind));
+            const auto start = std::chrono::steady_clock::now();
+            NotRegularFile bad(root.file(h.file), kind);
+            RegistryKey key;
+            std::vector<std::size_t> lines;
+            EXPECT_EQ(RegistryKey::open(h.hive, "", key), EINVAL);
+            EXPECT_EQ(RegistryKey::create(h.hive, "K", key), EINVAL);
+            EXPECT_EQ(RegistryKey::removeTree(h.hive, "K"), EINVAL);
+            EXPECT_EQ(registryUnreadLines(h.hive, lines), EINVAL);
+            ASSERT_EQ(RegistryKey::open(h.other, "K", key), 0);
+            RegistryValue v;
+            ASSERT_EQ(key.queryValue("v", v), 0);
+            EXPECT_EQ(v, registryDword(7));
+            EXPECT_EQ(key.setValue("w", registryDword(8)), 0);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+            EXPECT_FALSE(bad.fired());
+            // Nothing written in its place.
+            const auto type = std::filesystem::symlink_status(bad.path()).type();
+            EXPECT_EQ(type, kind == NotRegularFile::Fifo     ? std::filesystem::file_type::fifo
+                            : kind == NotRegularFile::Device ? std::filesystem::file_type::symlink
+                                                             : std::filesystem::file_type::directory);
+        }
+        ::unlink(root.file(h.otherFile).c_str());
+    }
+    // A regular hive file past the bound (sparse) is not read either.
+    writeFile("user.registry", "");
+    std::filesystem::resize_file(root.file("user.registry"), kRegistryMaxHiveBytes + 1);
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::open(kUser, "", key), EFBIG);
+    EXPECT_EQ(RegistryKey::create(kUser, "K", key), EFBIG);
+    EXPECT_EQ(std::filesystem::file_size(root.file("user.registry")), kRegistryMaxHiveBytes + 1);
+
+    EXPECT_EQ(registryUnreadableText("/h/user.registry", EINVAL),
+              "registry hive /h/user.registry not read: not a regular file (a FIFO, device or folder in its place); "
+              "its keys are not served, nor changed");
+    EXPECT_EQ(registryUnreadableText("/h/user.registry", EFBIG),
+              "registry hive /h/user.registry not read: larger than 67108864 bytes; its keys are not served, nor "
+              "changed");
+    EXPECT_EQ(registryUnreadableText("/etc/orvalis/registry/machine.registry", EACCES), "");  // root's alone
+}
+
+// A FIFO in place of a hive's lock file does not stall a change either.
+TEST_F(RegistryTest, ALockFileThatIsAFifoDoesNotStallAChange) {
+    std::string lockName = "registry" + registryHiveFile(kUser);
+    for (char &c : lockName)
+        if (c == '/') c = '#';
+    const std::filesystem::path locks = runtime.file("orvalis-locks");
+    std::filesystem::create_directory(locks);
+    std::filesystem::permissions(locks, std::filesystem::perms::owner_all);
+    orvalis::test::FifoWatchdog fifo(locks / lockName);
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::create(kUser, "K", key), 0);
+    EXPECT_EQ(key.setValue("v", registryDword(1)), 0);
+    EXPECT_FALSE(fifo.fired());
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "csp/entry/cspnames.h"
 #include "csp/entry/tests/csp_entry_fixture.h"
+#include "testsupport/not_regular_file.h"
 
 namespace {
 
@@ -155,6 +158,30 @@ TEST_F(FrameTest, HiveLineNotReadIsTracedAndTheRestServes) {
                                std::to_string(line) + " not read"),
               std::string::npos)
         << traceText();
+}
+
+// A user hive that is a FIFO nobody writes, or a link to /dev/zero, stalls
+// no call: the machine hive finds the provider and the trace names the file.
+TEST_F(FrameTest, UserHiveThatIsNotARegularFileIsTracedAndTheMachineHiveServes) {
+    using orvalis::test::NotRegularFile;
+    const std::string file = registryHiveFile(RegistryHive::CurrentUser);
+    const std::string kept = file + ".kept";
+    const bool existed = std::rename(file.c_str(), kept.c_str()) == 0;
+    for (const NotRegularFile::Kind kind : {NotRegularFile::Fifo, NotRegularFile::Device}) {
+        SCOPED_TRACE(NotRegularFile::name(kind));
+        std::filesystem::remove(trace());
+        NotRegularFile bad(file, kind);
+        HCRYPTPROV prov = 0;
+        ASSERT_TRUE(CryptAcquireContextA(&prov, nullptr, kProvider, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+            << std::hex << GetLastError();
+        EXPECT_TRUE(CryptReleaseContext(prov, 0));
+        EXPECT_FALSE(bad.fired());
+        EXPECT_NE(traceText().find("[WARN ] refreshLogSettings(): registry hive " + file +
+                                   " not read: not a regular file"),
+                  std::string::npos)
+            << traceText();
+    }
+    if (existed) std::rename(kept.c_str(), file.c_str());
 }
 
 TEST_F(FrameTest, FourThreadsShareTheProvider) {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "csp/entry/cspapp.h"
 #include "csp/entry/cspcontext.h"
@@ -15,6 +16,7 @@
 #include "csp/entry/tests/keyset_fixture.h"
 #include "src/TokenDesk/cspdataobj.h"
 #include "src/engine/tests/p11shim/p11shim_controls.h"
+#include "testsupport/no_window_environment.h"
 #include "testsupport/run_command.h"
 
 namespace {
@@ -53,9 +55,10 @@ TEST_F(KeysetTest, NewAndDeletedKeySetsStepByStep) {
         {CRYPT_NEWKEYSET | CRYPT_SILENT, "\\\\.\\no such reader\\x", SCARD_E_NO_SMARTCARD, pB, true,
          "SCARD_E_NO_SMARTCARD: no reader no such reader"},
         // Without a reader several cards qualify: nobody to ask on a silent
-        // context, and no dialog without a display.
+        // context, nor without a display, which answers as a silent context.
         {CRYPT_NEWKEYSET | CRYPT_SILENT, "x", NTE_SILENT_CONTEXT, pB, true, "several cards"},
-        {CRYPT_NEWKEYSET, "x", NTE_FAIL, pB, true, "card selection dialogbox failed"},
+        {CRYPT_NEWKEYSET, "x", NTE_SILENT_CONTEXT, pB, true,
+         "several cards to choose from, no window for the card selection (no display for the dialogs)"},
         // The card's default container, registered when the first new one
         // came, keeps the data object.
         {CRYPT_DELETEKEYSET | CRYPT_SILENT, b, 0, p, true, nullptr},
@@ -136,10 +139,18 @@ TEST_F(KeysetTest, DeletionTakesKeysAndCertificatesButAsksForTheDefaultContainer
     EXPECT_EQ(objectIds("keyset", "cert"), left);
     EXPECT_EQ(cardList("keyset"), std::vector<std::string>{names[0]});
 
-    // The default container: neither a silent context nor a process without
-    // a display can ask, and both say so; nothing is deleted.
-    for (const auto &[flags, why] : {std::pair<DWORD, const char *>{CRYPT_DELETEKEYSET | CRYPT_SILENT, "silent context"},
-                                     std::pair<DWORD, const char *>{CRYPT_DELETEKEYSET, "no display"}}) {
+    // The default container: neither a silent context nor a process in
+    // which no window can be shown can ask (among them processes whose Qt
+    // platform, named or not, has no server behind it: Qt would end them),
+    // and both say so; nothing is deleted.
+    using orvalis::test::NoWindowEnvironment;
+    std::vector<std::tuple<DWORD, const char *, NoWindowEnvironment::Kind>> refusals = {
+        {CRYPT_DELETEKEYSET | CRYPT_SILENT, "silent context", NoWindowEnvironment::NoDisplay}};
+    for (const NoWindowEnvironment::Kind kind : NoWindowEnvironment::kKinds)
+        refusals.emplace_back(CRYPT_DELETEKEYSET, "no display", kind);
+    for (const auto &[flags, why, kind] : refusals) {
+        SCOPED_TRACE(NoWindowEnvironment::name(kind));
+        const NoWindowEnvironment environment(kind);
         std::filesystem::remove(trace());
         EXPECT_FALSE(acquire(&prov, names[0].c_str(), flags, nullptr));
         EXPECT_EQ(GetLastError(), NTE_SILENT_CONTEXT) << std::hex << GetLastError();

@@ -3,9 +3,11 @@
 // server with Xlib) becomes the login dialog's WM_TRANSIENT_FOR, as xprop
 // reads it, and the dialog is centred on it, as xwininfo reads it; without
 // a window, or with an id that names none, the dialog is centred on the
-// screen as before. The same holds for a context acquired through the
-// dispatcher, whose table gives the window set by
-// CryptSetProvParam(0, PP_CLIENT_HWND). Runs under xvfb-run.
+// screen as before. A control inside the caller's window (a child window)
+// stands for its top-level window: the one a window manager marks with
+// WM_STATE, else its last ancestor below the root. The same holds for a
+// context acquired through the dispatcher, whose table gives the window set
+// by CryptSetProvParam(0, PP_CLIENT_HWND). Runs under xvfb-run.
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,26 @@ protected:
         owner = XCreateSimpleWindow(x, RootWindow(x, screen), kOwner.x, kOwner.y, kOwner.width, kOwner.height, 0,
                                     BlackPixel(x, screen), WhitePixel(x, screen));
         XStoreName(x, owner, "Aplikacja wywołująca");
+        // Controls inside it: a child, and a child of that child.
+        control = XCreateSimpleWindow(x, owner, 40, 30, 300, 200, 0, 0, WhitePixel(x, screen));
+        nested = XCreateSimpleWindow(x, control, 10, 10, 80, 24, 0, 0, WhitePixel(x, screen));
+        // A window in a frame, as a window manager reparents a client's
+        // window and marks it with WM_STATE, and a control inside it.
+        frame = XCreateSimpleWindow(x, RootWindow(x, screen), kFrame.x, kFrame.y, kFrame.width,
+                                    kFrame.height + kFrameTitle, 0, 0, BlackPixel(x, screen));
+        framed = XCreateSimpleWindow(x, frame, 0, kFrameTitle, kFramed.width, kFramed.height, 0, 0,
+                                     WhitePixel(x, screen));
+        const Atom wmState = XInternAtom(x, "WM_STATE", False);
+        const long normalState[2] = {1, 0};
+        XChangeProperty(x, framed, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(normalState), 2);
+        framedControl = XCreateSimpleWindow(x, framed, 20, 20, 100, 40, 0, 0, BlackPixel(x, screen));
+        XMapSubwindows(x, control);
+        XMapSubwindows(x, owner);
         XMapWindow(x, owner);
+        XMapSubwindows(x, framed);
+        XMapSubwindows(x, frame);
+        XMapWindow(x, frame);
         gone = XCreateSimpleWindow(x, RootWindow(x, screen), 0, 0, 10, 10, 0, 0, 0);
         XDestroyWindow(x, gone);
         XSync(x, False);
@@ -91,14 +112,18 @@ protected:
     void TearDown() override {
         if (x != nullptr) {
             XDestroyWindow(x, owner);
+            XDestroyWindow(x, frame);
             XCloseDisplay(x);
         }
         CspEntryTest::TearDown();
     }
 
     static constexpr Geometry kOwner{100, 80, 1000, 800};
+    static constexpr int kFrameTitle = 20;
+    static constexpr Geometry kFrame{150, 120, 700, 500};
+    static constexpr Geometry kFramed{kFrame.x, kFrame.y + kFrameTitle, kFrame.width, kFrame.height};
     Display *x = nullptr;
-    Window owner = 0, gone = 0;
+    Window owner = 0, gone = 0, control = 0, nested = 0, frame = 0, framed = 0, framedControl = 0;
     CPGetUserKeyFn getUserKey = nullptr;
 };
 
@@ -106,16 +131,22 @@ TEST_F(OwnerWindowTest, LoginDialogIsTransientForAndCentredOnTheCallersWindow) {
     const std::string container = firstContainer("csp");
     ASSERT_FALSE(container.empty());
     const Geometry screen = placeOf(RootWindow(x, DefaultScreen(x)));
+    // A control of the caller's window stands for its top-level window.
     const struct {
         const char *what;
         unsigned long returned;
-        bool owned;
+        unsigned long owner;  // the dialog's WM_TRANSIENT_FOR; 0: not the caller's, centred on the screen
         bool throughDispatcher;
+        const Geometry *centre;
     } cases[] = {
-        {"the caller's window", owner, true, false},
-        {"no window", 0, false, false},
-        {"an id that names no window", gone, false, false},
-        {"the process's window through the dispatcher", owner, true, true},
+        {"the caller's window", owner, owner, false, &kOwner},
+        {"no window", 0, 0, false, &screen},
+        {"an id that names no window", gone, 0, false, &screen},
+        {"the process's window through the dispatcher", owner, owner, true, &kOwner},
+        {"a control inside the caller's window", control, owner, false, &kOwner},
+        {"a control inside a control", nested, owner, false, &kOwner},
+        {"a control through the dispatcher", nested, owner, true, &kOwner},
+        {"a control of a window in a window manager's frame", framedControl, framed, false, &kFramed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,9 +182,13 @@ TEST_F(OwnerWindowTest, LoginDialogIsTransientForAndCentredOnTheCallersWindow) {
         EXPECT_TRUE(c.throughDispatcher ? CryptReleaseContext(prov, 0) : release(prov, 0));
         ASSERT_NE(dialog, 0u) << "no dialog";
 
-        const Geometry &centre = c.owned ? kOwner : screen;
-        EXPECT_EQ(parent == owner, c.owned) << std::hex << parent << " " << owner << traceText();
-        EXPECT_NE(parent, gone);
+        const Geometry &centre = *c.centre;
+        if (c.owner != 0) {
+            EXPECT_EQ(parent, c.owner) << std::hex << parent << " " << c.owner << traceText();
+        } else {  // Qt's own leader window, if any
+            EXPECT_NE(parent, owner);
+            EXPECT_NE(parent, gone);
+        }
         EXPECT_NEAR(place.centreX(), centre.centreX(), 2) << place.x << "," << place.y << " " << place.width;
         EXPECT_NEAR(place.centreY(), centre.centreY(), 2) << place.x << "," << place.y << " " << place.height;
     }

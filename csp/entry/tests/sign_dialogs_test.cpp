@@ -13,6 +13,7 @@
 
 #include "csp/dialogs/tests/pin_entry.h"
 #include "csp/entry/tests/csp_sign_fixture.h"
+#include "testsupport/no_window_environment.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -78,19 +79,24 @@ protected:
     std::string container;
 };
 
+// Without a window to show the signature-PIN dialog in the signature is
+// refused as on a silent context, also where the Qt platform, named or not,
+// has no server behind it (Qt would end the process), and nothing is signed.
 TEST_F(SignDialogsTest, WithoutADisplayTheSignaturePinIsRefused) {
-    struct Case {
-        DWORD flags;
-        DWORD code;
-    } cases[] = {{CRYPT_SILENT, NTE_SILENT_CONTEXT}, {0, NTE_FAIL}};
-    for (const Case &c : cases) {
-        const HCRYPTPROV prov = open(container, c.flags, csptest::kPin);
+    using orvalis::test::NoWindowEnvironment;
+    std::vector<std::pair<DWORD, NoWindowEnvironment::Kind>> cases = {{CRYPT_SILENT, NoWindowEnvironment::NoDisplay}};
+    for (const NoWindowEnvironment::Kind kind : NoWindowEnvironment::kKinds) cases.emplace_back(0, kind);
+    for (const auto &[flags, kind] : cases) {
+        SCOPED_TRACE(NoWindowEnvironment::name(kind));
+        const NoWindowEnvironment environment(kind);
+        const HCRYPTPROV prov = open(container, flags, csptest::kPin);
         DWORD error = 0;
         EXPECT_TRUE(sign(prov, hashOf(prov, CALG_SHA_256, kData), AT_SIGNATURE, 0, &error).empty());
-        EXPECT_EQ(error, c.code) << std::hex << error;
+        EXPECT_EQ(error, static_cast<DWORD>(NTE_SILENT_CONTEXT)) << std::hex << error;
         close(prov);
     }
     EXPECT_NE(traceText().find("failed to acquire pin: "), std::string::npos);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
 TEST_F(SignDialogsTest, LoginAndSignaturePinTypedIntoTheDialogs) {

@@ -175,7 +175,8 @@ TEST_F(SignTest, LoginRefusals) {
     } cases[] = {
         {"cached PIN refused on a silent context", CRYPT_SILENT, "9999", SCARD_E_INVALID_CHV, "SCARD_E_INVALID_CHV"},
         {"silent without PIN", CRYPT_SILENT, "", NTE_NO_KEY, "NTE_NO_KEY: failed to find key handle"},
-        {"no dialog without a display", 0, "", NTE_FAIL, "NTE_FAIL: acquire pin dialogbox failed for unknown reason"},
+        {"no dialog without a display", 0, "", NTE_SILENT_CONTEXT,
+         "NTE_SILENT_CONTEXT: can't ask for the PIN, no window for its dialog (no display for the dialogs)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,26 +2,16 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-
-namespace {
-
-bool EnvSet(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value;
-}
-
-}  // namespace
+#include "platform/display/display.h"
 
 bool DialogDisplayAvailable()
 {
-    if (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM"))
-        return true;
-    void *qtWidgets = dlopen("libQt5Widgets.so.5", RTLD_LAZY | RTLD_NOLOAD);
-    if (qtWidgets)
+    // In a Qt Widgets host the companion tells whether its application shows them.
+    if (void *qtWidgets = dlopen("libQt5Widgets.so.5", RTLD_LAZY | RTLD_NOLOAD)) {
         dlclose(qtWidgets);
-    return qtWidgets != nullptr;
+        return true;
+    }
+    return orvalis::platform::displayAvailable();
 }
 
 std::string DialogModuleFolder(const void *address)

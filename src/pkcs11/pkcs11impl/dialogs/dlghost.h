@@ -7,7 +7,8 @@
 
 #include <string>
 
-// A display to show widgets on, or a Qt Widgets host that already runs.
+// A display to show widgets on (one that the platform Qt picks can start
+// on), or a Qt Widgets host that already runs.
 bool DialogDisplayAvailable();
 
 // The folder of the file that holds `address` (a function of the caller's

@@ -1,44 +1,14 @@
 #include "src/pkcs11/pkcs11impl/dialogs/dlghostqt.h"
 
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QMetaObject>
 #include <QThread>
 
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/display/display.h"
+
 namespace {
-
-bool EnvSet(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value;
-}
-
-// Whether an X server answers on $DISPLAY (Qt's xcb platform ends the
-// process when it does not).
-bool XServerAnswers()
-{
-    using Connect = void *(*)(const char *, int *);
-    using HasError = int (*)(void *);
-    using Disconnect = void (*)(void *);
-    void *xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-    if (!xcb)
-        return false;
-    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool answers = false;
-    if (connect && hasError && disconnect) {
-        void *connection = connect(nullptr, nullptr);
-        answers = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
-    }
-    return answers;
-}
 
 // Set when this library made the application: nothing runs its event loop
 // between dialogs, so work cannot be handed to its thread.
@@ -60,8 +30,8 @@ bool DialogsCanShow(std::string *why)
             *why = "the host's Qt application has no widgets";
         return false;
     }
-    const bool explicitPlatform = EnvSet("QT_QPA_PLATFORM");
-    if (explicitPlatform || EnvSet("WAYLAND_DISPLAY") || (EnvSet("DISPLAY") && XServerAnswers()))
+    // Qt ends the process when the platform it picks cannot start.
+    if (orvalis::platform::displayAvailable())
         return true;
     if (why)
         *why = "no display for the dialogs";

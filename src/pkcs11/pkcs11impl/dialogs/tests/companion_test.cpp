@@ -19,6 +19,8 @@
 #include "src/pkcs11/pkcs11impl/cfg/cfgmanager.h"
 #include "src/pkcs11/pkcs11impl/dialogs/cfgdialoghost.h"
 #include "src/pkcs11/pkcs11impl/dialogs/p11dialogs.h"
+#include "src/pkcs11/pkcs11impl/dialogs/tests/refusedprompt.h"
+#include "testsupport/no_window_environment.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -49,6 +51,23 @@ void UseCompanion()
 void DriveFirstPrompt()
 {
     WhenModalShown(TypePinAndPressOk);
+}
+
+// Qt is loaded here, so the companion is loaded too and asks itself: where
+// the platform Qt would pick cannot start it makes no application (Qt would
+// end the process) and the prompt answers as without a display.
+TEST(CompanionDialogs, NoApplicationWhereQtsPlatformCannotStart)
+{
+    using orvalis::test::NoWindowEnvironment;
+    P11DialogsSetLibraryPath(COMPANION_LIBRARY);
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    for (const NoWindowEnvironment::Kind kind : NoWindowEnvironment::kKinds) {
+        SCOPED_TRACE(NoWindowEnvironment::name(kind));
+        const NoWindowEnvironment environment(kind);
+        ExpectPromptRefused();
+        EXPECT_EQ(P11DialogsLastError(), "no display for the dialogs");
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
 }
 
 TEST(CompanionDialogs, MakesItsOwnApplicationInAHostWithoutQt)

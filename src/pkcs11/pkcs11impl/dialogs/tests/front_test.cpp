@@ -10,6 +10,8 @@
 
 #include "src/pkcs11/pkcs11impl/dialogs/p11dialogs.h"
 #include "src/pkcs11/pkcs11impl/dialogs/tests/fakehost.h"
+#include "src/pkcs11/pkcs11impl/dialogs/tests/refusedprompt.h"
+#include "testsupport/no_window_environment.h"
 
 namespace {
 
@@ -54,6 +56,25 @@ TEST_F(HeadlessFront, PinPromptAnswersCancelWithTheBufferZeroed)
     EXPECT_EQ(P11DialogsLastError(), "no display for the dialogs");
 }
 
+// Where the Qt platform that would be picked cannot start (QT_QPA_PLATFORM
+// or WAYLAND_DISPLAY set, nothing behind them), the answer is the one of no
+// display at all, and the process lives on.
+TEST_F(HeadlessFront, NoWindowWhereQtsPlatformCannotStart)
+{
+    using orvalis::test::NoWindowEnvironment;
+    FakeDialogHost host;
+    P11DialogsSetHost(&host);
+    for (const NoWindowEnvironment::Kind kind : NoWindowEnvironment::kKinds) {
+        SCOPED_TRACE(NoWindowEnvironment::name(kind));
+        const NoWindowEnvironment environment(kind);
+        ExpectPromptRefused();
+        EXPECT_EQ(P11DialogsLastError(), "no display for the dialogs");
+        EXPECT_EQ(KALVEX_PKCS11_ConfigureLibrary(nullptr), -1);
+        EXPECT_EQ(P11DialogsLastError(), "no display for the dialogs");
+    }
+    EXPECT_EQ(host.writes, 0);
+}
+
 TEST_F(HeadlessFront, PinPromptChecksItsArguments)
 {
     CK_BYTE buffer[8] = {1, 2, 3};
@@ -82,12 +103,7 @@ TEST_F(HeadlessFront, MissingCompanionIsAFailureToo)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     P11DialogsSetLibraryPath("/nonexistent/libquenzelp11-dialogs.so");
-    CK_BYTE buffer[16];
-    std::memset(buffer, 0x55, sizeof buffer);
-    CK_ULONG length = sizeof buffer;
-    EXPECT_EQ(P11PinPrompt(nullptr, buffer, &length), CKR_FUNCTION_CANCELED);
-    for (CK_BYTE b : buffer)
-        ASSERT_EQ(b, 0);
+    ExpectPromptRefused();
     EXPECT_NE(P11DialogsLastError().find("dialog library not loaded"), std::string::npos);
     unsetenv("QT_QPA_PLATFORM");
 }
