@@ -383,7 +383,7 @@ bool PdfRaportGenerator::createPdf(const QString &fileName, bool open)
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
         writer.setResolution(600);
         // Laid out on pages of the paper (in the document's own pixels), so
         // that the printout carries no page numbers after the closing line.
