@@ -172,14 +172,8 @@ bool CertDialog::saveTo(const QString &chosen)
         path += QStringLiteral(".crt");
     const FileWrite written = OVGuiUtils::writeUserFile(
         path, QByteArray(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size())));
-    if (written == FileWrite::NotOpened) {
-        showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(path));
+    if (OVGuiUtils::toldWriteFailure(written, path))
         return false;
-    }
-    if (written != FileWrite::Written) {
-        showOrvalisMessage(QMessageBox::Critical, QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + path);
-        return false;
-    }
     showOrvalisMessage(QMessageBox::Information, QObject::tr("Certyfikat został poprawnie zapisany do pliku:\n") + path);
     return true;
 }

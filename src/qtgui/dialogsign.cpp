@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QTreeWidget>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -24,7 +23,7 @@
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/secretwipe.h"
 #include "src/qtgui/settingssignaturedialog.h"
-#include "src/qtgui/userfiles.h"
+#include "src/qtgui/xmldocumentcheck.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
 
 namespace {
@@ -47,24 +46,6 @@ QString signaturePlace(QWidget *typeBox)
 {
     auto *combo = qobject_cast<XmlDocumentTypeComboBox *>(typeBox);
     return combo ? combo->currentXpointer() : QString();
-}
-
-// The largest document examined for a place of an enveloped signature.
-constexpr qint64 kMaxXmlCheckBytes = 64 << 20;
-
-// The file reads as a well-formed XML document.
-bool isXmlDocument(const QString &path)
-{
-    QByteArray bytes;
-    if (!OVGuiUtils::readUserFile(path, bytes, kMaxXmlCheckBytes))
-        return false;
-    QXmlStreamReader reader(bytes);
-    bool element = false;
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            element = true;
-    }
-    return element && !reader.hasError();
 }
 
 }  // namespace
@@ -408,7 +389,12 @@ void DialogSign::showOptionsDialog()
         else
             present = fileOptions.insert(fileOptions.end(), examined);
     }
-    dialog.setEnvelopedEnabled(isXmlDocument(path));
+    // Offered once the file is known to read as an XML document; the window
+    // stays usable meanwhile, and a check still running when it closes is
+    // dropped.
+    dialog.setEnvelopedEnabled(false);
+    auto *xmlCheck = new XmlDocumentCheck(path, &dialog);
+    connect(xmlCheck, &XmlDocumentCheck::finished, &dialog, &SettingsSignatureDialog::setEnvelopedEnabled);
     if (dialog.exec() == QDialog::Accepted) {
         auto chosen = QSharedPointer<OVTaskParam>::create();
         chosen->inputPath = path;

@@ -19,6 +19,7 @@
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/userfiles.h"
 #include "src/qtgui/visiblesignatureoptions.h"
 
@@ -172,6 +173,7 @@ void GraphicalSignatureOptions::readOptionsFile()
         electronic_signature_text_checkBox->setEnabled(false);
         return;
     } else {
+        OVGuiUtils::toldNotRegularFile(stored.logo);
         QImage probe;
         const bool own = loadLogoFile(stored.logo, probe) &&
                          folderOf(stored.logo).compare(folderOf(fallback), Qt::CaseInsensitive) != 0;
@@ -188,6 +190,8 @@ void GraphicalSignatureOptions::readOptionsFile()
         logo_path_label->setVisible(true);
         logo_path_label->setText(logoPath);
     } else {
+        if (logoPath != stored.logo)
+            OVGuiUtils::toldNotRegularFile(logoPath);
         logo_checkBox->setChecked(false);
     }
 }
@@ -277,6 +281,7 @@ bool GraphicalSignatureOptions::chooseLogoFile(QString &path)
         options |= QFileDialog::DontUseNativeDialog;
     path = QFileDialog::getOpenFileName(this, tr("Select File"), QStringLiteral("/home/"),
                                         tr("Files (*.png *.jpg *.jpeg, *.svg)"), nullptr, options);
+    OVGuiUtils::toldNotRegularFile(path);
     return !path.isEmpty();
 }
 
@@ -347,8 +352,12 @@ void GraphicalSignatureOptions::setDeafultLogo()
 void GraphicalSignatureOptions::ok()
 {
     QString logoLine = QStringLiteral("false");
-    if (logo_checkBox->isChecked())
-        logoLine = loadLogo() ? logoPath : QString();
+    if (logo_checkBox->isChecked()) {
+        const bool loaded = loadLogo();
+        if (!loaded)
+            OVGuiUtils::toldNotRegularFile(logoPath);
+        logoLine = loaded ? logoPath : QString();
+    }
     VisibleSignatureOptions::write(optionsFilePath, logoLine, electronic_signature_text_checkBox->isChecked());
     accept();
 }

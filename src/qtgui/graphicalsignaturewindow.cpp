@@ -22,6 +22,7 @@
 #include "src/qtgui/graphicalsignatureoptions.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalismessagebox.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pagerenderer.h"
 #include "src/qtgui/placementpageview.h"
 #include "src/qtgui/pleasewaitdialog.h"
@@ -270,8 +271,10 @@ void GraphicalSignature::loadDocument(const QString &path)
     resetPages();
     if (imagesFolder.isEmpty() || !PageRenderer::locatePrograms(pdfToPngPath, pdfInfoPath))
         return;
-    std::optional<PleaseWaitDialog> wait(std::in_place, this);
     documentPath = path;
+    if (OVGuiUtils::toldNotRegularFile(path))
+        return;
+    std::optional<PleaseWaitDialog> wait(std::in_place, this);
     readPageCount(false);
     // Nothing to draw of a document whose pages cannot be counted.
     if (pageCount > 0) {
@@ -284,7 +287,9 @@ void GraphicalSignature::loadDocument(const QString &path)
 void GraphicalSignature::readPageCount(bool showFailure)
 {
     pageCount = 0;
-    if (documentPath.isEmpty())
+    // What took the document's place (a FIFO, a device) is never handed to
+    // the page programs, which would wait on it.
+    if (documentPath.isEmpty() || !QFileInfo(documentPath).isFile())
         return;
     if (pdfInfoPath.isEmpty())
         pdfInfoPath = PageRenderer::infoProgramFor(pdfToPngPath);

@@ -22,6 +22,7 @@ class QFrame;
 class QTranslator;
 class QWidget;
 class SignedCertificate;
+enum class FileWrite;
 
 namespace OVGuiUtils {
 
@@ -121,6 +122,15 @@ QFileDialog::Options fileDialogOptions();
 // zapisu" when the file lacks the owner's write permission (as one that does
 // not exist does).
 QString fileOpenErrorText(const QString &path);
+// Warns "Wskazana ścieżka nie jest zwykłym plikiem: " + path in a box and
+// returns true when `path` names a FIFO, a device, a socket or a folder
+// (asking what it is never waits); false when it is a regular file or
+// nothing.
+bool toldNotRegularFile(const QString &path);
+// Tells in a critical box a write of the user's file `path` that failed
+// (fileOpenErrorText when it could not be opened, else the write error) and
+// returns true; false, without a box, when it was written.
+bool toldWriteFailure(FileWrite written, const QString &path);
 // Loads ":/trans/" + fileName into the translator and installs it only when that loaded.
 void installTranslator(QTranslator &translator, const QString &fileName);
 

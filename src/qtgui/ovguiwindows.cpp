@@ -27,6 +27,7 @@
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/userfiles.h"
 
 namespace {
 
@@ -281,6 +282,25 @@ QString fileOpenErrorText(const QString &path)
     if (!(QFileInfo(path).permissions() & QFileDevice::WriteOwner))
         text += QObject::tr("\nBrak praw do zapisu");
     return text;
+}
+
+bool toldNotRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isFile())
+        return false;
+    showOrvalisMessage(QMessageBox::Warning, QObject::tr("Wskazana ścieżka nie jest zwykłym plikiem: ") + path);
+    return true;
+}
+
+bool toldWriteFailure(FileWrite written, const QString &path)
+{
+    if (written == FileWrite::Written)
+        return false;
+    showOrvalisMessage(QMessageBox::Critical, written == FileWrite::NotOpened
+                                                  ? fileOpenErrorText(path)
+                                                  : QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + path);
+    return true;
 }
 
 void setDocumentsDir(const QString &folder)

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QAbstractTextDocumentLayout>
-#include <QPrinter>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QScreen>
 #include <QSharedPointer>
 #include <QTextDocument>
@@ -30,6 +31,7 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/pdfraportmarkup.h"
 #include "src/qtgui/resulttree.h"
+#include "src/qtgui/userfiles.h"
 
 using namespace PdfRaportMarkup;
 
@@ -369,27 +371,34 @@ QString PdfRaportGenerator::generateHtml(QTreeWidgetItem *item)
     return body;
 }
 
-void PdfRaportGenerator::createPdf(const QString &fileName, bool open)
+bool PdfRaportGenerator::createPdf(const QString &fileName, bool open)
 {
     QTextDocument document;
     document.setHtml(pageMarkup(title, body));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(fileName);
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10));
-    printer.setResolution(600);
-    // Laid out on pages of the printer's paper (in the document's own
-    // pixels), so that the printout carries no page numbers after the
-    // closing line.
-    const QPaintDevice *layoutDevice = document.documentLayout()->paintDevice();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal dpi = layoutDevice ? layoutDevice->logicalDpiY() : screen ? screen->logicalDotsPerInchY() : 96.0;
-    document.setPageSize(printer.pageRect(QPrinter::Inch).size() * dpi);
-    document.print(&printer);
+    // Printed into memory and written whole as a user's file, so that a FIFO
+    // or a device in the target's place is refused at once.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+        writer.setResolution(600);
+        // Laid out on pages of the paper (in the document's own pixels), so
+        // that the printout carries no page numbers after the closing line.
+        const QPaintDevice *layoutDevice = document.documentLayout()->paintDevice();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const qreal dpi = layoutDevice ? layoutDevice->logicalDpiY() : screen ? screen->logicalDotsPerInchY() : 96.0;
+        document.setPageSize(writer.pageLayout().paintRect(QPageLayout::Inch).size() * dpi);
+        document.print(&writer);
+    }
+    if (OVGuiUtils::toldWriteFailure(OVGuiUtils::writeUserFile(fileName, pdf), fileName))
+        return false;
     if (open && !QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()))) {
         OrvalisMessageBox box;
         box.setText(QCoreApplication::translate("PdfRaportGenerator", "Nie udało się otworzyć pliku PDF w zewnętrznym programie."));
         box.exec();
     }
+    return true;
 }

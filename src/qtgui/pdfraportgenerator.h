@@ -26,8 +26,9 @@ public:
     // what was finished).
     QString generateHtml(QTreeWidgetItem *item);
     // Prints the body under the logo and `title` to `fileName`; with `open`
-    // the file is shown by the system's PDF viewer.
-    void createPdf(const QString &fileName, bool open);
+    // the file is shown by the system's PDF viewer. False, told in a box,
+    // when the file cannot be written (a FIFO or a device is not waited on).
+    bool createPdf(const QString &fileName, bool open);
 
     static QString statusParagraph(const GuiSignatureStatus &status, bool counterSignature, int level);
     static QString timestampsHtml(SigInfo *signature, int &count, int &bestStatus, int level);

@@ -1,6 +1,7 @@
 #include "placementpageview.h"
 
 #include "qlabelextended.h"
+#include "userfiles.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -15,6 +16,20 @@
 #include <algorithm>
 
 namespace {
+
+// A larger page image is not loaded.
+constexpr qint64 kMaxPageImageBytes = qint64(256) << 20;
+
+// A page image of the renderer, read without waiting on what may have taken
+// its place (a FIFO, a device or a folder loads as no image).
+QImage pageImageFile(const QString &path)
+{
+    QByteArray bytes;
+    QImage image;
+    if (OVGuiUtils::readUserFile(path, bytes, kMaxPageImageBytes))
+        image.loadFromData(bytes);
+    return image;
+}
 
 PlacementViewModel::Size sizeOf(const QSize &s)
 {
@@ -80,7 +95,7 @@ bool PlacementPageView::loadLevelImage(int level, QImage &out) const
     const QString path = levelImageSource ? levelImageSource(std::max(level, 0)) : QString();
     if (path.isEmpty())
         return false;
-    QImage loaded(path);
+    QImage loaded = pageImageFile(path);
     if (loaded.isNull())
         return false;
     if (level < 0)
@@ -94,7 +109,7 @@ bool PlacementPageView::showPageImage(const QString &path, double availableHeigh
 {
     label->clear();
     resumeFromCorners = false;
-    QImage base(path);
+    const QImage base = pageImageFile(path);
     if (base.isNull()) {
         image = QImage();
         return false;

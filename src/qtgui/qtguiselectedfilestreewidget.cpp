@@ -188,8 +188,7 @@ void QtGuiSelectedFilesTreeWidget::addFiles(QStringList paths, bool expandFolder
         }
         // Only regular files are listed: reading a FIFO, a device or a
         // socket could block for good (asking what a path is never waits).
-        if (info.exists() && !info.isFile()) {
-            showOrvalisMessage(QMessageBox::Warning, tr("Wskazana ścieżka nie jest zwykłym plikiem: ") + path);
+        if (OVGuiUtils::toldNotRegularFile(native)) {
             refused = true;
             continue;
         }

@@ -189,14 +189,8 @@ void RaportDialog::saveTo(const QString &chosen)
         target += QStringLiteral(".xml");
     const FileWrite written =
         OVGuiUtils::writeUserFile(target, QTextCodec::codecForName("UTF-8")->fromUnicode(raportText));
-    if (written == FileWrite::NotOpened) {
-        showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(target));
+    if (OVGuiUtils::toldWriteFailure(written, target))
         return;
-    }
-    if (written != FileWrite::Written) {
-        showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku:\n") + target);
-        return;
-    }
     showOrvalisMessage(QMessageBox::Information, tr("Raport został poprawnie zapisany do pliku:\n") + target);
     accept();
 }

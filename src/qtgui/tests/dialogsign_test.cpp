@@ -44,6 +44,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/waitwatch.h"
+#include "src/qtgui/xmldocumentcheck.h"
 #include "src/qtgui/xmldocumenttypecombobox.h"
 #include "src/qtgui/xmlsignatureconfigstore.h"
 #include "testsupport/fifo_watchdog.h"
@@ -369,6 +370,42 @@ TEST_F(SigningWindow, OptionsNeedAFileAndOpenTheFileOptions)
     }
 }
 
+// What the options window of the selected file showed: whether it offered
+// the enveloped form once the file's XML check ended, and how often the
+// window answered while the check ran (with the enveloped form not offered
+// yet). `closeWhileChecking` closes it as soon as it is seen checking.
+struct FileOptionsSeen {
+    bool offered = false;
+    int ticksWhileChecking = 0;
+    bool offeredWhileChecking = false;
+    // From the window's first answer until it had closed.
+    qint64 shownMs = 0;
+};
+
+FileOptionsSeen fileOptionsOf(Window &window, bool closeWhileChecking = false)
+{
+    FileOptionsSeen seen;
+    QElapsedTimer shown;
+    ModalAnswerer answerer([&seen, &shown, closeWhileChecking](QDialog &dialog) {
+        if (!shown.isValid())
+            shown.start();
+        auto *enveloped = dialog.findChild<QCheckBox *>(QStringLiteral("xadesEnvelopedCheckBox"));
+        if (dialog.findChild<XmlDocumentCheck *>()) {
+            ++seen.ticksWhileChecking;
+            seen.offeredWhileChecking = seen.offeredWhileChecking || (enveloped && enveloped->isEnabled());
+            if (closeWhileChecking)
+                dialog.reject();
+            return;
+        }
+        seen.offered = enveloped && enveloped->isEnabled();
+        dialog.reject();
+    });
+    window.buttons()->optionsButton->click();
+    EXPECT_GE(answerer.dialogs, 1);
+    seen.shownMs = shown.isValid() ? shown.elapsed() : 0;
+    return seen;
+}
+
 // The options window offers the enveloped form for an XML file; a FIFO or
 // a device put in the listed file's place is neither waited on nor read.
 TEST_F(SigningWindow, FileOptionsNeverWaitOnWhatReplacedTheFile)
@@ -377,27 +414,56 @@ TEST_F(SigningWindow, FileOptionsNeverWaitOnWhatReplacedTheFile)
     Window window(false, {q(listed)});
     ASSERT_EQ(window.list()->topLevelItemCount(), 1);
     window.list()->setCurrentItem(window.list()->topLevelItem(0));
-    auto envelopedOffered = [&window] {
-        bool offered = false;
-        ModalAnswerer answerer([&offered](QDialog &dialog) {
-            if (auto *enveloped = dialog.findChild<QCheckBox *>(QStringLiteral("xadesEnvelopedCheckBox")))
-                offered = enveloped->isEnabled();
-            dialog.reject();
-        });
-        window.buttons()->optionsButton->click();
-        EXPECT_EQ(answerer.dialogs, 1);
-        return offered;
-    };
-    EXPECT_TRUE(envelopedOffered());
+    EXPECT_TRUE(fileOptionsOf(window).offered);
     fs::remove(listed);
     {
         orvalis::test::FifoWatchdog fifo(listed);
-        EXPECT_FALSE(envelopedOffered());
+        EXPECT_FALSE(fileOptionsOf(window).offered);
         EXPECT_FALSE(fifo.fired());
     }
     fs::remove(listed);
     fs::create_symlink("/dev/zero", listed);
-    EXPECT_FALSE(envelopedOffered());
+    EXPECT_FALSE(fileOptionsOf(window).offered);
+}
+
+// An XML file of any size is read whole to tell whether it is an XML
+// document, while the options window stays responsive: a well-formed one
+// above 64 MiB gets the enveloped form, one whose root is never closed does
+// not; a window closed during the check does not wait for it.
+TEST_F(SigningWindow, LargeXmlFileIsCheckedWholeWhileTheOptionsWindowAnswers)
+{
+    const auto writeXml = [this](const char *name, bool wellFormed) {
+        const fs::path path = setup->folder() / name;
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dokument>\n";
+        const std::string entry = "<wpis>" + std::string(1018, 'x') + "</wpis>\n";
+        for (int i = 0; i < 65 * 1024 + 16; ++i)
+            out << entry;
+        if (wellFormed)
+            out << "</dokument>\n";
+        out.close();
+        EXPECT_GT(fs::file_size(path), std::uintmax_t(64) << 20);
+        return path;
+    };
+    const fs::path wellFormed = writeXml("duzy.xml", true);
+    const fs::path unclosed = writeXml("niedomkniety.xml", false);
+    Window window(false, {q(wellFormed), q(unclosed)});
+    ASSERT_EQ(window.list()->topLevelItemCount(), 2);
+
+    window.list()->setCurrentItem(window.list()->topLevelItem(0));
+    const FileOptionsSeen large = fileOptionsOf(window);
+    EXPECT_TRUE(large.offered);
+    EXPECT_GT(large.ticksWhileChecking, 0);
+    EXPECT_FALSE(large.offeredWhileChecking);
+
+    const FileOptionsSeen closed = fileOptionsOf(window, true);
+    EXPECT_EQ(closed.ticksWhileChecking, 1);
+    EXPECT_LT(closed.shownMs, large.shownMs / 2);
+
+    window.list()->setCurrentItem(window.list()->topLevelItem(1));
+    const FileOptionsSeen malformed = fileOptionsOf(window);
+    EXPECT_FALSE(malformed.offered);
+    EXPECT_GT(malformed.ticksWhileChecking, 0);
 }
 
 // The format column follows what the options window chose for the file;

@@ -30,6 +30,7 @@
 #include "src/qtgui/tests/testdesktop.h"
 #include "src/qtgui/tests/urlcatcher.h"
 #include "testsupport/cert_oracle.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/run_command.h"
 
 namespace {
@@ -554,6 +555,29 @@ TEST_F(ViewerActions, PdfReportIsSavedWhereChosenAndOpened)
     EXPECT_EQ(text.find("Raport z wery"), 0u) << text;
     EXPECT_NE(text.find("KONIEC RAPORTU"), std::string::npos) << text;
     EXPECT_TRUE(tree.topLevelItem(0)->isSelected());
+
+    // A FIFO chosen, its replacement confirmed: refused at once and told,
+    // nothing opened.
+    orvalis::test::NotRegularFile fifo(dir.file("fifo.pdf"), orvalis::test::NotRegularFile::Fifo);
+    const QString fifoPath = testfiles::q(fifo.path());
+    {
+        // Boxes only: the file dialog is answered below.
+        ModalAnswerer answerer([](QDialog &) {});
+        answerer.answerYes = true;
+        WhenModalShown([&fifoPath](QWidget *window) {
+            auto *dialog = qobject_cast<QFileDialog *>(window);
+            ASSERT_TRUE(dialog);
+            ChooseInFileDialog(dialog, fifoPath);
+        });
+        tree.onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
+        ASSERT_FALSE(answerer.boxes.empty());
+        EXPECT_EQ(answerer.boxes.back().icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.boxes.back().text,
+                  QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + fifoPath)
+            << answerer.texts();
+    }
+    EXPECT_FALSE(fifo.fired());
+    EXPECT_EQ(folders.urls.size(), 1);
 }
 
 TEST_F(ResultList, CertificateOfTheSelectedSignatureOrTimestamp)

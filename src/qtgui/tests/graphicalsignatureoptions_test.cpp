@@ -137,9 +137,12 @@ TEST_F(OptionsWindow, OptionsFileCases)
     }
 }
 
+const QString kNotRegular = QString::fromUtf8("Wskazana ścieżka nie jest zwykłym plikiem: ");
+
 // A FIFO, a device or a folder named as the logo (a bitmap or an SVG) is
-// neither waited on nor read: the window takes the default logo, the
-// signature's picture is the caption alone, as for a logo that does not load.
+// neither waited on nor read: the window says so and takes the default logo,
+// the signature's picture is the caption alone, as for a logo that does not
+// load.
 TEST_F(OptionsWindow, LogoThatIsNoRegularFileIsNotLoaded)
 {
     const std::string dalmoro = (logos / "dalmoro_pl.svg").string();
@@ -151,9 +154,15 @@ TEST_F(OptionsWindow, LogoThatIsNoRegularFileIsNotLoaded)
             const fs::path logo = registry.root.file(name);
             auto named = std::make_unique<NotRegularFile>(logo, kind);
             writeOptions(logo.string() + "\ntrue\n");
-            auto *window = new GraphicalSignatureOptions("Jan Kowalski", false, nullptr);
-            EXPECT_EQ(window->chosenLogoPath().toStdString(), dalmoro);
-            delete window;
+            {
+                ModalAnswerer answerer;
+                auto *window = new GraphicalSignatureOptions("Jan Kowalski", false, nullptr);
+                EXPECT_EQ(window->chosenLogoPath().toStdString(), dalmoro);
+                ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+                EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+                EXPECT_EQ(answerer.boxes[0].text, kNotRegular + q(logo));
+                delete window;
+            }
             writeOptions(logo.string() + "\ntrue\n");
             EXPECT_EQ(guiCtx().renderAppearanceImage(450, 150, QStringLiteral("Jan Kowalski"), false).size(),
                       captionAlone);
@@ -161,6 +170,26 @@ TEST_F(OptionsWindow, LogoThatIsNoRegularFileIsNotLoaded)
             named.reset();
         }
     }
+}
+
+// A logo that a FIFO replaced after it was shown is said to be no regular
+// file when OK writes the choice, which then names no logo.
+TEST_F(OptionsWindow, OkTellsALogoReplacedByAFifo)
+{
+    writeOptions(ownLogo.string() + "\ntrue\n");
+    auto *window = new GraphicalSignatureOptions("Jan Kowalski", false, nullptr);
+    ASSERT_EQ(window->chosenLogoPath().toStdString(), ownLogo.string());
+    fs::remove(ownLogo);
+    const NotRegularFile fifo(ownLogo, NotRegularFile::Fifo);
+    {
+        ModalAnswerer answerer;
+        window->ok();
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].text, kNotRegular + q(ownLogo));
+    }
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    delete window;
+    EXPECT_EQ(optionsText(), "\ntrue\n");
 }
 
 TEST_F(OptionsWindow, PreviewShowsTheLogoBesideTheCaption)
@@ -233,14 +262,18 @@ TEST_F(OptionsWindow, ChosenLogoReplacesTheShownOneOnlyWhenItLoads)
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(q(other)));
 
+    const fs::path fifoLogo = registry.root.file("fifo.png");
+    const NotRegularFile fifo(fifoLogo, NotRegularFile::Fifo);
     const struct {
         const char *name;
         fs::path chosen;  // empty: the file dialog is cancelled
         fs::path kept;
+        bool told;  // the choice is said to be no regular file
     } rows[] = {
-        {"cancelled", {}, ownLogo},
-        {"not an image", notImage, ownLogo},
-        {"another picture", other, other},
+        {"cancelled", {}, ownLogo, false},
+        {"not an image", notImage, ownLogo, false},
+        {"a FIFO", fifoLogo, ownLogo, true},
+        {"another picture", other, other, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -255,6 +288,10 @@ TEST_F(OptionsWindow, ChosenLogoReplacesTheShownOneOnlyWhenItLoads)
         EXPECT_EQ(answerer.dialogs, 1);
         EXPECT_EQ(window->chosenLogoPath().toStdString(), row.kept.string());
         EXPECT_TRUE(window->logoCheckBox()->isChecked());
+        ASSERT_EQ(answerer.boxes.size(), row.told ? 1u : 0u) << answerer.texts();
+        if (row.told) {
+            EXPECT_EQ(answerer.boxes[0].text, kNotRegular + q(row.chosen));
+        }
     }
     window->ok();
     delete window;

@@ -30,6 +30,7 @@
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/placementfiles.h"
 #include "src/qtgui/tests/signerregistry.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
@@ -338,6 +339,27 @@ TEST_F(PlacementWindow, DamagedDocumentWarnsAndCountsNoPages)
                              "lastPagePushButton"})
         EXPECT_FALSE(button(*window, name)->isEnabled()) << name;
     delete window.data();
+}
+
+// A FIFO, a device or a folder in a listed document's place is said to be no
+// regular file and never handed to the page programs: no pages, nothing
+// waited on.
+TEST_F(PlacementWindow, DocumentThatIsNoRegularFileIsSaidSoAndShowsNoPages)
+{
+    const fs::path listed = registry.root.file("zamieniony.pdf");
+    for (const auto kind : orvalis::test::NotRegularFile::kKinds) {
+        SCOPED_TRACE(orvalis::test::NotRegularFile::name(kind));
+        orvalis::test::NotRegularFile named(listed, kind);
+        ModalAnswerer answerer;
+        QPointer<GraphicalSignature> window = open({q(listed)});
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8("Wskazana ścieżka nie jest zwykłym plikiem: ") + q(listed));
+        EXPECT_EQ(window->pageCountShown(), 0);
+        EXPECT_TRUE(window->placementView()->levelImage().isNull());
+        EXPECT_FALSE(named.fired());
+        delete window.data();
+    }
 }
 
 TEST_F(PlacementWindow, NoFilesSaysSo)

@@ -19,6 +19,7 @@
 #include "placementtestwindow.h"
 #include "src/qtgui/placementpageview.h"
 #include "src/qtgui/qlabelextended.h"
+#include "testsupport/not_regular_file.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/tempdir.h"
 
@@ -265,6 +266,21 @@ TEST_F(PlacementPageViewTest, FitsThePageByWholeLevels)
 
     EXPECT_FALSE(window->view->showPageImage(QString::fromStdString(dir.file("none.png").string()), 400));
     EXPECT_TRUE(window->labelImage->pixmap(Qt::ReturnByValue).isNull());
+}
+
+// What took a page image's place (a FIFO, a device, a folder) shows no page
+// and is not waited on.
+TEST_F(PlacementPageViewTest, APageImageThatIsNoRegularFileShowsNoPage)
+{
+    auto window = open(500, 400);
+    const std::filesystem::path image = dir.file("000001.png");
+    for (const auto kind : orvalis::test::NotRegularFile::kKinds) {
+        SCOPED_TRACE(orvalis::test::NotRegularFile::name(kind));
+        orvalis::test::NotRegularFile named(image, kind);
+        EXPECT_FALSE(window->view->showPageImage(QString::fromStdString(image.string()), 400));
+        EXPECT_TRUE(window->labelImage->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_FALSE(named.fired());
+    }
 }
 
 TEST_F(PlacementPageViewTest, KeysAndZoomButtonsMoveOnlyAboveFit)

@@ -26,6 +26,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
+#include "src/qtgui/pdfraportgenerator.h"
 #include "src/qtgui/raportdialog.h"
 #include "src/qtgui/settingsusercertificatemodel.h"
 #include "src/qtgui/visiblesignatureoptions.h"
@@ -143,6 +144,15 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
              dialog.appendText(QStringLiteral("<r/>"));
              const QString path = chosen + QStringLiteral(".xml");
              return boxTextOf([&] { dialog.saveTo(chosen); }) == kOpenError + path;
+         }},
+        {"PDF report", "", {}, "/dev/null",
+         [](const QString &chosen) {
+             PdfRaportGenerator report;
+             report.title = QStringLiteral("Raport");
+             report.body = QStringLiteral("<p>tekst</p>");
+             bool written = true;
+             return boxTextOf([&] { written = report.createPdf(chosen, false); }) == kOpenError + chosen &&
+                    !written;
          }},
         {"GUI log", "", q(dir.path() / "log" / "orvalis_signer" / GuiLogger::fileName()), "/dev/null",
          [this](const QString &) { return !GuiLogger((dir.path() / "log").string()).isEnabled(); }},

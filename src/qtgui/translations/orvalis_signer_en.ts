@@ -2854,6 +2854,10 @@ with attachments</translation>
 <context>
     <name>QObject</name>
     <message>
+        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
+        <translation>The path is not a regular file: </translation>
+    </message>
+    <message>
         <source>Błąd podczas komunikacji z serwerem. </source>
         <translation>Error communicating with the server. </translation>
     </message>
@@ -3818,10 +3822,6 @@ Check whether the files are already in the list.</translation>
         <source>Pokaż atrybuty podpisu</source>
         <translation>Show signature attributes</translation>
     </message>
-    <message>
-        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
-        <translation>The path is not a regular file: </translation>
-    </message>
 </context>
 <context>
     <name>QtGuiSignDialogButtonBox</name>
@@ -3871,12 +3871,6 @@ Check whether the files are already in the list.</translation>
     <message>
         <source>Zapisz plik</source>
         <translation>Save file</translation>
-    </message>
-    <message>
-        <source>Wystapił błąd podczas zapisywania pliku:
-</source>
-        <translation>An error occurred while saving the file:
-</translation>
     </message>
     <message>
         <source>Raport został poprawnie zapisany do pliku:

@@ -2854,6 +2854,10 @@ XML z załącznikami</source>
 <context>
     <name>QObject</name>
     <message>
+        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
+        <translation>Указанный путь не является обычным файлом: </translation>
+    </message>
+    <message>
         <source>Błąd podczas komunikacji z serwerem. </source>
         <translation>Ошибка при обмене данными с сервером. </translation>
     </message>
@@ -3818,10 +3822,6 @@ Sprawdź, czy pliki nie znajdują sie już na liście.</source>
         <source>Pokaż atrybuty podpisu</source>
         <translation>Показать атрибуты подписи</translation>
     </message>
-    <message>
-        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
-        <translation>Указанный путь не является обычным файлом: </translation>
-    </message>
 </context>
 <context>
     <name>QtGuiSignDialogButtonBox</name>
@@ -3871,12 +3871,6 @@ Sprawdź, czy pliki nie znajdują sie już na liście.</source>
     <message>
         <source>Zapisz plik</source>
         <translation>Сохранить файл</translation>
-    </message>
-    <message>
-        <source>Wystapił błąd podczas zapisywania pliku:
-</source>
-        <translation>Произошла ошибка при сохранении файла:
-</translation>
     </message>
     <message>
         <source>Raport został poprawnie zapisany do pliku:

@@ -2854,6 +2854,10 @@ XML із вкладеннями</translation>
 <context>
     <name>QObject</name>
     <message>
+        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
+        <translation>Вказаний шлях не є звичайним файлом: </translation>
+    </message>
+    <message>
         <source>Błąd podczas komunikacji z serwerem. </source>
         <translation>Помилка під час обміну даними із сервером. </translation>
     </message>
@@ -3818,10 +3822,6 @@ Sprawdź, czy pliki nie znajdują sie już na liście.</source>
         <source>Pokaż atrybuty podpisu</source>
         <translation>Показати атрибути підпису</translation>
     </message>
-    <message>
-        <source>Wskazana ścieżka nie jest zwykłym plikiem: </source>
-        <translation>Вказаний шлях не є звичайним файлом: </translation>
-    </message>
 </context>
 <context>
     <name>QtGuiSignDialogButtonBox</name>
@@ -3871,12 +3871,6 @@ Sprawdź, czy pliki nie znajdują sie już na liście.</source>
     <message>
         <source>Zapisz plik</source>
         <translation>Зберегти файл</translation>
-    </message>
-    <message>
-        <source>Wystapił błąd podczas zapisywania pliku:
-</source>
-        <translation>Під час збереження файлу сталася помилка:
-</translation>
     </message>
     <message>
         <source>Raport został poprawnie zapisany do pliku:
