@@ -14,20 +14,18 @@ namespace cspwrapper {
 
 namespace {
 
-// Names as CryptoAPI's name strings give them: most specific part first
-// (also within a multi-valued part), parts separated by ", ", the values of
-// one part by " + ", a value holding a separator, a quote, or a leading "#"
-// or blank in double quotes; values only, or with their attribute keywords
-// (detailed).
+// Names as CryptoAPI's X.500 name strings give them: most specific part
+// first (also within a multi-valued part), parts separated by ", ", the
+// values of one part by " + ", quoted as CryptoAPI quotes them; values only,
+// or with CryptoAPI's keywords (detailed).
 constexpr int kNameReversed = static_cast<int>(0x80000000u);
 constexpr int kCommaBlank = 0x140000;
 constexpr int kPlusBlank = 0x440000;
-constexpr int kQuoteSpecial = 0x110;
-constexpr int kValuesOnly = 15;
 
 std::string nameText(DistinguishedName &name, bool detailed) {
     try {
-        return name.toString(kNameReversed | kCommaBlank | kPlusBlank | kQuoteSpecial | (detailed ? 0 : kValuesOnly));
+        return name.toString(kNameReversed | kCommaBlank | kPlusBlank | ATTR_TEXT_QUOTE_DOUBLED |
+                             (detailed ? ATTR_STYLE_X500 : ATTR_STYLE_NONE));
     } catch (const std::exception &) {
         return "<?}";
     }

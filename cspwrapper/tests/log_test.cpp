@@ -186,8 +186,10 @@ TEST_F(WrapperLogTest, CertificatesAndNames) {
     EXPECT_EQ(wideToAnsi(nullptr), "");
 }
 
-// Names keep their structure as CryptoAPI's X.500 text: a value holding a
-// separator is quoted, the values of a multi-valued part are joined by " + ".
+// Names as CryptoAPI's X.500 text: a value holding a separator, a quote or
+// "=" is quoted with its quotes doubled, a backslash stays as it is, the
+// values of a multi-valued part are joined by " + ", and the keywords are
+// CryptoAPI's (G, S; dotted identifiers for types it has no keyword for).
 TEST_F(WrapperLogTest, CertificateNamesKeepTheirStructure) {
     const struct {
         const char *subject;
@@ -196,12 +198,18 @@ TEST_F(WrapperLogTest, CertificateNamesKeepTheirStructure) {
         {"/O=Biuro/CN=Kowalski, Jan", "CN=\"Kowalski, Jan\", O=Biuro", "\"Kowalski, Jan\", Biuro"},
         {"/O=Firma/CN=Jan Nowak+SN=Nowak", "CN=Jan Nowak + SN=Nowak, O=Firma", "Jan Nowak + Nowak, Firma"},
         {"/C=PL/O=A; B/OU=#1", "OU=\"#1\", O=\"A; B\", C=PL", "\"#1\", \"A; B\", PL"},
+        {"/O=Firma \"Nowa\"; oddział/CN=a=b", "CN=\"a=b\", O=\"Firma \"\"Nowa\"\"; oddział\"",
+         "\"a=b\", \"Firma \"\"Nowa\"\"; oddział\""},
+        {"/OU=back\\\\slash/CN=A\\+B", "CN=\"A+B\", OU=back\\slash", "\"A+B\", back\\slash"},
+        {"/ST=mazowieckie/L=Warszawa/GN=Jan+SN=Kowalski\\+Nowak", "SN=\"Kowalski+Nowak\" + G=Jan, L=Warszawa, S=mazowieckie",
+         "\"Kowalski+Nowak\" + Jan, Warszawa, mazowieckie"},
+        {"/DC=pl/pseudonym=Ps/title=Dr", "T=Dr, OID.2.5.4.65=Ps, DC=pl", "Dr, Ps, pl"},
     };
     const std::string key = registry.dir().file("k.pem").string();
     const std::string der = registry.dir().file("c.der").string();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.subject);
-        ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + key + " -multivalue-rdn -subj '" +
+        ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + key + " -utf8 -multivalue-rdn -subj '" +
                                c.subject + "' -days 2 -outform DER -out " + der + " 2>/dev/null")
                                   .c_str()),
                   0);

@@ -15,6 +15,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "cpu/cpufeatures.h"
+#include "labasic/laupperclean.h"
 #include "lahash/ghash128_clmul.h"
 
 #define LA_TARGET_VPCLMUL __attribute__((target("pclmul,ssse3,avx2,vpclmulqdq")))
@@ -71,6 +72,7 @@ LA_TARGET_VPCLMUL void vpclmulAbsorb(const LaGhashTable &table, LaOctet *y, cons
                                      std::size_t count) {
     __m128i acc = loadBlock(y);
     if (count >= POWERS) {
+        const LaUpperVectorsCleared cleared;
         // Vector v multiplies blocks 2v and 2v + 1 by H^(16 - 2v) and H^(15 - 2v).
         __m256i keys[POWERS / 2];
         for (int v = 0; v < POWERS / 2; ++v)

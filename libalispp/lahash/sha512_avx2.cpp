@@ -13,6 +13,7 @@
 #include "cpu/cpufeatures.h"
 #include "labasic/latypes.h"
 #include "labasic/lasecure.h"
+#include "labasic/laupperclean.h"
 #include "lahash/laendian.h"
 #include "lahash/sha512_routines.h"
 
@@ -263,27 +264,30 @@ void laSha512CompressAvx2(std::uint64_t *state, const LaOctet *blocks, std::size
     }
     // frame[buffer]: the four blocks being hashed and the next four.
     ScheduleFrame frame[2];
-    for (ScheduleFrame &f : frame)
-        for (int t = 0; t < 80; ++t) f.k[t] = _mm256_load_si256(reinterpret_cast<const __m256i *>(kK4.k[t]));
     std::uint64_t v[8];
     for (int i = 0; i < 8; ++i) v[i] = state[i];
-    int current = 0;
-    QuadSchedule::at(blocks, count, &frame[0]).load();
-    for (int t = 0; t < 64; t += 4) fourSteps(frame[0].w + t);
-    while (count > 0) {
-        const std::size_t here = count < 4 ? count : 4;
-        const std::size_t left = count - here;
-        const LaOctet *next = blocks + 128 * here;
-        ScheduleFrame &ahead = frame[current ^ 1];
-        if (left > 0) {
-            QuadSchedule::at(next, left, &ahead).load();
-            quadRounds<true>(v, frame[current].wk, here, ahead.w);
-        } else {
-            quadRounds<false>(v, frame[current].wk, here, ahead.w);
+    {
+        const LaUpperVectorsCleared cleared;
+        for (ScheduleFrame &f : frame)
+            for (int t = 0; t < 80; ++t) f.k[t] = _mm256_load_si256(reinterpret_cast<const __m256i *>(kK4.k[t]));
+        int current = 0;
+        QuadSchedule::at(blocks, count, &frame[0]).load();
+        for (int t = 0; t < 64; t += 4) fourSteps(frame[0].w + t);
+        while (count > 0) {
+            const std::size_t here = count < 4 ? count : 4;
+            const std::size_t left = count - here;
+            const LaOctet *next = blocks + 128 * here;
+            ScheduleFrame &ahead = frame[current ^ 1];
+            if (left > 0) {
+                QuadSchedule::at(next, left, &ahead).load();
+                quadRounds<true>(v, frame[current].wk, here, ahead.w);
+            } else {
+                quadRounds<false>(v, frame[current].wk, here, ahead.w);
+            }
+            current ^= 1;
+            blocks = next;
+            count = left;
         }
-        current ^= 1;
-        blocks = next;
-        count = left;
     }
     for (int i = 0; i < 8; ++i) state[i] = v[i];
     // The chaining words and the message words may be a key's (HMAC).

@@ -8,6 +8,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "cpu/cpufeatures.h"
+#include "labasic/laupperclean.h"
 #include "lasym/aes_ni_ops.h"
 #include "lasym/aes_vaes512_ops.h"
 
@@ -193,9 +194,17 @@ LA_TARGET_VAES inline __m512i aesLast4(__m512i b, __m512i k) {
 constexpr unsigned int VAES_VECTORS = 4;  // 16 blocks in flight
 constexpr std::size_t VAES_BLOCKS = 4 * VAES_VECTORS;
 
+// The wide kernels run the whole passes of 16 blocks, clear the upper
+// halves of the vector registers and return their number of blocks; the
+// caller runs the rest on AES-NI.
+constexpr std::size_t wholePasses(std::size_t blocks) { return blocks - blocks % VAES_BLOCKS; }
+
 template <unsigned int Rounds, bool Decrypt>
-LA_TARGET_VAES void cryptBlocksVaes(const std::uint32_t *rk, const LaOctet *in, LaOctet *out, std::size_t blocks) {
-    if (blocks >= VAES_BLOCKS) {
+LA_TARGET_VAES std::size_t cryptPassesVaes(const std::uint32_t *rk, const LaOctet *in, LaOctet *out,
+                                           std::size_t blocks) {
+    const std::size_t passes = wholePasses(blocks);
+    if (passes != 0) {
+        const LaUpperVectorsCleared cleared;
         __m512i k[Rounds + 1];
         broadcastRoundKeys4<Rounds>(rk, k);
         for (; blocks >= VAES_BLOCKS; blocks -= VAES_BLOCKS, in += 16 * VAES_BLOCKS, out += 16 * VAES_BLOCKS) {
@@ -211,15 +220,17 @@ LA_TARGET_VAES void cryptBlocksVaes(const std::uint32_t *rk, const LaOctet *in, 
             for (unsigned int i = 0; i < VAES_VECTORS; ++i) store512(out + 64 * i, aesLast4<Decrypt>(b[i], k[Rounds]));
         }
     }
-    cryptBlocks<Rounds, Decrypt>(rk, in, out, blocks);
+    return passes;
 }
 
 // Sixteen blocks per pass; the vector of the blocks before each four comes
 // from the ciphertext in registers, so that `out` may overwrite `in`.
 template <unsigned int Rounds>
-LA_TARGET_VAES void cbcDecryptVaes(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
-                                   std::size_t blocks) {
-    if (blocks >= VAES_BLOCKS) {
+LA_TARGET_VAES std::size_t cbcDecryptPassesVaes(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
+                                                std::size_t blocks) {
+    const std::size_t passes = wholePasses(blocks);
+    if (passes != 0) {
+        const LaUpperVectorsCleared cleared;
         __m512i k[Rounds + 1];
         broadcastRoundKeys4<Rounds>(rk, k);
         // Lane 3 of `last` is the block before the next pass.
@@ -247,13 +258,15 @@ LA_TARGET_VAES void cbcDecryptVaes(const std::uint32_t *rk, LaOctet *iv, const L
         }
         store128(iv, _mm512_extracti32x4_epi32(last, 3));
     }
-    cbcDecrypt<Rounds>(rk, iv, in, out, blocks);
+    return passes;
 }
 
 template <unsigned int Rounds>
-LA_TARGET_VAES void ctr32EncryptVaes(const std::uint32_t *rk, LaOctet *counter, const LaOctet *in, LaOctet *out,
-                                     std::size_t blocks) {
-    if (blocks >= VAES_BLOCKS) {
+LA_TARGET_VAES std::size_t ctr32PassesVaes(const std::uint32_t *rk, LaOctet *counter, const LaOctet *in, LaOctet *out,
+                                           std::size_t blocks) {
+    const std::size_t passes = wholePasses(blocks);
+    if (passes != 0) {
+        const LaUpperVectorsCleared cleared;
         __m512i k[Rounds + 1];
         broadcastRoundKeys4<Rounds>(rk, k);
         Counters counters(counter);
@@ -272,7 +285,7 @@ LA_TARGET_VAES void ctr32EncryptVaes(const std::uint32_t *rk, LaOctet *counter, 
         }
         counters.store(counter);
     }
-    ctr32Encrypt<Rounds>(rk, counter, in, out, blocks);
+    return passes;
 }
 
 #pragma GCC diagnostic pop
@@ -314,22 +327,34 @@ void niCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet 
 
 void vaesEncryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                        std::size_t blocks) {
-    laAesByRounds(rounds, [&](auto r) { cryptBlocksVaes<decltype(r)::value, false>(rk, in, out, blocks); });
+    laAesByRounds(rounds, [&](auto r) {
+        const std::size_t done = cryptPassesVaes<decltype(r)::value, false>(rk, in, out, blocks);
+        cryptBlocks<decltype(r)::value, false>(rk, in + 16 * done, out + 16 * done, blocks - done);
+    });
 }
 
 void vaesDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, const LaOctet *in, LaOctet *out,
                        std::size_t blocks) {
-    laAesByRounds(rounds, [&](auto r) { cryptBlocksVaes<decltype(r)::value, true>(rk, in, out, blocks); });
+    laAesByRounds(rounds, [&](auto r) {
+        const std::size_t done = cryptPassesVaes<decltype(r)::value, true>(rk, in, out, blocks);
+        cryptBlocks<decltype(r)::value, true>(rk, in + 16 * done, out + 16 * done, blocks - done);
+    });
 }
 
 void vaesCbcDecryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *iv, const LaOctet *in,
                           LaOctet *out, std::size_t blocks) {
-    laAesByRounds(rounds, [&](auto r) { cbcDecryptVaes<decltype(r)::value>(rk, iv, in, out, blocks); });
+    laAesByRounds(rounds, [&](auto r) {
+        const std::size_t done = cbcDecryptPassesVaes<decltype(r)::value>(rk, iv, in, out, blocks);
+        cbcDecrypt<decltype(r)::value>(rk, iv, in + 16 * done, out + 16 * done, blocks - done);
+    });
 }
 
 void vaesCtr32EncryptBlocks(const std::uint32_t *rk, unsigned int rounds, LaOctet *counter, const LaOctet *in,
                             LaOctet *out, std::size_t blocks) {
-    laAesByRounds(rounds, [&](auto r) { ctr32EncryptVaes<decltype(r)::value>(rk, counter, in, out, blocks); });
+    laAesByRounds(rounds, [&](auto r) {
+        const std::size_t done = ctr32PassesVaes<decltype(r)::value>(rk, counter, in, out, blocks);
+        ctr32Encrypt<decltype(r)::value>(rk, counter, in + 16 * done, out + 16 * done, blocks - done);
+    });
 }
 
 const LaAesKernels AES_NI = {"aes-ni",           niEncryptBlock,     niDecryptBlock,

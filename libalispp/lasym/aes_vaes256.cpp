@@ -7,6 +7,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "cpu/cpufeatures.h"
+#include "labasic/laupperclean.h"
 #include "lasym/aes_vaes256_ops.h"
 
 namespace {
@@ -23,6 +24,7 @@ template <unsigned int Rounds>
 LA_TARGET_VAES256 void cbcDecrypt(const std::uint32_t *rk, LaOctet *iv, const LaOctet *in, LaOctet *out,
                                   std::size_t blocks) {
     if (blocks >= BLOCKS) {
+        const LaUpperVectorsCleared cleared;
         __m256i k[Rounds + 1];
         broadcastRoundKeys<Rounds>(rk, k);
         // The high lane of `last` is the block before the next pass.
@@ -59,6 +61,7 @@ template <unsigned int Rounds>
 LA_TARGET_VAES256 void ctr32Encrypt(const std::uint32_t *rk, LaOctet *counter, const LaOctet *in, LaOctet *out,
                                     std::size_t blocks) {
     if (blocks >= BLOCKS) {
+        const LaUpperVectorsCleared cleared;
         __m256i k[Rounds + 1];
         broadcastRoundKeys<Rounds>(rk, k);
         const __m256i step = _mm256_setr_epi32(0, 0, 0, 2, 0, 0, 0, 2);

@@ -9,6 +9,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "labasic/laupperclean.h"
 #include "lahash/ghash128_clmul.h"
 #include "lahash/ghash128_kernels.h"
 #include "lasym/aes_vaes256_ops.h"
@@ -91,6 +92,7 @@ template <unsigned int Rounds, bool Decrypt>
 LA_TARGET_GCM256 void gcmBlocks(const std::uint32_t *rk, LaOctet *counter, const LaGhashTable &table,
                                 LaOctet *yOctets, const LaOctet *in, LaOctet *out, std::size_t blocks) {
     if (blocks >= (Decrypt ? PASS : 2 * PASS)) {
+        const LaUpperVectorsCleared cleared;
         const PassKeys keys = passKeys(table);
         __m256i k[Rounds + 1];
         broadcastRoundKeys<Rounds>(rk, k);

@@ -9,6 +9,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include "labasic/laupperclean.h"
 #include "lahash/ghash128_clmul.h"
 #include "lahash/ghash128_kernels.h"
 #include "lasym/aes_vaes512_ops.h"
@@ -120,6 +121,7 @@ LA_TARGET_GCM512 void gcmBlocks(const std::uint32_t *rk, LaOctet *counter, const
                                 LaOctet *yOctets, const LaOctet *in, LaOctet *out, std::size_t blocks) {
     constexpr std::size_t SHORT_BLOCKS = 4 * SHORT, LONG_BLOCKS = 4 * LONG;
     if (blocks >= (Decrypt ? SHORT_BLOCKS : 2 * SHORT_BLOCKS)) {
+        const LaUpperVectorsCleared cleared;
         const PassKeys<SHORT> keys = shortKeys(table);
         __m512i k[Rounds + 1];
         broadcastRoundKeys4<Rounds>(rk, k);

@@ -144,11 +144,13 @@ ASNobjectId attributeTypeOid(int id) {
 void typeName(AttributeValue &value, std::string &out, int style) {
     out.clear();
     if (style == ATTR_STYLE_NONE) return;
-    const char *name = attributeTypeName(value.type, style);
-    if (name)
+    const char *name = attributeTypeName(value.type, style == ATTR_STYLE_X500 ? 7 : style);
+    if (name) {
         out = name;
-    else
-        value.type.toText(out);
+        return;
+    }
+    value.type.toText(out);
+    if (style == ATTR_STYLE_X500) out.insert(0, "OID.");
 }
 
 bool isPrintableText(const char *text, int length) {

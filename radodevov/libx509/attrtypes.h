@@ -22,6 +22,9 @@ constexpr int ATTR_SYNTAX_POSTAL = 10;
 constexpr int ATTR_STYLE_NONE = 15;
 constexpr int ATTR_STYLE_ANY = -1;
 constexpr int ATTR_STYLE_OID = 8;
+// Writing only: the names of style 7, "OID." and the dotted identifier for
+// the others (CryptoAPI's X.500 keywords).
+constexpr int ATTR_STYLE_X500 = 11;
 
 struct AttributeTypeInfo {
     int id;

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "libasn/asnbitst.h"
@@ -60,7 +61,29 @@ bool isSpecial(std::uint8_t c, int index, int count) {
     }
 }
 
+bool isBlank(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void writeQuotedDoubled(const std::uint8_t *octets, int count, std::string &out) {
+    const std::string_view text(reinterpret_cast<const char *>(octets), static_cast<std::size_t>(count));
+    const bool quote = text.find_first_of(",+=\"\n<>#;") != std::string_view::npos ||
+                       (count > 0 && (isBlank(octets[0]) || isBlank(octets[count - 1])));
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 void writeText(const std::uint8_t *octets, int count, int f, std::string &out) {
+    if (f & ATTR_TEXT_QUOTE_DOUBLED) {
+        writeQuotedDoubled(octets, count, out);
+        return;
+    }
     std::string text;
     bool quote = false;
     for (int i = 0; i < count; ++i) {

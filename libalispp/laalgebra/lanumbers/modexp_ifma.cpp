@@ -9,6 +9,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "labasic/laupperclean.h"
 #endif
 
 namespace {
@@ -399,24 +401,29 @@ template <class P> LA_IFMA void expPair(LaN *out, const LaN *x, const LaN *e, co
         toLimbs(xs[i], x[i], L);
         one[i][0] = 1;
     }
-    // table[k] = x^k * R: table[0] = R^2/R, table[1] = x*R^2/R, then products.
-    productPair<P>(h[0], h[0].table, rr[0], one[0], h[1], h[1].table, rr[1], one[1]);
-    productPair<P>(h[0], h[0].table + L, xs[0], rr[0], h[1], h[1].table + L, xs[1], rr[1]);
-    for (unsigned int k = 2; k < ENTRIES; ++k)
-        productPair<P>(h[0], h[0].table + k * L, h[0].table + (k - 1) * L, h[0].table + L, h[1],
-                       h[1].table + k * L, h[1].table + (k - 1) * L, h[1].table + L);
-
     const unsigned int bits = e[0].getBitLen() > e[1].getBitLen() ? e[0].getBitLen() : e[1].getBitLen();
     const unsigned int windows = (bits + WINDOW - 1) / WINDOW;
-    for (int i = 0; i < 2; ++i) select<P>(h[i].acc, h[i].table, laWindowBits(e[i], WINDOW * (windows - 1), WINDOW));
-    for (unsigned int window = windows - 1; window-- > 0;) {
-        for (unsigned int s = 0; s < WINDOW; ++s)
-            productPair<P>(h[0], h[0].acc, h[0].acc, h[0].acc, h[1], h[1].acc, h[1].acc, h[1].acc);
-        for (int i = 0; i < 2; ++i) select<P>(h[i].operand, h[i].table, laWindowBits(e[i], WINDOW * window, WINDOW));
-        productPair<P>(h[0], h[0].acc, h[0].acc, h[0].operand, h[1], h[1].acc, h[1].acc, h[1].operand);
+    {
+        const LaUpperVectorsCleared cleared;
+        // table[k] = x^k * R: table[0] = R^2/R, table[1] = x*R^2/R, then products.
+        productPair<P>(h[0], h[0].table, rr[0], one[0], h[1], h[1].table, rr[1], one[1]);
+        productPair<P>(h[0], h[0].table + L, xs[0], rr[0], h[1], h[1].table + L, xs[1], rr[1]);
+        for (unsigned int k = 2; k < ENTRIES; ++k)
+            productPair<P>(h[0], h[0].table + k * L, h[0].table + (k - 1) * L, h[0].table + L, h[1],
+                           h[1].table + k * L, h[1].table + (k - 1) * L, h[1].table + L);
+
+        for (int i = 0; i < 2; ++i)
+            select<P>(h[i].acc, h[i].table, laWindowBits(e[i], WINDOW * (windows - 1), WINDOW));
+        for (unsigned int window = windows - 1; window-- > 0;) {
+            for (unsigned int s = 0; s < WINDOW; ++s)
+                productPair<P>(h[0], h[0].acc, h[0].acc, h[0].acc, h[1], h[1].acc, h[1].acc, h[1].acc);
+            for (int i = 0; i < 2; ++i)
+                select<P>(h[i].operand, h[i].table, laWindowBits(e[i], WINDOW * window, WINDOW));
+            productPair<P>(h[0], h[0].acc, h[0].acc, h[0].operand, h[1], h[1].acc, h[1].acc, h[1].operand);
+        }
+        // Out of Montgomery form; the result is at most m.
+        productPair<P>(h[0], h[0].acc, h[0].acc, one[0], h[1], h[1].acc, h[1].acc, one[1]);
     }
-    // Out of Montgomery form; the result is at most m.
-    productPair<P>(h[0], h[0].acc, h[0].acc, one[0], h[1], h[1].acc, h[1].acc, one[1]);
     for (int i = 0; i < 2; ++i) {
         out[i] = reducedFromLimbs(h[i].acc, P::STEPS, m[i]);
     }

@@ -11,6 +11,8 @@
 
 #include <immintrin.h>
 
+#include "labasic/laupperclean.h"
+
 namespace laselect {
 
 namespace {
@@ -47,6 +49,7 @@ __attribute__((target("avx2"))) void selectEightWords(LaWord *out, const LaWord 
 
 __attribute__((target("avx2"))) void selectEntryAvx2(LaWord *out, const LaWord *table, unsigned int entries,
                                                      LaWordLen len, unsigned int index) {
+    const LaUpperVectorsCleared cleared;
     if (len == 8)
         selectEightWords(out, table, entries, index);
     else

@@ -11,6 +11,8 @@
 
 #include <immintrin.h>
 
+#include "labasic/laupperclean.h"
+
 namespace laselect {
 
 namespace {
@@ -49,6 +51,7 @@ __attribute__((target("avx512f"))) void selectEightWords(LaWord *out, const LaWo
 
 __attribute__((target("avx512f"))) void selectEntryAvx512(LaWord *out, const LaWord *table, unsigned int entries,
                                                          LaWordLen len, unsigned int index) {
+    const LaUpperVectorsCleared cleared;
     // Shorter entries by 256-bit vectors rather than word by word.
     if (len == 8)
         selectEightWords(out, table, entries, index);

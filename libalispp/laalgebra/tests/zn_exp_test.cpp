@@ -19,6 +19,7 @@
 #include "laalgebra/lanumbers/znexp.h"
 #include "lan_testing.h"
 #include "zn_testing.h"
+#include "testsupport/vector_state.h"
 
 namespace {
 
@@ -328,7 +329,8 @@ TEST(LaZnExp, MaskedSelectReturnsEachEntry) {
 // (whatever the tier chose) against the plain SSE2 strips, on the
 // point-sized entries that have their own routines and on their neighbours,
 // over even and odd counts: tables of all-ones, zero and random words,
-// every index and indices past the entries.
+// every index and indices past the entries. Each returns with the upper
+// halves of the vector registers clean.
 TEST(LaZnExp, MaskedSelectFormsAgree) {
     using Routine = void (*)(LaWord *, const LaWord *, unsigned int, LaWordLen, unsigned int);
     const auto plain = [](LaWord *out, const LaWord *table, unsigned int entries, LaWordLen len, unsigned int index) {
@@ -359,9 +361,13 @@ TEST(LaZnExp, MaskedSelectFormsAgree) {
                     plain(want.data(), table.data(), entries, len, index);
                     for (const auto &[name, routine] : forms) {
                         std::fill(got.begin(), got.end(), 0x5555);
+                        orvalis::test::clearUpperVectorState();
                         routine(got.data(), table.data(), entries, len, index);
+                        const bool dirty = orvalis::test::upperVectorStateInUse();
                         EXPECT_EQ(got, want) << name << ": " << entries << " entries of " << len << " words, fill "
                                              << fill << ", index " << index;
+                        EXPECT_FALSE(dirty) << name << " leaves the upper vector state in use: " << entries
+                                            << " entries of " << len << " words";
                     }
                 }
             }

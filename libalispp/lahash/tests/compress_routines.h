@@ -14,6 +14,7 @@
 #include "lahash/sha512_routines.h"
 #include "testsupport/hex.h"
 #include "testsupport/random_data.h"
+#include "testsupport/vector_state.h"
 
 // A compression routine of 32- or 64-bit words and its label.
 template <typename Word> struct Routine {
@@ -40,7 +41,8 @@ inline std::vector<Sha512Routine> sha512Routines() {
 
 // `trials` calls of both routines from the same random chaining state over
 // the same random blocks, blocksOf(i) blocks in call i; fails at the first
-// call whose states differ.
+// call whose states differ, or that leaves the upper halves of the vector
+// registers in use.
 template <typename Word, std::size_t StateWords, typename BlocksOf>
 void expectSameAsPortable(void (*portable)(Word *, const LaOctet *, std::size_t),
                           void (*routine)(Word *, const LaOctet *, std::size_t), std::size_t blockOctets, int trials,
@@ -53,8 +55,11 @@ void expectSameAsPortable(void (*portable)(Word *, const LaOctet *, std::size_t)
         std::memcpy(expected, seed.data(), sizeof expected);
         std::memcpy(actual, seed.data(), sizeof actual);
         portable(expected, data.data(), blocks);
+        orvalis::test::clearUpperVectorState();
         routine(actual, data.data(), blocks);
+        const bool dirty = orvalis::test::upperVectorStateInUse();
         ASSERT_EQ(0, std::memcmp(expected, actual, sizeof expected))
             << blocks << " blocks: " << orvalis::test::toHex(data);
+        ASSERT_FALSE(dirty) << blocks << " blocks: the upper vector state is left in use";
     }
 }

@@ -16,6 +16,7 @@
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/random_data.h"
+#include "testsupport/vector_state.h"
 
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
@@ -163,7 +164,9 @@ TEST(Ghash, RoutinesAgree) {
             sets[0].kernels->absorb(tables[0], expected.data(), blocks.data(), count);
             for (std::size_t s = 1; s < sets.size(); ++s) {
                 Bytes y = y0;
+                orvalis::test::clearUpperVectorState();
                 sets[s].kernels->absorb(tables[s], y.data(), blocks.data(), count);
+                EXPECT_FALSE(orvalis::test::upperVectorStateInUse()) << sets[s].name << ", " << count << " blocks";
                 ASSERT_EQ(toHex(y), toHex(expected)) << sets[s].name << ", " << count << " blocks, H " << toHex(h);
             }
         }

@@ -1,6 +1,9 @@
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "testsupport/hex.h"
 #include "testsupport/openssl_oracle.h"
 #include "testsupport/random_data.h"
+#include "testsupport/vector_state.h"
 
 using orvalis::test::Bytes;
 using orvalis::test::fromHex;
@@ -513,6 +517,51 @@ TEST(AesKernels, GcmRoutinesEqualCounterModeThenGhash) {
                 EXPECT_EQ(toHex(gcmOut), toHex(out));
                 EXPECT_EQ(toHex(gcmCounter), toHex(counter));
                 EXPECT_EQ(toHex(gcmY), toHex(y));
+            }
+        }
+    }
+}
+
+// Every routine of every set returns with the upper halves of the vector
+// registers clean, so that the legacy-SSE code after it pays no transition;
+// 37 blocks run the wide passes and the tails behind them.
+TEST(AesKernels, RoutinesLeaveTheUpperVectorStateClean) {
+    using orvalis::test::upperVectorStateInUse;
+    if (!orvalis::test::upperVectorStateReadable()) GTEST_SKIP() << "XGETBV(1) not available";
+    orvalis::test::dirtyUpperVectorState();
+    ASSERT_TRUE(upperVectorStateInUse()) << "the probe does not see a dirty state";
+    TestRandom rng;
+    constexpr std::size_t n = 37;
+    const Bytes data = rng.bytes(16 * n);
+    Bytes out(data.size()), chain(16), y(16);
+    const LaGhashKernels *clmul = laGhashClmulKernels();
+    auto table = std::make_unique<LaGhashTable>();
+    if (clmul != nullptr) clmul->setKey(*table, rng.bytes(16).data());
+    for (unsigned int keyOctets : {16u, 24u, 32u}) {
+        LaAes aes;
+        aes.setKey(rng.bytes(keyOctets).data(), keyOctets, LA_EXPAND_BOTH);
+        const std::uint32_t *ek = aes.encryptionRoundKeys(), *dk = aes.decryptionRoundKeys();
+        const unsigned int nr = aes.getRounds();
+        for (const LaAesKernels *k : kernelSets()) {
+            const LaOctet *in = data.data();
+            LaOctet *o = out.data(), *iv = chain.data();
+            const std::pair<const char *, std::function<void()>> routines[] = {
+                {"encryptBlock", [&] { k->encryptBlock(ek, nr, in, o); }},
+                {"decryptBlock", [&] { k->decryptBlock(dk, nr, in, o); }},
+                {"encryptBlocks", [&] { k->encryptBlocks(ek, nr, in, o, n); }},
+                {"decryptBlocks", [&] { k->decryptBlocks(dk, nr, in, o, n); }},
+                {"cbcEncryptBlocks", [&] { k->cbcEncryptBlocks(ek, nr, iv, in, o, n); }},
+                {"cbcDecryptBlocks", [&] { k->cbcDecryptBlocks(dk, nr, iv, in, o, n); }},
+                {"ctr32EncryptBlocks", [&] { k->ctr32EncryptBlocks(ek, nr, iv, in, o, n); }},
+                {"gcmEncryptBlocks", [&] { k->gcmEncryptBlocks(ek, nr, iv, *table, y.data(), in, o, n); }},
+                {"gcmDecryptBlocks", [&] { k->gcmDecryptBlocks(ek, nr, iv, *table, y.data(), in, o, n); }},
+            };
+            for (const auto &[name, run] : routines) {
+                if (std::string_view(name).starts_with("gcm") && (k->gcmEncryptBlocks == nullptr || clmul == nullptr))
+                    continue;
+                orvalis::test::clearUpperVectorState();
+                run();
+                EXPECT_FALSE(upperVectorStateInUse()) << k->name << " " << name << ", key octets " << keyOctets;
             }
         }
     }

@@ -196,6 +196,34 @@ TEST(DistinguishedNameText, FlagWordsAndBuffers) {
     EXPECT_EQ(multi.toString(0x80000000 | 0x540000), "C=PL, O=b + CN=a");
 }
 
+// CryptoAPI's X.500 form: quotes around a value with a special character or
+// an outer blank, quotes doubled inside, no backslash escapes, its keywords.
+TEST(DistinguishedNameText, CryptoApiX500Form) {
+    const struct {
+        const char *text, *written;
+    } cases[] = {
+        {"CN=plain text", "CN=plain text"},
+        {"CN=\\ a", "CN=\" a\""},
+        {"CN=a\\ ", "CN=\"a \""},
+        {"CN=a\\0Ab", "CN=\"a\nb\""},
+        {"CN=a\\<b\\>c", "CN=\"a<b>c\""},
+        {"CN=1\\#", "CN=\"1#\""},
+        {"CN=x\\=y", "CN=\"x=y\""},
+        {"CN=back\\\\slash", "CN=back\\slash"},
+        {"CN=say \\\"hi\\\"", "CN=\"say \"\"hi\"\"\""},
+        {"stateOrProvinceName=Maz", "S=Maz"},
+        {"givenName=Jan", "G=Jan"},
+        {"description=Opis", "Description=Opis"},
+        {"pseudonym=Ps", "OID.2.5.4.65=Ps"},
+        {"1.2.3.4=x", "OID.1.2.3.4=x"},
+    };
+    for (const auto &c : cases) {
+        DistinguishedName name;
+        ASSERT_TRUE(name.parseText(c.text, -1, 0x803)) << c.text;
+        EXPECT_EQ(name.toString(ATTR_STYLE_X500 | ATTR_TEXT_QUOTE_DOUBLED), c.written) << c.text;
+    }
+}
+
 TEST(DistinguishedName, ComparisonRules) {
     auto parse = [](const char *text, int flags) {
         auto name = std::make_unique<DistinguishedName>();
