@@ -37,6 +37,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
@@ -216,18 +217,27 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
     EXPECT_FALSE(fifo.fired());
 }
 
-// The file dialog of the code file starts in a folder that exists: the home
-// folder when the user has no Documents folder.
+// The file dialog of the code file starts in a folder that exists, with no
+// name offered: the home folder when the user has no Documents folder.
 TEST(ActivatorCodeDialog, FileDialogStartsInAnExistingFolder) {
     EnsureTestApplication();
     orvalis::test::TempDir home, config;
     const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     ::setenv("HOME", home.path().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    QString started;
+    // The last-used folder has gone since: the shared choice falls back to a
+    // Documents folder that is not there either.
+    const std::filesystem::path gone = home.path() / "gone";
+    std::filesystem::create_directory(gone);
+    OVGuiUtils::setDocumentsDir(QString::fromStdString(gone.string()));
+    std::filesystem::remove(gone);
+    QString started, prefilled = u("(none)");
     {
-        ModalAnswerer answerer([&started](QDialog &dialog) {
-            if (auto *files = qobject_cast<QFileDialog *>(&dialog)) started = files->directory().absolutePath();
+        ModalAnswerer answerer([&](QDialog &dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
+                started = files->directory().absolutePath();
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) prefilled = name->text();
+            }
             dialog.reject();
         });
         ActivationCodeDialog dialog(nullptr);
@@ -239,6 +249,7 @@ TEST(ActivatorCodeDialog, FileDialogStartsInAnExistingFolder) {
     else ::setenv("XDG_CONFIG_HOME", oldConfig.constData(), 1);
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Documents"));
     EXPECT_EQ(started, QString::fromStdString(std::filesystem::canonical(home.path()).string()));
+    EXPECT_EQ(prefilled, QString()) << "a missing folder's name offered as the file";
 }
 
 // ---- the activation window
