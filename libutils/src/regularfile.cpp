@@ -1,5 +1,7 @@
 #include "libutils/src/regularfile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -35,4 +37,10 @@ FileWrite writeRegularFile(const std::string &path, const void *bytes, std::size
     if (!written)
         errno = error;
     return written && closed ? FileWrite::Written : FileWrite::WriteFailed;
+}
+
+bool isNotRegularFile(const std::string &path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
 }

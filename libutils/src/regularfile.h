@@ -19,3 +19,8 @@ enum class FileWrite { Written, NotOpened, WriteFailed };
 // `path`, opened as platform::openOrCreateRegularFile does with truncation.
 // errno holds the reason of a failure.
 FileWrite writeRegularFile(const std::string &path, const void *bytes, std::size_t size, int permission = 0666);
+
+// Whether `path` names a FIFO, device, folder or other file that is not a
+// regular one (links followed), which the functions above refuse; false
+// when nothing is there.
+bool isNotRegularFile(const std::string &path);

@@ -95,4 +95,19 @@ TEST(RegularFileWrite, CreatesUnderTheUmaskAndTruncatesExistingFiles) {
     EXPECT_EQ(errno, ENOENT);
 }
 
+// What the refusals above name as the program's own reason.
+TEST(RegularFileKind, OnlyWhatIsThereAndNotRegularCounts) {
+    TempDir dir;
+    const std::filesystem::path fifo = dir.file("fifo"), regular = dir.file("plik"), link = dir.file("dowiazanie");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(regular) << "x";
+    std::filesystem::create_symlink("/dev/zero", link);
+    const struct {
+        std::filesystem::path path;
+        bool notRegular;
+    } cases[] = {{fifo, true},   {"/dev/zero", true}, {link, true}, {dir.path(), true},
+                 {regular, false}, {dir.file("brak"), false}};
+    for (const auto &c : cases) EXPECT_EQ(isNotRegularFile(c.path.string()), c.notRegular) << c.path;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "src/TokenDesk/importfile.h"
 
+#include <cerrno>
 #include <exception>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "registry/registry.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/desksettings.h"
+#include "src/TokenDesk/filefailure.h"
 #include "src/TokenDesk/keyrecords.h"
 #include "src/TokenDesk/keytexts.h"
 #include "src/TokenDesk/p11device.h"
@@ -493,14 +495,17 @@ int ImportFileModel::OnOK(CString &message) const
         return kImportPathEdit;
     }
     KeyFileContents contents;
+    errno = 0;
     const int result = contents.Read(filePath, password);
+    const int error = errno;
     if (result == kKeyFileOk)
         return 0;
     if (result == kKeyFileBadPassword) {
         message = U("Niepoprawne hasło do pliku ");
         return kImportPasswordEdit;
     }
-    message = U(KeyFileResultText(result));
+    message = result == kKeyFileUnreadable ? FileFailureText(U(KeyFileResultText(result)), filePath, error)
+                                           : U(KeyFileResultText(result));
     return kImportPathEdit;
 }
 

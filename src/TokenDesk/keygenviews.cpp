@@ -505,25 +505,7 @@ void WriteRequestForNewKey(QWidget *owner, Token &token, CGenerateKeysDialog &di
         return;
     }
     if (dialog.requestType == 1 && dialog.pkcs10Panel.dnNotEmpty) StoreUserDn(dialog.pkcs10Panel.subjectDn);
-    const RequestFileDialog &names = dialog.requestType == 1 ? Pkcs10FileDialog() : CvFileDialog();
-    for (;;) {
-        int filter = 1;
-        const QString path = ChooseRequestFile(owner, names, filter);
-        if (path.isEmpty()) return;
-        std::vector<std::uint8_t> bytes = request;
-        if (dialog.requestType == 1 && filter == 2) {
-            const std::string pem = Pkcs10Pem(request);
-            bytes.assign(pem.begin(), pem.end());
-        }
-        const CString error = WriteRequestFile(path, bytes);
-        if (error.isEmpty()) break;
-        ShowMessageBox(owner, error, U("Zapis zgłoszenia"), MB_OK | MB_ICONERROR);
-        if (dialog.requestType == 1) return;
-    }
-    CString done = U("Zgłoszenie certyfikacyjne zostało zapisane w pliku. Należy je dostarczyć do urzędu "
-                     "certyfikacyjnego.");
-    if (dialog.requestType == 1) done += U("\nUtworzony tam certyfikat można później umieścić na karcie.");
-    ShowMessageBox(owner, done, U("Zgłoszenie certyfikacyjne"), MB_OK | MB_ICONINFORMATION);
+    SaveRequestFile(owner, dialog.requestType, request);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <memory>
 
 #include "labasic/lasecure.h"
@@ -20,6 +21,7 @@
 #include "src/TokenDesk/certificateobj.h"
 #include "src/TokenDesk/commandids.h"
 #include "src/TokenDesk/dataobj.h"
+#include "src/TokenDesk/filefailure.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/objectcommands.h"
 #include "src/TokenDesk/seededrandom.h"
@@ -33,6 +35,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 const char kCaption[] = "Eksport klucza";
+const char kCertificateCaption[] = "Eksport certyfikatu";
 const char kOnlyRsa[] = "Wybrany format pliku obsługuje tylko klucze RSA.";
 const char kOnlyRsaAndEc[] = "Wybrany format pliku obsługuje tylko klucze RSA i EC.";
 const char kNotExportable[] = "Nie można odczytać klucza prywatnego z karty (klucz nie pozwala się wyeksportować).";
@@ -322,24 +325,32 @@ std::string AttributeLines(CardObjectInfo &object) {
     return lines.empty() ? lines : "Bag Attributes\n" + lines;
 }
 
-int Refuse(ObjectCommandUi &ui, const char *text) {
-    ui.Ask(U(text), U(kCaption), MB_OK | MB_ICONERROR);
+// The command's boxes, under the caption of what is exported.
+struct ExportUi {
+    ObjectCommandUi &commands;
+    const char *caption;
+};
+
+int Refuse(ExportUi &ui, const CString &text) {
+    ui.commands.Ask(text, U(ui.caption), MB_OK | MB_ICONERROR);
     return 0;
 }
 
-int Unsupported(ObjectCommandUi &ui) {
+int Refuse(ExportUi &ui, const char *text) { return Refuse(ui, U(text)); }
+
+int Unsupported(ExportUi &ui) {
     return Refuse(ui, "Wybrany format pliku nie jest obsługiwany przez ten program.");
 }
 
-int Written(ObjectCommandUi &ui, const CString &path, const std::string &content, bool secret) {
-    if (!WriteFile(path, content, secret)) return Refuse(ui, "Błąd zapisu pliku");
+int Written(ExportUi &ui, const CString &path, const std::string &content, bool secret) {
+    if (!WriteFile(path, content, secret)) return Refuse(ui, FileFailureText(U("Błąd zapisu pliku"), path, errno));
     return 1;
 }
 
 // RSAPrivateKey, ECPrivateKey or the DSA sequence, as DER or in PEM (after
 // `attributes`, the text form's attribute lines).
 int WriteTraditionalKey(PrvKey &key, std::uint32_t format, const std::string &attributes, const CString &path,
-                        ObjectCommandUi &ui) {
+                        ExportUi &ui) {
     LaWipedText der;
     const char *label = nullptr;
     try {
@@ -393,7 +404,7 @@ const char *KeyBlob(PrvKey &key, bool signature, std::string &blob) {
 // PRIVATEKEYBLOB, alone or in a PVK file (RC4 under the password when one
 // is given). A DSA key is a signature key.
 int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const CString &path,
-                 ObjectCommandUi &ui) {
+                 ExportUi &ui) {
     if (format == kExportPrivateKeyBlob && !password.empty()) return Refuse(ui, kNoPassword);
     const bool signature = key.GetKeyType() == CKK_DSA ||
                            ((key.cspKeySpec & kCspSignature) != 0 && (key.cspKeySpec & kCspKeyExchange) == 0);
@@ -413,7 +424,7 @@ int WriteKeyBlob(PrvKey &key, std::uint32_t format, const SecureBuffer &password
 
 // The SSH-1, PuTTY and OpenSSH (SSH-2) private key files.
 int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password, const std::string &comment,
-                const CString &path, ObjectCommandUi &ui) {
+                const CString &path, ExportUi &ui) {
     if (format == kExportSsh1 && key.GetKeyType() != CKK_RSA) return Refuse(ui, kOnlyRsa);
     SshKeyParts parts;
     if (const char *refusal = KeyParts(key, parts)) return Refuse(ui, refusal);
@@ -442,7 +453,8 @@ int WriteSshKey(PrvKey &key, std::uint32_t format, const SecureBuffer &password,
 
 }  // namespace
 
-int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandUi &ui) {
+int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandUi &commands) {
+    ExportUi ui{commands, kCaption};
     const int kind = selected != nullptr && node != nullptr ? node->GetKind() : 0;
     if (kind != kKindPrivateKey && kind != kKindPublicKey && kind != kKindCertificate)
         return Refuse(ui, "Należy wybrać klucz lub certyfikat do eksportu.");
@@ -485,6 +497,7 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
     } else {
         certificate = static_cast<CertificateObj *>(node);
         privateKey = certificate->privateKey;
+        ui.caption = kCertificateCaption;
         list.kind = kExportKindCertificate;
         request.title = U("Eksport certyfikatu");
         list.issuerCertificatesOption = static_cast<int>(request.options.size());
@@ -498,7 +511,7 @@ int ExportKeyOrCertificate(Token *selected, CardObjectInfo *node, ObjectCommandU
     }
     list.BuildFilter();
     request.filters = list.FilterEntries();
-    if (ui.RunExportDialog(request) != IDOK) {
+    if (commands.RunExportDialog(request) != IDOK) {
         list.ClearPassword();
         return 0;
     }
@@ -698,13 +711,15 @@ int ExportDataObject(DataObj *node, ObjectCommandUi &ui) {
         content.assign(reinterpret_cast<const char *>(value), length);
     }
     if (!WriteFile(request.path, content, node->isPrivate != 0)) {
-        ui.Ask(U("Błąd zapisu pliku"), U("Eksport obiektu"), MB_OK | MB_ICONERROR);
+        ui.Ask(FileFailureText(U("Błąd zapisu pliku"), request.path, errno), U("Eksport obiektu"),
+               MB_OK | MB_ICONERROR);
         return 0;
     }
     return 1;
 }
 
-int ExportGeneratedPublicKey(SubPubKeyInfo &info, const CString &label, ObjectCommandUi &ui) {
+int ExportGeneratedPublicKey(SubPubKeyInfo &info, const CString &label, ObjectCommandUi &commands) {
+    ExportUi ui{commands, kCaption};
     ExportRequest request;
     request.title = U("Eksport klucza publicznego");
     request.defaultName = label;
@@ -712,7 +727,7 @@ int ExportGeneratedPublicKey(SubPubKeyInfo &info, const CString &label, ObjectCo
                        {U("Klucz w postaci tekstowej PEM (*.key,*.pem,*.txt)"), U("*.key;*.pem;*.txt")}};
     request.options.push_back({U("Zapisz również dodatkowe &atrybuty obiektu"), 1});
     request.allowAttributes = label.isEmpty() ? 0 : 1;
-    if (ui.RunExportDialog(request) != IDOK) return 0;
+    if (commands.RunExportDialog(request) != IDOK) return 0;
     const std::string der = Der(info);
     if (der.empty()) return Refuse(ui, "Nie można odczytać klucza publicznego.");
     if (request.filterIndex != 2) return Written(ui, request.path, der, false);

@@ -3,6 +3,7 @@
 #include "app/pkcs11_format.h"
 #include "app/pkcs11_names.h"
 #include "libutils/src/regularfile.h"
+#include "src/TokenDesk/filefailure.h"
 #include "src/TokenDesk/texttools.h"
 
 #include <QDir>
@@ -204,6 +205,11 @@ bool Pkcs11AttributesModel::WriteValueFile(const CString &path, const CK_ATTRIBU
     return false;
 }
 
+CString Pkcs11AttributesModel::ValueFileFailureText(const CString &path, int error)
+{
+    return FileFailureText(U("Błąd podczas zapisu atrybutu do pliku:"), path, error);
+}
+
 std::vector<CString> Pkcs11AttributesModel::FolderFiles(const CString &folder, const std::vector<int> &selected) const
 {
     std::vector<CString> files;
@@ -215,7 +221,8 @@ std::vector<CString> Pkcs11AttributesModel::FolderFiles(const CString &folder, c
     return files;
 }
 
-int Pkcs11AttributesModel::WriteFolderFiles(const CString &folder, const std::vector<int> &selected) const
+int Pkcs11AttributesModel::WriteFolderFiles(const CString &folder, const std::vector<int> &selected,
+                                            CString *failure) const
 {
     int saved = 0;
     const CString base = folder.endsWith(u'/') ? folder : folder + u'/';
@@ -224,10 +231,13 @@ int Pkcs11AttributesModel::WriteFolderFiles(const CString &folder, const std::ve
         if (!record)
             continue;
         const bool value = HasValue(*record);
-        const QByteArray path = QFile::encodeName(base + AttributeName(record->type) + QStringLiteral(".bin"));
-        if (writeRegularFile(path.toStdString(), value ? record->pValue : nullptr, value ? record->ulValueLen : 0) ==
-            FileWrite::Written)
+        const CString path = base + AttributeName(record->type) + QStringLiteral(".bin");
+        errno = 0;
+        if (writeRegularFile(QFile::encodeName(path).toStdString(), value ? record->pValue : nullptr,
+                             value ? record->ulValueLen : 0) == FileWrite::Written)
             ++saved;
+        else if (failure != nullptr && failure->isEmpty())
+            *failure = path + QStringLiteral(": ") + FileFailureReason(path, errno);
     }
     return saved;
 }

@@ -62,13 +62,17 @@ public:
     // Writes the value bytes of one record to `path`; false (errno kept)
     // when the file cannot be opened or fewer bytes were written.
     static bool WriteValueFile(const CString &path, const CK_ATTRIBUTE &attribute);
+    // The box of a value file not written: the file's name and the reason
+    // (`error` the errno of WriteValueFile) after the program's text.
+    static CString ValueFileFailureText(const CString &path, int error);
     // The files of the selected attribute rows in `folder`; the handle row has none.
     std::vector<CString> FolderFiles(const CString &folder, const std::vector<int> &selected) const;
     // Writes every selected attribute row into its file; the number saved
-    // (records without a value give empty files and count).
-    int WriteFolderFiles(const CString &folder, const std::vector<int> &selected) const;
+    // (records without a value give empty files and count). `failure`, when
+    // given, gets the first file not written and why.
+    int WriteFolderFiles(const CString &folder, const std::vector<int> &selected, CString *failure = nullptr) const;
     // The result message of a folder export: its text and whether it is a
-    // warning (not all saved); `errorText` the system's text of the last error.
+    // warning (not all saved); `errorText` what failed.
     static CString SavedMessage(int saved, int selected, const CString &errorText, bool &warning);
 };
 

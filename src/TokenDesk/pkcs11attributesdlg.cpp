@@ -23,15 +23,12 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 constexpr const char *kLastFolderValue = "PKCS11AttrLastFolder";
-
-QString LastErrorText() { return QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)); }
 
 QString ReadLastFolder()
 {
@@ -210,10 +207,9 @@ void CPKCS11AttributesDlg::SaveOne(int row)
     if (path.isEmpty())
         return;
     errno = 0;
-    if (!Pkcs11AttributesModel::WriteValueFile(path, *record)) {
-        ShowMessageBox(this, U("Błąd podczas zapisu atrybutu do pliku:\n%1").arg(LastErrorText()), U("Zapis atrybutu"),
+    if (!Pkcs11AttributesModel::WriteValueFile(path, *record))
+        ShowMessageBox(this, Pkcs11AttributesModel::ValueFileFailureText(path, errno), U("Zapis atrybutu"),
                        MB_OK | MB_ICONERROR);
-    }
     WriteUserString(kLastFolderValue, FolderOfPath(path));
 }
 
@@ -236,11 +232,11 @@ void CPKCS11AttributesDlg::SaveMany(const std::vector<int> &rows)
                 return;
             break;
         }
-        errno = 0;
-        const int saved = model.WriteFolderFiles(folder, rows);
+        CString failure;
+        const int saved = model.WriteFolderFiles(folder, rows, &failure);
         bool warning = false;
-        const QString text = Pkcs11AttributesModel::SavedMessage(saved, static_cast<int>(rows.size()),
-                                                                 LastErrorText(), warning);
+        const QString text =
+            Pkcs11AttributesModel::SavedMessage(saved, static_cast<int>(rows.size()), failure, warning);
         ShowMessageBox(this, text, U("Zapis atrybutów"), MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
     }
     if (!folder.isEmpty())

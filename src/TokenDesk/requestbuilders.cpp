@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include "labasic/lasecure.h"
 #include "libasn/asnbool.h"
 #include "libasn/asnobjid.h"
@@ -12,6 +14,7 @@
 #include "libx509/ecparams.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/subpubkeyinfo.h"
+#include "src/TokenDesk/filefailure.h"
 #include "src/TokenDesk/keynodes.h"
 #include "src/TokenDesk/signaturealgorithms.h"
 #include "src/TokenDesk/testsignatures.h"
@@ -300,10 +303,10 @@ CK_RV WrapCvRequest(const std::vector<std::uint8_t> &request, const CString &pre
 CString WriteRequestFile(const CString &path, const std::vector<std::uint8_t> &bytes) {
     switch (writeRegularFile(QFile::encodeName(path).toStdString(), bytes.data(), bytes.size())) {
     case FileWrite::Written: return CString();
-    case FileWrite::NotOpened: return CStringFromUtf8("Błąd otwarcia pliku", -1);
+    case FileWrite::NotOpened: return FileFailureText(CStringFromUtf8("Błąd otwarcia pliku", -1), path, errno);
     case FileWrite::WriteFailed: break;
     }
-    return CStringFromUtf8("Błąd zapisu pliku", -1);
+    return FileFailureText(CStringFromUtf8("Błąd zapisu pliku", -1), path, errno);
 }
 
 const RequestFileDialog &Pkcs10FileDialog() {

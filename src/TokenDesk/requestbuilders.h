@@ -56,7 +56,7 @@ bool IsPrimeFieldCurve(ECDomainParameters &parameters);
 void AppendCvTlv(std::vector<std::uint8_t> &out, std::uint32_t tag, const std::vector<std::uint8_t> &value);
 
 // Writes a request file; empty on success, else "Błąd otwarcia pliku" or
-// "Błąd zapisu pliku".
+// "Błąd zapisu pliku" with the file's name and the reason.
 CString WriteRequestFile(const CString &path, const std::vector<std::uint8_t> &bytes);
 
 // The save dialogs' titles, names, extensions and filters.

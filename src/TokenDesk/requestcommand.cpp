@@ -226,27 +226,5 @@ void CLeftView::OnCreateRequest()
         return;
     }
 
-    const RequestFileDialog &file = type == 1 ? Pkcs10FileDialog() : CvFileDialog();
-    for (;;) {
-        int filter = 1;
-        const QString path = ChooseRequestFile(this, file, filter);
-        if (path.isEmpty())
-            return;
-        std::vector<std::uint8_t> bytes = request;
-        if (type == 1 && filter == 2) {
-            const std::string pem = Pkcs10Pem(request);
-            bytes.assign(pem.begin(), pem.end());
-        }
-        const QString error = WriteRequestFile(path, bytes);
-        if (error.isEmpty())
-            break;
-        ShowMessageBox(this, error, U("Zapis zgłoszenia"), MB_OK | MB_ICONERROR);
-        if (type == 1)
-            return;
-    }
-    QString done = U("Zgłoszenie certyfikacyjne zostało zapisane w pliku. Należy je dostarczyć do urzędu "
-                     "certyfikacyjnego.");
-    if (type == 1)
-        done += U("\nUtworzony tam certyfikat można później umieścić na karcie.");
-    ShowMessageBox(this, done, U("Zgłoszenie certyfikacyjne"), MB_OK | MB_ICONINFORMATION);
+    SaveRequestFile(this, type, request);
 }

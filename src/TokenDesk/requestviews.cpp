@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -209,6 +210,37 @@ QString ChooseRequestFile(QWidget *owner, const RequestFileDialog &file, int &fi
         if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
             filterIndex = i + 1;
     return dialog.selectedFiles().front();
+}
+
+bool SaveRequestFile(QWidget *owner, int requestType, const std::vector<std::uint8_t> &request)
+{
+    const RequestFileDialog &names = requestType == 1 ? Pkcs10FileDialog() : CvFileDialog();
+    QString path;
+    for (;;) {
+        int filter = 1;
+        path = ChooseRequestFile(owner, names, filter);
+        if (path.isEmpty())
+            return false;
+        std::vector<std::uint8_t> bytes = request;
+        if (requestType == 1 && filter == 2) {
+            const std::string pem = Pkcs10Pem(request);
+            bytes.assign(pem.begin(), pem.end());
+        }
+        const CString error = WriteRequestFile(path, bytes);
+        if (error.isEmpty())
+            break;
+        ShowMessageBox(owner, error, U("Zapis zgłoszenia"), MB_OK | MB_ICONERROR);
+        if (requestType == 1)
+            return false;
+    }
+    CString done = U("Zgłoszenie certyfikacyjne zostało zapisane w pliku. Należy je dostarczyć do urzędu "
+                     "certyfikacyjnego.");
+    if (requestType == 1)
+        done += U("\nUtworzony tam certyfikat można później umieścić na karcie.");
+    // The dialog may have added the extension to the typed name.
+    done += U("\n\nPlik zgłoszenia: %1").arg(QDir::toNativeSeparators(path));
+    ShowMessageBox(owner, done, U("Zgłoszenie certyfikacyjne"), MB_OK | MB_ICONINFORMATION);
+    return true;
 }
 
 // ---- key usage dialog ----

@@ -52,6 +52,11 @@ void AddMenuSpecItems(CMenuEx *menu, const std::vector<MenuSpecItem> &items);
 // A save dialog of a request file: the chosen path, empty on cancel; the
 // chosen filter from 1 in `filterIndex`.
 QString ChooseRequestFile(QWidget *owner, const RequestFileDialog &file, int &filterIndex);
+// The request (`requestType` 1 PKCS#10, 2 CV) saved in a file the user
+// chooses, PKCS#10 as text when the text filter is chosen; a failure is told
+// under "Zapis zgłoszenia" and a CV request asks for another file. Once
+// written, a box tells so and names the file. False when nothing was written.
+bool SaveRequestFile(QWidget *owner, int requestType, const std::vector<std::uint8_t> &request);
 // Qt's filters of "name|patterns|...||" (the names shown as they stand).
 QStringList RequestNameFilters(const char *filter);
 

@@ -4,17 +4,40 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "file/fileio.h"
 #include "labasic/lasecure.h"
+#include "libutils/src/regularfile.h"
 #include "src/activator/activatorboxes.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/secretwipe.h"
 #include "ui_activationcodedialog.h"
+
+namespace {
+
+// The folder the file dialog starts in: the shared last-used one when it
+// exists, else the home folder when that exists, else none.
+QString startFolder() {
+    const QString remembered = OVGuiUtils::documentsDir();
+    if (QFileInfo(remembered).isDir()) return remembered;
+    const QString home = QDir::homePath();
+    return QFileInfo(home).isDir() ? home : QString();
+}
+
+}  // namespace
+
+QString ActivationCodeDialog::unopenedReason(const QString &path, int error) {
+    if (isNotRegularFile(QFile::encodeName(path).toStdString()))
+        return tr("to nie jest zwykły plik, lecz potok, urządzenie lub folder");
+    return QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+}
 
 ActivationCodeDialog::ActivationCodeDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::ActivationCodeDialog>()) {
@@ -92,7 +115,10 @@ bool ActivationCodeDialog::readActivationCodeFile() {
         const orvalis::platform::WholeFileRead read =
             orvalis::platform::readRegularFile(QFile::encodeName(path).constData(), kMaxFileBytes, bytes);
         if (read == orvalis::platform::WholeFileRead::NotOpened) {
-            activatorboxes::show(QMessageBox::Critical, tr("Błąd otwarcia pliku z kodem aktywacyjnym"));
+            const int error = errno;
+            activatorboxes::show(QMessageBox::Critical, tr("Błąd otwarcia pliku z kodem aktywacyjnym") +
+                                                            QLatin1Char('\n') + path + QStringLiteral(": ") +
+                                                            unopenedReason(path, error));
         } else if (read != orvalis::platform::WholeFileRead::Read || bytes.empty()) {
             activatorboxes::show(QMessageBox::Critical, tr("Nieprawidłowa zawartość pliku z kodem aktywacyjnym"));
         } else {
@@ -126,7 +152,7 @@ bool ActivationCodeDialog::readActivationCodeFile() {
 
 void ActivationCodeDialog::on_pushButtonSelectActivationFile_clicked() {
     const QString path = QFileDialog::getOpenFileName(
-        this, tr("Wybierz plik z kodem aktywacyjnym"), OVGuiUtils::documentsDir(),
+        this, tr("Wybierz plik z kodem aktywacyjnym"), startFolder(),
         tr("Kod aktywacyjny (*.cac)") + QStringLiteral(";;") + tr("Wszystkie pliki (*.*)"), nullptr,
         QFileDialog::DontResolveSymlinks);
     if (!path.isEmpty()) ui->textEditActivationFile->setPlainText(QDir::toNativeSeparators(path));

@@ -43,6 +43,9 @@ protected:
 private:
     // The texts of the preset file and of the certificate import.
     void retranslateMode();
+    // Why `path` did not open: the dialog's own refusal of what is not a
+    // regular file, else the system's text of `error`.
+    static QString unopenedReason(const QString &path, int error);
 
     bool filePreset_ = false;
     bool installCertificate_ = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QTextCodec>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "src/activator/activatorboxes.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/languages.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/profileattr.h"
@@ -55,6 +57,10 @@ void prepareActivatorApplication() {
 int runActivator(const QStringList &arguments, const SingleInstanceMutex &instance) {
     if (!loadActivatorContext()) return 1;
     if (instance.alreadyExists()) {
+        // In the stored language, as the window would show it; the catalogues go with the box.
+        QTranslator program, toolkit;
+        ActivateCardDialog::installCatalogues(
+            program, toolkit, QString::fromStdString(usableLanguageCode(guiCtx().language().toStdString())));
         activatorboxes::show(QMessageBox::Information,
                              QCoreApplication::translate("ActivateCardDialog",
                                                          "W celu uruchomienia programu należy zamknąć drugą instancję") +

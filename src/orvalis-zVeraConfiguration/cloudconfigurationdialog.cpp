@@ -86,6 +86,7 @@ QLabel#titleLabel { color: #1a3a6e; font-size: 20px; font-weight: bold; backgrou
 QToolButton#languageToolButton, QToolButton#backButton { background: transparent; border: 1px solid #cccccc;
   border-radius: 15px; padding: 6px 28px 6px 12px; color: white; }
 QToolButton#languageToolButton:hover, QToolButton#backButton:hover { background-color: #e8f4fd; border-color: #5aabf0; }
+QToolButton#languageToolButton:focus, QToolButton#backButton:focus { border: 2px solid #5aabf0; }
 QToolButton#languageToolButton::menu-indicator { subcontrol-position: right center; width: 10px; height: 10px; }
 QFrame#headerLine { background-color: #5aabf0; color: #5aabf0; min-height: 2px; max-height: 2px; }
 QLabel#footerLabel { color: #1a3a6e; }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "libx509/certificate.h"
@@ -42,8 +43,31 @@ SignedCertificate *parsePem(const std::string &pem) {
     return certificate;
 }
 
-void check(int result) {
-    if (result != 0) throw OrvApiException(result);
+// The steps of the services' set-up that a failure names.
+const char kNoActivationUrl[] = QT_TRANSLATE_NOOP("CloudManager", "Brak adresu URL usługi aktywacji w pliku ");
+const char kActivationAddress[] = QT_TRANSLATE_NOOP("CloudManager", "Adres usługi aktywacji ");
+const char kNoKeyUrl[] = QT_TRANSLATE_NOOP("CloudManager", "Brak adresu URL usługi kluczy w pliku ");
+const char kKeyAddress[] = QT_TRANSLATE_NOOP("CloudManager", "Adres usługi kluczy ");
+const char kNoProfile[] = QT_TRANSLATE_NOOP("CloudManager", "Nie można utworzyć profilu połączenia TLS");
+const char kProfileStep[] = QT_TRANSLATE_NOOP("CloudManager", "Profil połączenia TLS");
+const char kRootStep[] = QT_TRANSLATE_NOOP("CloudManager", "Certyfikat główny TLS ");
+const char kSubStep[] = QT_TRANSLATE_NOOP("CloudManager", "Certyfikat pośredni TLS ");
+
+std::string translated(const char *source) {
+    return QCoreApplication::translate("CloudManager", source).toUtf8().toStdString();
+}
+
+// An engine call of `step` that failed: the step, then the engine's text of the result.
+void check(ORVctx *context, int result, const std::string &step) {
+    if (result == 0) return;
+    const char *reason = orvErrorText(context, result);
+    throw OrvApiException(result, step + ": " + (reason && *reason ? reason : std::to_string(result)));
+}
+
+// Message 13 with the step that failed and why after it; the log has the same.
+std::runtime_error setupError(const std::string &detail) {
+    logError("Configruation error " + detail);
+    return std::runtime_error(cloudMessageText(13) + " " + detail);
 }
 
 // Opened without waiting: only a regular file counts.
@@ -68,6 +92,7 @@ CloudManager::~CloudManager() {
 
 bool CloudManager::loadConfiguration(const std::string &path, const std::string &caCertPath,
                                      const std::string &subCaCertPath, const std::string &serverCertPath) {
+    configurationFile = path;
     configurationLoaded = configuration.installCertificates(path, caCertPath, subCaCertPath, serverCertPath);
     return configurationLoaded;
 }
@@ -83,15 +108,15 @@ void CloudManager::reloadSignUrl() {
         try {
             loadTlsCertificates(index, root, sub, configuration.tlsSub2(index));
         } catch (const std::exception &error) {
-            logError(std::string("Configruation error ") + error.what());
-            throw messageError(13);
+            throw setupError(error.what());
         }
     }
     const CloudTokenConfig::Proxy &configured = configuration.proxy();
     ProxySettings proxy{configured.host, configured.port, configured.user, configured.password};
 
     const std::string activationUrl = configuration.url(CloudTokenConfig::Activation);
-    if (activationUrl.empty()) throw messageError(13);
+    if (activationUrl.empty())
+        throw setupError(translated(kNoActivationUrl) + configurationFile);
     logInfo("Reload sign URL = " + activationUrl);
     QString host, user, password;
     int port = 0;
@@ -104,24 +129,20 @@ void CloudManager::reloadSignUrl() {
         try {
             activatorServer = std::make_unique<ActivatorManager>(activationContext, activationUrl.c_str(), proxy);
         } catch (const std::exception &error) {
-            logError(std::string("Configruation error ") + error.what());
-            throw messageError(13);
+            throw setupError(translated(kActivationAddress) + activationUrl + ": " + error.what());
         }
         activatorServerInited = true;
     }
 
     const std::string keyUrl = configuration.url(CloudTokenConfig::KeyLookup);
-    if (keyUrl.empty()) {
-        logError("Configruation error ");
-        throw messageError(13);
-    }
+    if (keyUrl.empty())
+        throw setupError(translated(kNoKeyUrl) + configurationFile);
     logInfo("reload sign URL = " + keyUrl);
     if (!keyIdServer) {
         try {
             keyIdServer = std::make_unique<KeyIdManager>(keyContext, keyUrl.c_str(), proxy);
         } catch (const std::exception &error) {
-            logError(std::string("Configruation error ") + error.what());
-            throw messageError(13);
+            throw setupError(translated(kKeyAddress) + keyUrl + ": " + error.what());
         }
         keyIdServerInited = true;
     }
@@ -130,37 +151,37 @@ void CloudManager::reloadSignUrl() {
 void CloudManager::loadTlsCertificates(int index, const std::string &rootPath, const std::string &subPath,
                                        const std::string &sub2Path) {
     OrvProfile *profile = orvCreateProfile(7);
-    if (!profile) throw messageError(13);
+    if (!profile) throw std::runtime_error(translated(kNoProfile));
+    const std::string profileStep = translated(kProfileStep);
     ORVctx *context = nullptr;
     try {
         static constexpr char kInMemory[] = "w pamieci";
-        if (const int result = orvSetProfileAttr(profile, 17, kInMemory, 9); result != 0) {
+        try {
+            check(nullptr, orvSetProfileAttr(profile, 17, kInMemory, 9), profileStep);
+            const CloudTokenConfig::Proxy &proxy = configuration.proxy();
+            if (!proxy.host.empty())
+                check(nullptr,
+                      orvAddProxy(profile, proxy.host.c_str(), proxy.port, proxy.user.c_str(), proxy.password.c_str()),
+                      profileStep);
+        } catch (...) {
             orvDeleteObject(profile);
-            throw OrvApiException(result);
-        }
-        const CloudTokenConfig::Proxy &proxy = configuration.proxy();
-        if (!proxy.host.empty()) {
-            if (const int result = orvAddProxy(profile, proxy.host.c_str(), proxy.port, proxy.user.c_str(),
-                                               proxy.password.c_str());
-                result != 0) {
-                orvDeleteObject(profile);
-                throw OrvApiException(result);
-            }
+            throw;
         }
         // The context owns the profile from here on.
-        check(orvInitEx(&context, profile));
-        check(orvAuthenticateEx(context, 0));
+        check(nullptr, orvInitEx(&context, profile), profileStep);
+        check(context, orvAuthenticateEx(context, 0), profileStep);
         logInfo("root path = " + rootPath);
         SignedCertificate *root = nullptr;
         if (orvAllocateCertFromFile(rootPath.c_str(), &root) != 0 || !root)
             throw std::runtime_error(cloudMessageText(18) + rootPath);
         releaseEngineObject rootGuard(root);
-        check(orvInstallRoot(context, root, 1, 0));
+        check(context, orvInstallRoot(context, root, 1, 0), translated(kRootStep) + rootPath);
         const auto install = [&](const std::string &path, const char *countText) {
             logInfo("sub path " + path);
             if (path.empty() || !readable(path)) return;
             int count = 0;
-            check(orvInstallFileCrt(context, path.c_str(), 1, &count));
+            check(context, orvInstallFileCrt(context, path.c_str(), 1, &count),
+                  translated(kSubStep) + path);
             logInfo(countText + std::to_string(count));
         };
         install(subPath, "subPath wczytano =");

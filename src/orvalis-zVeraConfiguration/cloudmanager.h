@@ -25,11 +25,12 @@ public:
     bool loadConfiguration(const std::string &path, const std::string &caCertPath, const std::string &subCaCertPath,
                            const std::string &serverCertPath);
     // Prepares what is missing of the two contexts and managers; throws
-    // std::runtime_error with message 13.
+    // std::runtime_error with message 13, then the step that failed and why.
     void reloadSignUrl();
     // A context of service `index` (1 keys, any other activation) trusting
     // the root and the intermediate files; OrvApiException or
-    // std::runtime_error.
+    // std::runtime_error, whose text names the step (and its file) and the
+    // engine's reason.
     void loadTlsCertificates(int index, const std::string &rootPath, const std::string &subPath,
                              const std::string &sub2Path);
     // The certificate (PEM) of a key; std::runtime_error with the user text.
@@ -52,6 +53,8 @@ public:
     ORVctx *activationContext = nullptr;
     ORVctx *keyContext = nullptr;
     bool configurationLoaded = false;
+    // The path of the last loadConfiguration, for the texts of its failures.
+    std::string configurationFile;
     CloudTokenConfig configuration;
     std::unique_ptr<ActivatorManager> activatorServer;
     std::unique_ptr<KeyIdManager> keyIdServer;

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@ MenuButton::MenuButton(QWidget *parent)
     : QFrame(parent), iconLabel(new QLabel(this)), titleLabel(new QLabel(this)), descriptionLabel(new QLabel(this)) {
     setFrameShape(QFrame::NoFrame);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setContentsMargins(12, 12, 12, 12);
     setFixedHeight(114);
@@ -67,6 +69,29 @@ void MenuButton::mousePressEvent(QMouseEvent *event) {
     QFrame::mousePressEvent(event);
 }
 
+void MenuButton::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->isAutoRepeat()) break;
+        emit clicked();
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+    }
+}
+
+void MenuButton::focusInEvent(QFocusEvent *event) {
+    update();
+    QFrame::focusInEvent(event);
+}
+
+void MenuButton::focusOutEvent(QFocusEvent *event) {
+    update();
+    QFrame::focusOutEvent(event);
+}
+
 void MenuButton::enterEvent(QEvent *event) {
     hovered = true;
     update();
@@ -101,6 +126,11 @@ void MenuButton::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(hovered ? accent : QColor(QStringLiteral("#dce8f5")), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 15, 15);
+    if (hasFocus()) {
+        // The keyboard focus: a ring just outside the card, visible also under the mouse's glow.
+        painter.setPen(QPen(QColor(QStringLiteral("#1a3a6e")), 2, Qt::DashLine));
+        painter.drawRoundedRect(r.adjusted(-3, -3, 3, 3), 17, 17);
+    }
     if (hovered) {
         QPainterPath bar;
         bar.addRect(QRectF(r.left(), r.top() + 4.5, 4, r.height() - 4.5));

@@ -2,6 +2,7 @@
 
 // A tile of the main window's menu: icon, bold title and wrapped
 // description on a rounded white card that glows while the mouse is over it.
+// It takes focus by Tab, shows it with a ring, and Enter or Space opens it.
 
 #include <QFrame>
 
@@ -25,6 +26,9 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QStringList>
 
@@ -64,7 +65,6 @@ TEST_F(ImportDialogModel, OkAcceptsOnlyAFileThatReadsWithThePassword)
         {file("unknown.bin"), "", kImportPathEdit, "Niepoprawny lub nieobsługiwany format pliku"},
         {file("empty.bin"), "", kImportPathEdit,
          "Nie znaleziono wymaganego obiektu (brak kluczy/certyfikatów w pliku)"},
-        {file("missing.p12"), "", kImportPathEdit, "Bład odczytu pliku wejściowego"},
         {file("nokeys.pem"), "", kImportPathEdit, "Niepoprawne kodowanie BASE-64"},
     };
     for (const Row &row : rows) {
@@ -75,6 +75,26 @@ TEST_F(ImportDialogModel, OkAcceptsOnlyAFileThatReadsWithThePassword)
         CString message = Q("(nic)");
         EXPECT_EQ(model.OnOK(message), row.focus);
         EXPECT_EQ(message, row.focus == 0 ? Q("(nic)") : Q(row.message));
+    }
+    // A file that cannot be read is named with the reason: the system's, or
+    // the program's own for what is not a regular file.
+    const std::filesystem::path fifo = dir->file("fifo.p12");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        QString path;
+        const char *reason;
+    } unreadable[] = {{file("missing.p12"), "No such file or directory"},
+                      {QString::fromStdString(fifo.string()), "to nie jest zwykły plik, lecz potok, urządzenie lub folder"},
+                      {QString::fromStdString(dir->path().string()),
+                       "to nie jest zwykły plik, lecz potok, urządzenie lub folder"}};
+    for (const auto &row : unreadable) {
+        SCOPED_TRACE(row.path.toStdString());
+        ImportFileModel model;
+        model.filePath = row.path;
+        CString message;
+        EXPECT_EQ(model.OnOK(message), kImportPathEdit);
+        EXPECT_EQ(message, Q("Bład odczytu pliku wejściowego\n") + row.path + Q(": ") + Q(row.reason));
     }
 }
 

@@ -66,11 +66,13 @@ const std::string kPin = "1234";
 
 struct ScriptedUi : ObjectCommandUi {
     std::vector<QString> messages;
+    std::vector<QString> captions;
     std::function<int(ChangeKeyIdModel &)> changeKeyId = [](ChangeKeyIdModel &) { return IDOK; };
     std::function<int(CreateDataObjectModel &)> createData = [](CreateDataObjectModel &) { return IDOK; };
     std::function<int(ExportRequest &)> exportDialog = [](ExportRequest &) { return IDCANCEL; };
-    int Ask(const CString &text, const CString &, unsigned) override {
+    int Ask(const CString &text, const CString &caption, unsigned) override {
         messages.push_back(text);
+        captions.push_back(caption);
         return IDYES;
     }
     bool LoginToken(Token &token) override {
@@ -1076,15 +1078,44 @@ TEST_F(ObjectCommands, FilesThatAreNotRegularAreRefusedAtOnce) {
     orvalis::test::TempDir dir;
     std::filesystem::create_directory(dir.file("atrybuty"));
     const auto q = [](const std::filesystem::path &path) { return QString::fromStdString(path.string()); };
+    // The program's own reason, after the file's name.
+    const QString kNotRegular = U(": to nie jest zwykły plik, lecz potok, urządzenie lub folder");
+    CertificateObj *certificate = Labelled(token->certificates, "cert");
+    PrvKey *key = Labelled(token->privateKeys, "klucz");
+    ASSERT_NE(certificate, nullptr);
+    ASSERT_NE(key, nullptr);
+    // The first offered type, written to `p`: one box naming the file under `caption`.
+    const auto exportRefused = [&](CardObjectInfo *node, const std::filesystem::path &p, const QString &caption) {
+        ui.messages.clear();
+        ui.captions.clear();
+        ui.exportDialog = [&](ExportRequest &r) {
+            r.path = q(p);
+            r.filterIndex = 1;
+            r.states.assign(r.options.size(), 0);
+            return IDOK;
+        };
+        return ExportKeyOrCertificate(token, node, ui) == 0 &&
+               ui.messages == std::vector<QString>{U("Błąd zapisu pliku\n") + q(p) + kNotRegular} &&
+               ui.captions == std::vector<QString>{caption};
+    };
     struct Site {
         const char *what;
         std::filesystem::path path;  // where the non-regular file goes
         std::function<bool(const std::filesystem::path &)> refused;
     } sites[] = {
         {"attribute value file", dir.file("wartosc.bin"),
-         [&](const std::filesystem::path &p) { return !attributes.WriteValueFile(q(p), records[0]); }},
+         [&](const std::filesystem::path &p) {
+             errno = 0;
+             return !attributes.WriteValueFile(q(p), records[0]) &&
+                    Pkcs11AttributesModel::ValueFileFailureText(q(p), errno) ==
+                        U("Błąd podczas zapisu atrybutu do pliku:\n") + q(p) + kNotRegular;
+         }},
         {"attribute files of a folder", dir.file("atrybuty") / "CKA_ID.bin",
-         [&](const std::filesystem::path &) { return attributes.WriteFolderFiles(q(dir.file("atrybuty")), {0}) == 0; }},
+         [&](const std::filesystem::path &p) {
+             CString failure;
+             return attributes.WriteFolderFiles(q(dir.file("atrybuty")), {0}, &failure) == 0 &&
+                    failure == q(p) + kNotRegular;
+         }},
         {"data object dialog", dir.file("dane.bin"),
          [&](const std::filesystem::path &p) {
              CreateDataObjectModel model;
@@ -1104,7 +1135,7 @@ TEST_F(ObjectCommands, FilesThatAreNotRegularAreRefusedAtOnce) {
          }},
         {"request file", dir.file("zgloszenie.p10"),
          [&](const std::filesystem::path &p) {
-             return WriteRequestFile(q(p), {0x30, 0x00}) == U("Błąd otwarcia pliku");
+             return WriteRequestFile(q(p), {0x30, 0x00}) == U("Błąd otwarcia pliku\n") + q(p) + kNotRegular;
          }},
         {"data object export", dir.file("eksport.bin"),
          [&](const std::filesystem::path &p) {
@@ -1115,8 +1146,13 @@ TEST_F(ObjectCommands, FilesThatAreNotRegularAreRefusedAtOnce) {
                  r.states = {0};
                  return IDOK;
              };
-             return ExportDataObject(exported, ui) == 0 && ui.messages == std::vector<QString>{U("Błąd zapisu pliku")};
+             return ExportDataObject(exported, ui) == 0 &&
+                    ui.messages == std::vector<QString>{U("Błąd zapisu pliku\n") + q(p) + kNotRegular};
          }},
+        {"certificate export", dir.file("cert.der"),
+         [&](const std::filesystem::path &p) { return exportRefused(certificate, p, U("Eksport certyfikatu")); }},
+        {"key export", dir.file("klucz.p8"),
+         [&](const std::filesystem::path &p) { return exportRefused(key, p, U("Eksport klucza")); }},
         {"key file", dir.file("klucz.p12"),
          [&](const std::filesystem::path &p) {
              ASNsequenceList<PrivateKeyInfo> keys;

@@ -349,7 +349,8 @@ TEST_F(RequestCommand, Pkcs10AndCvFilesFromTheCard)
     EXPECT_EQ(message, T("Należy wybrać klucz prywatny dla którego zostanie stworzone zgłoszenie certyfikacyjne."));
 
     ASSERT_TRUE(SelectKey(program, T("rsa")));
-    const fs::path pemFile = dir.path() / "out.csr";
+    // Typed without an extension: the dialog adds the request's.
+    const fs::path typed = dir.path() / "out", pemFile = dir.path() / "out.p10";
     QString done;
     WhenModalShown([&](QWidget *modal) {
         auto *dialog = dynamic_cast<CCreateRequestView *>(modal);
@@ -375,13 +376,16 @@ TEST_F(RequestCommand, Pkcs10AndCvFilesFromTheCard)
                                    T("Pliki zgłoszeń tekstowe (*.csr;*.pem) (*.csr *.pem)")}));
             files->selectNameFilter(files->nameFilters().value(1));
             WhenModalShown([&](QWidget *box) { AnswerBox(box, done); });
-            ChooseInFileDialog(files, QString::fromStdString(pemFile.string()));
+            ChooseInFileDialog(files, QString::fromStdString(typed.string()));
         });
         dialog->accept();
     });
     tree.OnCommand(kCmdCreateRequest);
     EXPECT_EQ(done, T("Zgłoszenie certyfikacyjne zostało zapisane w pliku. Należy je dostarczyć do urzędu "
-                      "certyfikacyjnego.\nUtworzony tam certyfikat można później umieścić na karcie."));
+                      "certyfikacyjnego.\nUtworzony tam certyfikat można później umieścić na karcie.\n\n"
+                      "Plik zgłoszenia: ") +
+                        QString::fromStdString(pemFile.string()));
+    EXPECT_FALSE(fs::exists(typed));
     ASSERT_TRUE(fs::exists(pemFile));
     const std::string pem = ReadText(pemFile);
     EXPECT_EQ(pem.rfind("-----BEGIN NEW CERTIFICATE REQUEST-----\r\n", 0), 0U);
@@ -396,7 +400,7 @@ TEST_F(RequestCommand, Pkcs10AndCvFilesFromTheCard)
     // A CV request of the EC key signed outside with the RSA key; the first
     // file cannot be opened, the second choice is written.
     ASSERT_TRUE(SelectKey(program, T("ec")));
-    const fs::path cvFile = dir.path() / "out.cvreq";
+    const fs::path cvFile = dir.path() / "out.cvreq", unopened = dir.path() / "missing" / "x.cvreq";
     done.clear();
     QString writeError;
     QStringList keyMenu;
@@ -440,15 +444,17 @@ TEST_F(RequestCommand, Pkcs10AndCvFilesFromTheCard)
                     ChooseInFileDialog(second, QString::fromStdString(cvFile.string()));
                 });
             });
-            ChooseInFileDialog(files, QString::fromStdString((dir.path() / "missing" / "x.cvreq").string()));
+            ChooseInFileDialog(files, QString::fromStdString(unopened.string()));
         });
         dialog->accept();
     });
     tree.OnCommand(kCmdCreateRequest);
-    EXPECT_EQ(writeError, T("Błąd otwarcia pliku"));
+    EXPECT_EQ(writeError, T("Błąd otwarcia pliku\n") + QString::fromStdString(unopened.string()) +
+                              T(": No such file or directory"));
     EXPECT_TRUE(keyMenu.contains(T("rsa (RSA)\t<ID: 01>"))) << keyMenu.join(u'|').toStdString();
     EXPECT_EQ(done, T("Zgłoszenie certyfikacyjne zostało zapisane w pliku. Należy je dostarczyć do urzędu "
-                      "certyfikacyjnego."));
+                      "certyfikacyjnego.\n\nPlik zgłoszenia: ") +
+                        QString::fromStdString(cvFile.string()));
     const std::string cv = ReadText(cvFile);
     ASSERT_GT(cv.size(), 8U);
     // 67 = 7F21 request, 42 previous CAR, 5F37 signature.

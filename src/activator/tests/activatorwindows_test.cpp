@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/registry/registry.h"
@@ -26,6 +28,7 @@
 #include "src/activator/activatecarddialog.h"
 #include "src/activator/activationcodedialog.h"
 #include "src/activator/activationentries.h"
+#include "src/activator/activatorboxes.h"
 #include "src/activator/activatorstartup.h"
 #include "src/activator/idprimechangepindialog.h"
 #include "src/activator/tests/activationcodes.h"
@@ -34,6 +37,7 @@
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signerregistry.h"
@@ -174,7 +178,12 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
     };
     const QString content = u("Nieprawidłowa zawartość pliku z kodem aktywacyjnym");
     const QString format = u("Nieprawidłowy format pliku z kodem aktywacyjnym");
-    const QString unopened = u("Błąd otwarcia pliku z kodem aktywacyjnym");
+    // The file's name and the reason follow: the system's, or the dialog's own.
+    const auto unopened = [](const QString &path, const char *reason) {
+        return u("Błąd otwarcia pliku z kodem aktywacyjnym\n") + path + u(": ") + u(reason);
+    };
+    const char *const notRegular = "to nie jest zwykły plik, lecz potok, urządzenie lub folder";
+    const QString missing = QString::fromStdString(dir.file("none.cac").string());
     const Row rows[] = {
         {"both empty", "", "   ", false, {}, ""},
         {"a code file", "", file("a.cac", "\xEF\xBB\xBF  " + code + "\n"), true, {}, QString::fromStdString(code)},
@@ -183,12 +192,12 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
         {"1 000 001 bytes", "", file("over.cac", code + std::string(1000001 - code.size(), ' ')), false, {content}, ""},
         {"empty file", "", file("empty.cac", ""), false, {content}, ""},
         {"white space only", "", file("blank.cac", " \n\t "), false, {content, format}, ""},
-        {"missing file, pasted code", " ;V1;P ", QString::fromStdString(dir.file("none.cac").string()), true,
-         {unopened}, ";V1;P"},
+        {"missing file, pasted code", " ;V1;P ", missing, true, {unopened(missing, "No such file or directory")},
+         ";V1;P"},
         {"CR LF lines", "", file("crlf.cac", ";V1;S;\r\nK;\r\n"), true, {}, ";V1;S;\nK;"},
-        {"a FIFO", "", named(fifo), false, {unopened}, ""},
-        {"/dev/zero", "", named(zero), false, {unopened}, ""},
-        {"a folder", "", named(folder), false, {unopened}, ""},
+        {"a FIFO", "", named(fifo), false, {unopened(named(fifo), notRegular)}, ""},
+        {"/dev/zero", "", named(zero), false, {unopened(named(zero), notRegular)}, ""},
+        {"a folder", "", named(folder), false, {unopened(named(folder), notRegular)}, ""},
         {"pasted code, malformed file", ";V1;P", file("bad.cac", "V1;X"), true, {format}, "V1;X"},
     };
     for (const Row &row : rows) {
@@ -206,6 +215,41 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
         }
     }
     EXPECT_FALSE(fifo.fired());
+}
+
+// The file dialog of the code file starts in a folder that exists, with no
+// name offered: the home folder when the user has no Documents folder.
+TEST(ActivatorCodeDialog, FileDialogStartsInAnExistingFolder) {
+    EnsureTestApplication();
+    orvalis::test::TempDir home, config;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    // The last-used folder has gone since: the shared choice falls back to a
+    // Documents folder that is not there either.
+    const std::filesystem::path gone = home.path() / "gone";
+    std::filesystem::create_directory(gone);
+    OVGuiUtils::setDocumentsDir(QString::fromStdString(gone.string()));
+    std::filesystem::remove(gone);
+    QString started, prefilled = u("(none)");
+    {
+        ModalAnswerer answerer([&](QDialog &dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
+                started = files->directory().absolutePath();
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) prefilled = name->text();
+            }
+            dialog.reject();
+        });
+        ActivationCodeDialog dialog(nullptr);
+        child<QPushButton>(dialog, "pushButtonSelectActivationFile")->click();
+        EXPECT_EQ(answerer.dialogs, 1);
+    }
+    ::setenv("HOME", oldHome.constData(), 1);
+    if (oldConfig.isNull()) ::unsetenv("XDG_CONFIG_HOME");
+    else ::setenv("XDG_CONFIG_HOME", oldConfig.constData(), 1);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "Documents"));
+    EXPECT_EQ(started, QString::fromStdString(std::filesystem::canonical(home.path()).string()));
+    EXPECT_EQ(prefilled, QString()) << "a missing folder's name offered as the file";
 }
 
 // ---- the activation window
@@ -613,6 +657,18 @@ TEST_F(ActivatorProgram, TwoArgumentsAndASecondInstance) {
         EXPECT_EQ(answerer.boxes[0].text,
                   u("W celu uruchomienia programu należy zamknąć drugą instancję Orvalis Aktywacja Kart"));
     }
+    // In the stored language, and nothing of it stays installed after the box.
+    guiCtx().guiConfig->writeLanguage("uk");
+    {
+        SingleInstanceMutex second(kActivatorMutexName);
+        ModalAnswerer answerer;
+        EXPECT_EQ(runActivator({}, second), 1);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].text, u("Щоб запустити програму, закрийте інший її екземпляр Orvalis Активація карток"));
+        EXPECT_EQ(answerer.boxes[0].title, u("Orvalis Активація карток"));
+    }
+    EXPECT_EQ(activatorboxes::programTitle(), u("Orvalis Aktywacja Kart"));
+    guiCtx().guiConfig->writeLanguage("pl");
 }
 
 TEST_F(ActivatorProgram, ClosedWithoutActivationGivesZero) {

@@ -250,6 +250,10 @@
         <source>Wszystkie pliki (*.*)</source>
         <translation>All files (*.*)</translation>
     </message>
+    <message>
+        <source>to nie jest zwykły plik, lecz potok, urządzenie lub folder</source>
+        <translation>this is not a regular file but a pipe, a device or a folder</translation>
+    </message>
 </context>
 <context>
     <name>ActivationModel</name>

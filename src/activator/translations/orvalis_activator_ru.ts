@@ -250,6 +250,10 @@
         <source>Wszystkie pliki (*.*)</source>
         <translation>Все файлы (*.*)</translation>
     </message>
+    <message>
+        <source>to nie jest zwykły plik, lecz potok, urządzenie lub folder</source>
+        <translation>это не обычный файл, а канал, устройство или папка</translation>
+    </message>
 </context>
 <context>
     <name>ActivationModel</name>

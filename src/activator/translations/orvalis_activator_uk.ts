@@ -250,6 +250,10 @@
         <source>Wszystkie pliki (*.*)</source>
         <translation>Усі файли (*.*)</translation>
     </message>
+    <message>
+        <source>to nie jest zwykły plik, lecz potok, urządzenie lub folder</source>
+        <translation>це не звичайний файл, а канал, пристрій або папка</translation>
+    </message>
 </context>
 <context>
     <name>ActivationModel</name>

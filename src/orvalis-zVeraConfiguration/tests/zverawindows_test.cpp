@@ -37,6 +37,7 @@
 #include "src/orvalis-zVeraConfiguration/zverainstallcertwidget.h"
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/guilogger.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/singleinstancemutex.h"
@@ -210,6 +211,70 @@ TEST_F(ZVeraWindows, MainWindowMakesTheDefaultFileAndTellsTheModule) {
     EXPECT_EQ(readFile(expected), "");
     EXPECT_EQ(cloudIniName(), expected.string());
     EXPECT_FALSE(window.pathChanged);
+}
+
+// The menu without a mouse: Tab goes from the language button through the
+// four tiles in order, the focused tile shows a ring, Enter and Space open it.
+TEST_F(ZVeraWindows, TilesAreReachedAndOpenedByKeyboard) {
+    const std::filesystem::path ini = work.file("existing.ini");
+    writeFile(ini, "not [[[ toml");
+    CloudConfigurationDialog window(nullptr, ini.string(), "", "", "", "pl");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.form.languageToolButton->setFocus(Qt::OtherFocusReason);
+    MenuButton *const tiles[] = {window.form.activateButton, window.form.installCertButton,
+                                 window.form.deleteTokenButton, window.form.recertButton};
+    for (MenuButton *tile : tiles) {
+        SCOPED_TRACE(tile->objectName().toStdString());
+        const QImage unfocused = tile->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tile);
+        EXPECT_NE(tile->grab().toImage(), unfocused) << "no visible focus";
+    }
+    // Neither file loads: the box tells that the tile was opened.
+    const struct {
+        MenuButton *tile;
+        Qt::Key key;
+    } presses[] = {{window.form.activateButton, Qt::Key_Return},
+                   {window.form.activateButton, Qt::Key_Enter},
+                   {window.form.installCertButton, Qt::Key_Space}};
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.tile->objectName().toStdString());
+        press.tile->setFocus(Qt::TabFocusReason);
+        ModalAnswerer answerer;
+        QTest::keyClick(press.tile, press.key);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_TRUE(answerer.boxes[0].text.startsWith(u("Wystąpił błąd odczytu konfiguracji!!! ")));
+    }
+    // Other keys open nothing.
+    ModalAnswerer answerer;
+    QTest::keyClick(window.form.activateButton, Qt::Key_A);
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+// A service's TLS_CERT that is an end-entity certificate, no CA: the box and
+// the log name the step, the file and the engine's reason after message 13.
+TEST_F(ZVeraWindows, FailedServiceSetUpNamesTheStepAndTheReason) {
+    const auto root = orvalis::test::opensslIssueEc(work.path(), "Root", "basicConstraints=critical,CA:TRUE", 1, nullptr);
+    const auto leaf = orvalis::test::opensslIssueEc(work.path(), "Leaf", "basicConstraints=critical,CA:FALSE", 2, &root);
+    const std::filesystem::path ini = work.file("quenzelCloud.ini");
+    writeFile(ini, "[zVeraActivation]\nURL = \"https://127.0.0.1:9/zvera/ws/activation\"\nTLS_CERT = \"" +
+                       leaf.certPem.string() + "\"\n\n[zVeraKeys]\nURL = \"https://127.0.0.1:9/zvera/ws/keys\"\n");
+    CloudConfigurationDialog window(nullptr, ini.string(), "", "", "", "pl");
+    ModalAnswerer answerer;
+    QTest::mouseClick(window.form.activateButton, Qt::LeftButton);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    const QString expected = u("Konfiguracja nie powiodła się! Certyfikat główny TLS ") +
+                             QString::fromStdString(leaf.certPem.string()) +
+                             u(": Brak certyfikatu samopodpisanego urzędu !!!");
+    EXPECT_EQ(answerer.boxes[0].text, expected);
+    EXPECT_EQ(window.form.contentStackedWidget->currentIndex(), 0);
+    const std::string log = readFile(GuiLogger::instance().filePath());
+    EXPECT_NE(log.find("Configruation error Certyfikat główny TLS " + leaf.certPem.string() +
+                       ": Brak certyfikatu samopodpisanego urzędu !!!"),
+              std::string::npos)
+        << log;
 }
 
 // What the program opens of the user's folders, named as something that is

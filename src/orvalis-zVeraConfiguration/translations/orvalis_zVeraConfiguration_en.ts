@@ -142,6 +142,41 @@
     </message>
 </context>
 <context>
+    <name>CloudManager</name>
+    <message>
+        <source>Brak adresu URL usługi aktywacji w pliku </source>
+        <translation>No URL of the activation service in the file </translation>
+    </message>
+    <message>
+        <source>Adres usługi aktywacji </source>
+        <translation>Activation service address </translation>
+    </message>
+    <message>
+        <source>Brak adresu URL usługi kluczy w pliku </source>
+        <translation>No URL of the key service in the file </translation>
+    </message>
+    <message>
+        <source>Adres usługi kluczy </source>
+        <translation>Key service address </translation>
+    </message>
+    <message>
+        <source>Nie można utworzyć profilu połączenia TLS</source>
+        <translation>The TLS connection profile cannot be created</translation>
+    </message>
+    <message>
+        <source>Profil połączenia TLS</source>
+        <translation>TLS connection profile</translation>
+    </message>
+    <message>
+        <source>Certyfikat główny TLS </source>
+        <translation>TLS root certificate </translation>
+    </message>
+    <message>
+        <source>Certyfikat pośredni TLS </source>
+        <translation>TLS intermediate certificate </translation>
+    </message>
+</context>
+<context>
     <name>DeleteCloudTokenMainWindow</name>
     <message>
         <source>Nośnik klucza</source>

@@ -142,6 +142,41 @@
     </message>
 </context>
 <context>
+    <name>CloudManager</name>
+    <message>
+        <source>Brak adresu URL usługi aktywacji w pliku </source>
+        <translation>Нет URL-адреса службы активации в файле </translation>
+    </message>
+    <message>
+        <source>Adres usługi aktywacji </source>
+        <translation>Адрес службы активации </translation>
+    </message>
+    <message>
+        <source>Brak adresu URL usługi kluczy w pliku </source>
+        <translation>Нет URL-адреса службы ключей в файле </translation>
+    </message>
+    <message>
+        <source>Adres usługi kluczy </source>
+        <translation>Адрес службы ключей </translation>
+    </message>
+    <message>
+        <source>Nie można utworzyć profilu połączenia TLS</source>
+        <translation>Не удалось создать профиль TLS-соединения</translation>
+    </message>
+    <message>
+        <source>Profil połączenia TLS</source>
+        <translation>Профиль TLS-соединения</translation>
+    </message>
+    <message>
+        <source>Certyfikat główny TLS </source>
+        <translation>Корневой сертификат TLS </translation>
+    </message>
+    <message>
+        <source>Certyfikat pośredni TLS </source>
+        <translation>Промежуточный сертификат TLS </translation>
+    </message>
+</context>
+<context>
     <name>DeleteCloudTokenMainWindow</name>
     <message>
         <source>Nośnik klucza</source>

@@ -142,6 +142,41 @@
     </message>
 </context>
 <context>
+    <name>CloudManager</name>
+    <message>
+        <source>Brak adresu URL usługi aktywacji w pliku </source>
+        <translation>Немає URL-адреси служби активації у файлі </translation>
+    </message>
+    <message>
+        <source>Adres usługi aktywacji </source>
+        <translation>Адреса служби активації </translation>
+    </message>
+    <message>
+        <source>Brak adresu URL usługi kluczy w pliku </source>
+        <translation>Немає URL-адреси служби ключів у файлі </translation>
+    </message>
+    <message>
+        <source>Adres usługi kluczy </source>
+        <translation>Адреса служби ключів </translation>
+    </message>
+    <message>
+        <source>Nie można utworzyć profilu połączenia TLS</source>
+        <translation>Не вдалося створити профіль TLS-з&apos;єднання</translation>
+    </message>
+    <message>
+        <source>Profil połączenia TLS</source>
+        <translation>Профіль TLS-з&apos;єднання</translation>
+    </message>
+    <message>
+        <source>Certyfikat główny TLS </source>
+        <translation>Кореневий сертифікат TLS </translation>
+    </message>
+    <message>
+        <source>Certyfikat pośredni TLS </source>
+        <translation>Проміжний сертифікат TLS </translation>
+    </message>
+</context>
+<context>
     <name>DeleteCloudTokenMainWindow</name>
     <message>
         <source>Nośnik klucza</source>
