@@ -140,6 +140,8 @@ void ContrSignatureWizard::initializePage(int idx)
         disconnect(buttons->optionsButton, &QPushButton::clicked, nullptr, nullptr);
         connect(buttons->optionsButton, &QPushButton::clicked, this, &ContrSignatureWizard::showOptionsDialog);
         connect(verify, &QPushButton::clicked, verifyResultPage, &VerifyResultWizardPage::startCountersing);
+        // Files skipped or failed before their verification leave nothing to countersign.
+        showButton(buttons, QtGuiSignDialogButtonBox::VerifyButton, verifyResultPage->hasFileTasks());
         break;
     case 2:
         showButton(buttons, QtGuiSignDialogButtonBox::VerifyButton, false);

@@ -85,11 +85,13 @@ DialogSign::DialogSign(QWidget *parent, int y, bool sealMode) : OrvalisAbstractA
 
     if (fileList()->frameGeometry().height() < 100) {
         if (QScreen *screen = QApplication::primaryScreen()) {
-            const int height = screen->availableGeometry().height() - 10;
+            const QMargins frame = OVGuiUtils::expectedFrameMargins(*this, nullptr);
+            const int height = screen->availableGeometry().height() - frame.top() - frame.bottom() - 10;
             if (height > this->height())
                 setGeometry(geometry().x(), geometry().y(), geometry().width(), height);
         }
     }
+    keepFrameOnScreen();
 
     if (xmlDocumentsMode)
         applyFileFilter(fileFilter());

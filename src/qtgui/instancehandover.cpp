@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/file/namedmutex.h"
@@ -86,38 +87,45 @@ void InstanceHandover::readRequest(QLocalSocket *socket)
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     int action = 0;
     QStringList files;
+    // The time-out may abort and delete the socket while the receiver runs.
+    const QPointer<QLocalSocket> guarded(socket);
     const bool taken = parseRequest(request, action, files) && receiver_ && receiver_(action, files);
-    socket->write(taken ? kTaken : kRefused);
-    socket->disconnectFromServer();
+    if (!guarded)
+        return;
+    guarded->write(taken ? kTaken : kRefused);
+    guarded->disconnectFromServer();
 }
 
-bool InstanceHandover::handOver(const QString &name, int action, const QStringList &files, int timeoutMs)
+InstanceHandover::Outcome InstanceHandover::handOver(const QString &name, int action, const QStringList &files,
+                                                    int timeoutMs)
 {
     const QString path = socketPath(name);
     if (path.isEmpty() || files.isEmpty())
-        return false;
+        return Outcome::Refused;
     QByteArray request = QByteArray(kGreeting) + '\n' + QByteArray::number(action) + '\n';
     for (const QString &file : files) {
         const QByteArray absolute = QFileInfo(file).absoluteFilePath().toUtf8();
         if (absolute.contains('\n') || absolute.contains('\0'))
-            return false;
+            return Outcome::Refused;
         request += absolute + '\n';
     }
     request += '\n';
     if (request.size() > kMaxRequest)
-        return false;
+        return Outcome::Refused;
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return Outcome::Refused;
     socket.write(request);
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        return Outcome::Unanswered;
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() < 64) {
         if (!socket.waitForReadyRead(timeoutMs))
             break;
         answer += socket.readAll();
     }
-    return answer == kTaken;
+    if (answer == kTaken)
+        return Outcome::Taken;
+    return answer == kRefused ? Outcome::Refused : Outcome::Unanswered;
 }

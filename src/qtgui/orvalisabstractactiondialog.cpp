@@ -95,7 +95,14 @@ OrvalisAbstractActionDialog::OrvalisAbstractActionDialog(QWidget *parent) : QDia
             resize(std::min(std::max(width(), formWidth), screen->availableGeometry().width()), height());
         }
     }
-    restoreRememberedFrame(*this);
+    if (!restoreRememberedFrame(*this))
+        keepFrameOnScreen();
+}
+
+void OrvalisAbstractActionDialog::keepFrameOnScreen()
+{
+    const QMargins margins = OVGuiUtils::expectedFrameMargins(*this, nullptr);
+    OVGuiUtils::setFrameGeometryOnScreen(*this, geometry().marginsAdded(margins), margins);
 }
 
 OrvalisAbstractActionDialog::~OrvalisAbstractActionDialog()

@@ -91,6 +91,9 @@ protected:
     OVToolBar *fileToolbar() const { return ovFileToolbar; }
     QtGuiSignDialogButtonBox *actionButtons() const { return buttonBox; }
     QtGuiProgressDialog *currentProgressDialog() const { return progressDialog; }
+    // Moves the window so that its frame, title bar included, lies inside
+    // the available area of the screen under it.
+    void keepFrameOnScreen();
 
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QMutex>
+#include <QTimer>
 
 #include "libutils/src/logger.h"
 #include "src/qtgui/carddiagnosticmainwindow.h"
@@ -79,21 +80,8 @@ bool OrvalisSignatureGui::run()
 
     applyLanguage(QString::fromStdString(usableLanguageCode(context.language().toStdString())));
 
-    if (signerInstanceMutex().alreadyExists()) {
-        const bool withFiles = !files.isEmpty() && action != ActionMainWindow;
-        if (withFiles && InstanceHandover::handOver(QString::fromLatin1(kSignerInstanceName), action, files))
-            return false;
-        QString text = tr("W celu uruchomienia programu należy zamknąć drugą instancję") + " " +
-                       QString::fromUtf8(kApplicationTitle);
-        if (withFiles)
-            text += "\n\n" + tr("Wskazanych plików nie przekazano do działającego programu.");
-        messageBox = new OrvalisMessageBox(
-            QMessageBox::Information, QString::fromUtf8(kApplicationTitle), text,
-            QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint, QMessageBox::NoButton);
-        connect(messageBox, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
-        messageBox->show();
-        return true;
-    }
+    if (signerInstanceMutex().alreadyExists())
+        return showSecondStartBox(action);
 
     context.readProfile(false);
     context.initCore();
@@ -113,62 +101,75 @@ bool OrvalisSignatureGui::run()
     }
 
     // One window for the files; closing it ends the program.
-    QDialog *window = makeFileWindow(action, files);
+    QDialog *window = makeFileWindow(action);
     if (!window)
         return false;
+    giveFiles(window, files);
     window->show();
     connect(window, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
     return true;
 }
 
-QDialog *OrvalisSignatureGui::makeFileWindow(int action, const QStringList &windowFiles)
+bool OrvalisSignatureGui::showSecondStartBox(int action)
+{
+    const bool withFiles = !files.isEmpty() && action != ActionMainWindow;
+    const bool finishing = signerInstanceMutex().otherIsFinishing();
+    InstanceHandover::Outcome handed = InstanceHandover::Outcome::Refused;
+    if (withFiles && !finishing)
+        handed = InstanceHandover::handOver(QString::fromLatin1(kSignerInstanceName), action, files);
+    if (handed == InstanceHandover::Outcome::Taken)
+        return false;
+    QString text = finishing ? tr("Poprzednio uruchomiony program kończy pracę. Spróbuj uruchomić go ponownie za chwilę.")
+                             : tr("W celu uruchomienia programu należy zamknąć drugą instancję") + " " +
+                                   QString::fromUtf8(kApplicationTitle);
+    if (handed == InstanceHandover::Outcome::Unanswered)
+        text += "\n\n" + tr("Działający program nie odpowiedział; nie wiadomo, czy przyjął wskazane pliki.");
+    else if (withFiles)
+        text += "\n\n" + tr("Wskazanych plików nie przekazano do działającego programu.");
+    messageBox = new OrvalisMessageBox(QMessageBox::Information, QString::fromUtf8(kApplicationTitle), text,
+                                       QMessageBox::Ok, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint,
+                                       QMessageBox::NoButton);
+    connect(messageBox, &QDialog::finished, this, &OrvalisSignatureGui::actionAppClosing);
+    messageBox->show();
+    return true;
+}
+
+QDialog *OrvalisSignatureGui::makeFileWindow(int action)
 {
     QDialog *window = nullptr;
     switch (action) {
     case ActionSign:
     case ActionSeal:
-    case ActionAddSignature:
-    case ActionTimestamp: {
-        OrvalisAbstractActionDialog *dialog = nullptr;
-        if (action == ActionAddSignature)
-            dialog = new DialogAddSignature(nullptr);
-        else if (action == ActionTimestamp)
-            dialog = new DialogTimestamp(nullptr);
-        else
-            dialog = new DialogSign(nullptr, -1, action == ActionSeal);
-        dialog->addFiles(windowFiles);
-        actionDialog = window = dialog;
+        actionDialog = window = new DialogSign(nullptr, -1, action == ActionSeal);
         break;
-    }
+    case ActionAddSignature:
+        actionDialog = window = new DialogAddSignature(nullptr);
+        break;
+    case ActionTimestamp:
+        actionDialog = window = new DialogTimestamp(nullptr);
+        break;
     case ActionVerify:
     case ActionUnprotectVerify: {
         auto *wizard = new VerifySignatureWizard(action);
-        wizard->addFiles(windowFiles);
         if (action == ActionUnprotectVerify)
             wizard->setDecryptMode(true);
         actionWizard = wizard;
         window = wizard;
         break;
     }
-    case ActionContraSignature: {
-        auto *wizard = new ContrSignatureWizard();
-        wizard->addFiles(windowFiles);
-        actionWizard = wizard;
-        window = wizard;
+    case ActionContraSignature:
+        actionWizard = new ContrSignatureWizard();
+        window = actionWizard;
         break;
-    }
     case ActionSignatureInfo: {
         auto dialog = QSharedPointer<SignatureInfoDialog>::create();
         infoDialog = dialog;
-        dialog->showFile(windowFiles.first());
         window = dialog.data();
         break;
     }
     case ActionDocumentView: {
         auto dialog = QSharedPointer<DocumentViewDialog>::create();
         infoDialog = dialog;
-        dialog->setFileName(windowFiles.first());
-        dialog->loadSignedFile();
         window = dialog.data();
         break;
     }
@@ -177,6 +178,27 @@ QDialog *OrvalisSignatureGui::makeFileWindow(int action, const QStringList &wind
         return nullptr;
     }
     return window;
+}
+
+void OrvalisSignatureGui::giveFiles(QDialog *window, const QStringList &windowFiles)
+{
+    if (auto *dialog = qobject_cast<OrvalisAbstractActionDialog *>(window)) {
+        dialog->addFiles(windowFiles);
+    } else if (auto *wizard = qobject_cast<OrvalisAbstractActionWizard *>(window)) {
+        wizard->addFiles(windowFiles);
+    } else if (auto *info = qobject_cast<SignatureInfoDialog *>(window)) {
+        info->showFile(windowFiles.first());
+    } else if (auto *view = qobject_cast<DocumentViewDialog *>(window)) {
+        view->setFileName(windowFiles.first());
+        view->loadSignedFile();
+    }
+}
+
+void OrvalisSignatureGui::giveFilesLater(QDialog *window, const QStringList &handed)
+{
+    // After the answer to the second start: judging the files may show a box.
+    // Dropped when the window goes first.
+    QTimer::singleShot(0, window, [this, window, handed] { giveFiles(window, handed); });
 }
 
 bool OrvalisSignatureGui::takeHandedFiles(int action, const QStringList &handed)
@@ -191,7 +213,7 @@ bool OrvalisSignatureGui::takeHandedFiles(int action, const QStringList &handed)
             kind = ActionSeal;
         if (kind != action || open->isRunning() || guiCtx().xmlDocumentsMode)
             return false;
-        open->addFiles(handed);
+        giveFilesLater(open, handed);
         open->raise();
         open->activateWindow();
         return true;
@@ -202,11 +224,12 @@ bool OrvalisSignatureGui::takeHandedFiles(int action, const QStringList &handed)
         return false;
     if (action == ActionSignatureInfo || action == ActionDocumentView)
         return false;
-    QDialog *window = makeFileWindow(action, handed);
+    QDialog *window = makeFileWindow(action);
     if (!window)
         return false;
     mainDialog->hide();
     showActionWindow(window);
+    giveFilesLater(window, handed);
     window->raise();
     window->activateWindow();
     return true;
@@ -319,6 +342,11 @@ void OrvalisSignatureGui::setLanguage(const QString &language)
 
 void OrvalisSignatureGui::onAppClosing()
 {
+    // From here on a new start is told that this instance is finishing, and
+    // its files are refused at once.
+    signerInstanceMutex().markFinishing();
+    delete handover;
+    handover = nullptr;
     OrvGuiCtx &context = guiCtx();
     context.savePinSettings();
     context.resetActionState();

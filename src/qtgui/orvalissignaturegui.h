@@ -41,7 +41,8 @@ public:
     void openDiagnosticsWindow();
     // Files handed over by a second start: added to the open action window
     // of that action when it is idle, or opened in their window from the
-    // main window; false when they were not taken.
+    // main window; false when they were not taken. The window gets them
+    // once the event loop runs again, after the second start's answer.
     bool takeHandedFiles(int action, const QStringList &handed);
 
     QStringList files;
@@ -67,9 +68,16 @@ public slots:
 
 private:
     void applyLanguage(const QString &language);
-    // The window of `action` for `windowFiles` (recorded as the action
-    // window), or null when the action has none.
-    QDialog *makeFileWindow(int action, const QStringList &windowFiles);
+    // The box of a start that finds another instance, its files handed over
+    // first; false (no box) when the running instance took them.
+    bool showSecondStartBox(int action);
+    // The window of `action` (recorded as the action window), or null when
+    // the action has none.
+    QDialog *makeFileWindow(int action);
+    // Gives `windowFiles` to a window made by makeFileWindow, now or, for
+    // handed-over files, once the event loop runs again.
+    void giveFiles(QDialog *window, const QStringList &windowFiles);
+    void giveFilesLater(QDialog *window, const QStringList &handed);
     // Shows a window opened from the main window and connects its end.
     void showActionWindow(QDialog *window);
 };

@@ -83,6 +83,9 @@ QRect availableAreaAt(const QPoint &point);
 // Between the frame of the top-level `window` and the window; none while
 // the window system has not framed it.
 QMargins frameMargins(const QWidget &window);
+// The frame margins `window` has or will have: its own once framed, else
+// those of `owner` or of another framed window, else a title bar.
+QMargins expectedFrameMargins(const QWidget &window, const QWidget *owner);
 // The frame of the top-level `window` as the window system has it now.
 QRect frameGeometry(const QWidget &window);
 // Gives the top-level `window` the frame `frame`, kept inside the available

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
@@ -97,6 +98,16 @@ QMargins frameMargins(const QWidget &window)
     const QRect inner = window.geometry();
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                     frame.bottom() - inner.bottom());
+}
+
+QMargins expectedFrameMargins(const QWidget &window, const QWidget *owner)
+{
+    const QWidget *const framedWindows[] = {&window, owner, QApplication::activeWindow()};
+    for (const QWidget *framed : framedWindows) {
+        if (framed && !frameMargins(*framed).isNull())
+            return frameMargins(*framed);
+    }
+    return QMargins(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
 }
 
 QRect frameGeometry(const QWidget &window)

@@ -174,8 +174,13 @@ void QtGuiSelectedFilesTreeWidget::setResult(OVResultEvent *actionResult)
                        : status == 3 ? ":/images/images/doc_yellow.png"
                                      : ":/images/images/doc_red.png";
     item->setIcon(0, QIcon(QString::fromLatin1(icon)));
-    if (actionResult->taskParam)
+    if (actionResult->taskParam) {
+        // A bare result line (a document skipped at the user's request) says
+        // why under the file's name.
+        if (item->type() == SelectedFiles::PlainItem && item->childCount() == 0 && !item->text(0).isEmpty())
+            new QTreeWidgetItem(item, QStringList(item->text(0)), SelectedFiles::PlainItem);
         item->setText(0, actionResult->taskParam->inputPath);
+    }
     addTopLevelItem(item);
     item->setExpanded(true);
     topLevelItem(0)->setSelected(true);

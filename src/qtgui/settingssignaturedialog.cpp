@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -257,17 +256,7 @@ void SettingsSignatureDialog::showEvent(QShowEvent *event) {
 void SettingsSignatureDialog::fitToContent() {
     QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (owner && !owner->isVisible()) owner = nullptr;
-    // The frame of this dialog once framed; until then as the owner's, or
-    // another framed window's, else a title bar.
-    QMargins margins;
-    const QWidget *const framedWindows[] = {this, owner, QApplication::activeWindow()};
-    for (const QWidget *framed : framedWindows) {
-        if (framed && !OVGuiUtils::frameMargins(*framed).isNull()) {
-            margins = OVGuiUtils::frameMargins(*framed);
-            break;
-        }
-    }
-    if (margins.isNull()) margins = QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QMargins margins = OVGuiUtils::expectedFrameMargins(*this, owner);
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QPoint centre =
         owner ? OVGuiUtils::frameGeometry(*owner).center() : (primary ? primary->availableGeometry().center() : QPoint());

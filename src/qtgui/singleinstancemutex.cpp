@@ -9,6 +9,7 @@ using orvalis::platform::NamedMutex;
 namespace {
 
 constexpr std::uint32_t kGeneralFailure = 31;
+constexpr char kFinishingSuffix[] = "_FINISHING";
 
 // A mark of the name that exists but may not be opened as this user's lock
 // (no access, a folder, a link that is not followed) is access denied.
@@ -20,9 +21,9 @@ std::uint32_t errorOfFailure(int reason) {
 
 }  // namespace
 
-SingleInstanceMutex::SingleInstanceMutex(const char *name) {
+SingleInstanceMutex::SingleInstanceMutex(const char *name) : name_(name ? name : "") {
     errno = 0;
-    handle_ = NamedMutex::create(name ? name : "");
+    handle_ = NamedMutex::create(name_);
     if (!handle_) {
         creationError_ = errorOfFailure(errno);
         return;
@@ -38,4 +39,18 @@ SingleInstanceMutex::~SingleInstanceMutex() = default;
 
 bool SingleInstanceMutex::alreadyExists() const {
     return creationError_ == kAlreadyExists || creationError_ == kAccessDenied;
+}
+
+void SingleInstanceMutex::markFinishing() {
+    if (finishing_ || creationError_ != 0)
+        return;
+    finishing_ = NamedMutex::create(name_ + kFinishingSuffix);
+    // A new start's probe holds the mark only for a moment.
+    if (finishing_ && !finishing_->acquire())
+        finishing_.reset();
+}
+
+bool SingleInstanceMutex::otherIsFinishing() const {
+    const std::unique_ptr<NamedMutex> probe = NamedMutex::create(name_ + kFinishingSuffix);
+    return probe && probe->tryAcquire() == NamedMutex::TryResult::Held;
 }

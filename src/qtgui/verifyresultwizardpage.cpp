@@ -193,6 +193,15 @@ void VerifyResultWizardPage::onCreatePdfRaportAction()
     fileList()->onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
 }
 
+bool VerifyResultWizardPage::hasFileTasks() const
+{
+    const QtGuiSelectedFilesTreeWidget *list = fileList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (taskOf(list->topLevelItem(i)))
+            return true;
+    return false;
+}
+
 void VerifyResultWizardPage::startCountersing()
 {
     if (wizardKind != 2) {

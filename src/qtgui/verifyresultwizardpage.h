@@ -19,6 +19,9 @@ public:
     // The eligible files of the top-level entries; releases their message
     // information. Returns the number of entries visited.
     int collectConversionFiles(QStringList &files);
+    // True when a top-level entry carries a file's task (the others are files
+    // that failed or were skipped before their verification).
+    bool hasFileTasks() const;
 
     // 1 in the verification wizard, 2 in the countersignature wizard.
     int wizardKind = 0;

@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "src/qtgui/contrsignaturewizard.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/overwriteextquestiondialog.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/selectfileswizardpage.h"
 #include "src/qtgui/settingssignaturedialog.h"
@@ -217,6 +221,40 @@ TEST_F(CountersignatureWizard, AfterACancelledRunASecondRunTakesEachFileOnce)
     }
     EXPECT_EQ(countersignatures(a), 3);
     EXPECT_EQ(countersignatures(b), 1);
+}
+
+// "Nie zastępuj" at the question about the file an earlier run left, asked
+// while the files are verified: the document is skipped, its entry says why,
+// and "Dodaj kontrasygnatę", with nothing left to run, is not offered.
+TEST_F(CountersignatureWizard, ADocumentSkippedAtTheOverwriteQuestionSaysSo)
+{
+    const fs::path a = signedFile("a.txt");
+    basicCountersignaturesUnchecked();
+    std::ofstream(a.string() + ".rpr") << "poprzedni wynik";
+    ContrSignatureWizard wizard;
+    wizard.addFiles({q(a)});
+    int questions = 0;
+    ModalAnswerer answerer([&questions](QDialog &dialog) {
+        if (auto *question = qobject_cast<OverwriteExtQuestionDialog *>(&dialog)) {
+            ++questions;
+            question->findChild<QAbstractButton *>("buttonLeave")->click();
+            return;
+        }
+        typePin(dialog);
+    });
+    ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1)) << answerer.texts();
+    EXPECT_EQ(questions, 1);
+    QtGuiSelectedFilesTreeWidget *results = wizardtest::list(wizard, 1);
+    ASSERT_EQ(results->topLevelItemCount(), 1);
+    QTreeWidgetItem *item = results->topLevelItem(0);
+    EXPECT_EQ(item->text(0), q(a));
+    EXPECT_EQ(verifiedtree::childTexts(item), QStringList{"Dokument pominięty na żądanie użytkownika"});
+    QPushButton *countersign = buttons(wizard)->verifyButton;
+    EXPECT_FALSE(countersign->isVisibleTo(&wizard) && countersign->isEnabled());
+    EXPECT_TRUE(buttons(wizard)->closeButton->isVisibleTo(&wizard));
+    EXPECT_EQ(countersignatures(a), 0);
+    std::ifstream left(a.string() + ".rpr");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), "poprzedni wynik");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
 
@@ -26,6 +28,7 @@
 namespace {
 
 const QString kName = QStringLiteral("HANDOVER_TEST");
+using Outcome = InstanceHandover::Outcome;
 
 // The answer of `run` (a client on a thread of its own), with this thread
 // serving the listening side meanwhile.
@@ -75,18 +78,19 @@ TEST_F(Handover, TheRunningSideGetsTheActionAndAbsolutePaths)
     EXPECT_EQ(info.st_mode & 077, 0u) << "the socket is its owner's only";
 
     const QStringList files{QStringLiteral("/tmp/umowa ą.pdf"), QStringLiteral("względny.xml")};
-    EXPECT_TRUE(served([&] { return InstanceHandover::handOver(kName, ActionSeal, files); }));
+    EXPECT_EQ(served([&] { return InstanceHandover::handOver(kName, ActionSeal, files); }), Outcome::Taken);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].first, ActionSeal);
     EXPECT_EQ(received[0].second,
               (QStringList{files[0], QDir::current().absoluteFilePath(QStringLiteral("względny.xml"))}));
 
     take = false;
-    EXPECT_FALSE(served([&] { return InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a")}); }));
+    EXPECT_EQ(served([&] { return InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a")}); }),
+              Outcome::Refused);
     EXPECT_EQ(received.size(), 2u);
     // No files, or a name the protocol cannot carry: nothing is sent.
-    EXPECT_FALSE(InstanceHandover::handOver(kName, ActionSign, {}));
-    EXPECT_FALSE(InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a\nb")}));
+    EXPECT_EQ(InstanceHandover::handOver(kName, ActionSign, {}), Outcome::Refused);
+    EXPECT_EQ(InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a\nb")}), Outcome::Refused);
     EXPECT_EQ(received.size(), 2u);
 }
 
@@ -117,7 +121,7 @@ TEST_F(Handover, MalformedRequestsAreRefused)
 
 TEST_F(Handover, NobodyListeningMeansNotHandedOver)
 {
-    EXPECT_FALSE(InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a")}, 500));
+    EXPECT_EQ(InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a")}, 500), Outcome::Refused);
     // A socket left by an ended instance is replaced.
     {
         InstanceHandover ended([](int, const QStringList &) { return true; });
@@ -126,7 +130,18 @@ TEST_F(Handover, NobodyListeningMeansNotHandedOver)
     QFile::link(QStringLiteral("/dev/null"), InstanceHandover::socketPath(kName));
     InstanceHandover next([](int, const QStringList &) { return true; });
     EXPECT_TRUE(next.listen(kName));
-    EXPECT_TRUE(served([&] { return InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a")}); }));
+    EXPECT_EQ(served([&] { return InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a")}); }),
+              Outcome::Taken);
+}
+
+// A listener that takes the request and never answers (a program that hangs):
+// whether the files were taken is not known.
+TEST_F(Handover, NoAnswerIsNotARefusal)
+{
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(InstanceHandover::socketPath(kName)));
+    EXPECT_EQ(served([&] { return InstanceHandover::handOver(kName, ActionSign, {QStringLiteral("/a")}, 500); }),
+              Outcome::Unanswered);
 }
 
 OrvalisSignatureGui &application()
@@ -169,11 +184,14 @@ TEST_F(Handover, TheProgramOpensOrExtendsTheWindowOfTheAction)
     ASSERT_NE(sign, nullptr);
     EXPECT_TRUE(sign->isVisible());
     EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_EQ(listed(sign).size(), 0) << "the files come once the answer has gone out";
+    QCoreApplication::processEvents();
     EXPECT_EQ(listed(sign).size(), 1);
     EXPECT_TRUE(listed(sign).join("|").contains(QStringLiteral("umowa.txt"))) << listed(sign).join("|").toStdString();
 
     EXPECT_TRUE(app.takeHandedFiles(ActionSign, {second}));
     EXPECT_EQ(app.actionDialog, sign);
+    QCoreApplication::processEvents();
     EXPECT_EQ(listed(sign).size(), 2);
     for (int other : {ActionSeal, ActionVerify, ActionTimestamp, ActionSignatureInfo})
         EXPECT_FALSE(app.takeHandedFiles(other, {second})) << other;
@@ -185,6 +203,43 @@ TEST_F(Handover, TheProgramOpensOrExtendsTheWindowOfTheAction)
     // Without a main window (a start with files) only its window takes more.
     app.mainDialog = nullptr;
     EXPECT_FALSE(app.takeHandedFiles(ActionSign, {first}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    guiCtx().deinit(false);
+}
+
+// A second start with a folder: the window it opens says the folder is empty,
+// and the user leaves that box open past the socket's time-out. The second
+// start has had its answer before the box, and the program goes on.
+TEST_F(Handover, TheAnswerGoesOutBeforeTheWindowShowsABox)
+{
+    SignerRegistry registry;
+    registry.settings("Karta", false);
+    registry.profile("Karta");
+    ModalAnswerer answerer;
+    ASSERT_TRUE(guiCtx().load()) << answerer.texts();
+    const QString folder = QString::fromStdString(registry.root.file("pusty").string());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    OrvalisSignatureGui &app = application();
+    QDialog mainWindow;
+    mainWindow.show();
+    app.mainDialog = &mainWindow;
+    InstanceHandover server(
+        [&app](int action, const QStringList &files) { return app.takeHandedFiles(action, files); });
+    ASSERT_TRUE(server.listen(kName));
+
+    answerer.holdMs = 6000;
+    EXPECT_EQ(served([&] { return InstanceHandover::handOver(kName, ActionSign, {folder}); }), Outcome::Taken);
+    QElapsedTimer clock;
+    clock.start();
+    while (answerer.boxes.empty() && clock.elapsed() < 15000)
+        QTest::qWait(50);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("Wskazany katalog nie zawiera żadnych plików."));
+    QTest::qWait(200);
+    EXPECT_NE(qobject_cast<DialogSign *>(app.actionDialog), nullptr);
+
+    app.closeActionWindows();
+    app.mainDialog = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     guiCtx().deinit(false);
 }

@@ -15,6 +15,12 @@ void ModalAnswerer::answer()
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
+    if (seen_ != modal) {
+        seen_ = modal;
+        seenFor_.start();
+    }
+    if (seenFor_.elapsed() < holdMs)
+        return;
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         boxes.push_back({box->icon(), box->windowTitle(), box->text()});
         if (QAbstractButton *yes = box->button(QMessageBox::Yes); yes && answerYes)

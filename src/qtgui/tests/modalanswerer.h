@@ -4,7 +4,9 @@
 // recorded and closed with Ok (or rejected), other dialogs are handed to
 // `onDialog`, which must close them.
 
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -29,9 +31,13 @@ public:
     int dialogs = 0;
     // Questions (boxes with a Yes button) answered Yes instead of rejected.
     bool answerYes = false;
+    // How long a window stays open before it is answered, as a slow user's.
+    int holdMs = 0;
 
 private:
     void answer();
+    QPointer<QWidget> seen_;
+    QElapsedTimer seenFor_;
     std::function<void(QDialog &)> onDialog_;
     QTimer timer_;
 };

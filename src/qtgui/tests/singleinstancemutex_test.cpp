@@ -27,16 +27,25 @@ protected:
     orvalis::test::TempDir runtime_;
 };
 
-// alreadyExists of an instance started in another process.
-bool secondProcessSeesAnInstance() {
+// What `sees` answers about an instance started in another process.
+bool secondProcessSees(bool (*sees)(const SingleInstanceMutex &)) {
     const pid_t child = ::fork();
     if (child == 0) {
         SingleInstanceMutex second(kName);
-        ::_exit(second.alreadyExists() ? 1 : 0);
+        ::_exit(sees(second) ? 1 : 0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+bool secondProcessSeesAnInstance() {
+    return secondProcessSees([](const SingleInstanceMutex &second) { return second.alreadyExists(); });
+}
+
+bool secondProcessSeesFinishing() {
+    return secondProcessSees(
+        [](const SingleInstanceMutex &second) { return second.alreadyExists() && second.otherIsFinishing(); });
 }
 
 TEST_F(SingleInstance, ASecondStartFindsTheFirstUntilItEnds) {
@@ -85,6 +94,22 @@ TEST_F(SingleInstance, AMarkThatMayNotBeOpenedCountsAsAnInstance) {
         EXPECT_EQ(denied.creationError(), SingleInstanceMutex::kAccessDenied) << kind;
         EXPECT_TRUE(denied.alreadyExists()) << kind;
     }
+}
+
+// A running instance is not finishing until it says so; its mark goes with it.
+TEST_F(SingleInstance, ANewStartSeesThatTheFirstIsFinishing) {
+    auto first = std::make_unique<SingleInstanceMutex>(kName);
+    ASSERT_FALSE(first->alreadyExists());
+    EXPECT_FALSE(secondProcessSeesFinishing());
+    EXPECT_FALSE(first->otherIsFinishing()) << "a probe leaves no mark behind";
+    first->markFinishing();
+    EXPECT_TRUE(secondProcessSeesFinishing());
+    EXPECT_TRUE(secondProcessSeesFinishing()) << "a probe does not take the mark away";
+    first.reset();
+    EXPECT_FALSE(secondProcessSeesFinishing());
+    SingleInstanceMutex next(kName);
+    EXPECT_FALSE(next.alreadyExists());
+    EXPECT_FALSE(next.otherIsFinishing());
 }
 
 TEST_F(SingleInstance, AFailedCreationIsNoInstance) {

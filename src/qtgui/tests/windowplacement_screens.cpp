@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "src/engine/orvprofile.h"
+#include "src/qtgui/dialogsign.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvalisabstractactionwizard.h"
@@ -31,6 +32,8 @@
 #include "src/qtgui/settingssealwidget.h"
 #include "src/qtgui/settingssignaturedialog.h"
 #include "src/qtgui/settingssignaturewidget.h"
+#include "src/qtgui/tests/modalanswerer.h"
+#include "src/qtgui/tests/signerregistry.h"
 #include "testsupport/peer_process.h"
 #include "testsupport/qt/screenshot.h"
 #include "testsupport/tempdir.h"
@@ -87,6 +90,30 @@ void leaveActionWindowAt(const QPoint &corner)
     window.setGeometry(QRect(corner + QPoint(0, kTitle), window.size()));
     EXPECT_EQ(settledFrame(window).topLeft(), corner);
     window.hide();
+}
+
+// The first signing window of a run, stretched to the height of a low screen
+// (1024 x 768 among the runs): its frame, title bar included, lies inside the
+// available area.
+TEST(WindowPlacement, TheFirstSigningWindowKeepsItsFrameOnTheScreen)
+{
+    const std::string registryRoot = std::getenv("ORVALIS_REGISTRY_ROOT");
+    {
+        SignerRegistry registry;
+        registry.settings("Karta", false);
+        registry.profile("Karta");
+        ModalAnswerer answerer;
+        ASSERT_TRUE(guiCtx().load()) << answerer.texts();
+        DialogSign window(nullptr, -1, false);
+        ASSERT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        const QRect frame = settledFrame(window);
+        EXPECT_TRUE(screenArea().contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                  << frame.height() << " on " << screenArea().width() << "x"
+                                                  << screenArea().height();
+        window.hide();
+        guiCtx().releaseProfile();
+    }
+    ::setenv("ORVALIS_REGISTRY_ROOT", registryRoot.c_str(), 1);
 }
 
 TEST(WindowPlacement, EachActionWindowOpensWhereTheLastOneStood)

@@ -2414,6 +2414,14 @@ with attachments</translation>
         <source>Wskazanych plików nie przekazano do działającego programu.</source>
         <translation>The files given were not handed to the running program.</translation>
     </message>
+    <message>
+        <source>Poprzednio uruchomiony program kończy pracę. Spróbuj uruchomić go ponownie za chwilę.</source>
+        <translation>The program started before is finishing. Try to start it again in a moment.</translation>
+    </message>
+    <message>
+        <source>Działający program nie odpowiedział; nie wiadomo, czy przyjął wskazane pliki.</source>
+        <translation>The running program did not answer; it is not known whether it took the files given.</translation>
+    </message>
 </context>
 <context>
     <name>OrvalisTranslator</name>

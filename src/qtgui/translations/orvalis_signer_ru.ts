@@ -2414,6 +2414,14 @@ XML z załącznikami</source>
         <source>Wskazanych plików nie przekazano do działającego programu.</source>
         <translation>Указанные файлы не переданы работающей программе.</translation>
     </message>
+    <message>
+        <source>Poprzednio uruchomiony program kończy pracę. Spróbuj uruchomić go ponownie za chwilę.</source>
+        <translation>Ранее запущенная программа завершает работу. Попробуйте запустить её снова через минуту.</translation>
+    </message>
+    <message>
+        <source>Działający program nie odpowiedział; nie wiadomo, czy przyjął wskazane pliki.</source>
+        <translation>Работающая программа не ответила; неизвестно, приняла ли она указанные файлы.</translation>
+    </message>
 </context>
 <context>
     <name>OrvalisTranslator</name>

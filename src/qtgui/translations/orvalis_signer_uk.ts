@@ -2414,6 +2414,14 @@ XML із вкладеннями</translation>
         <source>Wskazanych plików nie przekazano do działającego programu.</source>
         <translation>Вказані файли не передано програмі, що працює.</translation>
     </message>
+    <message>
+        <source>Poprzednio uruchomiony program kończy pracę. Spróbuj uruchomić go ponownie za chwilę.</source>
+        <translation>Раніше запущена програма завершує роботу. Спробуйте запустити її знову за хвилину.</translation>
+    </message>
+    <message>
+        <source>Działający program nie odpowiedział; nie wiadomo, czy przyjął wskazane pliki.</source>
+        <translation>Запущена програма не відповіла; невідомо, чи прийняла вона вказані файли.</translation>
+    </message>
 </context>
 <context>
     <name>OrvalisTranslator</name>
