@@ -313,10 +313,12 @@ void DialogSign::startAction()
             setStartEnabled(true);
             return;
         }
-        if (!seal && !context.checkUserCertificate(this)) {
+        if (!seal && !checkSignerCertificate()) {
             // Closed while the certificate was checked: the action ends with the window.
             if (!isVisible())
                 return;
+            // Refused or cancelled: the window is as before the start.
+            setStartEnabled(true);
             context.resetActionState();
             context.deinit(false);
             if (!context.readProfile(false) || !context.initCore())
