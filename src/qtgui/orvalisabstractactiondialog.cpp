@@ -430,9 +430,9 @@ void OrvalisAbstractActionDialog::cancelForClose()
 
 bool OrvalisAbstractActionDialog::abandonRunningTask()
 {
-    // A task waiting for the user's answer is not at a service: it goes on
-    // to skip its file, unless the window closes.
-    if (openRequestDialog && !closeRequested)
+    // A task waiting for the user's answer is not at a service: answered,
+    // it goes on to skip its file.
+    if (openRequestDialog)
         return false;
     if (!taskInFlight || !currentTicket || !currentTicket->abandon())
         return false;
