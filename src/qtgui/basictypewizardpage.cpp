@@ -182,7 +182,6 @@ void BasicTypeWizardPage::cancelTaskExceution()
     if (!currentTask || !currentTicket || !currentTicket->abandon())
         return;
     currentTicket.reset();
-    pendingTasks.clear();
     closeCancelledRun();
 }
 

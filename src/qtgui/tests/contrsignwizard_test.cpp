@@ -24,6 +24,7 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/selectfileswizardpage.h"
 #include "src/qtgui/settingssignaturedialog.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/verifiedtree.h"

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
@@ -19,8 +17,8 @@
 
 #include <chrono>
 
-#include "src/qtgui/offguithread.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
+#include "src/qtgui/tests/eventwait.h"
 
 enum class WaitEnd { LeftOpen, Closed, Cancelled };
 
@@ -73,18 +71,6 @@ private:
     QWidget &window_;
     int paints_ = 0, paintsBefore_ = 0;
 };
-
-// Serves events until no call or task given up on runs any more (its late
-// outcome has been dropped by then); false when one still runs after
-// `limitMs`.
-inline bool waitForAbandonedWork(int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (abandonedWorkCount() > 0 && clock.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return abandonedWorkCount() == 0;
-}
 
 // How a window waits: disabled as a whole, or with its Anuluj enabled and a
 // line saying what it waits for.
