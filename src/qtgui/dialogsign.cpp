@@ -317,8 +317,9 @@ void DialogSign::startAction()
             // Closed while the certificate was checked: the action ends with the window.
             if (!isVisible())
                 return;
-            // Refused or cancelled: the window is as before the start.
-            setStartEnabled(true);
+            // Cancelled: the window is as before the start.
+            if (certificateCheckCancelled())
+                setStartEnabled(true);
             context.resetActionState();
             context.deinit(false);
             if (!context.readProfile(false) || !context.initCore())

@@ -58,6 +58,8 @@ public:
     // it waits for; Anuluj, Escape or a close abandons the check: false at
     // once.
     bool checkSignerCertificate();
+    // The last check ended by Anuluj or Escape.
+    bool certificateCheckCancelled() const { return serviceWaitAbandoned; }
 
     virtual void applyFileFilter(QString);
     virtual void setActionTitle(QString actionName);
