@@ -58,11 +58,12 @@ public:
     // The worker, before it delivers anything: true unless it was abandoned
     // (and from then on abandon() fails).
     bool claim();
-    bool abandoned() const { return state_ == Abandoned; }
+    bool abandoned() const { return state_ == Abandoned || state_ == Ended; }
     // The worker, last: its abandoned work ends; false when it was abandoned.
     bool end();
 
 private:
+    // Ended: abandoned, then ended by its worker.
     enum State { Running, Claimed, Abandoned, Ended };
     std::atomic_int state_{Running};
 };
