@@ -62,7 +62,12 @@ pid_t writerOf(const std::string &name) {
 
 }  // namespace
 
-void removeStaleTemporaries(const std::string &path) {
+namespace {
+
+// Removes the temporary files beside `path` (regular files only) whose
+// writer `removable` accepts.
+template <class Removable>
+void removeTemporaries(const std::string &path, Removable removable) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -72,15 +77,25 @@ void removeStaleTemporaries(const std::string &path) {
     const std::string prefix = folder == "/" ? "/" : folder + "/";
     while (const dirent *entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (replacedByTemporary(name) != base) continue;
-        const pid_t writer = writerOf(name);
-        // A writer that still runs (or that this process may be) keeps its file.
-        if (writer <= 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        if (replacedByTemporary(name) != base || !removable(writerOf(name))) continue;
         struct stat st {};
         const std::string temporary = prefix + name;
         if (::lstat(temporary.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(temporary.c_str());
     }
     ::closedir(listing);
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::string &path) {
+    // A writer that still runs (or that this process may be) keeps its file.
+    removeTemporaries(path, [](pid_t writer) {
+        return writer > 0 && writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
+    });
+}
+
+void removeOwnTemporaries(const std::string &path) {
+    removeTemporaries(path, [](pid_t writer) { return writer == ::getpid(); });
 }
 
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,

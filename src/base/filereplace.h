@@ -30,3 +30,6 @@ std::string replacedByTemporary(const std::string &name);
 // Removes the temporary files of replaceFileContents beside `path` whose
 // writing process has ended (they may hold copies of secrets).
 void removeStaleTemporaries(const std::string &path);
+// Removes the temporary files this process writes beside `path`: those of a
+// write given up on while it runs.
+void removeOwnTemporaries(const std::string &path);

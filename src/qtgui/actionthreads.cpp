@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "libutils/src/logger.h"
+#include "src/qtgui/enginecontextuse.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
@@ -68,6 +69,8 @@ OrvalisAbstractActionQThread::~OrvalisAbstractActionQThread()
 void OrvalisAbstractActionQThread::run()
 {
     OrvGuiCtx &context = guiCtx();
+    // Kept should the window give up on this task and release it.
+    const EngineContextUse engine(context.coreCtx);
     auto *event = new OVResultEvent;
     event->taskParam = taskParam;
     int code = 0;
@@ -75,6 +78,12 @@ void OrvalisAbstractActionQThread::run()
         code = processFile(event);
     } catch (...) {
         code = -20;
+    }
+    if (!ticket->end()) {
+        // Abandoned: the window has ended the run without this file.
+        delete event->resultItem;
+        delete event;
+        return;
     }
     if (context.guiConfig && context.guiConfig->pinQueryType == AskEveryTime)
         orvLogoutDevice(context.coreCtx);
@@ -103,7 +112,10 @@ int OrvalisAbstractActionQThread::processFile(OVResultEvent *event)
         code = preTask(taskParam, event);
         if (!isSuccess(code))
             return code;
+        ticket->noteOutputs({taskParam->temporaryOutputPath, taskParam->outputPath});
         code = task(taskParam, event);
+        if (ticket->abandoned())
+            return code;
         if (code == 46 || code == 146) {
             context.checkRemoteTokenSession();
             requestMessage(QCoreApplication::translate("OrvalisAbstractActionQThread", "Błędny Pin!"));
@@ -114,7 +126,7 @@ int OrvalisAbstractActionQThread::processFile(OVResultEvent *event)
             continue;
         }
         if (isSuccess(code))
-            return postTask(taskParam, event);
+            return ticket->claim() ? postTask(taskParam, event) : code;
         return code;
     }
 }
@@ -198,6 +210,8 @@ int ActionThreadSignature::task(QSharedPointer<OVTaskParam> param, OVResultEvent
         code = context.seal(param, event);
     else
         code = context.sign(param, event);
+    if (ticket->abandoned())
+        return code;
 
     std::uint8_t zVera = 0, kLoma = 0;
     const bool isZVera = orvSignTokenIsZVera(context.coreCtx, &zVera) == 0 && zVera != 0;

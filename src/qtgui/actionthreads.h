@@ -3,10 +3,14 @@
 // One task per file of a file action, run on the global thread pool: the
 // secret it needs, the output-file step, the action's work, the finishing
 // step, retries after a wrong PIN, then exactly one result event and one
-// progress event for the file.
+// progress event for the file; none once its window abandoned it.
 
 #include <QRunnable>
 #include <QSharedPointer>
+
+#include <memory>
+
+#include "src/qtgui/taskticket.h"
 
 class OVResultEvent;
 class OVTaskParam;
@@ -24,9 +28,11 @@ public:
 
     void setTaskParam(QSharedPointer<OVTaskParam> param) { taskParam = param; }
     void setProgress(double value) { progress = value; }
+    void setTicket(std::shared_ptr<TaskTicket> held) { ticket = std::move(held); }
 
 protected:
     QSharedPointer<OVTaskParam> taskParam;
+    std::shared_ptr<TaskTicket> ticket = std::make_shared<TaskTicket>();
     double progress = 0;
     QObject *receiver = nullptr;
 

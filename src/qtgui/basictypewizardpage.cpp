@@ -17,6 +17,7 @@
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
 #include "src/qtgui/taskrequestanswers.h"
+#include "src/qtgui/taskticket.h"
 
 namespace {
 
@@ -178,6 +179,22 @@ void BasicTypeWizardPage::validatePage() {}
 void BasicTypeWizardPage::cancelTaskExceution()
 {
     cancelRequestedFlag = true;
+    if (!currentTask || !currentTicket || !currentTicket->abandon())
+        return;
+    currentTicket.reset();
+    closeCancelledRun();
+}
+
+void BasicTypeWizardPage::closeCancelledRun()
+{
+    currentTask = nullptr;
+    if (!finalProgressPending)
+        return;
+    finalProgressPending = false;
+    auto *closing = new ProgressBarEvent();
+    closing->setValue(100);
+    closing->setText(QString());
+    QCoreApplication::postEvent(this, closing);
 }
 
 void BasicTypeWizardPage::clearResult()
@@ -233,14 +250,7 @@ void BasicTypeWizardPage::startNextTask()
         cancelRequestedFlag = true;
     }
     if (cancelRequestedFlag) {
-        currentTask = nullptr;
-        if (!finalProgressPending)
-            return;
-        finalProgressPending = false;
-        auto *closing = new ProgressBarEvent();
-        closing->setValue(100);
-        closing->setText(QString());
-        QCoreApplication::postEvent(this, closing);
+        closeCancelledRun();
         return;
     }
     currentTask->setAutoDelete(true);
@@ -255,6 +265,9 @@ void BasicTypeWizardPage::startNextTask()
         threadPool = QThreadPool::globalInstance();
         threadPool->setMaxThreadCount(4);
     }
+    // A cancel before this point lets the file be processed, the rest skipped.
+    currentTicket = std::make_shared<TaskTicket>();
+    currentTask->setTicket(currentTicket);
     threadPool->start(currentTask, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <list>
+#include <memory>
 
 #include "src/qtgui/orvalisabstractactionwizardpage.h"
 #include "src/qtgui/ovevents.h"
@@ -23,6 +24,7 @@ class QGroupBox;
 class QTabWidget;
 class QThreadPool;
 class QVBoxLayout;
+class TaskTicket;
 class QtGuiOutputFolderWidget;
 class QtGuiSelectedFilesTreeWidget;
 
@@ -79,6 +81,7 @@ public slots:
     virtual void setResult(OVResultEvent resultEvent);
     virtual void initializePage();
     virtual void validatePage();
+    // Also abandons the running task, so that the run ends at once.
     virtual void cancelTaskExceution();
     virtual void clearResult();
 
@@ -95,11 +98,14 @@ private:
     void buildForm();
     void retranslateForm();
     void releaseWaitingTask();
+    // The progress at 100 that closes the progress window of a cancelled run.
+    void closeCancelledRun();
 
     QThreadPool *threadPool = nullptr;
     int startedCount = 0;
     double totalCount = 0;
     OrvalisAbstractActionQThread *currentTask = nullptr;
+    std::shared_ptr<TaskTicket> currentTicket;
     OrvalisAbstractActionQThreadFactory *taskFactory = nullptr;
     std::list<OVResultEvent> storedResultList;
     bool cancelRequestedFlag = false;

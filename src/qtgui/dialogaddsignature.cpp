@@ -62,12 +62,12 @@ bool prepare(int action, const QStringList &paths, std::list<QSharedPointer<OVTa
     return prepared;
 }
 
-// `window` waits while the certificate is checked; closed meanwhile, the
-// answer is false.
-bool authenticate(QWidget *window)
+// `window` waits while the certificate is checked; closed or cancelled
+// meanwhile, the answer is false.
+bool authenticate(OrvalisAbstractActionDialog &window)
 {
     OrvGuiCtx &context = guiCtx();
-    return context.auth(true, false, true, true, true, false) && context.checkUserCertificate(window);
+    return context.auth(true, false, true, true, true, false) && window.checkSignerCertificate();
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ void DialogAddSignature::startAction()
         runTasks(tr("Dodawanie podpisu :"));
         return;
     }
-    if (!authenticate(this))
+    if (!authenticate(*this))
         return;
     setThreadFactory(new OrvalisAddSignatureThreadFactory);
     reportRejectedFiles();
@@ -161,7 +161,7 @@ void DialogTimestamp::startAction()
     if (!startChecks(paths, tr("Nie wskazano żadnych plików.")))
         return;
     // Authenticated before the preparation, also when it refuses every file.
-    if (!guiCtx().initCore() || !authenticate(this))
+    if (!guiCtx().initCore() || !authenticate(*this))
         return;
     if (!prepare(ActionTimestamp, paths, pendingTasks, rejectedFiles))
         return;

@@ -296,10 +296,13 @@ void DialogSign::startAction()
             setStartEnabled(true);
             return;
         }
-        if (!seal && !context.checkUserCertificate(this)) {
+        if (!seal && !checkSignerCertificate()) {
             // Closed while the certificate was checked: the action ends with the window.
             if (!isVisible())
                 return;
+            // Cancelled: the window is as before the start.
+            if (certificateCheckCancelled())
+                setStartEnabled(true);
             context.resetActionState();
             context.deinit(false);
             if (!context.readProfile(false) || !context.initCore())

@@ -6,10 +6,12 @@
 #include <QMessageBox>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "libasn/asnseql.h"
 #include "libx509/certificate.h"
+#include "src/qtgui/enginecontextuse.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
@@ -95,7 +97,7 @@ int pathStatus(ORVctx *context, SignedCertificate *certificate, QString &failure
 
 }  // namespace
 
-bool OrvGuiCtx::checkUserCertificate(QWidget *window)
+bool OrvGuiCtx::checkUserCertificate(QWidget *window, const std::function<bool()> &abandoned)
 {
     if (!guiConfig || !guiConfig->checkSigningCertificate)
         return true;
@@ -109,22 +111,29 @@ bool OrvGuiCtx::checkUserCertificate(QWidget *window)
     std::uint8_t *der = nullptr;
     int length = 0;
     releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
-    SignedCertificate *certificate = nullptr;
-    releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
+    // The check owns what it uses: given up on, it is left to run on.
+    struct Check {
+        std::unique_ptr<EngineContextUse> engine;
+        SignedCertificate *certificate = nullptr;
+        int status = 0;
+        QString failure;
+        ~Check() { orvDeleteObject(certificate); }
+    };
+    auto check = std::make_shared<Check>();
     if (orvGetUserCrt(coreCtx, 1, &der, &length) != 0 || !der ||
-        orvAllocateCertFromMem(der, length, &certificate) != 0 || !certificate)
+        orvAllocateCertFromMem(der, length, &check->certificate) != 0 || !check->certificate)
         return fail(QCoreApplication::translate("OrvGuiCtx", "Nie można wczytać certyfikatu użytkownika."));
 
-    QString failure;
-    int status = 0;
+    check->engine = std::make_unique<EngineContextUse>(coreCtx);
     ORVctx *context = coreCtx;
-    if (runOffGuiThread([context, certificate, &status, &failure] { status = pathStatus(context, certificate, failure); },
-                        window) != OffGuiThreadResult::Finished) {
+    if (runLeavingOffGuiThread([context, check] { check->status = pathStatus(context, check->certificate, check->failure); },
+                               window, abandoned) != OffGuiThreadResult::Finished) {
         authenticated = false;
         return false;
     }
-    if (!failure.isEmpty())
-        return fail(failure);
+    if (!check->failure.isEmpty())
+        return fail(check->failure);
+    const int status = check->status;
     if (status == kPathRevoked)
         return fail(QCoreApplication::translate("OrvGuiCtx", "Certyfikat użytkownika został unieważniony."));
     if (status == kPathOutsideValidity)

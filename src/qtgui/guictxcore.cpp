@@ -9,6 +9,7 @@
 
 #include "libutils/src/logger.h"
 #include "src/engine/tslmanager.h"
+#include "src/qtgui/enginecontextuse.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guictxmessages.h"
 #include "src/qtgui/guitables.h"
@@ -282,8 +283,8 @@ bool OrvGuiCtx::deinit(bool checkRemoteToken)
     }
     if (guiConfig->pinQueryType != 2)
         checkRemoteTokenSession();
-    if (coreCtx)
-        orvDeinit(coreCtx);
+    // Work left running by its window may still use it.
+    releaseEngineContext(coreCtx);
     authenticated = false;
     coreCtx = nullptr;
     releaseProfile();

@@ -15,6 +15,7 @@
 #include "src/config/apilogger.h"
 #include "src/qtgui/commandline.h"
 #include "src/qtgui/guiaction.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalissignaturegui.h"
 #include "src/qtgui/randombytes.h"
 #include "src/xml/libxmlsignature/tslxmlverifier.h"
@@ -67,6 +68,9 @@ int main(int argc, char **argv)
     QApplication::setFont(font);
 
     OrvalisSignatureGui application(argc, argv);
+    // The run ends with its last window: a service call or task left behind
+    // by a cancel or a close holds neither the process nor the instance mark.
+    endProcessOnAbandonedCall(0);
     if (!application.run())
         return 0;
     return application.exec();

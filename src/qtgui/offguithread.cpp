@@ -1,13 +1,13 @@
 #include "src/qtgui/offguithread.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,11 +20,13 @@ namespace {
 constexpr int kPollMs = 20;
 
 struct Shared {
+    AbandonableWork work;
     std::atomic_bool done{false};
     std::exception_ptr error;
 };
 
 std::optional<int> abandonedCallExitStatus;
+std::atomic_int abandonedWorkRunning{0};
 
 // Turns a close of the watched window into a hide while the call runs.
 class CloseDeferral : public QObject {
@@ -36,7 +38,7 @@ public:
         if (window_) window_->removeEventFilter(this);
     }
     bool closed() const { return closed_; }
-    // The close held back, now that the call has ended.
+    // The close held back, now that the call has ended or was left behind.
     void completeClose() {
         if (!closed_ || !window_) return;
         window_->removeEventFilter(this);
@@ -65,61 +67,156 @@ private:
     std::_Exit(status);
 }
 
-}  // namespace
+void endProcessIfWorkIsLeft() {
+    if (abandonedCallExitStatus && abandonedWorkRunning > 0) endProcess(*abandonedCallExitStatus);
+}
 
-void endProcessOnAbandonedCall(int status) { abandonedCallExitStatus = status; }
+// The application's quit does not wait for abandoned work either.
+void watchApplicationQuit() {
+    static QPointer<QCoreApplication> watched;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || watched == application) return;
+    watched = application;
+    QObject::connect(application, &QCoreApplication::aboutToQuit, application, &endProcessIfWorkIsLeft);
+}
 
-OffGuiThreadResult runOffGuiThread(const std::function<void()> &call, QWidget *busy,
-                                   const std::function<bool()> &abandoned) {
-    auto shared = std::make_shared<Shared>();
-    std::thread worker([shared, &call] {
+std::thread startCall(std::function<void()> call, const std::shared_ptr<Shared> &shared) {
+    return std::thread([call = std::move(call), shared] {
         try {
             call();
         } catch (...) {
             shared->error = std::current_exception();
         }
         shared->done = true;
+        shared->work.end();
     });
+}
 
-    QPointer<QWidget> busyWidget(busy);
-    const bool wasEnabled = busy && busy->isEnabled();
-    if (busy) {
-        busy->setEnabled(false);
+struct WaitOutcome {
+    bool gaveUp = false;
+    bool quitting = false;
+};
+
+// Processes events until the call ends or, with `leave`, until it is given
+// up on. A window closed meanwhile under endProcessOnAbandonedCall ends the
+// process when the call is waited for.
+WaitOutcome waitForCall(const Shared &shared, CloseDeferral &deferral, const std::function<bool()> &abandoned,
+                        bool leave) {
+    WaitOutcome outcome;
+    bool ended = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!outcome.gaveUp && ((abandoned && abandoned()) || deferral.closed())) outcome.gaveUp = true;
+        if (!leave && deferral.closed() && abandonedCallExitStatus) {
+            // The window's own close runs first, so that what it keeps is
+            // kept; the call is left behind.
+            deferral.completeClose();
+            endProcess(*abandonedCallExitStatus);
+        }
+        if (shared.done || (leave && outcome.gaveUp)) {
+            ended = true;
+            loop.exit(0);
+        }
+    });
+    poll.start();
+    // An exit of the application ends every running loop, this one too.
+    loop.exec();
+    outcome.quitting = !ended;
+    return outcome;
+}
+
+// Disables `busy` with the wait cursor, or only sets the cursor; undone
+// when it goes.
+class BusyState {
+public:
+    BusyState(QWidget *busy, bool disable) : widget_(busy), disabled_(busy && disable) {
+        if (!busy) return;
+        wasEnabled_ = busy->isEnabled();
+        if (disabled_) busy->setEnabled(false);
         busy->setCursor(Qt::WaitCursor);
     }
-    CloseDeferral deferral(busy ? busy->window() : nullptr);
-    bool gaveUp = false;
-    bool ended = false;
-    {
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(kPollMs);
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!gaveUp && ((abandoned && abandoned()) || deferral.closed())) gaveUp = true;
-            if (deferral.closed() && abandonedCallExitStatus) {
-                // The window's own close runs first, so that what it keeps is
-                // kept; the call is left behind.
-                deferral.completeClose();
-                endProcess(*abandonedCallExitStatus);
-            }
-            if (shared->done) {
-                ended = true;
-                loop.exit(0);
-            }
-        });
-        poll.start();
-        // An exit of the application ends every running loop, this one too.
-        loop.exec();
+    ~BusyState() {
+        if (!widget_) return;
+        widget_->unsetCursor();
+        if (disabled_) widget_->setEnabled(wasEnabled_);
     }
-    const bool quitting = !ended;
-    if (quitting && abandonedCallExitStatus) endProcess(*abandonedCallExitStatus);
-    worker.join();
-    if (busyWidget) {
-        busyWidget->unsetCursor();
-        busyWidget->setEnabled(wasEnabled);
+    BusyState(const BusyState &) = delete;
+    BusyState &operator=(const BusyState &) = delete;
+
+private:
+    QPointer<QWidget> widget_;
+    bool disabled_;
+    bool wasEnabled_ = false;
+};
+
+}  // namespace
+
+bool AbandonableWork::abandon() {
+    // Counted first, so that the worker's end never comes before the count.
+    ++abandonedWorkRunning;
+    int expected = Running;
+    if (state_.compare_exchange_strong(expected, Abandoned)) return true;
+    --abandonedWorkRunning;
+    return false;
+}
+
+bool AbandonableWork::claim() {
+    int expected = Running;
+    return state_.compare_exchange_strong(expected, Claimed) || expected == Claimed;
+}
+
+bool AbandonableWork::end() {
+    if (claim()) return true;
+    int expected = Abandoned;
+    if (state_.compare_exchange_strong(expected, Ended)) --abandonedWorkRunning;
+    return false;
+}
+
+void endProcessOnAbandonedCall(int status) {
+    abandonedCallExitStatus = status;
+    watchApplicationQuit();
+}
+
+int abandonedWorkCount() { return abandonedWorkRunning; }
+
+OffGuiThreadResult runOffGuiThread(const std::function<void()> &call, QWidget *busy,
+                                   const std::function<bool()> &abandoned) {
+    auto shared = std::make_shared<Shared>();
+    std::thread worker = startCall([&call] { call(); }, shared);
+    WaitOutcome outcome;
+    CloseDeferral deferral(busy ? busy->window() : nullptr);
+    {
+        const BusyState state(busy, true);
+        outcome = waitForCall(*shared, deferral, abandoned, false);
+        if (outcome.quitting && abandonedCallExitStatus) endProcess(*abandonedCallExitStatus);
+        worker.join();
     }
     deferral.completeClose();
-    if (gaveUp || quitting) return OffGuiThreadResult::Abandoned;
+    if (outcome.gaveUp || outcome.quitting) return OffGuiThreadResult::Abandoned;
+    if (shared->error) std::rethrow_exception(shared->error);
+    return OffGuiThreadResult::Finished;
+}
+
+OffGuiThreadResult runLeavingOffGuiThread(std::function<void()> call, QWidget *window,
+                                          const std::function<bool()> &abandoned) {
+    auto shared = std::make_shared<Shared>();
+    std::thread worker = startCall(std::move(call), shared);
+    WaitOutcome outcome;
+    CloseDeferral deferral(window);
+    {
+        const BusyState state(window, !abandoned);
+        outcome = waitForCall(*shared, deferral, abandoned, true);
+    }
+    const bool left = (outcome.gaveUp || outcome.quitting) && shared->work.abandon();
+    if (left)
+        worker.detach();
+    else
+        worker.join();
+    if (outcome.quitting) endProcessIfWorkIsLeft();
+    deferral.completeClose();
+    if (outcome.gaveUp || outcome.quitting) return OffGuiThreadResult::Abandoned;
     if (shared->error) std::rethrow_exception(shared->error);
     return OffGuiThreadResult::Finished;
 }

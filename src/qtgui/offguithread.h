@@ -4,6 +4,7 @@
 // GUI thread keeps processing events, so that windows repaint, answer and
 // can be closed while it is pending.
 
+#include <atomic>
 #include <functional>
 
 class QWidget;
@@ -12,8 +13,7 @@ enum class OffGuiThreadResult {
     // The call returned (what it threw is thrown again).
     Finished,
     // `abandoned` said so, the window of `busy` was closed, or the
-    // application began to quit: the call has still ended before the
-    // function returned; its outcome is dropped.
+    // application began to quit: the call's outcome is dropped.
     Abandoned,
 };
 
@@ -28,9 +28,42 @@ enum class OffGuiThreadResult {
 OffGuiThreadResult runOffGuiThread(const std::function<void()> &call, QWidget *busy = nullptr,
                                    const std::function<bool()> &abandoned = {});
 
+// For a call that owns everything it uses (held by value or shared): once
+// abandoned it is left to run on as abandoned work and this returns at once.
+// `window` (may be null) shows the wait cursor and is disabled, unless
+// `abandoned` is given: then the window keeps its own cancel enabled and
+// disables the rest itself. A close of it abandons the call and completes at
+// once.
+OffGuiThreadResult runLeavingOffGuiThread(std::function<void()> call, QWidget *window,
+                                          const std::function<bool()> &abandoned = {});
+
 // For a program that ends with the window a call waits in: from now on a
 // call abandoned because its window closed (after the window's own close),
 // or because the application quits, ends the process with `status` at once
 // instead of being waited for (a silent service would hold the process for
-// its network time-out).
+// its network time-out). So does a quit of the application while abandoned
+// work still runs.
 void endProcessOnAbandonedCall(int status);
+
+// How many abandoned works still run.
+int abandonedWorkCount();
+
+// The race between a worker's end and its waiter giving up on it, decided
+// once. Work given up on while still running counts as abandoned work until
+// its worker ends it.
+class AbandonableWork {
+public:
+    // The waiter: true when the work was running and now is abandoned.
+    bool abandon();
+    // The worker, before it delivers anything: true unless it was abandoned
+    // (and from then on abandon() fails).
+    bool claim();
+    bool abandoned() const { return state_ == Abandoned || state_ == Ended; }
+    // The worker, last: its abandoned work ends; false when it was abandoned.
+    bool end();
+
+private:
+    // Ended: abandoned, then ended by its worker.
+    enum State { Running, Claimed, Abandoned, Ended };
+    std::atomic_int state_{Running};
+};

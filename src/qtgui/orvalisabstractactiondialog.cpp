@@ -18,6 +18,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/ovguiutils.h"
@@ -29,6 +32,7 @@
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/taskrequestanswers.h"
+#include "src/qtgui/taskticket.h"
 
 namespace {
 
@@ -37,6 +41,29 @@ const char kGroupStyle[] = "QGroupBox{ \nfont-weight: bold;\ncolor: #222222;\n}"
 const char kButtonFrameStyle[] =
     "QGroupBox{\n     background-color: transparent;\n     border: 1px solid grey;\n     border-left:0px;\n"
     "     border-right:0px;\n     border-bottom:0px;\n     border-radius: 0px;\n }";
+
+// Disables widgets for a while and gives each its own state back.
+class DisabledForAWhile {
+public:
+    explicit DisabledForAWhile(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *widget : widgets) {
+            states_.emplace_back(widget, widget->isEnabled());
+            widget->setEnabled(false);
+        }
+    }
+    ~DisabledForAWhile()
+    {
+        for (const auto &[widget, enabled] : states_)
+            if (widget)
+                widget->setEnabled(enabled);
+    }
+    DisabledForAWhile(const DisabledForAWhile &) = delete;
+    DisabledForAWhile &operator=(const DisabledForAWhile &) = delete;
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, bool>> states_;
+};
 
 // The frame of the last hidden action window (dialog or wizard), with its
 // margins; the next one opens there.
@@ -107,10 +134,13 @@ void OrvalisAbstractActionDialog::keepFrameOnScreen()
 
 OrvalisAbstractActionDialog::~OrvalisAbstractActionDialog()
 {
-    // A task still running posts to this window and may wait on it: cancel,
-    // answer and wait for its report before anything goes.
+    // A task still running is given up on; one that has begun to finish
+    // posts to this window and may wait on it: cancel, answer and wait for
+    // its report before anything goes.
     if (taskInFlight) {
-        cancelForClose();
+        guiCtx().cancelAll = true;
+        if (!abandonRunningTask())
+            cancelForClose();
         while (taskInFlight)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -199,6 +229,10 @@ void OrvalisAbstractActionDialog::buildForm()
     verticalGroupBox->setObjectName("verticalGroupBox");
     verticalGroupBox->setStyleSheet(kButtonFrameStyle);
     auto *buttonsLayout = new QVBoxLayout(verticalGroupBox);
+    serviceWaitLabel = new QLabel(verticalGroupBox);
+    serviceWaitLabel->setObjectName("serviceWaitLabel");
+    serviceWaitLabel->hide();
+    buttonsLayout->addWidget(serviceWaitLabel);
     buttonBox = new QtGuiSignDialogButtonBox(verticalGroupBox);
     buttonBox->setObjectName("buttonBox");
     buttonBox->setStyleSheet(QString());
@@ -272,15 +306,19 @@ void OrvalisAbstractActionDialog::setThreadFactory(OrvalisAbstractActionQThreadF
 
 void OrvalisAbstractActionDialog::reportRejectedFiles()
 {
+    for (const QPair<QString, int> &rejected : rejectedFiles)
+        reportFileResult(rejected.first, rejected.second);
+}
+
+void OrvalisAbstractActionDialog::reportFileResult(const QString &path, int code)
+{
     const int action = guiCtx().currentAction;
-    for (const QPair<QString, int> &rejected : rejectedFiles) {
-        OVResultEvent result;
-        result.taskParam = QSharedPointer<OVTaskParam>::create();
-        result.taskParam->inputPath = rejected.first;
-        result.taskParam->action = action;
-        result.addResult(rejected.second, QString(), action, true);
-        emit statusSet(&result);
-    }
+    OVResultEvent result;
+    result.taskParam = QSharedPointer<OVTaskParam>::create();
+    result.taskParam->inputPath = path;
+    result.taskParam->action = action;
+    result.addResult(code, QString(), action, true);
+    emit statusSet(&result);
 }
 
 void OrvalisAbstractActionDialog::runTasks(const QString &actionLabel)
@@ -324,6 +362,9 @@ void OrvalisAbstractActionDialog::startNextTask()
     const QSharedPointer<OVTaskParam> param = pendingTasks.front();
     pendingTasks.pop_front();
     currentTask->setTaskParam(param);
+    currentTicket = std::make_shared<TaskTicket>();
+    currentTask->setTicket(currentTicket);
+    currentTaskPath = param->inputPath;
     ++startedCount;
     emit processedFileName(param->inputPath);
     currentTask->setProgress(startedCount * 100.0 / taskCount);
@@ -394,8 +435,49 @@ void OrvalisAbstractActionDialog::cancelForClose()
         openRequestDialog->reject();
 }
 
+bool OrvalisAbstractActionDialog::abandonRunningTask()
+{
+    // A task waiting for the user's answer is not at a service: answered,
+    // it goes on to skip its file.
+    if (openRequestDialog)
+        return false;
+    if (!taskInFlight || !currentTicket || !currentTicket->abandon())
+        return false;
+    taskInFlight = false;
+    currentTask = nullptr;
+    currentTicket.reset();
+    // Each file left is skipped on the user's request.
+    reportFileResult(currentTaskPath, -1);
+    for (const QSharedPointer<OVTaskParam> &task : pendingTasks)
+        reportFileResult(task->inputPath, -1);
+    pendingTasks.clear();
+    return true;
+}
+
+bool OrvalisAbstractActionDialog::checkSignerCertificate()
+{
+    serviceWaitRunning = true;
+    serviceWaitAbandoned = false;
+    bool checked = false;
+    {
+        const DisabledForAWhile form({ovFileToolbar, selectedFilesGroupBox, outputFolderGroupBox, optionsButton,
+                                      nextButton});
+        serviceWaitLabel->setText(tr("Sprawdzanie statusu certyfikatu…"));
+        serviceWaitLabel->show();
+        checked = guiCtx().checkUserCertificate(this, [this] { return serviceWaitAbandoned; });
+        serviceWaitLabel->hide();
+    }
+    serviceWaitRunning = false;
+    return checked;
+}
+
 void OrvalisAbstractActionDialog::reject()
 {
+    // Hidden, it is the close of the window held back during the wait.
+    if (serviceWaitRunning && isVisible()) {
+        serviceWaitAbandoned = true;
+        return;
+    }
     if (!taskInFlight) {
         QDialog::reject();
         return;
@@ -408,8 +490,11 @@ void OrvalisAbstractActionDialog::closeEvent(QCloseEvent *event)
 {
     if (taskInFlight) {
         cancelForClose();
-        event->ignore();
-        return;
+        // Closed by the progress event of a task that had begun to finish.
+        if (taskInFlight) {
+            event->ignore();
+            return;
+        }
     }
     QDialog::closeEvent(event);
 }
@@ -427,6 +512,13 @@ void OrvalisAbstractActionDialog::cancelTaskExceution()
 {
     guiCtx().cancelAll = true;
     optionsButton->setEnabled(true);
+    if (!abandonRunningTask())
+        return;
+    hideProgressDialog();
+    if (closeRequested)
+        QDialog::reject();
+    else
+        finishRun();
 }
 
 void OrvalisAbstractActionDialog::showResultsView(bool withReport)

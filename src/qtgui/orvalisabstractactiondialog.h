@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <list>
+#include <memory>
 
 #include "src/qtgui/ovevents.h"
 
@@ -28,6 +29,7 @@ class QLabel;
 class QPushButton;
 class QThreadPool;
 class QtGuiSelectedFilesTreeWidget;
+class TaskTicket;
 
 class OrvalisAbstractActionDialog : public QDialog {
     Q_OBJECT
@@ -51,6 +53,13 @@ public:
 
     // A task has been started and its progress has not arrived yet.
     bool isRunning() const { return taskInFlight; }
+    // The signer's certificate checked (OrvGuiCtx::checkUserCertificate)
+    // while the form waits disabled but for Anuluj and the window says what
+    // it waits for; Anuluj, Escape or a close abandons the check: false at
+    // once.
+    bool checkSignerCertificate();
+    // The last check ended by Anuluj or Escape.
+    bool certificateCheckCancelled() const { return serviceWaitAbandoned; }
 
     virtual void applyFileFilter(QString);
     virtual void setActionTitle(QString actionName);
@@ -78,9 +87,10 @@ public slots:
     virtual void showOptionsDialog();
     virtual void onTreeItemSelectionChanged(int selectedItemType);
     virtual void displayResults();
+    // Cancels the run: the running task is abandoned and the run ends now.
     void cancelTaskExceution();
-    // Mid-run: cancels, answers an open request, and closes once the
-    // running task has reported.
+    // Mid-run: cancels, answers an open request, and closes once the run
+    // has ended; during a service wait it abandons the wait.
     void reject() override;
 
 protected slots:
@@ -94,6 +104,7 @@ protected:
     // Moves the window so that its frame, title bar included, lies inside
     // the available area of the screen under it.
     void keepFrameOnScreen();
+
 
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -113,11 +124,17 @@ private:
     // Runs a request's window modally, remembered so that a close can answer it.
     int runRequestDialog(QDialog &dialog);
     void cancelForClose();
+    // The task in flight is given up on: its file is reported skipped and the
+    // run ends at once; false when the task had already begun to finish.
+    bool abandonRunningTask();
+    void reportFileResult(const QString &path, int code);
 
     QThreadPool *threadPool = nullptr;
     int startedCount = 0;
     double taskCount = 0;
     OrvalisAbstractActionQThread *currentTask = nullptr;
+    std::shared_ptr<TaskTicket> currentTicket;
+    QString currentTaskPath;
     OrvalisAbstractActionQThreadFactory *threadFactory = nullptr;
 
     QtGuiProgressDialog *progressDialog = nullptr;
@@ -125,6 +142,8 @@ private:
     bool taskInFlight = false;
     bool closeRequested = false;
     QPointer<QDialog> openRequestDialog;
+    bool serviceWaitRunning = false;
+    bool serviceWaitAbandoned = false;
 
     QLabel *iconLabel = nullptr;
     QLabel *textLabel = nullptr;
@@ -135,6 +154,7 @@ private:
     QGroupBox *outputFolderGroupBox = nullptr;
     QtGuiOutputFolderWidget *outputFolderWidget = nullptr;
     QGroupBox *verticalGroupBox = nullptr;
+    QLabel *serviceWaitLabel = nullptr;
     QtGuiSignDialogButtonBox *buttonBox = nullptr;
     QPushButton *optionsButton = nullptr;
     QPushButton *nextButton = nullptr;

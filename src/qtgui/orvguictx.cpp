@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QTextCodec>
 
+#include "src/qtgui/enginecontextuse.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/pintimer.h"
 #include "src/qtgui/secretwipe.h"
@@ -24,7 +25,8 @@ OrvGuiCtx::~OrvGuiCtx()
     releaseProfile();
     // The contexts it still holds: the working clone, the TLS context and the
     // base context (which owns the profile it was made from).
-    for (ORVctx *context : {coreCtx, tlsCtx, baseCtx})
+    releaseEngineContext(coreCtx);
+    for (ORVctx *context : {tlsCtx, baseCtx})
         if (context)
             orvDeinit(context);
 }

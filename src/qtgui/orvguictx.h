@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWaitCondition>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -141,9 +142,10 @@ public:
     // verified; false (after a message, `authenticated` cleared) when it is
     // revoked, outside its validity or cannot be checked. The verification,
     // which may wait for revocation services, runs off the GUI thread while
-    // `window` (may be null) waits disabled; closed meanwhile, the check
-    // ends false without a message once the verification returns.
-    bool checkUserCertificate(QWidget *window = nullptr);
+    // `window` (may be null) waits, disabled unless `abandoned` is given;
+    // closed meanwhile, or once `abandoned` says so, the check ends false at
+    // once without a message, the verification left to run on unheard.
+    bool checkUserCertificate(QWidget *window = nullptr, const std::function<bool()> &abandoned = {});
     // Authenticates, then appends copies of the user's certificates that
     // are no CA certificates (the caller releases them with orvDeleteObject);
     // the engine's code, 0 when the authentication failed.

@@ -236,9 +236,9 @@ TEST_F(SignedFileWindows, TimestampedSignatureVerifiesWithOpensslTs)
 // The add-signature window prepares first and asks nothing when every file
 // is refused.
 // An OCSP responder that never answers while the add-signature window checks
-// the signer's certificate: the window repaints and takes its close
-// meanwhile, goes at once, and the action ends without a box or a signature
-// once the check has returned.
+// the signer's certificate: the window repaints, keeps its Anuluj and says
+// what it waits for, takes its close meanwhile and goes at once, and no box
+// or signature follows, also once the check left behind has returned.
 TEST_F(SignedFileWindows, ASilentOcspResponderLeavesTheAddSignatureWindowClosable)
 {
     orvalis::test::SilentListener silent;
@@ -251,12 +251,12 @@ TEST_F(SignedFileWindows, ASilentOcspResponderLeavesTheAddSignatureWindowClosabl
     ModalAnswerer answerer([&](QDialog &dialog) {
         typePin(dialog);
         if (!watch)
-            watch = std::make_unique<WaitWatch>(window.dialog, true);
+            watch = std::make_unique<WaitWatch>(window.dialog, WaitEnd::Closed);
     });
     const auto started = std::chrono::steady_clock::now();
     window.buttons()->nextButton->click();
     const auto took = std::chrono::steady_clock::now() - started;
-    expectWaitedClosable(watch.get(), window.dialog, true, took);
+    expectWaitedClosable(watch.get(), window.dialog, WaitEnd::Closed, took, WaitView::CancelKept);
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
     EXPECT_EQ(signerInfos(input), 1);
 }

@@ -5,23 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "src/qtgui/contrsignaturewizard.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/overwriteextquestiondialog.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/selectfileswizardpage.h"
 #include "src/qtgui/settingssignaturedialog.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/verifiedtree.h"
@@ -157,7 +163,8 @@ TEST_F(CountersignatureWizard, NothingToCountersignWhenNoFileWasVerified)
 
 // An OCSP responder that never answers while the result page checks the
 // signer's certificate before countersigning: the wizard repaints and takes
-// its close meanwhile, goes at once, and nothing is countersigned or told.
+// its close meanwhile, goes at once, and nothing is countersigned or told,
+// also once the check left behind has returned.
 TEST_F(CountersignatureWizard, ASilentOcspResponderLeavesTheWizardClosableBeforeCountersigning)
 {
     const fs::path a = signedFile("a.txt");
@@ -175,15 +182,72 @@ TEST_F(CountersignatureWizard, ASilentOcspResponderLeavesTheWizardClosableBefore
     ModalAnswerer answerer([&](QDialog &dialog) {
         typePin(dialog);
         if (!watch)
-            watch = std::make_unique<WaitWatch>(wizard, true);
+            watch = std::make_unique<WaitWatch>(wizard, WaitEnd::Closed);
     });
     const auto started = std::chrono::steady_clock::now();
     buttons(wizard)->verifyButton->click();
     const auto took = std::chrono::steady_clock::now() - started;
-    expectWaitedClosable(watch.get(), wizard, true, took);
+    expectWaitedClosable(watch.get(), wizard, WaitEnd::Closed, took, WaitView::Disabled);
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
     EXPECT_EQ(countersignatures(a), 0);
     EXPECT_FALSE(wizardtest::progressWindow());
+}
+
+// A timestamp server that never answers while a file is countersigned:
+// Anuluj of the progress window ends the run at once, and nothing is
+// countersigned, left beside the file or told, also once the
+// countersignature left behind has returned.
+TEST_F(CountersignatureWizard, ASilentTimestampServerIsLeftBehindByACancel)
+{
+    orvalis::test::SilentListener silent;
+    setup.reset();
+    signingsetup::Options options;
+    options.timestampServer = true;
+    options.timestampUrl = "http://127.0.0.1:" + std::to_string(silent.port()) + "/";
+    setup = std::make_unique<SigningSetup>(options);
+    setup->trustPki();
+    const fs::path a = signedFile("a.txt");
+    basicCountersignaturesUnchecked();
+    // Countersignatures with a timestamp.
+    setup->registry().userSetting("Timestamp", 5);
+    guiCtx().guiConfig->Timestamp = 5;
+    setup->waitForServices(4000);
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto &entry : fs::directory_iterator(setup->folder()))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    ContrSignatureWizard wizard;
+    wizard.addFiles({q(a)});
+    wizard.show();
+    {
+        ModalAnswerer answerer(typePin);
+        ASSERT_TRUE(clickUntilPage(wizard, buttons(wizard)->verifyButton, 1)) << answerer.texts();
+    }
+    const std::set<std::string> before = files();
+    std::chrono::steady_clock::time_point cancelled{};
+    bool cancelEnabled = false;
+    QTimer::singleShot(1000, &wizard, [&] {
+        QtGuiProgressDialog *progress = wizardtest::progressWindow();
+        ASSERT_TRUE(progress);
+        QAbstractButton *cancel = progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
+        cancelEnabled = cancel->isEnabled();
+        cancelled = std::chrono::steady_clock::now();
+        cancel->click();
+    });
+    ModalAnswerer answerer(typePin);
+    buttons(wizard)->verifyButton->click();
+    EXPECT_TRUE(cancelEnabled);
+    EXPECT_NE(cancelled, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(2));
+    EXPECT_FALSE(wizardtest::progressWindow());
+    EXPECT_EQ(wizard.currentIndex(), 1);
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(waitForAbandonedWork());
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    EXPECT_EQ(countersignatures(a), 0);
+    EXPECT_EQ(files(), before);
 }
 
 TEST_F(CountersignatureWizard, AfterACancelledRunASecondRunTakesEachFileOnce)

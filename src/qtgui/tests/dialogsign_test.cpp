@@ -40,6 +40,7 @@
 #include "src/qtgui/settingsformatgroup.h"
 #include "src/qtgui/settingssignaturedialog.h"
 #include "src/qtgui/settingssignaturewidget.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/filelistwindow.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
@@ -78,12 +79,14 @@ protected:
             GTEST_SKIP() << signingsetup::unavailable();
         makeSetup();
     }
-    // The token profile, the PKI trusted, plain PAdES for PDF files.
-    void makeSetup()
+    // The token profile, the PKI trusted, plain PAdES for PDF files; the
+    // timestamp server at `timestampUrl` in place of the PKI's.
+    void makeSetup(const std::string &timestampUrl = {})
     {
         setup.reset();
         signingsetup::Options options;
         options.timestampServer = true;  // the settings ask for a signature timestamp
+        options.timestampUrl = timestampUrl;
         setup = std::make_unique<SigningSetup>(options);
         setup->trustPki();
         OrvGuiCtx &ctx = setup->context();
@@ -314,35 +317,101 @@ TEST_F(SigningWindow, StartChecksEndTheActionWithTheirMessage)
 // left open, the check ends after its time-outs and the file is signed.
 TEST_F(SigningWindow, ASilentOcspResponderLeavesTheWindowClosableWhileTheCertificateIsChecked)
 {
-    for (const bool closeIt : {true, false}) {
-        SCOPED_TRACE(closeIt ? "closed" : "left open");
+    for (const WaitEnd end : {WaitEnd::Closed, WaitEnd::Cancelled, WaitEnd::LeftOpen}) {
+        const char *name = end == WaitEnd::Closed ? "closed" : end == WaitEnd::Cancelled ? "cancelled" : "left open";
+        SCOPED_TRACE(name);
         // The closed window took the engine context with it.
-        if (!closeIt)
+        if (end != WaitEnd::Closed)
             makeSetup();
         // A port of its own each time: a server that timed out is skipped later.
         orvalis::test::SilentListener silent;
         setup->askOcspAt("http://127.0.0.1:" + std::to_string(silent.port()) + "/", 1000);
-        const fs::path file = setup->write(closeIt ? "zamknięte.doc" : "otwarte.doc", "Umowa do podpisu.\n");
+        const fs::path file = setup->write(std::string(name) + ".doc", "Umowa do podpisu.\n");
         ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
         Window window(false, {q(file)});
         window.dialog.show();
-        const WaitWatch watch(window.dialog, closeIt);
+        const WaitWatch watch(window.dialog, end);
         const auto started = std::chrono::steady_clock::now();
-        if (closeIt)
-            window.buttons()->nextButton->click();
-        else
+        if (end == WaitEnd::LeftOpen)
             EXPECT_TRUE(window.start(kSignedTitle, 60000)) << answerer.texts();
+        else
+            window.buttons()->nextButton->click();
         const auto took = std::chrono::steady_clock::now() - started;
-        expectWaitedClosable(&watch, window.dialog, closeIt, took);
+        expectWaitedClosable(&watch, window.dialog, end, took, WaitView::CancelKept);
         EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
-        if (closeIt) {
-            EXPECT_EQ(window.filesTitle(), "Lista plików");
-            // Nothing beside the input.
-            EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 1);
-        } else {
+        const auto files = std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator());
+        if (end == WaitEnd::LeftOpen) {
             EXPECT_TRUE(window.dialog.isEnabled());
             // The signature beside the input.
-            EXPECT_EQ(std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator()), 2);
+            EXPECT_EQ(files, 2);
+            continue;
+        }
+        EXPECT_EQ(window.filesTitle(), "Lista plików");
+        // Nothing beside the input.
+        EXPECT_EQ(files, 1);
+        if (end == WaitEnd::Cancelled) {
+            // The window as before the start.
+            EXPECT_TRUE(window.buttons()->nextButton->isEnabled());
+            EXPECT_TRUE(window.toolbar()->isEnabled());
+            EXPECT_FALSE(window.dialog.findChild<QLabel *>("serviceWaitLabel")->isVisible());
+        }
+    }
+}
+
+// A timestamp server that never answers while a file is signed: Anuluj of
+// the progress window, or a close of the signing window, ends the action at
+// once; no box follows and no output is left, also once the signing left
+// behind has returned.
+TEST_F(SigningWindow, ASilentTimestampServerIsLeftBehindByACancelOrAClose)
+{
+    const QString kSkipped = QString::fromUtf8("Dokument pominięty na żądanie użytkownika");
+    for (const bool closeIt : {false, true}) {
+        SCOPED_TRACE(closeIt ? "closed" : "cancelled");
+        orvalis::test::SilentListener silent;
+        makeSetup("http://127.0.0.1:" + std::to_string(silent.port()) + "/");
+        setup->waitForServices(4000);
+        // A fresh action: the window authenticates and the PIN is typed.
+        ctx().authenticated = false;
+        const fs::path file = setup->write("umowa.doc", "Umowa do podpisu.\n");
+        const auto files = [&] {
+            return std::distance(fs::directory_iterator(setup->folder()), fs::directory_iterator());
+        };
+        ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
+        Window window(false, {q(file)});
+        window.dialog.show();
+        window.buttons()->nextButton->click();
+        // Well into the server's wait.
+        waitFor([] { return false; }, 1000);
+        ASSERT_TRUE(window.dialog.isRunning()) << answerer.texts() << window.results().toStdString();
+        QtGuiProgressDialog *progress = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<QtGuiProgressDialog *>(top); shown && shown->isVisible())
+                progress = shown;
+        ASSERT_TRUE(progress);
+        QAbstractButton *cancel = progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
+        EXPECT_TRUE(cancel->isEnabled());
+
+        const auto started = std::chrono::steady_clock::now();
+        if (closeIt)
+            window.dialog.close();
+        else
+            cancel->click();
+        EXPECT_TRUE(waitFor([&] { return closeIt ? !window.dialog.isVisible() : window.filesTitle() == kSignedTitle; },
+                            10000));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_FALSE(window.dialog.isRunning());
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(files(), 1);
+        if (!closeIt) {
+            EXPECT_TRUE(window.results().endsWith(kSkipped)) << window.results().toStdString();
+        }
+
+        EXPECT_TRUE(waitForAbandonedWork());
+        waitFor([] { return false; }, 200);
+        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        EXPECT_EQ(files(), 1);
+        if (!closeIt) {
+            EXPECT_TRUE(window.results().endsWith(kSkipped)) << window.results().toStdString();
         }
     }
 }

@@ -27,7 +27,6 @@
 #include "src/qtgui/orvalissignaturegui.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
-#include "src/qtgui/tests/signerregistry.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "testsupport/qt/screenshot.h"
 #include "testsupport/run_command.h"
@@ -53,12 +52,8 @@ int main(int, char **)
     signingsetup::Options options;
     options.timestampServer = true;  // the settings ask for a signature timestamp
     signingsetup::SigningSetup setup(options);
-    setup.trustPki();
-    // A fresh action: the window authenticates and the PIN is typed.
+    setup.startFreshRun();
     OrvGuiCtx &ctx = setup.context();
-    ctx.authenticated = false;
-    setup.registry().userSetting("GuiAddGraphSign", 0);
-    ctx.addGraphSign = false;
 
     int pinWindows = 0;
     QTimer answers;

@@ -96,7 +96,8 @@ void writeTokenProfile(const SignerRegistry &registry, const Options &options)
     orvSetProfileAttr(profile, ORVPROFILE_ATTR_KEEP_SESSION_OPEN, &keep, sizeof keep);
     if (options.timestampServer) {
         const ServerEntry server = pki().tsaServers().front();
-        orvAddServer(profile, 3, nullptr, server.name.c_str(), server.url.c_str(), "", "");
+        const std::string &url = options.timestampUrl.empty() ? server.url : options.timestampUrl;
+        orvAddServer(profile, 3, nullptr, server.name.c_str(), url.c_str(), "", "");
     }
     orvWriteProfile(profile, 0, OrvGuiCtx::kProfileRegistryKey);
     orvDeleteObject(profile);
@@ -297,6 +298,15 @@ fs::path SigningSetup::write(const std::string &name, const std::string &content
     return path;
 }
 
+void SigningSetup::startFreshRun()
+{
+    trustPki();
+    OrvGuiCtx &ctx = context();
+    ctx.authenticated = false;
+    registry().userSetting("GuiAddGraphSign", 0);
+    ctx.addGraphSign = false;
+}
+
 void SigningSetup::trustPki(bool installCrls) const
 {
     OrvGuiCtx &ctx = guiCtx();
@@ -329,8 +339,16 @@ void SigningSetup::askOcspAt(const std::string &url, int timeoutMs) const
             continue;
         core->cfgManager.currentProfile()->addSrv(crlpeers::serverEntry("ocsp-test", url, 4, issuer));
         EXPECT_EQ(orvSetOption(core, ORVOPT_USE_OCSP, 1), ORV_OK);
-        core->netManager.timeoutMs = timeoutMs;
     }
+    waitForServices(timeoutMs);
+}
+
+void SigningSetup::waitForServices(int timeoutMs) const
+{
+    OrvGuiCtx &ctx = guiCtx();
+    for (ORVctx *core : {ctx.coreCtx, ctx.baseCtx})
+        if (core)
+            core->netManager.timeoutMs = timeoutMs;
 }
 
 void SigningSetup::sealAccount(const std::string &address, const std::string &alias, const std::string &user,

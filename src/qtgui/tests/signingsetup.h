@@ -43,6 +43,8 @@ struct Options {
     // The PKI's time-stamping authority on loopback as the profile's
     // timestamp server.
     bool timestampServer = false;
+    // With `timestampServer`: the server's address in place of the PKI's.
+    std::string timestampUrl;
     // The profile keeps the device session between signatures.
     bool keepSession = true;
     // "GuiPinQueryType" of the settings (0 keep for the batch, 1 every
@@ -116,11 +118,17 @@ public:
     // timestamps made here verify; also after a window built its engine
     // context again.
     void trustPki(bool installCrls = true) const;
+    // The PKI trusted and a fresh action as a program run starts it: the
+    // window authenticates (the PIN is typed), no visible signature.
+    void startFreshRun();
     // The engine asks the OCSP responder at `url` first about every
     // certificate the PKI's intermediate issued, and waits `timeoutMs` for
     // each answer; on the base context too (a window's engine context is a
     // clone of it).
     void askOcspAt(const std::string &url, int timeoutMs) const;
+    // Every remote service's answer is waited for `timeoutMs`, on the base
+    // context too.
+    void waitForServices(int timeoutMs) const;
 
     // The profile's remote seal account at `address`, its password stored
     // in the engine and cached as the seal prompt leaves it.

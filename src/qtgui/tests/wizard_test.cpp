@@ -29,6 +29,7 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "testsupport/qt/qttestapp.h"
 
@@ -244,9 +245,12 @@ TEST_F(Wizard, CancelledRunWithdrawsItsResultsAndCanRunAgain)
     script->steps["a"] = "block";
     cancelWhenRunning(page);
     page->run({"a", "b", "c"});
-    // The running task completed; its result was withdrawn at once.
+    // The running task was given up on: its result, once it completed, was
+    // dropped unseen.
+    EXPECT_TRUE(waitForAbandonedWork());
     EXPECT_EQ(script->started, std::vector<QString>{"a"});
-    EXPECT_EQ(page->clears, 1);
+    EXPECT_EQ(page->clears, 0);
+    EXPECT_TRUE(page->storedResults().empty());
     EXPECT_EQ(page->finished, 0);
     EXPECT_EQ(wizard.currentIndex(), 0);
     EXPECT_EQ(page->pending(), 2);

@@ -2204,6 +2204,10 @@ Unable to create the user database. Error code: </translation>
 <context>
     <name>OrvalisAbstractActionDialog</name>
     <message>
+        <source>Sprawdzanie statusu certyfikatu…</source>
+        <translation>Checking the certificate status…</translation>
+    </message>
+    <message>
         <source>Podpis elektroniczny</source>
         <translation>Electronic signature</translation>
     </message>

@@ -2204,6 +2204,10 @@ Nie można utworzyć bazy dla użytkownika. Kod błędu : </source>
 <context>
     <name>OrvalisAbstractActionDialog</name>
     <message>
+        <source>Sprawdzanie statusu certyfikatu…</source>
+        <translation>Проверка статуса сертификата…</translation>
+    </message>
+    <message>
         <source>Podpis elektroniczny</source>
         <translation>Электронная подпись</translation>
     </message>
