@@ -5,8 +5,8 @@
 
 #include "libx509/certificate.h"
 #include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/apiexception.h"

@@ -1,7 +1,7 @@
 // The traced fronts of the engine-level public functions: context, options, PINs, random bits,
 // profiles, certificates, hashes, error texts, releases and the signature-information records.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/base/filesemaphore.h"
 #include "src/core/algutils.h"

@@ -9,8 +9,8 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/core/orvhashtable.h"
 
 namespace {

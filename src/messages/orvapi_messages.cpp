@@ -1,6 +1,6 @@
 // The traced fronts of the message functions: message contexts, protection and CMS signatures.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 #include <string>
 

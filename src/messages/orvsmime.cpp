@@ -7,9 +7,9 @@
 #include <string>
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"
 #include "src/core/recipientlist.h"

@@ -11,7 +11,7 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/srvdsc.h"

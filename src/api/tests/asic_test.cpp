@@ -19,7 +19,7 @@
 
 #include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"

@@ -31,7 +31,7 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/core/enginebuild.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/errortable.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"

@@ -26,7 +26,7 @@
 #include "registry/registry.h"
 #include "src/api/apicalltracer.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/core/enginebuild.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

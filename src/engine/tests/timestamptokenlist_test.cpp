@@ -17,7 +17,7 @@
 #include "libx509/certificate.h"
 #include "registry/registry.h"
 #include "src/api/apiint.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"

@@ -15,7 +15,7 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/productfolders.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/apitext.h"
 #include "token/tokenfields.h"
 

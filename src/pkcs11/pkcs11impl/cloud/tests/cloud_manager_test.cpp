@@ -24,7 +24,7 @@
 #include "cloud/zvera_service_manager.h"
 #include "libsmartcard/sc_trace.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/apitext.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
