@@ -6,7 +6,7 @@
 
 #include "libutils/src/logger.h"
 
-#include "src/api/apicalltracer.h"
+#include "src/engine/apicalltracer.h"
 #include "src/base/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/base/api/orvapi.h"

@@ -14,7 +14,7 @@
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/crl.h"
 #include "radodevov/libx509/dn.h"
-#include "src/api/apicalltracer.h"
+#include "src/engine/apicalltracer.h"
 #include "src/base/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/config/pcfgfile.h"

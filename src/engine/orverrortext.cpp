@@ -7,7 +7,6 @@
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apicalltracer.h"
 #include "src/api/apiint.h"
 #include "src/base/api/apiguard.h"
 #include "src/base/api/orvapi.h"
@@ -16,6 +15,7 @@
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/engine/apicalltracer.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

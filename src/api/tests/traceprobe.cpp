@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/api/apicalltracer.h"
 #include "src/api/apiint.h"
 #include "src/base/api/orvapi.h"
 #include "src/core/enginebuild.h"
+#include "src/engine/apicalltracer.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvprofilekinds.h"
