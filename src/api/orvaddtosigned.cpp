@@ -7,6 +7,7 @@
 #include "libutils/src/memfile.h"
 #include "src/base/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/api/messageformat.h"
 #include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"

@@ -8,6 +8,7 @@
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/tslmanager.h"
 #include "src/netclients/tslwget.h"
 

@@ -8,7 +8,7 @@
 
 #include "src/engine/apicalltracer.h"
 #include "src/base/api/apiguard.h"
-#include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/base/api/orvapi.h"
 #include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"

@@ -7,7 +7,7 @@
 #include "libutils/src/vidid.h"
 #include "src/engine/apicalltracer.h"
 #include "src/base/api/apiguard.h"
-#include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/base/filesemaphore.h"
 #include "src/core/algutils.h"
 #include "src/core/reportdocument.h"

@@ -16,7 +16,7 @@
 #include "radodevov/libx509/dn.h"
 #include "src/engine/apicalltracer.h"
 #include "src/base/api/apiguard.h"
-#include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/config/pcfgfile.h"
 #include "src/core/orvclock.h"
 #include "src/validation/certmgr.h"

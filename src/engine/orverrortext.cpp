@@ -7,7 +7,6 @@
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apiint.h"
 #include "src/base/api/apiguard.h"
 #include "src/base/api/orvapi.h"
 #include "src/base/errortable.h"
@@ -18,6 +17,7 @@
 #include "src/engine/apicalltracer.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/keydevices/p11texts.h"
 

@@ -8,7 +8,6 @@
 #include "libutils/src/vidid.h"
 #include "libx509/algid.h"
 #include "libx509/certificate.h"
-#include "src/api/apiint.h"
 #include "src/base/api/apiguard.h"
 #include "src/config/apilogger.h"
 #include "src/core/algutils.h"
@@ -18,6 +17,7 @@
 #include "src/engine/apicalltracer.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/tslmanager.h"
 

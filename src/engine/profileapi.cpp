@@ -9,7 +9,6 @@
 
 #include "labasic/lasecure.h"
 #include "libx509/dn.h"
-#include "src/api/apiint.h"
 #include "src/base/api/apiguard.h"
 #include "src/base/api/orvapi.h"
 #include "src/config/srvparams.h"
@@ -19,6 +18,7 @@
 #include "src/engine/apiexception.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvrelease.h"

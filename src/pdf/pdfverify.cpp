@@ -8,7 +8,6 @@
 #include "libalispp/lahash/lahash.h"
 #include "libasn/asnany.h"
 #include "libutils/src/memfile.h"
-#include "src/api/apiint.h"
 #include "src/base/api/orvapi.h"
 #include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/base/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"

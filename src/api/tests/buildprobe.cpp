@@ -35,6 +35,7 @@
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/core/enginebuild.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/orvrelease.h"

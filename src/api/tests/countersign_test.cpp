@@ -20,7 +20,6 @@
 #include "libcms/sgndata.h"
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/api/apiint.h"
 #include "src/base/api/orvapi.h"
 #include "src/base/api/orvmsgflags.h"
 #include "src/base/api/orvpin.h"

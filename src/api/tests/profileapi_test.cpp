@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "src/api/apiint.h"
 #include "src/base/api/orvapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"

@@ -14,7 +14,7 @@
 
 #include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
-#include "src/api/apiint.h"
+#include "src/messages/orvapi_messages.h"
 #include "src/api/messageformat.h"
 #include "src/base/api/orvapi.h"
 #include "src/base/api/orvmsgflags.h"

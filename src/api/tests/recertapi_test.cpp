@@ -12,7 +12,6 @@
 
 #include "lahash/lahash.h"
 #include "radodevov/libx509/certificate.h"
-#include "src/api/apiint.h"
 #include "src/base/api/orvapi.h"
 #include "src/base/api/orvmsgflags.h"
 #include "src/base/api/orvpin.h"

@@ -28,6 +28,7 @@
 #include "src/base/api/orvapi.h"
 #include "src/core/enginebuild.h"
 #include "src/engine/apicalltracer.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvprofilekinds.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiint.h"
 #include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"

@@ -23,7 +23,7 @@
 #include "cloud/jpelt_service_manager.h"
 #include "cloud/zvera_service_manager.h"
 #include "libsmartcard/sc_trace.h"
-#include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/base/api/orvapi.h"
 #include "src/engine/apitext.h"
 #include "src/engine/keymanager.h"
