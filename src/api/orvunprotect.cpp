@@ -16,7 +16,7 @@
 #include "src/engine/fileoperation.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
-#include "src/messages/asiccontainer.h"
+#include "src/api/asicread.h"
 #include "src/messages/cmsunprotect.h"
 #include "src/messages/signatureverifier.h"
 #include "src/messages/signerverdict.h"

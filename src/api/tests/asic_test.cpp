@@ -30,6 +30,7 @@
 #include "src/engine/reference.h"
 #include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
+#include "src/api/asicread.h"
 #include "src/messages/asiccontainer.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"
