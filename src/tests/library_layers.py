@@ -313,13 +313,17 @@ NOT_A_FUNCTION = re.compile(r'(class|struct|union|enum|template|using|typedef|na
 
 
 def declared_functions(text):
-    """The functions a header declares at file scope: the statements that start
-    in the first column with a return type and a name before a parenthesis
-    (members and continuation lines are indented; classes, templates, inline
-    code and namespaces are left out)."""
-    names = []
+    """The functions a header declares at global scope: the statements that
+    start in the first column with a return type and a name before a
+    parenthesis, outside a namespace (members and continuation lines are
+    indented; classes, templates and inline code are left out)."""
+    names, namespaces = [], 0
     for line in text.splitlines():
-        if not line or not (line[0].isalpha() or line[0] == '_') or NOT_A_FUNCTION.match(line):
+        if re.match(r'namespace\b[^;]*\{', line):
+            namespaces += 1
+        elif line.startswith('}') and not line.startswith('};') and namespaces:
+            namespaces -= 1
+        if namespaces or not line or not (line[0].isalpha() or line[0] == '_') or NOT_A_FUNCTION.match(line):
             continue
         match = re.match(r'[\w:<>,*& ]*?[ *&](\w+)\(', line)
         if match and '{' not in line:

@@ -176,7 +176,8 @@ class LayerCheck(unittest.TestCase):
         tree = Tree(self.root, *DOWN)
         # Indented members, types, templates and inline code are no declarations.
         tree.write_header('low', 'low.h', 'int low_value(void);\nstruct Pair {\n    int high_value(void);\n};\n'
-                          'static inline int twice(int v) { return 2 * v; }\ntypedef int (*Getter)(void);\n')
+                          'static inline int twice(int v) { return 2 * v; }\ntypedef int (*Getter)(void);\n'
+                          'namespace inner {\nint high_value(void);\n}  // namespace inner\n')
         rc, out = tree.run('--declarations', 'low/low.h')
         self.assertEqual(rc, 0, out)
         self.assertIn('the functions of each declaration header are defined by its library', out)
