@@ -18,7 +18,7 @@
 #include <openssl/x509v3.h>
 
 #include "bench_pki.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

@@ -24,7 +24,7 @@
 #include "lahash/lasha2fam.h"
 #include "pdf_workspace.h"
 #include "signing_bench.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "pdf_workspace.h"
 #include "signing_bench.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/engine/siginfo.h"
 #include "src/validation/verdictstatus.h"
 

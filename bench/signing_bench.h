@@ -28,8 +28,8 @@
 #include <openssl/x509v3.h>
 
 #include "bench_pki.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
 #include "src/stores/dbconfig.h"
 #include "src/engine/orvctx.h"

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "bench/signing_bench.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/validation/certmgr.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

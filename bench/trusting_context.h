@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_pki.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"

@@ -12,11 +12,11 @@
 #include "fuzz_engine.h"
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
-#include "src/api/orvapi.h"
+#include "src/api/asicread.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
-#include "src/messages/asiccontainer.h"
 #include "src/messages/signatureverifier.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/validation/certmgr.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"

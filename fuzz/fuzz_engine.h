@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"

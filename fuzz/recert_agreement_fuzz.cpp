@@ -11,7 +11,7 @@
 
 #include "fuzz_engine.h"
 #include "fuzz_support.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/recert/manager/signedagreement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/tls_flat.h"
 #include "src/tls/tests/tls_test_keys.h"

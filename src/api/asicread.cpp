@@ -7,10 +7,10 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
+#include "src/api/asicread.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
-#include "src/messages/asiccontainer.h"
 #include "src/messages/asiczip.h"
 #include "src/xml/libxmlsignature/xmlcalls.h"
 #include "src/xml/libxmlsignature/xmlctx.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "libx509/certificate.h"
-#include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
+#include "src/engine/apicalltracer.h"
 #include "src/engine/apiexception.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/kmresults.h"

@@ -5,8 +5,8 @@
 
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/kmresults.h"

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/api/messageformat.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"

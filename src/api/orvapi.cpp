@@ -1,7 +1,7 @@
 // The traced fronts of the remaining public engine functions: the file operations, forms, seals,
 // tokens and the other functions over the message, XML and PDF layers.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 #include <string>
 

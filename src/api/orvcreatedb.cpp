@@ -4,9 +4,9 @@
 
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/tslseed.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvexception.h"
 #include "src/stores/dbconfig.h"
 #include "src/stores/dbmanager.h"

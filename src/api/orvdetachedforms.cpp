@@ -2,10 +2,10 @@
 // detached CMS or XML signature.
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/messageformat.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

@@ -1,10 +1,10 @@
 // A detached CMS signature of a file.
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/fileoperation.h"
 #include "src/engine/keymanager.h"

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/extsigctx.h"

@@ -1,8 +1,8 @@
 // Adding signature timestamps to a signed file, and reading a timestamp.
 
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
 #include "src/api/messageformat.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/fileoperation.h"

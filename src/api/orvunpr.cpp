@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "src/api/apiint.h"
-#include "src/api/orvmsgflags.h"
 #include "src/api/orvunprt.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/an_sem.h"
 #include "src/messages/keysession.h"

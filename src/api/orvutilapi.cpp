@@ -11,9 +11,9 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
 #include "radodevov/libasn/asnint.h"
-#include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
+#include "src/engine/apicalltracer.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "libasn/asngent.h"
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportdocument.h"
 #include "src/engine/fileoperation.h"

@@ -8,7 +8,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

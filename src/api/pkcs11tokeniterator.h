@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/orvobject.h"
 
 class PKCS11Device;
 struct ORVctx;

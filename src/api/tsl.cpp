@@ -2,12 +2,13 @@
 // apart from the other fronts so that only programs that call them link the
 // downloads.
 
-#include "src/api/apiguard.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/tslmanager.h"
 #include "src/netclients/tslwget.h"
 

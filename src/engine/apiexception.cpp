@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/core/enginebuild.h"
 
 namespace {

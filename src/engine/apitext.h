@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 class ApiText {
 public:

@@ -11,7 +11,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/rsapssparams.h"
 #include "libx509/sigalg.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"

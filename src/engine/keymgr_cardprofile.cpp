@@ -8,7 +8,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/core/commonerror.h"
 #include "src/engine/cfgmgr.h"
 #include "src/core/enginebuild.h"

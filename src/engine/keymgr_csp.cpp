@@ -12,7 +12,7 @@
 #include "libutils/src/sysstore.h"
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/lasterrortext.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"

@@ -15,7 +15,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/filereplace.h"
 #include "src/base/orvexception.h"
 #include "src/config/pcfgfile.h"

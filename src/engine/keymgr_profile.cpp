@@ -9,7 +9,7 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/core/commonerror.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"

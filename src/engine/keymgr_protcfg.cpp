@@ -13,7 +13,7 @@
 #include "libutils/src/digest.h"
 #include "libutils/src/vidid.h"
 #include "registry/registry.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/config/registryhelpers.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"

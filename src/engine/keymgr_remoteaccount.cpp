@@ -9,7 +9,7 @@
 
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/commonerror.h"
 #include "src/engine/apitext.h"

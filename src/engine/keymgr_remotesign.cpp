@@ -9,7 +9,7 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/base64.h"
 #include "libutils/src/digest.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/core/enginebuild.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

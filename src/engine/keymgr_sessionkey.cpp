@@ -16,7 +16,7 @@
 #include "libasn/asnoids.h"
 #include "libcms/encntinf.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/core/algutils.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"

@@ -12,7 +12,7 @@
 #include "libcms/envdata.h"
 #include "libutils/src/digest.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/core/algutils.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymgr_sessionkey.h"

@@ -13,7 +13,7 @@
 #include "libx509/certificate.h"
 #include "libx509/ecparams.h"
 #include "libx509/x509time.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/core/dnutils.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"

@@ -12,7 +12,7 @@
 #include "libutils/src/memfile.h"
 #include "libx509/ecpubkey.h"
 #include "libx509/rsapukey.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/misc/messagedigests.h"
 
 class TirvaSynchronizedBuffer;

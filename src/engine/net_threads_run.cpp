@@ -23,7 +23,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/filesemaphore.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"

@@ -1,17 +1,17 @@
 // The traced fronts of the engine-level public functions: context, options, PINs, random bits,
 // profiles, certificates, hashes, error texts, releases and the signature-information records.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 #include <string>
 
 #include "libasn/asnseql.h"
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
-#include "src/api/apicalltracer.h"
-#include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
+#include "src/engine/apicalltracer.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvhash.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvrelease.h"

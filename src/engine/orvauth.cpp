@@ -6,10 +6,10 @@
 
 #include "libutils/src/logger.h"
 
-#include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/engine/apicalltracer.h"
+#include "src/base/api/apiguard.h"
+#include "src/engine/orvapi_engine.h"
+#include "src/base/api/orvapi.h"
 #include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"

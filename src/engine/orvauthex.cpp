@@ -5,9 +5,9 @@
 
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
+#include "src/engine/apicalltracer.h"
+#include "src/base/api/apiguard.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/base/filesemaphore.h"
 #include "src/core/algutils.h"
 #include "src/core/reportdocument.h"

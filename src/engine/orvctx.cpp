@@ -9,7 +9,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"

@@ -2,7 +2,7 @@
 // managers, and the engine services validation calls upward through it.
 
 #include "libx509/extensions.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/networkmanager.h"

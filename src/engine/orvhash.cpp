@@ -8,10 +8,10 @@
 #include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/core/orvhashtable.h"
+#include "src/engine/apicalltracer.h"
+#include "src/engine/orvapi_engine.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvpin.h"
 #include "src/config/apilogger.h"
 #include "src/core/commonerror.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "libasn/asnobjid.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/orvobject.h"
 #include "src/config/srvparams.h"
 
 class DbConfig;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/apicalltracer.h"
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/core/enginebuild.h"
+#include "src/engine/apicalltracer.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/misc/copyrigh.h"
 

@@ -5,8 +5,8 @@
 
 #include "labasic/lasecure.h"
 #include "libasn/asnbase.h"
-#include "src/api/apicalltracer.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/apicalltracer.h"
 
 int orvDeleteBufferAPI(void *buffer, int length) {
     ORV_API_TRACER(__func__);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "libasn/asnobjid.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/orvobject.h"
 #include "src/config/universalconfmgr.h"
 #include "src/engine/orvprofile.h"
 #include "src/stores/rwcfgstrvalue.h"

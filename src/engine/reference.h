@@ -5,7 +5,7 @@
 #include <string>
 
 #include "libutils/src/ptrlist.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/orvobject.h"
 
 // Where the data of a reference is.
 inline constexpr int REF_URI_INTERNAL = 1;  // inside the message or named by the URI

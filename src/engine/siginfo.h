@@ -12,7 +12,7 @@
 #include "libutils/src/ptrlist.h"
 #include "libx509/certificate.h"
 #include "libx509/x509time.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/orvobject.h"
 #include "src/engine/signatureproperties.h"
 #include "src/engine/timestamptoken.h"
 #include "src/validation/certpath.h"

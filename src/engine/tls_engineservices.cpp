@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/validation/certmgr.h"
 #include "src/engine/cfgmgr.h"

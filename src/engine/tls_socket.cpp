@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "libutils/src/logger.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 namespace QUENZELLIBS {
 

@@ -14,7 +14,7 @@
 #include "libutils/src/strutil.h"
 #include "registry/registry.h"
 #include "registry/registrystring.h"
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"

@@ -9,7 +9,7 @@
 #include "labasic/lasecure.h"
 #include "libutils/src/logger.h"
 #include "registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"

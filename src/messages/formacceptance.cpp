@@ -3,11 +3,11 @@
 #include <string>
 
 #include "libutils/src/vidid.h"
-#include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
 #include "src/messages/signatureverifier.h"

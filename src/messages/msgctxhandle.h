@@ -3,7 +3,7 @@
 // The message context an API call creates with orvCreateMsgCtx, released
 // with orvDeleteObject on every way out.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/messages/smimectx.h"
 
 class MessageContext {

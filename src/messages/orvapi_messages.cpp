@@ -1,13 +1,12 @@
 // The traced fronts of the message functions: message contexts, protection and CMS signatures.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 #include <string>
 
 #include "libasn/asnseql.h"
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
-#include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
 #include "src/engine/orvhash.h"
@@ -16,6 +15,7 @@
 #include "src/engine/profilestore.h"
 #include "src/engine/reference.h"
 #include "src/engine/siginfo.h"
+#include "src/messages/orvapi_messages.h"
 #include "src/messages/smimectx.h"
 #include "src/tls/adrlistmem.h"
 

@@ -7,9 +7,8 @@
 #include <string>
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"
 #include "src/core/recipientlist.h"
@@ -18,8 +17,10 @@
 #include "src/engine/cfgmgr.h"
 #include "src/engine/fileoperation.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/messages/keysession.h"
+#include "src/messages/orvapi_messages.h"
 #include "src/messages/smimectx.h"
 #include "src/messages/smimemessagereader.h"
 #include "src/messages/timestamptokenlist.h"

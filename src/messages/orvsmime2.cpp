@@ -9,8 +9,7 @@
 #include "libcms/continfo.h"
 #include "libcms/sgndata.h"
 #include "libcms/tspinfo.h"
-#include "src/api/apiguard.h"
-#include "src/api/apiint.h"
+#include "src/base/api/apiguard.h"
 #include "src/core/algutils.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
@@ -18,6 +17,7 @@
 #include "src/engine/orvctx.h"
 #include "src/messages/existingsignature.h"
 #include "src/messages/keysession.h"
+#include "src/messages/orvapi_messages.h"
 #include "src/messages/smimectx.h"
 #include "src/messages/timestamptokenlist.h"
 

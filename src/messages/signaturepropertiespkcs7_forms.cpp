@@ -17,7 +17,7 @@
 #include "libcms/sgnrinfo.h"
 #include "libcms/tspresp.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"

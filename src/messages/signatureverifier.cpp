@@ -12,7 +12,7 @@
 #include "libutils/src/logger.h"
 #include "libutils/src/vidid.h"
 #include "libx509/crl.h"
-#include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"

@@ -14,7 +14,7 @@
 #include "libasn/asnoids.h"
 #include "libcms/cadesattrs.h"
 #include "libutils/src/vidid.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/algutils.h"
 #include "src/core/reportdocument.h"

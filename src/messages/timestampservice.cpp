@@ -11,7 +11,7 @@
 #include "libx509/certificate.h"
 #include "registry/registry.h"
 #include "registry/registrystring.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
 #include "src/config/srvdsc.h"

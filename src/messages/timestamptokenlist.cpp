@@ -10,8 +10,7 @@
 #include "libcms/tspreq.h"
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apiint.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/srvdsc.h"
@@ -21,8 +20,10 @@
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/networkmanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
+#include "src/messages/orvapi_messages.h"
 #include "src/messages/timestampservice.h"
 
 namespace {

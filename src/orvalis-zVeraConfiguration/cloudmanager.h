@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/cloudconfig/cloudtokenconfig.h"
 
 class ActivatorManager;

@@ -25,7 +25,7 @@
 
 #include "libx509/certificate.h"
 #include "platform/certstore/usercertstore.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/filereplace.h"
 #include "src/cloudconfig/cloudconfigfile.h"
 #include "src/orvalis-zVeraConfiguration/deletecloudtokentoolbar.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/orvobject.h"
 #include "src/pdf/pdfanalysis.h"
 #include "src/pdf/pdfobjects.h"
 

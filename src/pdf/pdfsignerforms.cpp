@@ -4,8 +4,8 @@
 // the archive form that protects the store with a document timestamp.
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"

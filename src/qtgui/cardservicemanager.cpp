@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "libx509/x509time.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/qtgui/certificatedesc.h"
 #include "src/qtgui/engineholders.h"

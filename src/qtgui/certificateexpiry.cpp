@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/engineholders.h"
 
 namespace {

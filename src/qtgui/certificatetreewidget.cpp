@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certextensionsqtreewidgetitem.h"
 #include "src/qtgui/certificatemodel.h"
 #include "src/qtgui/certificatepointer.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string_view>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/cardservicemanager.h"
 #include "src/qtgui/changepinrules.h"
 #include "src/qtgui/guiconfig.h"

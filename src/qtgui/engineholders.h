@@ -3,7 +3,7 @@
 // Scope guards for what the engine hands out: a buffer released (and wiped
 // over its length) with orvDeleteBuffer, an object with orvDeleteObject.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 template <class Byte>
 class releaseEngineBuffer {

@@ -10,7 +10,7 @@
 
 #include "libutils/src/file.h"
 #include "libutils/src/logger.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/misc/mimetypes.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/qtgui/guiaction.h"

@@ -11,7 +11,7 @@
 #include "platform/display/display.h"
 #include "platform/display/programhelp.h"
 #include "platform/registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/config/apilogger.h"
 #include "src/qtgui/commandline.h"
 #include "src/qtgui/guiaction.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/registry/registrystring.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/messages/timestampservice.h"
 #include "src/qtgui/changepindialog.h"
 #include "src/qtgui/changetokenpinwindow.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/ovtaskparam.h"
 
 class GuiConfig;

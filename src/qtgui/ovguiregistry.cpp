@@ -9,7 +9,7 @@
 
 #include "registry/registry.h"
 #include "registry/registrystring.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/config/universalconfmgr.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/engineholders.h"

@@ -1,6 +1,6 @@
 #include "src/qtgui/ovtaskparam.h"
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 OVTaskParam::~OVTaskParam()
 {

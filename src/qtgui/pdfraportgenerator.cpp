@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvhash.h"
 #include "src/qtgui/certextensionsqtreewidgetitem.h"
 #include "src/qtgui/dnqtreewidgetitem.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/idprimepkcs11device.h"
 #include "src/qtgui/kalvexpkcs11device.h"
 

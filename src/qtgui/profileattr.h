@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 
 enum class TextEncoding { Utf8, Local8Bit };

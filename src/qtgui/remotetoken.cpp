@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 RemoteToken remoteToken(ORVctx *context, bool forSeal)
 {

@@ -13,7 +13,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/namedwidget.h"

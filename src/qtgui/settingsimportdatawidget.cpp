@@ -14,7 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvalismessagebox.h"

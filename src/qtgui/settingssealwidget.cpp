@@ -12,7 +12,7 @@
 
 #include <exception>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/fileextlistview.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guitables.h"

@@ -14,7 +14,7 @@
 
 #include <iterator>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/fileextlistview.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/namedwidget.h"

@@ -12,7 +12,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/namedwidget.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"

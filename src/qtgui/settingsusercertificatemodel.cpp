@@ -7,7 +7,7 @@
 #include <cstring>
 #include <exception>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/carddiagnosticactionsmodel.h"
 #include "src/qtgui/cspcontainers.h"

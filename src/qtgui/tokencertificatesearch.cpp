@@ -8,7 +8,7 @@
 
 #include "libasn/asnbitst.h"
 #include "libx509/x509time.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/guiexceptions.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/pkcs11extdevice.h"
 #include "src/qtgui/pkcs11utils.h"

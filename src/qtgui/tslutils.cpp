@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/progressemiter.h"
 #include "src/qtgui/tsllistinfo.h"
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/actionthreadfactories.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"

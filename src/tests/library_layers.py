@@ -21,16 +21,19 @@ declares in orvalis_add_library) it also fails when:
   the bottom, consecutive rows of one layer being one layer);
 - a library uses one of the same or a higher rank, by a symbol or by
   including one of its headers (Ninja's header dependencies of the library's
-  objects), unless --allowed lists the pair ("user used reason"); a header
-  listed there as "header <path> reason" is a declaration header any
-  library may include;
+  objects), unless the file given with --allowed lists the pair ("user used
+  reason"; the tree gives none);
 - a use is not documented: every library's README (the nearest one above its
   folder) names in a "may use" passage each library it uses, or one that
-  documents it in turn; uses among the libraries of one README, and the
-  declaration headers, need no mention.
+  documents it in turn; uses among the libraries of one README need no
+  mention;
+- a function declared at file scope by a header of --declarations (paths
+  relative to the source folder, comma-separated) is defined by a checked
+  library other than the header's, or by none.
 
 usage: library_layers.py <build folder> [--libraries a,b,...] [--layers file
-       --allowed file --architecture ARCHITECTURE.md --source folder] <library>...
+       --architecture ARCHITECTURE.md --source folder [--allowed file]
+       [--declarations a.h,b.h,...]] <library>...
 """
 
 import collections
@@ -97,13 +100,21 @@ def nm(paths, *flags):
         yield member, fields[-2] if len(fields) >= 3 else 'U', fields[-1]
 
 
-def graph(libraries):
+def definitions(libraries):
+    """Symbol -> the libraries that define it (weak and common definitions
+    left out)."""
     definers = collections.defaultdict(set)
-    undefined = collections.defaultdict(set)  # library -> {(object, symbol)}
     for name, paths in libraries.items():
         for _, kind, symbol in nm(paths, '--defined-only', '-g'):
             if kind not in 'VvWwCu':
                 definers[symbol].add(name)
+    return definers
+
+
+def graph(libraries, definers=None):
+    definers = definitions(libraries) if definers is None else definers
+    undefined = collections.defaultdict(set)  # library -> {(object, symbol)}
+    for name, paths in libraries.items():
         for member, _, symbol in nm(paths, '-u'):
             undefined[name].add((member, symbol))
     uses = collections.defaultdict(lambda: collections.defaultdict(set))  # a -> b -> {(object, symbol)}
@@ -168,21 +179,17 @@ def read_layers(text):
 
 
 def read_allowed(text):
-    """The pairs allowed to go up, {(user, used): reason}, and the declaration
-    headers, {path relative to the source folder: reason}."""
-    pairs, headers = {}, {}
+    """The pairs allowed to go up, {(user, used): reason}."""
+    pairs = {}
     for number, line in enumerate(text.splitlines(), 1):
         line = line.strip()
         if not line or line.startswith('#'):
             continue
         fields = line.split(None, 2)
         if len(fields) < 3:
-            raise ValueError(f'allowed list, line {number}: "user used reason" or "header path reason"')
-        if fields[0] == 'header':
-            headers[fields[1]] = fields[2]
-        else:
-            pairs[(fields[0], fields[1])] = fields[2]
-    return pairs, headers
+            raise ValueError(f'allowed list, line {number}: "user used reason"')
+        pairs[(fields[0], fields[1])] = fields[2]
+    return pairs
 
 
 def table_layers(text, names):
@@ -273,13 +280,19 @@ def owner_of(path, folders, stems):
     return None
 
 
-def header_uses(deps, layers, source, build, declaration):
-    """a -> b -> {(object, header)}: objects of a include a header in b's folder."""
+def library_objects(deps, layers):
+    """Object -> the library of `layers` it belongs to, for the objects of `deps`."""
     objects = {}
     for obj in deps:
         match = re.search(r'CMakeFiles/([^/]+)\.dir/', obj)
         if match and match.group(1) in layers:
             objects[obj] = match.group(1)
+    return objects
+
+
+def header_uses(deps, layers, source, build):
+    """a -> b -> {(object, header)}: objects of a include a header in b's folder."""
+    objects = library_objects(deps, layers)
     folders, stems = header_owner_map(layers, objects)
     build = os.path.abspath(build) + os.sep
     source = os.path.abspath(source) + os.sep
@@ -288,12 +301,66 @@ def header_uses(deps, layers, source, build, declaration):
         for header in deps[obj]:
             if not header.startswith(source) or header.startswith(build):
                 continue
-            if os.path.relpath(header, source) in declaration:
-                continue
             owner = owner_of(header, folders, stems)
             if owner and owner != name:
                 uses[name][owner].add((os.path.basename(obj), os.path.relpath(header, source)))
     return uses
+
+
+# A statement in the first column that is no function declaration.
+NOT_A_FUNCTION = re.compile(r'(class|struct|union|enum|template|using|typedef|namespace|extern|inline|static|'
+                            r'constexpr)\b')
+
+
+def declared_functions(text):
+    """The functions a header declares at global scope: the statements that
+    start in the first column with a return type and a name before a
+    parenthesis, outside a namespace (members and continuation lines are
+    indented; classes, templates and inline code are left out)."""
+    names, namespaces = [], 0
+    for line in text.splitlines():
+        if re.match(r'namespace\b[^;]*\{', line):
+            namespaces += 1
+        elif line.startswith('}') and not line.startswith('};') and namespaces:
+            namespaces -= 1
+        if namespaces or not line or not (line[0].isalpha() or line[0] == '_') or NOT_A_FUNCTION.match(line):
+            continue
+        match = re.match(r'[\w:<>,*& ]*?[ *&](\w+)\(', line)
+        if match and '{' not in line:
+            names.append(match.group(1))
+    return names
+
+
+def function_definers(definers, checked):
+    """Function name -> the checked libraries defining a function of that name
+    at global scope, with C linkage or C++'s (_Z<length><name>...)."""
+    result = collections.defaultdict(set)
+    for symbol, owners in definers.items():
+        match = re.match(r'_Z(\d+)', symbol)
+        name = symbol[match.end():match.end() + int(match.group(1))] if match else symbol
+        result[name] |= owners & checked
+    return result
+
+
+def declaration_failures(headers, layers, source, deps, definers, checked):
+    """Each function a header of `headers` declares is defined by the library
+    whose folder holds the header, and by no other checked one."""
+    folders, stems = header_owner_map(layers, library_objects(deps, layers))
+    by_name = function_definers(definers, checked)
+    failures = []
+    for header in headers:
+        path = os.path.join(os.path.abspath(source), header)
+        owner = owner_of(path, folders, stems)
+        if not os.path.isfile(path) or owner is None:
+            failures.append(f'{header}: no declaration header of a checked library')
+            continue
+        for name in declared_functions(read_text(path)):
+            found = by_name.get(name, set())
+            if not found:
+                failures.append(f'{header}: declares {name}, which no library defines')
+            elif found != {owner}:
+                failures.append(f'{header} ({owner}): declares {name}, defined in {" ".join(sorted(found))}')
+    return failures
 
 
 def readme_of(folder, source):
@@ -441,11 +508,12 @@ def merge(*graphs):
 
 
 def layer_failures(libraries, checked, uses, layers_text, allowed_text, architecture_text, source, deps_text,
-                   build, read=None):
-    """The rank, allowed-pair and documentation checks (see the module text)."""
+                   build, read=None, declarations=(), definers=None):
+    """The rank, allowed-pair, documentation and declaration checks (see the
+    module text)."""
     layers = {n: v for n, v in read_layers(layers_text).items() if n in checked}
     ranks = {n: r for n, (r, _) in layers.items()}
-    pairs, declaration = read_allowed(allowed_text)
+    pairs = read_allowed(allowed_text)
     failures = []
     for name in sorted(checked - layers.keys()):
         failures.append(f'{name}: not added by orvalis_add_library')
@@ -467,12 +535,16 @@ def layer_failures(libraries, checked, uses, layers_text, allowed_text, architec
     failures += more
     if not deps_text:
         print('note: no header dependencies from Ninja; header uses are not checked')
-    headers = header_uses(parse_deps(deps_text, build), layers, source, build, declaration) if deps_text else {}
+    deps = parse_deps(deps_text, build)
+    headers = header_uses(deps, layers, source, build) if deps_text else {}
     more, header_pairs = rank_failures(headers, ranks, pairs, 'header')
     failures += more
     for pair in sorted(set(pairs) - used_pairs - header_pairs):
         print(f'note: the allowed pair {pair[0]} {pair[1]} is not used (any more?)')
     failures += documentation_failures(merge(link, headers), layers, documented(layers, source, read), source)
+    if declarations:
+        failures += declaration_failures(declarations, layers, source, deps,
+                                         definitions(libraries) if definers is None else definers, checked)
     return failures
 
 
@@ -483,14 +555,16 @@ def main(argv):
     args = argv[2:]
     project = None
     options = {}
-    while len(args) >= 2 and args[0] in ('--libraries', '--layers', '--allowed', '--architecture', '--source'):
+    while len(args) >= 2 and args[0] in ('--libraries', '--layers', '--allowed', '--architecture', '--source',
+                                         '--declarations'):
         options[args[0]] = args[1]
         args = args[2:]
     if '--libraries' in options:
         project = set(options['--libraries'].split(','))
     libraries = archives(argv[1], project)
     checked = set(args)
-    uses, twice = graph(libraries)
+    definers = definitions(libraries)
+    uses, twice = graph(libraries, definers)
     failures = []
     # A link of static libraries takes whichever definition it meets first,
     # a process of shared ones the first loaded: one name, one definition.
@@ -523,8 +597,11 @@ def main(argv):
             with open(options[option], encoding='utf-8') as f:
                 return f.read()
         deps = subprocess.run(['ninja', '-C', argv[1], '-t', 'deps'], capture_output=True, text=True).stdout
-        failures += layer_failures(libraries, checked, uses, text('--layers'), text('--allowed'),
-                                   text('--architecture'), options['--source'], deps, argv[1])
+        declarations = options['--declarations'].split(',') if '--declarations' in options else ()
+        failures += layer_failures(libraries, checked, uses, text('--layers'),
+                                   text('--allowed') if '--allowed' in options else '',
+                                   text('--architecture'), options['--source'], deps, argv[1],
+                                   declarations=declarations, definers=definers)
     for line in failures:
         print(line)
     if failures:
@@ -533,6 +610,8 @@ def main(argv):
           f'no name defined in two of the {len(libraries)} libraries')
     if '--layers' in options:
         print('each uses only libraries of a lower rank, or an allowed pair; their READMEs name each use')
+    if '--declarations' in options:
+        print('the functions of each declaration header are defined by its library')
     return 0
 
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The layer check on a throw-away tree: two tiny libraries built with the
-system compiler and ar, ranked 100 (low) and 200 (high)."""
+system compiler and ar, ranked 100 (low) and 200 (high); and on includes
+planted into this tree's layers (--layers, the build's library_layers.txt,
+and --source, the source folder)."""
 
 import contextlib
 import io
@@ -61,13 +63,17 @@ class Tree:
         with open(self.allowed, 'w') as f:
             f.write(text)
 
-    def run(self):
+    def write_header(self, library, name, text):
+        with open(os.path.join(self.source, library, name), 'w') as f:
+            f.write(text)
+
+    def run(self, *options):
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
             rc = library_layers.main(['library_layers.py', self.build, '--libraries', 'low,high',
                                       '--layers', self.layers, '--allowed', self.allowed,
                                       '--architecture', self.architecture, '--source', self.source,
-                                      'low', 'high'])
+                                      *options, 'low', 'high'])
         return rc, out.getvalue()
 
 
@@ -163,9 +169,76 @@ class LayerCheck(unittest.TestCase):
             self.assertIn('low (rank 100) uses high (rank 200) by header, and the pair is not allowed:', found)
             self.assertIn('    low.c.o: high/high.h', found)
             self.assertTrue(any('low uses high, which the "may use"' in line for line in found), found)
-            # A declaration header may be included from below.
-            self.assertEqual(failures('header high/high.h declarations only\n'), [])
+            # No header is exempt: only an allowed pair lets the include pass.
+            self.assertFalse(any('by header' in line for line in failures('low high the planted exception\n')))
+
+    def test_a_declaration_sits_in_a_header_of_the_library_defining_it(self):
+        tree = Tree(self.root, *DOWN)
+        # Indented members, types, templates and inline code are no declarations.
+        tree.write_header('low', 'low.h', 'int low_value(void);\nstruct Pair {\n    int high_value(void);\n};\n'
+                          'static inline int twice(int v) { return 2 * v; }\ntypedef int (*Getter)(void);\n'
+                          'namespace inner {\nint high_value(void);\n}  // namespace inner\n')
+        rc, out = tree.run('--declarations', 'low/low.h')
+        self.assertEqual(rc, 0, out)
+        self.assertIn('the functions of each declaration header are defined by its library', out)
+        tree.write_header('high', 'high.h', 'int high_value(void);\nconst char *\nlow_value(void);\n'
+                          'int low_value(void);\nunsigned gone(int a,\n             int b);\n')
+        rc, out = tree.run('--declarations', 'low/low.h,high/high.h,high/none.h')
+        self.assertEqual(rc, 1, out)
+        self.assertIn('high/high.h (high): declares low_value, defined in low', out)
+        self.assertIn('high/high.h: declares gone, which no library defines', out)
+        self.assertIn('high/none.h: no declaration header of a checked library', out)
+        self.assertNotIn('high_value', out)
+
+
+TREE = {}  # --layers and --source of this tree, when given
+
+
+class TreeIncludes(unittest.TestCase):
+    """Includes planted into this tree: the API's declaration headers sit in the
+    layer of the library that defines what they declare, so an include from
+    below fails and one from above passes."""
+
+    ROWS = (  # user, header, the library the header belongs to (None: a downward include)
+        ('libutils', 'src/base/api/orvapi.h', 'base'),
+        ('platform', 'src/base/api/orvpin.h', 'base'),
+        ('libasn', 'src/base/api/orvobject.h', 'base'),
+        ('p11app', 'src/base/api/apiguard.h', 'base'),
+        ('misc', 'src/base/api/orvmsgflags.h', 'base'),
+        ('validation', 'src/engine/apicalltracer.h', 'engine'),
+        ('validation', 'src/engine/orvapi_engine.h', 'engine'),
+        ('engine', 'src/messages/orvapi_messages.h', 'messages'),
+        ('messages', 'src/api/apiint.h', 'api'),
+        ('xmlsignature', 'src/api/asicread.h', 'api'),
+        ('engine', 'src/base/api/orvapi.h', None),
+        ('messages', 'src/engine/orvapi_engine.h', None),
+        ('api', 'src/messages/orvapi_messages.h', None),
+    )
+
+    def test_planted_includes(self):
+        if not TREE:
+            self.skipTest('no --layers and --source given')
+        with open(TREE['--layers'], encoding='utf-8') as f:
+            layers = library_layers.read_layers(f.read())
+        ranks = {name: rank for name, (rank, _) in layers.items()}
+        source = os.path.abspath(TREE['--source'])
+        for user, header, owner in self.ROWS:
+            with self.subTest(user=user, header=header):
+                self.assertTrue(os.path.isfile(os.path.join(source, header)), header)
+                deps = library_layers.parse_deps(
+                    f'CMakeFiles/{user}.dir/planted.cpp.o: #deps 1, deps mtime 1 (VALID)\n'
+                    f'    {source}/{header}\n', '/nonexistent-build')
+                uses = library_layers.header_uses(deps, layers, source, '/nonexistent-build')
+                found, _ = library_layers.rank_failures(uses, ranks, {}, 'header')
+                if owner is None:
+                    self.assertEqual(found, [])
+                else:
+                    self.assertIn(f'{user} (rank {ranks[user]}) uses {owner} (rank {ranks[owner]}) by header, '
+                                  'and the pair is not allowed:', found)
 
 
 if __name__ == '__main__':
+    while len(sys.argv) >= 3 and sys.argv[1] in ('--layers', '--source'):
+        TREE[sys.argv[1]] = sys.argv[2]
+        del sys.argv[1:3]
     unittest.main()

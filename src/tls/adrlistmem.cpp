@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
 
 namespace {

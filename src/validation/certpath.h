@@ -10,7 +10,7 @@
 #include "libasn/asnseql.h"
 #include "libx509/certificate.h"
 #include "libx509/x509time.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/orvobject.h"
 
 // The certificate check passed.
 inline constexpr int WWC_OK = 1;

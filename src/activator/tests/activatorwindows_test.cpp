@@ -32,7 +32,7 @@
 #include "src/activator/activatorstartup.h"
 #include "src/activator/idprimechangepindialog.h"
 #include "src/activator/tests/activationcodes.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/languages.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/api/tests/updaterun.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"

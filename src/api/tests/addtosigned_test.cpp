@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/engine/orvapi_engine.h"
+#include "src/base/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"

@@ -9,9 +9,9 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/api/apiguard.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvobject.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvobject.h"
 #include "src/base/lasterrortext.h"
 #include "src/engine/orvrelease.h"
 

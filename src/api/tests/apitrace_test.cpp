@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/config/apitrace.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvhash.h"

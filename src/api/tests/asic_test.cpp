@@ -19,7 +19,7 @@
 
 #include "libutils/src/file.h"
 #include "libutils/src/memfile.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/api/tests/resultlist.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvresultcodes.h"
@@ -30,6 +30,7 @@
 #include "src/engine/reference.h"
 #include "src/validation/revmgr.h"
 #include "src/engine/siginfo.h"
+#include "src/api/asicread.h"
 #include "src/messages/asiccontainer.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/tests/xmlsign_fixture.h"

@@ -31,10 +31,11 @@
 
 #include "libutils/src/vidid.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/core/enginebuild.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/orvrelease.h"

@@ -11,7 +11,7 @@
 #include "radodevov/libx509/certificate.h"
 #include "radodevov/libx509/dn.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/stores/dbconfig.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"
 #include "src/stores/dbconfig.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
 #include "src/stores/dbconfig.h"

@@ -8,7 +8,7 @@
 #include "libasn/asnseql.h"
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/validation/certmgr.h"
 #include "src/stores/dbmanager.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <thread>
 
-#include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/errortable.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofilekinds.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/api/tests/stubsignatureproperties.h"
 #include "src/api/tests/updaterun.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"

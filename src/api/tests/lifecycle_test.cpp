@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/validation/certmgr.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/reference.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvhashtable.h"
 #include "src/validation/certmgr.h"

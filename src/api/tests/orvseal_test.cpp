@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"

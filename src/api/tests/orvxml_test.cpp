@@ -17,7 +17,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/dn.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/conv_xml.h"
 #include "src/engine/orvctx.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
 #include "src/engine/cfgmgr.h"

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"

@@ -3,7 +3,7 @@
 // Engine objects made for the release test, handed over as the public header
 // declares them: the test sees nothing but these declarations.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 MsgInfo *newMsgInfo(int signatures);
 SigInfo *newSigInfo();

@@ -12,10 +12,9 @@
 
 #include "lahash/lahash.h"
 #include "radodevov/libx509/certificate.h"
-#include "src/api/apiint.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

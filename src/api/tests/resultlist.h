@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/siginfo.h"
 
 struct ResultList {

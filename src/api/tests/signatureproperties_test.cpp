@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/stubsignatureproperties.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 
 namespace {

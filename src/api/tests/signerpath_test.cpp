@@ -16,7 +16,7 @@
 #include "libasn/asngent.h"
 #include "libutils/src/vidid.h"
 #include "libx509/attribut.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/api/tests/stubsignatureproperties.h"
 #include "src/api/tests/verifypki.h"
 #include "src/base/orvexception.h"

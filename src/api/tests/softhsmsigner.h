@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
 #include "src/stores/dbconfig.h"
 #include "src/engine/orvprofile.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/orvctx.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/netmgr_tls.h"
 #include "src/engine/networkmanager.h"

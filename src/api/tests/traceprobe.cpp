@@ -24,10 +24,11 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/api/apicalltracer.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/core/enginebuild.h"
+#include "src/engine/apicalltracer.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvprofilekinds.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "registry/registry.h"
-#include "src/api/orvapi.h"
 #include "src/api/tslseed.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/registryhelpers.h"

@@ -13,9 +13,9 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
 #include "src/api/tests/resultlist.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/keymanager.h"

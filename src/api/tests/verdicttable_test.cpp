@@ -22,8 +22,8 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/api/tests/verifypki.h"
 #include "src/core/orvclock.h"
 #include "src/validation/crtcache.h"

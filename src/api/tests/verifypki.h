@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/api/tests/cmsfixtures.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/srvparams.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/orvxml.h"

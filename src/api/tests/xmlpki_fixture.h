@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "libx509/ecprvkey.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
 #include "src/api/tests/xmlapi_fixture.h"
 #include "src/engine/cfgmgr.h"

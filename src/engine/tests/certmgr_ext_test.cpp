@@ -10,7 +10,7 @@
 
 #include "libasn/asnobjid.h"
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/validation/certmgr.h"
 #include "src/engine/orvctx.h"

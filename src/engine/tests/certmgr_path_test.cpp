@@ -16,7 +16,7 @@
 
 #include "libasn/asnoids.h"
 #include "libutils/src/digest.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/core/certrefs.h"
 #include "src/validation/certmgr.h"
 #include "src/engine/keymanager.h"

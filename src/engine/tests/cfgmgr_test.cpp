@@ -10,7 +10,7 @@
 #include "libx509/certificate.h"
 #include "libx509/certpolicies.h"
 #include "libx509/dn.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvexception.h"
 #include "src/config/miscutils.h"
 #include "src/config/srvdsc.h"

@@ -14,7 +14,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/crl.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/srvparams.h"
 #include "src/core/orvclock.h"

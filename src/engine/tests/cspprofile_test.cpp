@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "cryptoapi/cryptoapi.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"

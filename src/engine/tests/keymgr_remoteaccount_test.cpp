@@ -10,7 +10,7 @@
 #include <string>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"

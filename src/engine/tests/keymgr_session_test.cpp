@@ -15,9 +15,9 @@
 
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"

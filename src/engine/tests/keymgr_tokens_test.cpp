@@ -14,7 +14,7 @@
 
 #include "libutils/src/memfile.h"
 #include "libx509/certificate.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/keymgr_tokens.h"

@@ -16,7 +16,7 @@
 #include "libx509/certificate.h"
 #include "libx509/dsapukey.h"
 #include "libx509/ecpubkey.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "libasn/asnbool.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/validation/certmgr.h"
 #include "src/stores/crldb.h"

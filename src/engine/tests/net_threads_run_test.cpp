@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "libutils/src/vidid.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/base/tests/lock_holder.h"
 #include "src/core/orvclock.h"

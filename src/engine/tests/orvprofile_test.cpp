@@ -10,7 +10,7 @@
 
 #include "src/base/orvexception.h"
 #include "src/stores/dbconfig.h"
-#include "src/api/apiint.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvprofilekinds.h"
 #include "src/engine/tests/buildchild.h"
 #include "src/engine/tslmanager.h"

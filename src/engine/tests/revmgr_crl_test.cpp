@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "libasn/asngent.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/validation/certmgr.h"
 #include "src/stores/dbconfig.h"
 #include "src/engine/keymanager.h"

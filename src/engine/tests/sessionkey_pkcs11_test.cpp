@@ -11,8 +11,8 @@
 #include <string>
 
 #include "libasn/asnoids.h"
-#include "src/api/orvmsgflags.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvmsgflags.h"
+#include "src/base/api/orvpin.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/orvprofile.h"

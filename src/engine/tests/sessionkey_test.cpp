@@ -17,7 +17,7 @@
 #include "libutils/src/vidid.h"
 #include "libx509/certificate.h"
 #include "libx509/ecpubkey.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/lasterrortext.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"

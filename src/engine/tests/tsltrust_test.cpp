@@ -17,7 +17,7 @@
 #include "libx509/certificate.h"
 #include "libx509/crl.h"
 #include "libx509/extensions.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
 #include "src/core/reportelement.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/engine/cfgmgr.h"
 #include "src/pdf/tests/pdfpki_fixture.h"
 #include "src/pdf/tests/pdfstore_fixture.h"

@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/keymanager.h"

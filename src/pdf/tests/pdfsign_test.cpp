@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "libutils/src/memfile.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/orvclock.h"
 #include "src/engine/cfgmgr.h"

@@ -17,7 +17,7 @@
 
 #include "libutils/src/memfile.h"
 #include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/keymanager.h"
 #include "src/engine/orvctx.h"

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 
 using namespace orvalis::platform;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certificatecardtexts.h"
 #include "src/qtgui/certificatedetailswidget.h"
 #include "src/qtgui/certificatelistwidget.h"

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/certificatetreewidget.h"
 #include "testsupport/cert_oracle.h"

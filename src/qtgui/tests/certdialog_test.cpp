@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/certificatetreewidget.h"
 #include "src/qtgui/tests/enterkey.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certextensionsmodel.h"
 #include "src/qtgui/certextensionsqtreewidgetitem.h"
 #include "testsupport/cert_oracle.h"

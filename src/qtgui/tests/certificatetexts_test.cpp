@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include <QString>
 
 #include "libutils/src/vidid.h"

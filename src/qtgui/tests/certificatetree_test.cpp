@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certificatepointer.h"
 #include "src/qtgui/certificatetreewidget.h"
 #include "testsupport/cert_oracle.h"

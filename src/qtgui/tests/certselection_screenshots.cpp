@@ -12,7 +12,7 @@
 #include <list>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certificatedetailswidget.h"
 #include "src/qtgui/customtreewidget.h"
 #include "src/qtgui/selectusercertificatedialog.h"

@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certificatedetailswidget.h"
 #include "src/qtgui/certificatelistwidget.h"
 #include "src/qtgui/orvguictx.h"

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/changepindialog.h"
 #include "src/qtgui/changetokenpinwindow.h"

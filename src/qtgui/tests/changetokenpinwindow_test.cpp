@@ -27,8 +27,8 @@
 #include <string>
 
 #include "platform/certstore/usercertstore.h"
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/changepindialog.h"
 #include "src/qtgui/changepintoolbar.h"

@@ -3,7 +3,7 @@
 // The process's GUI context left for the next test: its engine contexts
 // released and its cached secrets wiped.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/secretwipe.h"
 

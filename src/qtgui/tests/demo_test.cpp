@@ -32,8 +32,8 @@
 #include <tuple>
 
 #include "platform/registry/registrystring.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/qtgui/dialogsign.h"
 #include "src/qtgui/graphicalsignatureoptions.h"
 #include "src/qtgui/graphicalsignaturewindow.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/documentviewdialog.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/signatureattributesdialog.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
 #include "src/qtgui/guiaction.h"
 #include "src/pdf/tests/pdfsigned_fixture.h"

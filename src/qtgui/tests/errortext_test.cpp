@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/siginfo.h"
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/signatureattributesdialog.h"

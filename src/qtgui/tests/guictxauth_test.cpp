@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"

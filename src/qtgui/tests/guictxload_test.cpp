@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/modalanswerer.h"

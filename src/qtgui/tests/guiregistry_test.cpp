@@ -13,7 +13,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registrystring.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/ovguiutils.h"

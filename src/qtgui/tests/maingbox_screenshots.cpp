@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/orvalismaingbox.h"
 #include "src/qtgui/orvguictx.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/config/registryhelpers.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/guiconfig.h"

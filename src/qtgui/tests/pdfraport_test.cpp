@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/core/orvclock.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismaindialog.h"
 #include "src/qtgui/settingsdialog.h"

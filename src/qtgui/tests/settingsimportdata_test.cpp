@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/tests/tsl_fixture.h"
 #include "src/qtgui/guiconfig.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/contextrelease.h"
 #include "src/qtgui/tests/signerregistry.h"

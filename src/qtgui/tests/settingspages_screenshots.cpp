@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certificatetreewidget.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"

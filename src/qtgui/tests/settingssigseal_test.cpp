@@ -28,9 +28,9 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
 #include "src/qtgui/dialogsign.h"
 #include "src/qtgui/fileextlistview.h"

@@ -28,7 +28,7 @@
 #include <string>
 #include <thread>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/tests/tsl_fixture.h"
 #include "src/qtgui/progressemiter.h"
 #include "src/qtgui/settingstsllistwidget.h"

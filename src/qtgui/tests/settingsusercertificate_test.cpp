@@ -24,9 +24,9 @@
 
 #include "certstore/certstore.h"
 #include "registry/registry.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/carddiagnosticactionsmodel.h"
 #include "src/qtgui/certificatepointer.h"

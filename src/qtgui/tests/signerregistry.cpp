@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/orvguictx.h"
 

@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/messages/timestamptokenlist.h"
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
 #include "src/core/conv_xml.h"
 #include "src/engine/tests/crl_peers.h"

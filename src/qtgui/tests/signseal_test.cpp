@@ -10,9 +10,9 @@
 #include <string>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvpin.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvpin.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/tests/signingsetup.h"

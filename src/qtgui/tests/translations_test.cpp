@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/carddiagnosticmainwindow.h"
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/changepindialog.h"

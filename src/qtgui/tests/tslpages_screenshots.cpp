@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/tests/tsl_fixture.h"
 #include "src/qtgui/settingsimportdatawidget.h"
 #include "src/qtgui/settingstsllistwidget.h"

@@ -19,7 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/certdialog.h"
 #include "src/qtgui/desktopentry.h"
 #include "src/qtgui/guilogger.h"

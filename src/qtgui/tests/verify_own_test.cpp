@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "src/api/orvapi.h"
 #include "src/api/tests/verifypki.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvalisobject.h"

@@ -20,7 +20,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registrystring.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/cloudconfig/cloudtokenconfig.h"
 #include "src/qtgui/cloudacceptondevicedialog.h"
 #include "src/qtgui/cloudpindialog.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"

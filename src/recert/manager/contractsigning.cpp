@@ -16,7 +16,7 @@
 #include "lahash/lasha2fam.h"
 #include "libx509/subpubkeyinfo.h"
 #include "platform/file/fileio.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/pkcs11utils.h"

@@ -14,7 +14,7 @@
 
 #include "libasn/asnbitst.h"
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/misc/copyrigh.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/secretwipe.h"

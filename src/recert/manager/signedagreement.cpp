@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "libx509/certificate.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/base/orvresultcodes.h"
 #include "src/recert/connector/connectorlog.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/api/orvpin.h"
+#include "src/base/api/orvpin.h"
 #include "src/engine/cfgmgr.h"
 #include "src/engine/jpeltserviceconnector.h"
 #include "src/engine/keymanager.h"

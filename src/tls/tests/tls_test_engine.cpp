@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/stores/dbconfig.h"
 #include "src/engine/orvprofile.h"
 

@@ -16,7 +16,7 @@
 #include "libutils/src/memfile.h"
 #include "libutils/src/utfcodec.h"
 #include "libutils/src/vidid.h"
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/base/safefile.h"

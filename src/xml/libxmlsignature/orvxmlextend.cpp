@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "src/api/apiguard.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportdocument.h"
 #include "src/messages/keysession.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/orvxml.h"

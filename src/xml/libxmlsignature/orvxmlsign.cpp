@@ -1,7 +1,7 @@
 // The XML API's signing operations: a new signature, a further signature on
 // a signature document, a countersignature and signature timestamps.
 
-#include "src/api/apiguard.h"
+#include "src/base/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"

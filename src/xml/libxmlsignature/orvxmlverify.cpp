@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "src/api/apiguard.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/apiguard.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"

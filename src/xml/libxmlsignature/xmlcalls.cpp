@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "libutils/src/memfile.h"
-#include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/cfgmgr.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/siginfo.h"
 #include "src/xml/libxmlsignature/orvxml.h"

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/core/reportentrytag.h"

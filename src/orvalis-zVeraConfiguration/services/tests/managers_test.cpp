@@ -19,7 +19,7 @@
 
 #include "envH.h"
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/soapcryptctx.h"

@@ -14,9 +14,9 @@
 #include "cloud/zvera_service_manager.h"
 #include "labasic/lasecure.h"
 #include "libutils/src/productfolders.h"
-#include "src/api/apiint.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/apitext.h"
+#include "src/engine/orvapi_engine.h"
 #include "token/tokenfields.h"
 
 namespace quenzelcloud {

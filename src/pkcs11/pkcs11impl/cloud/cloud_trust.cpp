@@ -8,6 +8,7 @@
 #include "src/api/apiint.h"
 #include "src/base/orvresultcodes.h"
 #include "src/cloudconfig/cloudconfigfile.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/orvprofile.h"
 #include "src/engine/orvrelease.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "registry/registry.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/networkmanager.h"
 #include "src/engine/orvctx.h"
 #include "src/engine/soaptlschannel.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/recert/manager/recertificationmanager.h"

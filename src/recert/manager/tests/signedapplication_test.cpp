@@ -16,8 +16,8 @@
 
 #include "libx509/certificate.h"
 #include "libx509/subpubkeyinfo.h"
-#include "src/api/orvapi.h"
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvapi.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
 #include "src/api/tests/softhsmsigner.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"

@@ -34,7 +34,7 @@
 #include "client_run.h"
 #include "libsmartcard/tests/pcscd_fixture.h"
 #include "libsmartcard/tests/sm_card_oracle.h"
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 #include "src/engine/orvprofile.h"
 #include "src/keydevices/pkcs11device.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "libutils/src/vidid.h"
-#include "src/api/apiint.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
+#include "src/engine/orvapi_engine.h"
 #include "src/engine/tests/msg_fixture.h"
 #include "src/engine/tests/netmgr_fixture.h"
 #include "src/engine/tests/tsa_peers.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "src/api/orvmsgflags.h"
+#include "src/base/api/orvmsgflags.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/engine/orvctx.h"

@@ -1,7 +1,11 @@
 #pragma once
 
 // The public engine functions. Each is a traced front over the
-// implementation of the same name ending in API.
+// implementation of the same name ending in API, declared and defined by
+// the library that owns it: src/engine/orvapi_engine.h (engine),
+// src/messages/orvapi_messages.h (messages), src/api/apiint.h (api), with
+// the fronts beside them (orvapi_engine.cpp, orvapi_messages.cpp,
+// orvapi.cpp and tsl.cpp).
 
 #include <cstddef>
 #include <cstdint>
