@@ -7,7 +7,6 @@
 #include <ctime>
 
 #include "libutils/src/logger.h"
-#include "src/qtgui/enginecontextuse.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
@@ -59,7 +58,10 @@ void requestMessage(const QString &text)
 
 }  // namespace
 
-OrvalisAbstractActionQThread::OrvalisAbstractActionQThread(QObject *receiver) : receiver(receiver) {}
+OrvalisAbstractActionQThread::OrvalisAbstractActionQThread(QObject *receiver)
+    : receiver(receiver), report(guiCtx())
+{
+}
 
 OrvalisAbstractActionQThread::~OrvalisAbstractActionQThread()
 {
@@ -69,24 +71,27 @@ OrvalisAbstractActionQThread::~OrvalisAbstractActionQThread()
 void OrvalisAbstractActionQThread::run()
 {
     OrvGuiCtx &context = guiCtx();
-    // Kept should the window give up on this task and release it.
-    const EngineContextUse engine(context.coreCtx);
     auto *event = new OVResultEvent;
     event->taskParam = taskParam;
     int code = 0;
-    try {
-        code = processFile(event);
-    } catch (...) {
-        code = -20;
+    {
+        const TaskReport::Use use(report);
+        try {
+            code = processFile(event);
+        } catch (...) {
+            code = -20;
+        }
     }
     if (!ticket->end()) {
-        // Abandoned: the window has ended the run without this file.
+        // Abandoned: the window has ended the run without this file, and
+        // its report goes with it.
         delete event->resultItem;
         delete event;
         return;
     }
+    report.deliver(context);
     if (context.guiConfig && context.guiConfig->pinQueryType == AskEveryTime)
-        orvLogoutDevice(context.coreCtx);
+        orvLogoutDevice(engineContext());
     event->addResult(code, context.resultText(), context.currentAction, true);
 
     auto *progressEvent = new ProgressBarEvent;
@@ -214,8 +219,8 @@ int ActionThreadSignature::task(QSharedPointer<OVTaskParam> param, OVResultEvent
         return code;
 
     std::uint8_t zVera = 0, kLoma = 0;
-    const bool isZVera = orvSignTokenIsZVera(context.coreCtx, &zVera) == 0 && zVera != 0;
-    const bool isKLoma = orvSignTokenIsKLoma(context.coreCtx, &kLoma) == 0 && kLoma != 0;
+    const bool isZVera = orvSignTokenIsZVera(engineContext(), &zVera) == 0 && zVera != 0;
+    const bool isKLoma = orvSignTokenIsKLoma(engineContext(), &kLoma) == 0 && kLoma != 0;
     if ((isZVera || isKLoma) && context.profileKind == 5 && param->action != 12) {
         QString end;
         QString reader = isZVera ? QStringLiteral("zVera") : QStringLiteral("kLoma");
@@ -227,8 +232,8 @@ int ActionThreadSignature::task(QSharedPointer<OVTaskParam> param, OVResultEvent
         const QString soon = QString::fromStdString(sessionTimeText(std::time(nullptr) + 10));
         if (end.isEmpty() || end < soon) {
             context.checkRemoteTokenSession();
-            orvLogoutDevice(context.coreCtx);
-            orvCleanPIN(context.coreCtx, SigningKey);
+            orvLogoutDevice(engineContext());
+            orvCleanPIN(engineContext(), SigningKey);
         }
     }
     return code;

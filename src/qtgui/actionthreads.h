@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "src/qtgui/enginecontextuse.h"
+#include "src/qtgui/taskreport.h"
 #include "src/qtgui/taskticket.h"
 
 class OVResultEvent;
@@ -18,6 +20,7 @@ class QObject;
 
 class OrvalisAbstractActionQThread : public QRunnable {
 public:
+    // GUI thread: the task takes the GUI context's engine context and texts.
     explicit OrvalisAbstractActionQThread(QObject *receiver);
     ~OrvalisAbstractActionQThread() override;
 
@@ -31,6 +34,9 @@ public:
     void setTicket(std::shared_ptr<TaskTicket> held) { ticket = std::move(held); }
 
 protected:
+    // The engine context the task was made with.
+    ORVctx *engineContext() const { return report.engine; }
+
     QSharedPointer<OVTaskParam> taskParam;
     std::shared_ptr<TaskTicket> ticket = std::make_shared<TaskTicket>();
     double progress = 0;
@@ -38,6 +44,10 @@ protected:
 
 private:
     int processFile(OVResultEvent *event);
+
+    TaskReport report;
+    // Kept should the window give up on this task and release it.
+    const EngineContextUse engine{report.engine};
     // The skip entry of the current action; answers -1.
     int skipFile(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
 };

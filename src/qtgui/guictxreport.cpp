@@ -3,20 +3,24 @@
 
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/reportindent.h"
+#include "src/qtgui/taskreport.h"
 
 void OrvGuiCtx::appendReport(const QString &text)
 {
+    TaskReport *task = TaskReport::inUse();
     if (!text.isEmpty()) {
-        resultDetail.append(text);
+        (task ? task->resultDetail : resultDetail).append(text);
         return;
     }
-    const char *report = orvReportText(coreCtx);
+    const char *report = orvReportText(task ? task->engine : coreCtx);
     if (!report || !*report)
         return;
-    reportText.append(reindentedReport(QString::fromUtf8(report)));
+    (task ? task->reportText : reportText).append(reindentedReport(QString::fromUtf8(report)));
 }
 
 QString OrvGuiCtx::resultText()
 {
+    if (const TaskReport *task = TaskReport::inUse())
+        return task->reportText + QLatin1Char('\n') + task->resultDetail;
     return reportText + QLatin1Char('\n') + resultDetail;
 }

@@ -325,8 +325,6 @@ int OrvGuiCtx::sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event)
         convertSignedOutput(param, QStringList{task.inputPath},
                             task.signatureForm == 9 ? ActionLongForm : ActionArchiveForm, event ? event : &own);
     }
-    if (guiConfig->pinQueryType == 1)
-        orvLogoutDevice(coreCtx);
     return code;
 }
 

@@ -168,10 +168,11 @@ public:
     // The text of a remote signature service's error code.
     QString serviceErrorText(int code) const;
     // A non-empty text goes to `resultDetail`; an empty one appends the
-    // engine's processing report (indented XML) to `reportText`.
+    // engine's processing report (indented XML) to `reportText`. On a
+    // thread whose task report is in use, both go into that report.
     void appendReport(const QString &text);
     // The collected texts of the last operation: `reportText`, a line
-    // break, `resultDetail`.
+    // break, `resultDetail` (of the thread's task report when in use).
     QString resultText();
 
     // ---- signing and sealing a file (guictxsign.cpp)

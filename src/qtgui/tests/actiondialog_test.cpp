@@ -35,18 +35,24 @@
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
 
 // What a file's task does on each call, in order: a code, "throw",
-// "message" (asks the window to show a message, then answers 0) or "block"
-// (waits until the GUI thread lets it go, then answers 0).
+// "message" (asks the window to show a message, then answers 0), "block"
+// (waits until the GUI thread lets it go, then answers 0), "late report"
+// (as "block", then adds kLateReport to the report) or "hold" (as "block",
+// released by `hold`, then adds kHeldReport).
+constexpr char kLateReport[] = "raport zadania porzuconego";
+constexpr char kHeldReport[] = "raport zadania dokończonego";
 struct Script {
     QMutex lock;
     std::map<QString, std::vector<std::string>> steps;
     std::vector<std::string> log;
     QSemaphore unblock;
+    QSemaphore hold;
 
     std::string next(const QString &file)
     {
@@ -81,8 +87,15 @@ public:
             guiCtx().postEventAndWait(message);
             return 0;
         }
-        if (step == "block") {
+        if (step == "block" || step == "late report") {
             script->unblock.acquire();
+            if (step == "late report")
+                guiCtx().appendReport(kLateReport);
+            return 0;
+        }
+        if (step == "hold") {
+            script->hold.acquire();
+            guiCtx().appendReport(kHeldReport);
             return 0;
         }
         return std::stoi(step);
@@ -92,6 +105,7 @@ public:
 struct Reported {
     QString file;
     int code = 0;
+    QString texts;
     QStringList lines;
     // The entry the file list would show: its type (-1 none), text, icon.
     int entryType = -1;
@@ -117,6 +131,7 @@ public:
             Reported entry;
             entry.file = QFileInfo(event->taskParam->inputPath).fileName();
             entry.code = event->resultCode(0);
+            entry.texts = *event->allResultTexts();
             if (QTreeWidgetItem *item = event->resultItem) {
                 entry.entryType = item->type();
                 entry.entryText = item->text(0);
@@ -359,6 +374,42 @@ TEST_F(TaskLoop, ClosingMidRunAnswersWaitsAndCloses)
         EXPECT_EQ(script->log.front(), "start file1");
         EXPECT_EQ(std::count(script->log.begin(), script->log.end(), "start file2"), 0);
     }
+}
+
+TEST_F(TaskLoop, TaskGivenUpOnReportsNothingIntoTheContextOrTheNextRun)
+{
+    script->steps["file1"] = {"late report", "hold"};
+    auto started = [](int times) {
+        return waitFor([times] {
+            QMutexLocker locker(&script->lock);
+            return std::count(script->log.begin(), script->log.end(), "start file1") == times;
+        });
+    };
+    TestWindow window;
+    window.run(1);
+    ASSERT_TRUE(started(1));
+    window.cancelTaskExceution();
+    ASSERT_EQ(window.displayed, 1);
+    ASSERT_EQ(abandonedWorkCount(), 1);
+
+    // The next run's task is at work when the first one comes back.
+    guiCtx().cancelAll = false;
+    window.displayed = 0;
+    window.run(1);
+    ASSERT_TRUE(started(2));
+    script->unblock.release();
+    ASSERT_TRUE(waitForAbandonedWork());
+    EXPECT_FALSE(guiCtx().resultText().contains(kLateReport));
+    script->hold.release();
+    window.waitForEnd();
+
+    ASSERT_EQ(window.reported.size(), 2u);
+    EXPECT_EQ(window.reported[0].code, -1);
+    EXPECT_EQ(window.reported[1].code, 0);
+    EXPECT_TRUE(window.reported[1].texts.contains(kHeldReport));
+    EXPECT_FALSE(window.reported[1].texts.contains(kLateReport)) << window.reported[1].texts.toStdString();
+    EXPECT_TRUE(guiCtx().resultText().contains(kHeldReport));
+    EXPECT_FALSE(guiCtx().resultText().contains(kLateReport));
 }
 
 TEST_F(TaskLoop, RefusedFilesAreReportedWithTheirCode)

@@ -155,6 +155,14 @@ private:
     }
 };
 
+// Each task's texts on their own: a task takes the context's texts when it
+// is made.
+void forgetTexts(OrvGuiCtx &ctx)
+{
+    ctx.reportText.clear();
+    ctx.resultDetail.clear();
+}
+
 }  // namespace
 
 QString TaskOutcome::resultTexts() const
@@ -249,6 +257,7 @@ SigningSetup::SigningSetup(const Options &options)
         return;
     writeTokenProfile(*registry_, options);
     OrvGuiCtx &ctx = guiCtx();
+    forgetTexts(ctx);
     EXPECT_TRUE(ctx.load());
     EXPECT_TRUE(ctx.readProfile(false));
     EXPECT_TRUE(ctx.initCore());
@@ -277,6 +286,7 @@ SigningSetup::~SigningSetup()
     ctx.cancelAll = false;
     ctx.overwriteAll = false;
     ctx.resetActionState();
+    forgetTexts(ctx);
 }
 
 OrvGuiCtx &SigningSetup::context() const
@@ -409,9 +419,6 @@ TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QShare
     OrvGuiCtx &ctx = guiCtx();
     ctx.actionWindow = window;
     ctx.currentAction = action;
-    // Each task's texts on their own.
-    ctx.reportText.clear();
-    ctx.resultDetail.clear();
     thread->setTaskParam(task);
     thread->setProgress(100);
     thread->setAutoDelete(true);
@@ -425,6 +432,7 @@ TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QShare
     EXPECT_TRUE(outcome.finished) << "the task did not end";
     ctx.actionWindow = nullptr;
     window->outcome = nullptr;
+    forgetTexts(ctx);
     return outcome;
 }
 
