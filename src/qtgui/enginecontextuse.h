@@ -4,7 +4,7 @@
 // after its window gave up on it: the owner's release of a context still in
 // use is carried out by the end of its last use.
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 class EngineContextUse {
 public:

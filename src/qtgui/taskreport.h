@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "src/api/orvapi.h"
+#include "src/base/api/orvapi.h"
 
 class OrvGuiCtx;
 
