@@ -53,7 +53,9 @@ TEST(P11KitProxy, BesideADirectLoadTheMatchingFinalizeEndsTheModule)
         for (const fs::directory_entry &entry : fs::directory_iterator(kSystemModules, ec))
             std::ofstream(modules / entry.path().filename()) << "enable-in: none\n";
 
+        // p11-kit finds user modules under XDG_CONFIG_HOME when it is set.
         std::vector<std::string> argv{"env", "HOME=" + (dir.path() / "home").string(),
+                                      "XDG_CONFIG_HOME=" + (dir.path() / "home" / ".config").string(),
                                       "ORVALIS_REGISTRY_ROOT=" + (dir.path() / "registry").string(),
                                       "ASAN_OPTIONS=detect_leaks=0"};
         if (::geteuid() == 0) {
