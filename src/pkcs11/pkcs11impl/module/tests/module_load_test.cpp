@@ -38,7 +38,9 @@ public:
     fs::path module() const { return folder() / "quenzelp11-x64.so"; }
 
     CommandResult Run(std::vector<std::string> argv, const std::vector<std::string> &env = {}) const {
+        // p11-kit finds user modules under XDG_CONFIG_HOME when it is set.
         std::vector<std::string> full = {"env", "HOME=" + home().string(),
+                                         "XDG_CONFIG_HOME=" + (home() / ".config").string(),
                                          "ORVALIS_REGISTRY_ROOT=" + (dir_.path() / "registry").string()};
         full.insert(full.end(), env.begin(), env.end());
         full.insert(full.end(), argv.begin(), argv.end());
