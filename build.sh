@@ -69,8 +69,9 @@ build_fuzz() {
 }
 
 # run_fuzzers CORPUS_ROOT LIBFUZZER_OPTIONS...: runs every target at once,
-# starting from its committed corpus (only read) and keeping the inputs it
-# finds in CORPUS_ROOT/<target>; reports each and fails when one fails.
+# each with a home of its own as the tests have, starting from its committed
+# corpus (only read) and keeping the inputs it finds in CORPUS_ROOT/<target>;
+# reports each and fails when one fails.
 run_fuzzers() {
   local corpus=$1; shift
   local logs=$FUZZ_BUILD/logs target src pids=() targets=() failed=()
@@ -78,7 +79,7 @@ run_fuzzers() {
   for src in "$ROOT"/fuzz/*_fuzz.cpp; do
     target=$(basename "$src" .cpp)
     mkdir -p "$corpus/$target" "$FUZZ_BUILD/artifacts/$target"
-    "$FUZZ_BUILD/fuzz/$target" "$corpus/$target" "$ROOT/fuzz/corpus/$target" \
+    "$ROOT/testsupport/ownhome.sh" "$FUZZ_BUILD/fuzz/$target" "$corpus/$target" "$ROOT/fuzz/corpus/$target" \
       -artifact_prefix="$FUZZ_BUILD/artifacts/$target/" -timeout=10 -malloc_limit_mb=512 "$@" \
       >"$logs/$target.log" 2>&1 &
     pids+=($!)

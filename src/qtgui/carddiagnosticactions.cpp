@@ -156,14 +156,7 @@ void CardDiagnosticMainWindow::saveCertificate() {
 
     const FileWrite written = OVGuiUtils::writeUserFile(
         path, QByteArray(reinterpret_cast<const char *>(der.data()), static_cast<int>(der.size())));
-    if (written == FileWrite::NotOpened) {
-        showOrvalisMessage(QMessageBox::Critical, OVGuiUtils::fileOpenErrorText(path));
-        return;
-    }
-    if (written != FileWrite::Written)
-        showOrvalisMessage(QMessageBox::Critical, tr("Wystapił błąd podczas zapisywania pliku:") + QLatin1Char('\n') +
-                                                      path);
-    else
+    if (!OVGuiUtils::toldWriteFailure(written, path))
         showOrvalisMessage(QMessageBox::Information,
                            tr("Certyfikat został poprawnie zapisany do pliku:") + QLatin1Char('\n') + path);
 }

@@ -130,9 +130,10 @@ QString fileOpenErrorText(const QString &path);
 // (asking what it is never waits); false when it is a regular file or
 // nothing.
 bool toldNotRegularFile(const QString &path);
-// Tells in a critical box a write of the user's file `path` that failed
-// (fileOpenErrorText when it could not be opened, else the write error) and
-// returns true; false, without a box, when it was written.
+// Tells in a box a write of the user's file `path` that failed (a path that
+// is no regular file as toldNotRegularFile does, fileOpenErrorText when it
+// could not be opened, else the write error) and returns true; false,
+// without a box, when it was written.
 bool toldWriteFailure(FileWrite written, const QString &path);
 // Loads ":/trans/" + fileName into the translator and installs it only when that loaded.
 void installTranslator(QTranslator &translator, const QString &fileName);

@@ -308,6 +308,9 @@ bool toldWriteFailure(FileWrite written, const QString &path)
 {
     if (written == FileWrite::Written)
         return false;
+    // A FIFO, device or folder in the file's place is refused before it is opened.
+    if (written == FileWrite::NotOpened && toldNotRegularFile(path))
+        return true;
     showOrvalisMessage(QMessageBox::Critical, written == FileWrite::NotOpened
                                                   ? fileOpenErrorText(path)
                                                   : QObject::tr("Wystapił błąd podczas zapisywania pliku:\n") + path);

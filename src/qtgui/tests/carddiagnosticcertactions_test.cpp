@@ -195,7 +195,7 @@ TEST_F(CardDiagnosticCertificateActions, SavedCertificateIsTheDer) {
 }
 
 // A FIFO, a device or a folder in the file's place (the name chosen without
-// ".crt", which the program adds): the open error at once.
+// ".crt", which the program adds): told at once that it is no regular file.
 TEST_F(CardDiagnosticCertificateActions, SavingRefusesWhatIsNoRegularFile) {
     // A write into a FIFO whose reader has gone: EPIPE, not the end of the test.
     std::signal(SIGPIPE, SIG_IGN);
@@ -212,9 +212,9 @@ TEST_F(CardDiagnosticCertificateActions, SavingRefusesWhatIsNoRegularFile) {
         });
         window->saveCertificate();
         ASSERT_EQ(answers.boxes.size(), 1u) << answers.texts();
-        EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Warning);
         EXPECT_EQ(answers.boxes[0].text,
-                  QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + QString::fromStdString(file.string()));
+                  QString::fromUtf8("Wskazana ścieżka nie jest zwykłym plikiem: ") + QString::fromStdString(file.string()));
         EXPECT_FALSE(named->fired());
         named.reset();
     }

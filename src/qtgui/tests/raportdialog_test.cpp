@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -189,12 +191,18 @@ TEST_F(RaportDialogTest, CancelledOrFailedSavesKeepTheWindowOpen)
                                            QStringLiteral("\nBrak praw do zapisu"));
     EXPECT_TRUE(dialog.isVisible());
 
-    // A device in the file's place (a full one): refused as a file that
-    // cannot be opened.
+    // A device (a full one) or a FIFO in the file's place: refused as no
+    // regular file, without waiting on the FIFO.
     const QString full = folder() + QStringLiteral("/pelny.xml");
     std::filesystem::create_symlink("/dev/full", full.toStdString());
-    EXPECT_EQ(boxTextOf([&] { dialog.saveTo(full); }), QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + full);
-    EXPECT_TRUE(dialog.isVisible());
+    const QString fifo = folder() + QStringLiteral("/kolejka.xml");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    for (const QString &path : {full, fifo}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(boxTextOf([&] { dialog.saveTo(path); }),
+                  QString::fromUtf8("Wskazana ścieżka nie jest zwykłym plikiem: ") + path);
+        EXPECT_TRUE(dialog.isVisible());
+    }
 
     button(dialog, QDialogButtonBox::Close)->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);

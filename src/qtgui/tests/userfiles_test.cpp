@@ -45,6 +45,7 @@ using orvalis::test::TempDir;
 
 const QString kOpenError = QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n");
 const QString kWriteError = QString::fromUtf8("Wystapił błąd podczas zapisywania pliku:\n");
+const QString kNotRegular = QString::fromUtf8("Wskazana ścieżka nie jest zwykłym plikiem: ");
 
 QString q(const fs::path &path) { return QString::fromStdString(path.string()); }
 
@@ -136,14 +137,14 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
          [this](const QString &chosen) {
              CertDialog dialog(decoded, nullptr);
              const QString path = chosen + QStringLiteral(".crt");
-             return boxTextOf([&] { dialog.exportTo(chosen); }) == kOpenError + path;
+             return boxTextOf([&] { dialog.exportTo(chosen); }) == kNotRegular + path;
          }},
         {"report save", ".xml", {}, "/dev/null",
          [](const QString &chosen) {
              RaportDialog dialog;
              dialog.appendText(QStringLiteral("<r/>"));
              const QString path = chosen + QStringLiteral(".xml");
-             return boxTextOf([&] { dialog.saveTo(chosen); }) == kOpenError + path;
+             return boxTextOf([&] { dialog.saveTo(chosen); }) == kNotRegular + path;
          }},
         {"PDF report", "", {}, "/dev/null",
          [](const QString &chosen) {
@@ -151,7 +152,7 @@ TEST_F(UserFiles, NonRegularFilesAreRefusedAtOnce)
              report.title = QStringLiteral("Raport");
              report.body = QStringLiteral("<p>tekst</p>");
              bool written = true;
-             return boxTextOf([&] { written = report.createPdf(chosen, false); }) == kOpenError + chosen &&
+             return boxTextOf([&] { written = report.createPdf(chosen, false); }) == kNotRegular + chosen &&
                     !written;
          }},
         {"GUI log", "", q(dir.path() / "log" / "orvalis_signer" / GuiLogger::fileName()), "/dev/null",
