@@ -125,13 +125,8 @@ void ActivateCardDialog::wipeEntries(std::initializer_list<QLineEdit *> entries)
 void ActivateCardDialog::setLanguage(const QString &code) {
     if (GuiConfig *config = guiCtx().guiConfig.get()) config->writeLanguage(code);
     QLocale::setDefault(QLocale(code));
-    installCatalogues(programTranslator_, qtTranslator_, code);
+    OVGuiUtils::installCatalogues(programTranslator_, qtTranslator_, code);
     retranslate();
-}
-
-void ActivateCardDialog::installCatalogues(QTranslator &program, QTranslator &toolkit, const QString &code) {
-    OVGuiUtils::installTranslator(program, QStringLiteral("orvalis_%1.qm").arg(code));
-    OVGuiUtils::installTranslator(toolkit, QStringLiteral("qt_%1.qm").arg(code));
 }
 
 void ActivateCardDialog::retranslate() {

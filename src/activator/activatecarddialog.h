@@ -34,9 +34,6 @@ public:
     ActivationModel &model() { return model_; }
 
     void setLanguage(const QString &code);
-    // The program's and the toolkit's catalogues of `code` into the two
-    // translators, each installed only when it loads.
-    static void installCatalogues(QTranslator &program, QTranslator &toolkit, const QString &code);
     void setPin2Visible(bool visible);
     void enableInput(bool enable);
     // Reset of the view (card details, hints, statuses, tree, PIN and PUK pairs).

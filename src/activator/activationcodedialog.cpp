@@ -61,7 +61,7 @@ QString ActivationCodeDialog::takeActivationCode() {
 }
 
 void ActivationCodeDialog::presetFile(const QString &path) {
-    ui->textEditActivationFile->setPlainText(path);
+    ui->textEditActivationFile->setText(path);
     ui->textEditActivationCode->hide();
     ui->labelTitleActivationCode->hide();
     filePreset_ = true;
@@ -107,7 +107,7 @@ bool ActivationCodeDialog::readActivationCodeFile() {
     wipeSecret(pasted);
 
     bool fileFailed = true;
-    const QString path = ui->textEditActivationFile->toPlainText().trimmed();
+    const QString path = ui->textEditActivationFile->text().trimmed();
     if (path.isEmpty()) {
         ui->textEditActivationFile->clear();
     } else {
@@ -155,7 +155,7 @@ void ActivationCodeDialog::on_pushButtonSelectActivationFile_clicked() {
         this, tr("Wybierz plik z kodem aktywacyjnym"), startFolder(),
         tr("Kod aktywacyjny (*.cac)") + QStringLiteral(";;") + tr("Wszystkie pliki (*.*)"), nullptr,
         QFileDialog::DontResolveSymlinks);
-    if (!path.isEmpty()) ui->textEditActivationFile->setPlainText(QDir::toNativeSeparators(path));
+    if (!path.isEmpty()) ui->textEditActivationFile->setText(QDir::toNativeSeparators(path));
 }
 
 void ActivationCodeDialog::on_buttonContinue_clicked() {

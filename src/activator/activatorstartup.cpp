@@ -59,7 +59,7 @@ int runActivator(const QStringList &arguments, const SingleInstanceMutex &instan
     if (instance.alreadyExists()) {
         // In the stored language, as the window would show it; the catalogues go with the box.
         QTranslator program, toolkit;
-        ActivateCardDialog::installCatalogues(
+        OVGuiUtils::installCatalogues(
             program, toolkit, QString::fromStdString(usableLanguageCode(guiCtx().language().toStdString())));
         activatorboxes::show(QMessageBox::Information,
                              QCoreApplication::translate("ActivateCardDialog",

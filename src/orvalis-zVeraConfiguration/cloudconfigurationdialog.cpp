@@ -29,9 +29,11 @@
 #include "libutils/src/regularfile.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registrystring.h"
+#include "src/cloudconfig/cloudconfigfile.h"
 #include "src/orvalis-zVeraConfiguration/cloudactivationwidget.h"
 #include "src/orvalis-zVeraConfiguration/deletecloudtokenmainwindow.h"
 #include "src/orvalis-zVeraConfiguration/menubutton.h"
+#include "src/orvalis-zVeraConfiguration/unreadablefile.h"
 #include "src/orvalis-zVeraConfiguration/zverainstallcertwidget.h"
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
 #include "src/qtgui/carddiagnosticactionsmodel.h"
@@ -340,8 +342,7 @@ void CloudConfigurationDialog::setLanguage(const QString &language) {
     QString code = language.trimmed();
     if (code.isEmpty()) code = QString::fromStdString(systemLanguageCode());
     QLocale::setDefault(QLocale(code));
-    OVGuiUtils::installTranslator(appTranslator, QStringLiteral("orvalis_%1.qm").arg(code));
-    OVGuiUtils::installTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(code));
+    OVGuiUtils::installCatalogues(appTranslator, qtTranslator, code);
     retranslateForm();
     if (guiCtx().guiConfig) guiCtx().guiConfig->writeLanguage(code);
     if (activationPage) activationPage->retranslate();
@@ -393,7 +394,15 @@ void CloudConfigurationDialog::chooseConfigurationPathAtStart() {
         const QString chosen =
             QFileDialog::getOpenFileName(this, tr("Wybierz plik z konfiguracją"), QStringLiteral("/home/"),
                                          QStringLiteral("ini (*.ini)"), nullptr, OVGuiUtils::fileDialogOptions());
-        configurationPath = chosen.toLocal8Bit().toStdString();
+        const std::string path = chosen.toLocal8Bit().toStdString();
+        // What the module could not read is not handed to it.
+        const std::string unreadable = path.empty() ? std::string() : unreadableFileReason(path, kMaxConfigFileBytes);
+        if (!unreadable.empty()) {
+            showBox(QMessageBox::Critical, tr("Nie można odczytać wybranego pliku z konfiguracją %1: %2")
+                                               .arg(chosen, QString::fromStdString(unreadable)));
+            return;
+        }
+        configurationPath = path;
     }
     if (!writeCloudIniName(true)) {
         showBox(QMessageBox::Critical,

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include "libx509/certificate.h"
-#include "platform/file/fileio.h"
 #include "platform/registry/registry.h"
 #include "src/base/orvexception.h"
 #include "src/engine/tslmanager.h"
@@ -19,6 +18,7 @@
 #include "src/orvalis-zVeraConfiguration/services/cloudmessages.h"
 #include "src/orvalis-zVeraConfiguration/services/zveraexception.h"
 #include "src/orvalis-zVeraConfiguration/services/keyidmanager.h"
+#include "src/orvalis-zVeraConfiguration/unreadablefile.h"
 #include "src/qtgui/carddiagnosticactionsmodel.h"
 #include "src/qtgui/engineholders.h"
 #include "src/qtgui/guilogger.h"
@@ -68,15 +68,6 @@ void check(ORVctx *context, int result, const std::string &step) {
 std::runtime_error setupError(const std::string &detail) {
     logError("Configruation error " + detail);
     return std::runtime_error(cloudMessageText(13) + " " + detail);
-}
-
-// Opened without waiting: only a regular file counts.
-bool readable(const std::string &path) {
-    namespace platform = orvalis::platform;
-    const platform::FileHandle file = platform::openRegularFile(path.c_str(), platform::kFileRead, true);
-    if (file == platform::kInvalidFileHandle) return false;
-    platform::closeFile(file);
-    return true;
 }
 
 }  // namespace
@@ -171,14 +162,17 @@ void CloudManager::loadTlsCertificates(int index, const std::string &rootPath, c
         check(nullptr, orvInitEx(&context, profile), profileStep);
         check(context, orvAuthenticateEx(context, 0), profileStep);
         logInfo("root path = " + rootPath);
+        const std::string rootFileStep = cloudMessageText(18) + rootPath;
+        if (const std::string unreadable = unreadableFileReason(rootPath); !unreadable.empty())
+            throw std::runtime_error(rootFileStep + ": " + unreadable);
         SignedCertificate *root = nullptr;
-        if (orvAllocateCertFromFile(rootPath.c_str(), &root) != 0 || !root)
-            throw std::runtime_error(cloudMessageText(18) + rootPath);
+        check(context, orvAllocateCertFromFile(rootPath.c_str(), &root), rootFileStep);
+        if (!root) throw std::runtime_error(rootFileStep);
         releaseEngineObject rootGuard(root);
         check(context, orvInstallRoot(context, root, 1, 0), translated(kRootStep) + rootPath);
         const auto install = [&](const std::string &path, const char *countText) {
             logInfo("sub path " + path);
-            if (path.empty() || !readable(path)) return;
+            if (path.empty() || !unreadableFileReason(path).empty()) return;
             int count = 0;
             check(context, orvInstallFileCrt(context, path.c_str(), 1, &count),
                   translated(kSubStep) + path);

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QTextCodec>
+#include <QTranslator>
 
 #include "src/orvalis-zVeraConfiguration/cloudconfigurationdialog.h"
 #include "src/orvalis-zVeraConfiguration/services/cloudmessages.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/languages.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/singleinstancemutex.h"
 
@@ -55,6 +58,10 @@ int runZVeraConfiguration(const SingleInstanceMutex &instance) {
     context.readProfile(false);
     if (!context.initCore()) return 1;
     if (instance.alreadyExists()) {
+        // In the stored language, as the window would show it; the catalogues go with the box.
+        QTranslator program, toolkit;
+        OVGuiUtils::installCatalogues(program, toolkit,
+                                      QString::fromStdString(usableLanguageCode(context.language().toStdString())));
         OrvalisMessageBox box(QMessageBox::Information, messageText(8), messageText(24) + messageText(8),
                               QMessageBox::Ok, nullptr, Qt::Dialog, QMessageBox::NoButton);
         box.exec();

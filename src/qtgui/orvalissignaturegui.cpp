@@ -66,8 +66,7 @@ void OrvalisSignatureGui::parseArguments(int argc, char **argv)
 void OrvalisSignatureGui::applyLanguage(const QString &language)
 {
     QLocale::setDefault(QLocale(language));
-    OVGuiUtils::installTranslator(appTranslator, QStringLiteral("orvalis_%1.qm").arg(language));
-    OVGuiUtils::installTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(language));
+    OVGuiUtils::installCatalogues(appTranslator, qtTranslator, language);
     guiCtx().guiConfig->writeLanguage(language);
 }
 

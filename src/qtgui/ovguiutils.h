@@ -137,6 +137,9 @@ bool toldNotRegularFile(const QString &path);
 bool toldWriteFailure(FileWrite written, const QString &path);
 // Loads ":/trans/" + fileName into the translator and installs it only when that loaded.
 void installTranslator(QTranslator &translator, const QString &fileName);
+// The catalogues of language `code`: the program's "orvalis_<code>.qm" into
+// `program` and Qt's "qt_<code>.qm" into `toolkit`, each as installTranslator.
+void installCatalogues(QTranslator &program, QTranslator &toolkit, const QString &code);
 
 // The first existing location of the ";"-separated list (relative ones to the
 // program's folder; empty list: the user's guide of the language); empty when none.

@@ -332,6 +332,12 @@ void installTranslator(QTranslator &translator, const QString &fileName)
         QCoreApplication::installTranslator(&translator);
 }
 
+void installCatalogues(QTranslator &program, QTranslator &toolkit, const QString &code)
+{
+    installTranslator(program, QStringLiteral("orvalis_%1.qm").arg(code));
+    installTranslator(toolkit, QStringLiteral("qt_%1.qm").arg(code));
+}
+
 QString findHelpFile(const QString &locations, int language)
 {
     const QStringList list = locations.isEmpty() ? QStringList{defaultHelpFile(language)} : locations.split(';');

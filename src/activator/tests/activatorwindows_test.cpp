@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -205,7 +204,7 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
         ModalAnswerer answerer;
         ActivationCodeDialog dialog(nullptr);
         child<QPlainTextEdit>(dialog, "textEditActivationCode")->setPlainText(row.pasted);
-        child<QTextEdit>(dialog, "textEditActivationFile")->setPlainText(row.path);
+        child<QLineEdit>(dialog, "textEditActivationFile")->setText(row.path);
         EXPECT_EQ(dialog.readActivationCodeFile(), row.accepted);
         QStringList shown;
         for (const ShownBox &box : answerer.boxes) shown << box.text;
@@ -215,6 +214,36 @@ TEST(ActivatorCodeDialog, FileChecksAndPastedCode) {
         }
     }
     EXPECT_FALSE(fifo.fired());
+}
+
+// The keyboard alone: Tab leaves the code field and the path field (no tab
+// typed into either), Return in the path field activates "Aktywuj".
+TEST(ActivatorCodeDialog, DrivenByTheKeyboardAlone) {
+    EnsureTestApplication();
+    orvalis::test::TempDir dir;
+    const std::string code = ";V1;S;K;AAAA;";
+    std::ofstream(dir.file("a.cac"), std::ios::binary) << code;
+    ModalAnswerer answerer;
+    ActivationCodeDialog dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto *codeField = child<QPlainTextEdit>(dialog, "textEditActivationCode");
+    auto *pathField = child<QLineEdit>(dialog, "textEditActivationFile");
+    ASSERT_EQ(QApplication::focusWidget(), codeField);
+    QTest::keyClicks(codeField, ";V1;P");
+    QTest::keyClick(codeField, Qt::Key_Tab);
+    EXPECT_EQ(codeField->toPlainText(), u(";V1;P"));
+    ASSERT_EQ(QApplication::focusWidget(), pathField);
+    QTest::keyClicks(pathField, QString::fromStdString(dir.file("a.cac").string()));
+    QTest::keyClick(pathField, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(dialog, "pushButtonSelectActivationFile"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), pathField);
+    QTest::keyClick(pathField, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.activationCode(), QString::fromStdString(code)) << "the file's code, not the typed one";
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
 }
 
 // The file dialog of the code file starts in a folder that exists, with no

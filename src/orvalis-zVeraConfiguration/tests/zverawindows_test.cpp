@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/certstore/usercertstore.h"
@@ -33,6 +35,7 @@
 #include "src/orvalis-zVeraConfiguration/deletecloudtokenmainwindow.h"
 #include "src/orvalis-zVeraConfiguration/deletecloudtokentoolbar.h"
 #include "src/orvalis-zVeraConfiguration/menubutton.h"
+#include "src/orvalis-zVeraConfiguration/services/cloudmessages.h"
 #include "src/orvalis-zVeraConfiguration/tokensectioncut.h"
 #include "src/orvalis-zVeraConfiguration/zverainstallcertwidget.h"
 #include "src/orvalis-zVeraConfiguration/zverastartup.h"
@@ -330,6 +333,102 @@ TEST_F(ZVeraWindows, FilesThatAreNotRegularArePassedOverAtOnce) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// The file the user picks when the default one cannot be made: kept only
+// when it reads as a regular file; else the box names it and why, and the
+// module's setting stays as it was.
+TEST_F(ZVeraWindows, ChosenConfigurationFileIsCheckedBeforeItIsStored) {
+    const std::filesystem::path candidate = data.path() / "orvalis_signer" / "quenzelCloud.ini";
+    std::filesystem::create_directories(candidate);
+    RegistryKey module;
+    ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, "SOFTWARE\\QUENZEL\\KALVEX\\PKCS11", module), 0);
+    const std::string before = work.file("before.ini").string();
+    ASSERT_EQ(module.setValue("CLOUDININAME", orvalis::platform::registryString(before)), 0);
+    const auto choose = [](const std::filesystem::path &path) {
+        return [path](QDialog &dialog) {
+            auto *files = qobject_cast<QFileDialog *>(&dialog);
+            ASSERT_NE(files, nullptr);
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(path.string()));
+            // Past the dialog's own test of the name, as a file gone since would be.
+            files->QDialog::accept();
+        };
+    };
+    const std::filesystem::path large = work.file("large.ini");
+    writeFile(large, "");
+    std::filesystem::resize_file(large, (16u << 20) + 1);
+    using orvalis::test::NotRegularFile;
+    const char *const notRegular = "to nie jest zwykły plik, lecz potok, urządzenie lub folder";
+    struct Refused {
+        const char *what;
+        std::filesystem::path path;
+        const char *reason;
+        std::optional<NotRegularFile::Kind> kind;
+    } const refused[] = {
+        {"a FIFO", work.file("fifo.ini"), notRegular, NotRegularFile::Fifo},
+        {"/dev/zero", work.file("zero.ini"), notRegular, NotRegularFile::Device},
+        {"a folder", work.file("folder.ini"), notRegular, NotRegularFile::Folder},
+        {"a missing file", work.file("missing.ini"), "plik nie istnieje", std::nullopt},
+        {"a file over 16 MiB", large, "plik jest za duży", std::nullopt},
+    };
+    for (const Refused &row : refused) {
+        SCOPED_TRACE(row.what);
+        std::optional<NotRegularFile> named;
+        if (row.kind) named.emplace(row.path, *row.kind);
+        ModalAnswerer answerer(choose(row.path));
+        CloudConfigurationDialog window(nullptr, "", "", "", "", "pl");
+        EXPECT_EQ(answerer.dialogs, 1);
+        ASSERT_EQ(answerer.boxes.size(), 2u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[1].icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.boxes[1].text, u("Nie można odczytać wybranego pliku z konfiguracją ") +
+                                              QString::fromStdString(row.path.string()) + u(": ") + u(row.reason));
+        EXPECT_NE(window.configurationPath, row.path.string());
+        EXPECT_EQ(cloudIniName(), before);
+        if (named) EXPECT_FALSE(named->fired());
+    }
+    {
+        // In the program's language.
+        ModalAnswerer answerer(choose(work.file("missing.ini")));
+        CloudConfigurationDialog window(nullptr, "", "", "", "", "en");
+        ASSERT_EQ(answerer.boxes.size(), 2u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[1].text, u("The chosen configuration file ") +
+                                              QString::fromStdString(work.file("missing.ini").string()) +
+                                              u(" cannot be read: the file does not exist"));
+        window.setLanguage("pl");
+    }
+    // A regular file is taken and handed to the module.
+    const std::filesystem::path chosen = work.file("chosen.ini");
+    writeFile(chosen, "");
+    ModalAnswerer answerer(choose(chosen));
+    CloudConfigurationDialog window(nullptr, "", "", "", "", "pl");
+    EXPECT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+    EXPECT_EQ(window.configurationPath, chosen.string());
+    EXPECT_EQ(cloudIniName(), chosen.string());
+}
+
+// A service's TLS root that cannot be read: its step names the file and why.
+TEST_F(ZVeraWindows, UnreadableTlsRootNamesTheReason) {
+    using orvalis::test::NotRegularFile;
+    NotRegularFile fifo(work.file("fifo.pem"), NotRegularFile::Fifo);
+    const struct {
+        std::filesystem::path path;
+        const char *reason;
+    } rows[] = {{work.file("missing.pem"), "plik nie istnieje"},
+                {fifo.path(), "to nie jest zwykły plik, lecz potok, urządzenie lub folder"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.path.string());
+        CloudManager manager;
+        try {
+            manager.loadTlsCertificates(0, row.path.string(), "", "");
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &error) {
+            EXPECT_EQ(std::string(error.what()), "Błędny certyfikat TLS: " + row.path.string() + ": " + row.reason);
+        }
+        EXPECT_EQ(manager.activationContext, nullptr);
+    }
+    EXPECT_FALSE(fifo.fired());
+}
+
 TEST_F(ZVeraWindows, RenewalTileStartsTheProgramOfInstDir) {
     const std::filesystem::path ini = work.file("q.ini");
     writeFile(ini, "");
@@ -375,6 +474,7 @@ TEST(ZVeraProgram, SecondInstanceAndThePathKeptAtClose) {
     RegistryKey settings;
     ASSERT_EQ(RegistryKey::create(RegistryHive::CurrentUser, std::string(kZVeraProgramKey) + "\\Settings", settings), 0);
     ASSERT_EQ(settings.setValue("GuiSigProfile", orvalis::platform::registryString("Karta")), 0);
+    ASSERT_EQ(settings.setValue("GuiLang", orvalis::platform::registryString("pl")), 0);
     {
         SingleInstanceMutex first(kZVeraMutexName);
         SingleInstanceMutex second(kZVeraMutexName);
@@ -385,6 +485,20 @@ TEST(ZVeraProgram, SecondInstanceAndThePathKeptAtClose) {
         EXPECT_EQ(answerer.boxes[0].text,
                   u("W celu uruchomienia programu należy zamknąć drugą instancję Orvalis Konfiguracja zVera / kLoma"));
     }
+    // In the stored language, and nothing of it stays installed after the box.
+    guiCtx().guiConfig->writeLanguage("uk");
+    {
+        SingleInstanceMutex first(kZVeraMutexName);
+        SingleInstanceMutex second(kZVeraMutexName);
+        ModalAnswerer answerer;
+        EXPECT_EQ(runZVeraConfiguration(second), 1);
+        ASSERT_EQ(answerer.boxes.size(), 1u) << answerer.texts();
+        EXPECT_EQ(answerer.boxes[0].text,
+                  u("Щоб запустити програму, закрийте інший її екземпляр Orvalis Налаштування zVera / kLoma"));
+        EXPECT_EQ(answerer.boxes[0].title, u("Orvalis Налаштування zVera / kLoma"));
+    }
+    EXPECT_EQ(cloudMessageText(8), "Orvalis Konfiguracja zVera / kLoma");
+    guiCtx().guiConfig->writeLanguage("pl");
     {
         // Closed at once: the setting was empty, so the window's default path is kept.
         SingleInstanceMutex only(kZVeraMutexName);

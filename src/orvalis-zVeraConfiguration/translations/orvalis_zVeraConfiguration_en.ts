@@ -97,6 +97,10 @@
         <source>Wystąpił błąd podczas uruchamiania Orvalis Odnowienie certyfikatu!!!</source>
         <translation>An error occurred while starting Orvalis Certificate Renewal!!!</translation>
     </message>
+    <message>
+        <source>Nie można odczytać wybranego pliku z konfiguracją %1: %2</source>
+        <translation>The chosen configuration file %1 cannot be read: %2</translation>
+    </message>
 </context>
 <context>
     <name>CloudConfigurationDialogClass</name>
@@ -431,6 +435,22 @@
     <message>
         <source>Certyfikat nie jest zarejestrowany w systemie.</source>
         <translation>The certificate is not registered in the system.</translation>
+    </message>
+    <message>
+        <source>plik jest za duży</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>plik nie istnieje</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>to nie jest zwykły plik, lecz potok, urządzenie lub folder</source>
+        <translation>this is not a regular file but a pipe, a device or a folder</translation>
+    </message>
+    <message>
+        <source>brak prawa do odczytu pliku</source>
+        <translation>no permission to read the file</translation>
     </message>
 </context>
 <context>

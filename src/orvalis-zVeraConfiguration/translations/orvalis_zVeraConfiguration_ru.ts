@@ -97,6 +97,10 @@
         <source>Wystąpił błąd podczas uruchamiania Orvalis Odnowienie certyfikatu!!!</source>
         <translation>Произошла ошибка при запуске Orvalis Обновление сертификата!!!</translation>
     </message>
+    <message>
+        <source>Nie można odczytać wybranego pliku z konfiguracją %1: %2</source>
+        <translation>Не удаётся прочитать выбранный файл конфигурации %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CloudConfigurationDialogClass</name>
@@ -431,6 +435,22 @@
     <message>
         <source>Certyfikat nie jest zarejestrowany w systemie.</source>
         <translation>Сертификат не зарегистрирован в системе.</translation>
+    </message>
+    <message>
+        <source>plik jest za duży</source>
+        <translation>файл слишком большой</translation>
+    </message>
+    <message>
+        <source>plik nie istnieje</source>
+        <translation>файл не существует</translation>
+    </message>
+    <message>
+        <source>to nie jest zwykły plik, lecz potok, urządzenie lub folder</source>
+        <translation>это не обычный файл, а канал, устройство или папка</translation>
+    </message>
+    <message>
+        <source>brak prawa do odczytu pliku</source>
+        <translation>нет права на чтение файла</translation>
     </message>
 </context>
 <context>

@@ -97,6 +97,10 @@
         <source>Wystąpił błąd podczas uruchamiania Orvalis Odnowienie certyfikatu!!!</source>
         <translation>Під час запуску Orvalis Оновлення сертифіката сталася помилка!!!</translation>
     </message>
+    <message>
+        <source>Nie można odczytać wybranego pliku z konfiguracją %1: %2</source>
+        <translation>Не вдається прочитати вибраний файл конфігурації %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CloudConfigurationDialogClass</name>
@@ -431,6 +435,22 @@
     <message>
         <source>Certyfikat nie jest zarejestrowany w systemie.</source>
         <translation>Сертифікат не зареєстровано в системі.</translation>
+    </message>
+    <message>
+        <source>plik jest za duży</source>
+        <translation>файл завеликий</translation>
+    </message>
+    <message>
+        <source>plik nie istnieje</source>
+        <translation>файл не існує</translation>
+    </message>
+    <message>
+        <source>to nie jest zwykły plik, lecz potok, urządzenie lub folder</source>
+        <translation>це не звичайний файл, а канал, пристрій або папка</translation>
+    </message>
+    <message>
+        <source>brak prawa do odczytu pliku</source>
+        <translation>немає права на читання файлу</translation>
     </message>
 </context>
 <context>

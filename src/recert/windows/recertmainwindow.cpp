@@ -275,8 +275,7 @@ void RecertMainWindow::installLanguage(const QString &code)
 {
     QLocale::setDefault(QLocale(code));
     ProgramTranslators &translators = programTranslators();
-    OVGuiUtils::installTranslator(translators.program, QStringLiteral("orvalis_%1.qm").arg(code));
-    OVGuiUtils::installTranslator(translators.qt, QStringLiteral("qt_%1.qm").arg(code));
+    OVGuiUtils::installCatalogues(translators.program, translators.qt, code);
 }
 
 void RecertMainWindow::applyLanguage(const QString &code)
