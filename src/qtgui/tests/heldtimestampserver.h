@@ -46,8 +46,15 @@ private:
     }
 
     static constexpr const char *kScript = R"PY(
-import http.server, os, sys, time, urllib.request
+import http.server, os, sys, threading, time, urllib.request
 port, root, upstream = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+# Gone with the test, also when it ends without stopping the service.
+parent = os.getppid()
+def watch_parent():
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    os._exit(0)
+threading.Thread(target=watch_parent, daemon=True).start()
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = 'HTTP/1.0'
     def do_POST(self):

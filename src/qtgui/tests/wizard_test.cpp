@@ -335,13 +335,27 @@ TEST_F(Wizard, ClosingDuringARunGivesItUpAndClosesAtOnce)
         wizard.show();
         RecordingPage *page = wizard.at(0);
         QtGuiSignDialogButtonBox *box = wizard.findChild<QtGuiSignDialogButtonBox *>("buttonBox");
-        bool closed = false, hiddenAtOnce = false;
+        const bool blocks = std::string(c.step) == "block";
+        bool closed = false, hiddenAtOnce = false, messageAnswered = false, released = false;
         int abandonedAtClose = 0;
         QPointer<QMessageBox> message;
+        // Once the task is let go, or its message answered, a run the close
+        // left going ends too.
+        const auto letGo = [&] {
+            if (blocks && !released)
+                script->unblock.release();
+            released = true;
+            if (message && message->isVisible())
+                message->reject();
+        };
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (closed) {
+                letGo();
+                return;
+            }
             auto *progress = page->findChild<QtGuiProgressDialog *>();
-            if (closed || !progress || !progress->isVisible())
+            if (!progress || !progress->isVisible())
                 return;
             if (std::string(c.step) == "ask") {
                 for (QWidget *top : QApplication::topLevelWidgets())
@@ -367,6 +381,7 @@ TEST_F(Wizard, ClosingDuringARunGivesItUpAndClosesAtOnce)
             }
             hiddenAtOnce = !wizard.isVisible();
             abandonedAtClose = abandonedWorkCount();
+            messageAnswered = message && !message->isVisible();
         });
         poll.start(20);
         page->run({"a", "b"});
@@ -374,14 +389,14 @@ TEST_F(Wizard, ClosingDuringARunGivesItUpAndClosesAtOnce)
         ASSERT_TRUE(closed);
         EXPECT_TRUE(hiddenAtOnce);
         EXPECT_EQ(abandonedAtClose, 1);
-        EXPECT_FALSE(message && message->isVisible());
+        EXPECT_EQ(messageAnswered, !blocks);
+        letGo();
         EXPECT_FALSE(wizard.isVisible());
         EXPECT_EQ(wizard.result(), QDialog::Rejected);
         EXPECT_FALSE(page->findChild<QtGuiProgressDialog *>());
         EXPECT_EQ(page->finished, 0);
         wizard.nextPage();
         EXPECT_EQ(wizard.currentIndex(), 0);
-        script->unblock.release();
         EXPECT_TRUE(waitForAbandonedWork());
         EXPECT_EQ(script->started, std::vector<QString>{"a"});
         EXPECT_TRUE(wizard.at(1)->storedResults().empty());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "src/api/tests/verifypki.h"
 #include "src/base/api/orvapi.h"
@@ -126,6 +127,14 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
     // before a wizard releases the engine.
     for (Case &c : cases)
         c.file = wizardtest::signedFile(*setup, c.name, "Umowa.\n", false, 5);
+    // Revocation data from after the signatures, so that they verify fully.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    verifypki::VerifyPki &pki = signingsetup::pki();
+    const orvalis::test::Bytes rootCrl = pki.crl(pki.root, -1), caCrl = pki.crl(pki.ca, -1);
+    for (ORVctx *core : {guiCtx().coreCtx, guiCtx().baseCtx}) {
+        ASSERT_EQ(pki.installCrl(*core, rootCrl), ORV_OK);
+        ASSERT_EQ(pki.installCrl(*core, caCrl), ORV_OK);
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path &file = c.file;
@@ -172,7 +181,7 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
         EXPECT_TRUE(waitForAbandonedWork());
         waitFor([] { return false; }, 200);
         EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
-        EXPECT_EQ(orvalis::test::readFileBytes(file), before);
+        EXPECT_TRUE(orvalis::test::readFileBytes(file) == before) << "the file was written after the close";
         EXPECT_EQ(namesIn(setup->folder()), names);
     }
 }
