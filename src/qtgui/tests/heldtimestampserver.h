@@ -4,7 +4,8 @@
 // authority: each query is forwarded to `upstream` and its answer given
 // back, but only once the test has released a hold it put on the service.
 // Each query is written to its stdout as "asked", each answer given as
-// "answered".
+// "answered". It ends with the test's process, also with one that ends
+// without stopping it.
 
 #include <filesystem>
 #include <fstream>
