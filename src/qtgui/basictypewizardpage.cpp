@@ -289,8 +289,16 @@ void BasicTypeWizardPage::runPendingTasks(const QString &label)
     connect(this, &BasicTypeWizardPage::fileInWork, &progress, &QtGuiProgressDialog::followFile);
     startedCount = 0;
     totalCount = double(pendingTasks.size());
+    runInProgress = true;
     startNextTask();
     progress.exec();
+    runInProgress = false;
+    emit runEnded();
+}
+
+void BasicTypeWizardPage::cancelForClose()
+{
+    requestWindows.close([this] { cancelTaskExceution(); });
 }
 
 bool BasicTypeWizardPage::event(QEvent *event)
@@ -310,7 +318,7 @@ bool BasicTypeWizardPage::event(QEvent *event)
         return true;
     }
     default:
-        if (answerTaskRequest(event, [](QDialog &dialog) { return dialog.exec(); }))
+        if (answerTaskRequest(event, [this](QDialog &dialog) { return requestWindows.run(dialog); }))
             return true;
         return OrvalisAbstractActionWizardPage::event(event);
     }

@@ -16,6 +16,7 @@
 #include "src/qtgui/orvalisabstractactionwizardpage.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/taskrequestanswers.h"
 
 class OVToolBar;
 class OrvalisAbstractActionQThread;
@@ -53,8 +54,15 @@ public:
     // One step of the task loop.
     void startNextTask();
     // Runs the pending tasks behind a modal progress window; returns when
-    // the run has finished or was cancelled.
+    // the run has finished or was cancelled, after runEnded().
     void runPendingTasks(const QString &label);
+    bool isRunning() const { return runInProgress; }
+    // A task has been started and has not reported nor been given up on.
+    bool taskInFlight() const { return currentTask != nullptr; }
+    // The window is closed mid-run: the run is cancelled (its running task
+    // given up on), an open request window is cancelled and later requests
+    // are answered so without a window.
+    void cancelForClose();
 
     QtGuiSelectedFilesTreeWidget *fileList() const { return selectedFilesTreeWidget; }
     OVToolBar *fileToolbar() const { return ovFileToolbar; }
@@ -75,6 +83,8 @@ signals:
     void fileInWork(QString path, int from, int to);
     void userDataDelete();
     void tasksFinished();
+    // The run's progress window has gone, however the run ended.
+    void runEnded();
 
 public slots:
     // Stores a copy; shown when the page is entered.
@@ -110,6 +120,8 @@ private:
     std::list<OVResultEvent> storedResultList;
     bool cancelRequestedFlag = false;
     bool finalProgressPending = true;
+    bool runInProgress = false;
+    RunRequestWindows requestWindows;
 
     OVToolBar *ovFileToolbar = nullptr;
     QVBoxLayout *verticalLayout = nullptr;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QThreadPool>
@@ -323,7 +324,7 @@ void OrvalisAbstractActionDialog::reportFileResult(const QString &path, int code
 
 void OrvalisAbstractActionDialog::runTasks(const QString &actionLabel)
 {
-    if (taskInFlight || closeRequested)
+    if (taskInFlight || requestWindows.closing())
         return;
     if (pendingTasks.empty()) {
         displayResults();
@@ -351,7 +352,7 @@ void OrvalisAbstractActionDialog::runTasks(const QString &actionLabel)
 
 void OrvalisAbstractActionDialog::startNextTask()
 {
-    if (pendingTasks.empty() || closeRequested || !threadFactory) {
+    if (pendingTasks.empty() || requestWindows.closing() || !threadFactory) {
         hideProgressDialog();
         return;
     }
@@ -398,7 +399,7 @@ bool OrvalisAbstractActionDialog::event(QEvent *event)
         // At 100 the progress window reports completion, which ends the run.
         emit progressSet(progressEvent);
         event->accept();
-        if (closeRequested) {
+        if (requestWindows.closing()) {
             hideProgressDialog();
             QDialog::reject();
             return true;
@@ -411,35 +412,22 @@ bool OrvalisAbstractActionDialog::event(QEvent *event)
         return true;
     }
     default:
-        if (answerTaskRequest(event, [this](QDialog &dialog) { return runRequestDialog(dialog); }))
+        if (answerTaskRequest(event, [this](QDialog &dialog) { return requestWindows.run(dialog); }))
             return true;
         return QWidget::event(event);
     }
 }
 
-int OrvalisAbstractActionDialog::runRequestDialog(QDialog &dialog)
-{
-    if (closeRequested)
-        return 0;
-    openRequestDialog = &dialog;
-    const int code = dialog.exec();
-    openRequestDialog = nullptr;
-    return closeRequested ? 0 : code;
-}
-
 void OrvalisAbstractActionDialog::cancelForClose()
 {
-    closeRequested = true;
-    cancelTaskExceution();
-    if (openRequestDialog)
-        openRequestDialog->reject();
+    requestWindows.close([this] { cancelTaskExceution(); });
 }
 
 bool OrvalisAbstractActionDialog::abandonRunningTask()
 {
     // A task waiting for the user's answer is not at a service: answered,
     // it goes on to skip its file.
-    if (openRequestDialog)
+    if (requestWindows.windowOpen())
         return false;
     if (!taskInFlight || !currentTicket || !currentTicket->abandon())
         return false;
@@ -501,7 +489,7 @@ void OrvalisAbstractActionDialog::closeEvent(QCloseEvent *event)
 
 void OrvalisAbstractActionDialog::verifyBeforeActionStart()
 {
-    if (taskInFlight || closeRequested)
+    if (taskInFlight || requestWindows.closing())
         return;
     if (!outputFolderWidget->validate())
         return;
@@ -515,7 +503,7 @@ void OrvalisAbstractActionDialog::cancelTaskExceution()
     if (!abandonRunningTask())
         return;
     hideProgressDialog();
-    if (closeRequested)
+    if (requestWindows.closing())
         QDialog::reject();
     else
         finishRun();

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QPair>
 #include <QPoint>
-#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -16,6 +15,7 @@
 #include <memory>
 
 #include "src/qtgui/ovevents.h"
+#include "src/qtgui/taskrequestanswers.h"
 
 class OVTaskParam;
 class OVToolBar;
@@ -121,8 +121,6 @@ private:
     void startNextTask();
     // Once per run: buttons back, then the subclass shows the results.
     void finishRun();
-    // Runs a request's window modally, remembered so that a close can answer it.
-    int runRequestDialog(QDialog &dialog);
     void cancelForClose();
     // The task in flight is given up on: its file is reported skipped and the
     // run ends at once; false when the task had already begun to finish.
@@ -140,8 +138,7 @@ private:
     QtGuiProgressDialog *progressDialog = nullptr;
     bool runActive = false;
     bool taskInFlight = false;
-    bool closeRequested = false;
-    QPointer<QDialog> openRequestDialog;
+    RunRequestWindows requestWindows;
     bool serviceWaitRunning = false;
     bool serviceWaitAbandoned = false;
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "src/qtgui/basictypewizardpage.h"
 #include "src/qtgui/guitables.h"
 #include "src/qtgui/orvalisabstractactiondialog.h"
 #include "src/qtgui/orvalisabstractactionwizardpage.h"
@@ -142,6 +143,8 @@ void OrvalisAbstractActionWizard::addFiles(QStringList) {}
 
 int OrvalisAbstractActionWizard::addPage(OrvalisAbstractActionWizardPage *page)
 {
+    if (auto *runner = qobject_cast<BasicTypeWizardPage *>(page))
+        connect(runner, &BasicTypeWizardPage::runEnded, this, &OrvalisAbstractActionWizard::closeAfterRun);
     return stackedWidget->addWidget(page);
 }
 
@@ -189,6 +192,8 @@ void OrvalisAbstractActionWizard::setActionIcon(QString iconPath)
 
 void OrvalisAbstractActionWizard::nextPage()
 {
+    if (closingAfterRun)
+        return;
     if (OrvalisAbstractActionWizardPage *current = page(stackedWidget->currentIndex()))
         current->leavePage();
     const int next = stackedWidget->currentIndex() + 1;
@@ -216,7 +221,32 @@ void OrvalisAbstractActionWizard::setAccepted()
 
 void OrvalisAbstractActionWizard::setRejected()
 {
-    done(0);
+    reject();
+}
+
+BasicTypeWizardPage *OrvalisAbstractActionWizard::runningPage() const
+{
+    auto *current = qobject_cast<BasicTypeWizardPage *>(stackedWidget->currentWidget());
+    return current && current->isRunning() ? current : nullptr;
+}
+
+void OrvalisAbstractActionWizard::reject()
+{
+    BasicTypeWizardPage *running = runningPage();
+    if (!running) {
+        QDialog::reject();
+        return;
+    }
+    closingAfterRun = true;
+    running->cancelForClose();
+    if (!running->taskInFlight())
+        hide();
+}
+
+void OrvalisAbstractActionWizard::closeAfterRun()
+{
+    if (closingAfterRun)
+        QDialog::reject();
 }
 
 void OrvalisAbstractActionWizard::initializePage(int) {}

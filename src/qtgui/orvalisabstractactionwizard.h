@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class BasicTypeWizardPage;
 class OrvalisAbstractActionWizardPage;
 class QEvent;
 class QLabel;
@@ -31,12 +32,19 @@ public:
 public slots:
     void setActionTitle(QString actionName);
     void setActionIcon(QString iconPath);
-    // Leaves the current page and enters the next one; nothing on the last.
+    // Leaves the current page and enters the next one; nothing on the last,
+    // nor once the wizard was closed during a run.
     void nextPage();
     // Index 0 only: enters the first page and sets the window up for it.
     void initializeWizard(int idx);
     virtual void setAccepted();
+    // Close and Cancel: as reject().
     virtual void setRejected();
+    // Escape, Close, Cancel and the window's close alike. During a page's
+    // run the run is cancelled, its running task given up on, and the
+    // wizard closes once the run has ended; it is hidden at once unless a
+    // task that had begun to finish still has to report.
+    void reject() override;
     // Buttons, titles and connections for the page of that index.
     virtual void initializePage(int idx);
 
@@ -54,6 +62,9 @@ protected:
 
 private:
     void buildForm();
+    // The page whose run is in progress, or null.
+    BasicTypeWizardPage *runningPage() const;
+    void closeAfterRun();
 
     QLabel *iconLabel = nullptr;
     QLabel *textLabel = nullptr;
@@ -61,4 +72,5 @@ private:
     QStackedWidget *stackedWidget = nullptr;
     QVBoxLayout *dynamicLayout = nullptr;
     QtGuiSignDialogButtonBox *buttonBox = nullptr;
+    bool closingAfterRun = false;
 };

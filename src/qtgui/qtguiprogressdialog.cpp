@@ -130,6 +130,14 @@ void QtGuiProgressDialog::onTaskCancel()
     emit tasksExecutionCancelled();
 }
 
+void QtGuiProgressDialog::reject()
+{
+    if (progressBar->value() == 100)
+        QDialog::reject();
+    else
+        onTaskCancel();
+}
+
 void QtGuiProgressDialog::closeEvent(QCloseEvent *event)
 {
     if (progressBar->value() == 100) {

@@ -32,6 +32,8 @@ public slots:
     // the run) as the file `path` is read; never to `to` itself, which the
     // task's own progress event reaches.
     void followFile(QString path, int from, int to);
+    // Escape: before 100 a cancel, as a close is; the window stays.
+    void reject() override;
 
 private slots:
     void onTaskCancel();

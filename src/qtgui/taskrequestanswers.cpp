@@ -1,5 +1,6 @@
 #include "src/qtgui/taskrequestanswers.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QMutexLocker>
 
@@ -87,4 +88,22 @@ void releaseWaitingTasks()
     OrvGuiCtx &context = guiCtx();
     QMutexLocker lock(&context.mutex);
     context.waitCondition.wakeAll();
+}
+
+int RunRequestWindows::run(QDialog &dialog)
+{
+    if (closing_)
+        return 0;
+    openWindow_ = &dialog;
+    const int code = dialog.exec();
+    openWindow_ = nullptr;
+    return closing_ ? 0 : code;
+}
+
+void RunRequestWindows::close(const std::function<void()> &cancelRun)
+{
+    closing_ = true;
+    cancelRun();
+    if (openWindow_)
+        openWindow_->reject();
 }

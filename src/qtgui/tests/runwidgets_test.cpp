@@ -185,21 +185,31 @@ TEST_F(RunWidgets, ProgressFollowsTheBytesReadOfTheFileInWork)
     guiCtx().profileKind = 0;
 }
 
+// Closed from the title bar or by Escape.
 TEST_F(RunWidgets, ClosingTheProgressWindowMidRunCancelsAndKeepsItOpen)
 {
-    QtGuiProgressDialog window;
-    QSignalSpy cancelled(&window, &QtGuiProgressDialog::tasksExecutionCancelled);
-    window.selectProgress(progressAt(40));
-    auto *buttons = window.findChild<QDialogButtonBox *>("buttonBox");
-    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "Anuluj");
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "close");
+        QtGuiProgressDialog window;
+        QSignalSpy cancelled(&window, &QtGuiProgressDialog::tasksExecutionCancelled);
+        window.selectProgress(progressAt(40));
+        auto *buttons = window.findChild<QDialogButtonBox *>("buttonBox");
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "Anuluj");
 
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        window.close();
-        EXPECT_TRUE(window.isVisible()) << attempt;
-        EXPECT_EQ(cancelled.count(), attempt);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (escape)
+                QTest::keyClick(&window, Qt::Key_Escape);
+            else
+                window.close();
+            EXPECT_TRUE(window.isVisible()) << attempt;
+            EXPECT_EQ(cancelled.count(), attempt);
+        }
+        EXPECT_EQ(window.findChild<QLabel *>("cancellingLabel")->text(), "Anulowanie. Proszę czekać.");
+        EXPECT_FALSE(buttons->isEnabled());
+        // At 100 it goes.
+        window.selectProgress(progressAt(100));
+        EXPECT_FALSE(window.isVisible());
     }
-    EXPECT_EQ(window.findChild<QLabel *>("cancellingLabel")->text(), "Anulowanie. Proszę czekać.");
-    EXPECT_FALSE(buttons->isEnabled());
 }
 
 TEST_F(RunWidgets, ProgressCancelButtonCancels)

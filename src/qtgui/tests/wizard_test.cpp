@@ -7,10 +7,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QMutex>
 #include <QScreen>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
@@ -29,13 +33,15 @@
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguiselectedfilestreewidget.h"
+#include "src/qtgui/qtguisigndialogbuttonbox.h"
 #include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "testsupport/qt/qttestapp.h"
 
 namespace {
 
-// Per file name, the codes its task answers; "block" waits until released.
+// Per file name, the codes its task answers; "block" waits until released,
+// "ask" asks the window to show a message, then answers 0.
 struct Script {
     QMutex lock;
     std::map<QString, std::string> steps;
@@ -60,6 +66,12 @@ public:
         const std::string step = script->next(QFileInfo(param->inputPath).fileName());
         if (step == "block") {
             script->unblock.acquire();
+            return 0;
+        }
+        if (step == "ask") {
+            auto *message = new ShowMessageBoxEvent;
+            message->text = "pause";
+            guiCtx().postEventAndWait(message);
             return 0;
         }
         return std::stoi(step);
@@ -295,6 +307,115 @@ TEST_F(Wizard, PageAnswersTheTasksRequests)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, "Komunikat zadania");
+}
+
+// The wizard closed while its first page runs, each way a user closes it:
+// the run is given up on and the wizard goes at once, moving on no more.
+// A message the task is waiting on is answered by the close.
+TEST_F(Wizard, ClosingDuringARunGivesItUpAndClosesAtOnce)
+{
+    enum class Way { Window, Escape, Cancel, Close };
+    struct Case {
+        const char *what;
+        Way way;
+        const char *step;
+    };
+    const Case cases[] = {
+        {"the window's close", Way::Window, "block"},
+        {"Escape", Way::Escape, "block"},
+        {"Anuluj", Way::Cancel, "block"},
+        {"Zamknij", Way::Close, "block"},
+        {"the window's close while a message waits", Way::Window, "ask"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        script->steps = {{"a", c.step}};
+        script->started.clear();
+        TestWizard wizard(2);
+        wizard.show();
+        RecordingPage *page = wizard.at(0);
+        QtGuiSignDialogButtonBox *box = wizard.findChild<QtGuiSignDialogButtonBox *>("buttonBox");
+        const bool blocks = std::string(c.step) == "block";
+        bool closed = false, hiddenAtOnce = false, messageAnswered = false, released = false;
+        int abandonedAtClose = 0;
+        QPointer<QMessageBox> message;
+        // Once the task is let go, or its message answered, a run the close
+        // left going ends too.
+        const auto letGo = [&] {
+            if (blocks && !released)
+                script->unblock.release();
+            released = true;
+            if (message && message->isVisible())
+                message->reject();
+        };
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (closed) {
+                letGo();
+                return;
+            }
+            auto *progress = page->findChild<QtGuiProgressDialog *>();
+            if (!progress || !progress->isVisible())
+                return;
+            if (std::string(c.step) == "ask") {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (auto *shown = qobject_cast<QMessageBox *>(top); shown && shown->isVisible())
+                        message = shown;
+                if (!message)
+                    return;
+            }
+            closed = true;
+            switch (c.way) {
+            case Way::Window:
+                wizard.close();
+                break;
+            case Way::Escape:
+                QTest::keyClick(&wizard, Qt::Key_Escape);
+                break;
+            case Way::Cancel:
+                box->cancelButton->click();
+                break;
+            case Way::Close:
+                box->closeButton->click();
+                break;
+            }
+            hiddenAtOnce = !wizard.isVisible();
+            abandonedAtClose = abandonedWorkCount();
+            messageAnswered = message && !message->isVisible();
+        });
+        poll.start(20);
+        page->run({"a", "b"});
+        poll.stop();
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(hiddenAtOnce);
+        EXPECT_EQ(abandonedAtClose, 1);
+        EXPECT_EQ(messageAnswered, !blocks);
+        letGo();
+        EXPECT_FALSE(wizard.isVisible());
+        EXPECT_EQ(wizard.result(), QDialog::Rejected);
+        EXPECT_FALSE(page->findChild<QtGuiProgressDialog *>());
+        EXPECT_EQ(page->finished, 0);
+        wizard.nextPage();
+        EXPECT_EQ(wizard.currentIndex(), 0);
+        EXPECT_TRUE(waitForAbandonedWork());
+        EXPECT_EQ(script->started, std::vector<QString>{"a"});
+        EXPECT_TRUE(wizard.at(1)->storedResults().empty());
+    }
+}
+
+// Without a run, Escape and Anuluj close the wizard at once.
+TEST_F(Wizard, ClosingWithoutARunClosesAtOnce)
+{
+    for (const bool escape : {false, true}) {
+        TestWizard wizard(1);
+        wizard.show();
+        if (escape)
+            QTest::keyClick(&wizard, Qt::Key_Escape);
+        else
+            wizard.findChild<QtGuiSignDialogButtonBox *>("buttonBox")->cancelButton->click();
+        EXPECT_FALSE(wizard.isVisible()) << escape;
+        EXPECT_EQ(wizard.result(), QDialog::Rejected) << escape;
+    }
 }
 
 // ---- long-term conversion pages
