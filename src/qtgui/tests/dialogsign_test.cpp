@@ -469,6 +469,7 @@ FileOptionsSeen fileOptionsOf(Window &window, bool closeWhileChecking = false)
         seen.offered = enveloped && enveloped->isEnabled();
         dialog.reject();
     });
+    answerer.answerWhileExamining = true;
     window.buttons()->optionsButton->click();
     EXPECT_GE(answerer.dialogs, 1);
     seen.shownMs = shown.isValid() ? shown.elapsed() : 0;
