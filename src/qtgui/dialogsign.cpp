@@ -58,6 +58,15 @@ QList<QSharedPointer<OVTaskParam>>::iterator optionsOf(QList<QSharedPointer<OVTa
                         [&path](const QSharedPointer<OVTaskParam> &entry) { return entry->inputPath == path; });
 }
 
+// `record` becomes the options of its file.
+void replaceOptions(QList<QSharedPointer<OVTaskParam>> &options, const QSharedPointer<OVTaskParam> &record)
+{
+    if (const auto present = optionsOf(options, record->inputPath); present != options.end())
+        *present = record;
+    else
+        options.append(record);
+}
+
 }  // namespace
 
 DialogSign::DialogSign(QWidget *parent, int y, bool sealMode) : OrvalisAbstractActionDialog(parent)
@@ -403,10 +412,7 @@ void DialogSign::showOptionsDialog()
         auto chosen = QSharedPointer<OVTaskParam>::create();
         chosen->inputPath = path;
         dialog.storeFileOptions(chosen, *examined);
-        if (const auto present = optionsOf(fileOptions, path); present != fileOptions.end())
-            *present = chosen;
-        else
-            fileOptions.append(chosen);
+        replaceOptions(fileOptions, chosen);
     }
     refreshFormatColumn();
 }
@@ -431,10 +437,7 @@ void DialogSign::applyFileExamination(SettingsSignatureDialog &dialog, const QSt
         dialog.setFormatBoxVisible(false, false);
         dialog.setFormatSectionVisible(false, false);
     }
-    if (const auto present = optionsOf(fileOptions, path); present != fileOptions.end())
-        *present = record;
-    else
-        fileOptions.append(record);
+    replaceOptions(fileOptions, record);
 }
 
 void DialogSign::refreshFormatColumn()

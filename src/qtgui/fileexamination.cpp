@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "src/base/api/orvpin.h"
 #include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
@@ -136,6 +137,9 @@ void examineFileOffGuiThread(const QString &path, QObject *receiver,
     // a copy of its own, released when it ends.
     ORVctx *copy = nullptr;
     const int copied = context.coreCtx ? orvCloneCtx(context.coreCtx, &copy) : 0;
+    // No PIN is needed to read a file: the copy holds none.
+    if (copied <= 10 && copy)
+        orvCleanPIN(copy, ORV_PIN_SIGN | ORV_PIN_DECRYPT | ORV_PIN_ROOTS | ORV_PIN_SIGN_KEY | ORV_PIN_JPELT);
     auto engine = std::shared_ptr<ORVctx>(copied > 10 ? nullptr : copy, EngineRelease());
     auto found = std::make_shared<FileExamination>();
     const QByteArray enginePath = context.enginePath(path);
