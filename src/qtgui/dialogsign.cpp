@@ -7,8 +7,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 
 #include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/fileexamination.h"
 #include "src/qtgui/graphicalsignaturewindow.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
@@ -46,6 +48,23 @@ QString signaturePlace(QWidget *typeBox)
 {
     auto *combo = qobject_cast<XmlDocumentTypeComboBox *>(typeBox);
     return combo ? combo->currentXpointer() : QString();
+}
+
+// The options of the file at `path`, or the end.
+QList<QSharedPointer<OVTaskParam>>::iterator optionsOf(QList<QSharedPointer<OVTaskParam>> &options,
+                                                     const QString &path)
+{
+    return std::find_if(options.begin(), options.end(),
+                        [&path](const QSharedPointer<OVTaskParam> &entry) { return entry->inputPath == path; });
+}
+
+// `record` becomes the options of its file.
+void replaceOptions(QList<QSharedPointer<OVTaskParam>> &options, const QSharedPointer<OVTaskParam> &record)
+{
+    if (const auto present = optionsOf(options, record->inputPath); present != options.end())
+        *present = record;
+    else
+        options.append(record);
 }
 
 }  // namespace
@@ -363,56 +382,62 @@ void DialogSign::showOptionsDialog()
     if (entry->type() == kAttachmentItem && entry->parent())
         entry = entry->parent();
     const QString path = entry->text(0);
-    OrvGuiCtx &context = guiCtx();
 
+    // Kept for Ok, which waits for it.
+    std::optional<FileExamination> examined;
     SettingsSignatureDialog dialog(seal != 0, this);
     dialog.setCommitmentVisible(true, true);
     dialog.setExtensionListVisible(false, false);
     dialog.setFormatBoxVisible(true, true);
     dialog.setFormatSectionVisible(true, true);
     dialog.selectExtensionForFile(path);
-    auto present = std::find_if(fileOptions.begin(), fileOptions.end(),
-                                [&path](const QSharedPointer<OVTaskParam> &options) { return options->inputPath == path; });
-    if (present != fileOptions.end())
+    if (const auto present = optionsOf(fileOptions, path); present != fileOptions.end())
         dialog.loadFileOptions(*present);
 
-    auto examined = QSharedPointer<OVTaskParam>::create();
-    examined->inputPath = path;
-    dialog.storeFileOptions(examined);
-    examined->signatureFormat = context.formatForFileExtension(path);
-    QStringList documents;
-    if (context.getReferences(path, examined, documents) == 0) {
-        if (examined->signatureFormat == 3 || examined->signatureFormat == 5) {
-            dialog.restrictToPades();
-        } else {
-            // The file's own signature decides its format.
-            dialog.setFormatBoxVisible(false, false);
-            dialog.setFormatSectionVisible(false, false);
-        }
-        if (present != fileOptions.end())
-            *present = examined;
-        else
-            present = fileOptions.insert(fileOptions.end(), examined);
-    }
+    // The file is examined off the window's thread: the format choices and
+    // Ok wait for it, and a window closed before drops its answer.
+    dialog.setFormatSectionVisible(true, false);
+    dialog.setExaminationPending(true);
+    examineFileOffGuiThread(path, &dialog, [this, &dialog, &examined, path](const FileExamination &examination) {
+        examined = examination;
+        applyFileExamination(dialog, path, examination);
+    });
     // Offered once the file is known to read as an XML document; the window
     // stays usable meanwhile, and a check still running when it closes is
     // dropped.
     dialog.setEnvelopedEnabled(false);
     auto *xmlCheck = new XmlDocumentCheck(path, &dialog);
     connect(xmlCheck, &XmlDocumentCheck::finished, &dialog, &SettingsSignatureDialog::setEnvelopedEnabled);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (dialog.exec() == QDialog::Accepted && examined) {
         auto chosen = QSharedPointer<OVTaskParam>::create();
         chosen->inputPath = path;
-        dialog.storeFileOptions(chosen);
-        present = std::find_if(fileOptions.begin(), fileOptions.end(), [&path](const QSharedPointer<OVTaskParam> &options) {
-            return options->inputPath == path;
-        });
-        if (present != fileOptions.end())
-            *present = chosen;
-        else
-            fileOptions.append(chosen);
+        dialog.storeFileOptions(chosen, *examined);
+        replaceOptions(fileOptions, chosen);
     }
     refreshFormatColumn();
+}
+
+void DialogSign::applyFileExamination(SettingsSignatureDialog &dialog, const QString &path,
+                                      const FileExamination &examination)
+{
+    auto record = QSharedPointer<OVTaskParam>::create();
+    record->inputPath = path;
+    dialog.storeFileOptions(record, examination);
+    record->signatureFormat = guiCtx().formatForFileExtension(path);
+    dialog.setExaminationPending(false);
+    if (examination.result != 0) {
+        dialog.setFormatSectionVisible(true, true);
+        return;
+    }
+    if (record->signatureFormat == 3 || record->signatureFormat == 5) {
+        dialog.setFormatSectionVisible(true, true);
+        dialog.restrictToPades();
+    } else {
+        // The file's own signature decides its format.
+        dialog.setFormatBoxVisible(false, false);
+        dialog.setFormatSectionVisible(false, false);
+    }
+    replaceOptions(fileOptions, record);
 }
 
 void DialogSign::refreshFormatColumn()

@@ -10,7 +10,9 @@
 
 #include "src/qtgui/orvalisabstractactiondialog.h"
 
+struct FileExamination;
 class OVTaskParam;
+class SettingsSignatureDialog;
 
 class DialogSign : public OrvalisAbstractActionDialog {
     Q_OBJECT
@@ -44,6 +46,11 @@ private:
     bool placeVisibleSignatures();
     // Column 1 of each file with options of its own shows their format.
     void refreshFormatColumn();
+    // What the examination of the options window's file found: the window's
+    // format choices follow it, and a signed file's record replaces the
+    // file's options at once.
+    void applyFileExamination(SettingsSignatureDialog &dialog, const QString &path,
+                              const FileExamination &examination);
     // The remote-token proxy handed to the card line's module.
     void applyRemoteTokenProxy();
     void setStartEnabled(bool enabled);

@@ -12,6 +12,7 @@
 
 #include "src/engine/siginfo.h"
 #include "src/qtgui/certificatetreewidget.h"
+#include "src/qtgui/fileexamination.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/orvguictx.h"
@@ -22,28 +23,6 @@
 namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("OrvGuiCtx", text); }
-
-struct ReferenceListRelease {
-    void operator()(ReferenceList *list) const { orvDeleteObject(list); }
-};
-
-// The reference's URI as the engine holds it.
-int referenceUri(Reference *reference, std::string &uri) {
-    char *bytes = nullptr;
-    int length = 0;
-    const int result = orvGetReferenceUri(reference, &bytes, &length);
-    if (result == 0 && bytes) uri.assign(bytes, length > 0 ? static_cast<std::size_t>(length) : 0);
-    if (bytes) orvDeleteBuffer(bytes, length);
-    return result;
-}
-
-// The name of a detached signature's document: the file name without its
-// last extension.
-QString documentOfSignatureFile(const QString &path) {
-    const QString name = QFileInfo(path).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
 
 const char *signedAttributeName(int type) {
     switch (type) {
@@ -96,52 +75,9 @@ QStandardItem *penItem(const char *text) {
 }  // namespace
 
 int OrvGuiCtx::getReferences(const QString &path, const QSharedPointer<OVTaskParam> &shared, QStringList &documents) {
-    OVTaskParam &task = *shared;
-    int type = -1;
-    ReferenceList *rawList = nullptr;
-    const int recognised = orvGetMessageProtType(coreCtx, enginePath(path).constData(), &type, &rawList);
-    const std::unique_ptr<ReferenceList, ReferenceListRelease> list(rawList);
-    task.existingProtectionType = type;
-    if (recognised != 0) return recognised;
-    task.signatureType = 1;
-    if (type == 6) return 0;
-    int count = 0;
-    if (const int counted = orvGetReferenceCount(list.get(), &count)) return counted;
-    for (int i = 0; i < count; ++i) {
-        Reference *reference = nullptr;
-        int referenceType = 0;
-        int uriType = 0;
-        if (const int r = orvGetReference(list.get(), i, &reference)) return r;
-        if (const int r = orvGetReferenceType(reference, &referenceType)) return r;
-        if (const int r = orvGetReferenceUriType(reference, &uriType)) return r;
-        if (type == 4 || type == 7) {
-            std::string uri;
-            if (const int r = referenceUri(reference, uri)) return r;
-            std::string name;
-            const bool plain = referenceDocumentName(uri, name);
-            const QString decoded = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-            if (type == 7) {
-                // Entry names become output file names: a container naming
-                // anything but a plain file is not usable.
-                if (!plain) return 89;
-                task.containedDocuments.append(decoded);
-            } else if (referenceType == 0 && uriType == 2) {
-                // Joined to a folder only when plain (resolveDetachedDocument).
-                documents.append(decoded);
-            } else if (referenceType == 0 && uriType == 0) {
-                task.hasSameDocumentReference = true;
-            }
-        } else if (referenceType == 0 && uriType == 2) {
-            documents.append(documentOfSignatureFile(path));
-        }
-    }
-    const bool enveloped = type == 4 && task.hasSameDocumentReference;
-    task.detached = documents.isEmpty() ? 0 : 1;
-    if (task.detached)
-        task.signatureType = enveloped ? 3 : 2;
-    else if (enveloped)
-        task.signatureType = 3;
-    return 0;
+    const FileExamination examination = examineFile(coreCtx, enginePath(path), path);
+    examination.writeInto(*shared, documents);
+    return examination.result;
 }
 
 int OrvGuiCtx::getSenderCertificate(SigInfo *signature, SignedCertificate **certificate) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -219,4 +220,41 @@ OffGuiThreadResult runLeavingOffGuiThread(std::function<void()> call, QWidget *w
     if (outcome.gaveUp || outcome.quitting) return OffGuiThreadResult::Abandoned;
     if (shared->error) std::rethrow_exception(shared->error);
     return OffGuiThreadResult::Finished;
+}
+
+struct BackgroundWork::State {
+    AbandonableWork work;
+    std::atomic<bool> stop{false};
+};
+
+BackgroundWork::BackgroundWork(std::function<void(const std::atomic<bool> &)> work, QObject *parent)
+    : QObject(parent), state_(std::make_shared<State>()) {
+    const std::shared_ptr<State> state = state_;
+    // The thread owns itself: it is deleted once it has ended, whether or not
+    // this object still waits for it.
+    QThread *thread = QThread::create([state, work = std::move(work)] {
+        try {
+            work(state->stop);
+        } catch (...) {
+        }
+        state->work.end();
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this] {
+        if (!state_->work.abandoned()) emit ended();
+        deleteLater();
+    });
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            abandon();
+            endProcessIfWorkIsLeft();
+        });
+    thread->start();
+}
+
+BackgroundWork::~BackgroundWork() { abandon(); }
+
+void BackgroundWork::abandon() {
+    state_->stop = true;
+    state_->work.abandon();
 }

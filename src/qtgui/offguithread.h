@@ -4,8 +4,11 @@
 // GUI thread keeps processing events, so that windows repaint, answer and
 // can be closed while it is pending.
 
+#include <QObject>
+
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -66,4 +69,26 @@ private:
     // Ended: abandoned, then ended by its worker.
     enum State { Running, Claimed, Abandoned, Ended };
     std::atomic_int state_{Running};
+};
+
+// Work on a thread of its own that nobody waits for: `ended` comes on this
+// object's thread once the work has returned, and the object then deletes
+// itself. Deleting it first (with its parent, say), or a quit of the
+// application, abandons the work: `stop` is set, its end lands nowhere, and
+// it counts as abandoned work until it returns (see
+// endProcessOnAbandonedCall). What the work throws is dropped.
+class BackgroundWork : public QObject {
+    Q_OBJECT
+public:
+    BackgroundWork(std::function<void(const std::atomic<bool> &stop)> work, QObject *parent);
+    ~BackgroundWork() override;
+
+signals:
+    void ended();
+
+private:
+    void abandon();
+
+    struct State;
+    std::shared_ptr<State> state_;
 };

@@ -27,6 +27,8 @@ enum Role {
     // QSharedPointer<QString>: the joined texts of the task's results (the
     // processing report).
     roleResultTexts = Qt::UserRole + 6,
+    // quint64: the examination whose answer a signing entry still waits for.
+    roleExamination = Qt::UserRole + 20,
 };
 
 // The item's column-0 text in native separators; empty for no path.

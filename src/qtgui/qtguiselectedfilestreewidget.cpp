@@ -204,11 +204,12 @@ void QtGuiSelectedFilesTreeWidget::addFiles(QStringList paths, bool expandFolder
             task->signatureFormat = ctx.formatForFileExtension(native);
             task->inputPath = native;
             QStringList documents;
+            const bool examinedLater = native.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
+                                       native.endsWith(QLatin1String(".xades"), Qt::CaseInsensitive) ||
+                                       task->signatureFormat == 4;
             int shown;
-            if (native.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
-                native.endsWith(QLatin1String(".xades"), Qt::CaseInsensitive) || task->signatureFormat == 4) {
-                const int analysed = ctx.getReferences(native, task, documents);
-                shown = analysed == 0 ? (task->signatureFormat == 4 ? 4 : 0) : task->signatureFormat;
+            if (examinedLater) {
+                shown = task->signatureFormat;
             } else {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 const int analysed = ctx.getReferences(native, task, documents);
@@ -224,6 +225,8 @@ void QtGuiSelectedFilesTreeWidget::addFiles(QStringList paths, bool expandFolder
             QString name;
             OVGuiUtils::extensionFormatName(shown, name);
             item->setText(1, name);
+            if (examinedLater)
+                examineLater(item, task->signatureFormat);
         }
         item->setSizeHint(0, QSize(0, 32));
         added = true;

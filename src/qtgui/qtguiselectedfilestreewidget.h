@@ -120,4 +120,26 @@ private:
     QIcon reportIcon;
     // initTree has named the columns.
     bool headersSet = false;
+
+    // The entries of XML files to be signed are examined off the GUI thread,
+    // one at a time in the order they were added.
+    struct PendingExamination {
+        quint64 id;
+        QString path;
+        // The format the extension mapping gives the file.
+        int mappedFormat;
+        // The entry's format text while it waits.
+        QString shown;
+    };
+    // Queues the examination of `item`'s file; its entry shows the format
+    // of a file without a signature meanwhile.
+    void examineLater(QTreeWidgetItem *item, int mappedFormat);
+    void examineNextEntry();
+    // A signed file shows the format of its signature, unless its entry has
+    // gone or shows another format by now.
+    void showExamination(const PendingExamination &examined, int result);
+    QTreeWidgetItem *examinedItem(quint64 id);
+    QList<PendingExamination> pendingExaminations;
+    bool examining = false;
+    quint64 lastExamination = 0;
 };

@@ -19,8 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "src/qtgui/fileexamination.h"
 #include "src/qtgui/guitables.h"
-#include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovguiutils.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/settingsformatgroup.h"
@@ -82,6 +82,10 @@ SettingsSignatureDialog::SettingsSignatureDialog(bool sealMode, QWidget *parent)
     f.groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     f.groupBox_2->setFixedHeight(60);
     auto *footer = new QHBoxLayout(f.groupBox_2);
+    f.examinationLabel = new QLabel(f.groupBox_2);
+    f.examinationLabel->setObjectName(QStringLiteral("examinationLabel"));
+    f.examinationLabel->hide();
+    footer->addWidget(f.examinationLabel);
     f.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, f.groupBox_2);
     f.buttonBox->setObjectName(QStringLiteral("buttonBox"));
     f.buttonBox->setMinimumHeight(35);
@@ -126,6 +130,12 @@ void SettingsSignatureDialog::retranslate() {
     form_->labelTitle->setText(tr("Ustawienia"));
     setWindowTitle(OVGuiUtils::windowTitleOf(form_->labelTitle->text()));
     if (QPushButton *cancel = form_->buttonBox->button(QDialogButtonBox::Cancel)) cancel->setText(tr("Anuluj"));
+    form_->examinationLabel->setText(tr("Trwa sprawdzanie pliku..."));
+}
+
+void SettingsSignatureDialog::setExaminationPending(bool pending) {
+    form_->examinationLabel->setVisible(pending);
+    if (QPushButton *ok = form_->buttonBox->button(QDialogButtonBox::Ok)) ok->setEnabled(!pending);
 }
 
 void SettingsSignatureDialog::setFormatSectionVisible(bool visible, bool enabled) {
@@ -181,10 +191,12 @@ void SettingsSignatureDialog::loadFileOptions(const QSharedPointer<OVTaskParam> 
     }
 }
 
-void SettingsSignatureDialog::storeFileOptions(const QSharedPointer<OVTaskParam> &task) {
+void SettingsSignatureDialog::storeFileOptions(const QSharedPointer<OVTaskParam> &task,
+                                               const FileExamination &examination) {
     if (!task) return;
     QStringList documents;
-    const int examined = guiCtx().getReferences(task->inputPath, task, documents);
+    examination.writeInto(*task, documents);
+    const int examined = examination.result;
     const Variant variant = sealMode_ ? Variant::Seal : Variant::Signature;
     FormatControls controls;
     int level = 0;

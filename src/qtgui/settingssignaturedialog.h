@@ -8,6 +8,7 @@
 #include <QModelIndex>
 #include <QSharedPointer>
 
+struct FileExamination;
 class OVTaskParam;
 class QDialogButtonBox;
 class QLabel;
@@ -32,9 +33,12 @@ public:
     QModelIndex selectExtensionForFile(const QString &fileName);
     // Shows the file's format, mode, CAdES extension and timestamp level.
     void loadFileOptions(const QSharedPointer<OVTaskParam> &task);
-    // Examines the file the record names (inputPath) and writes the controls
-    // into it; a file already signed keeps the format of its signature.
-    void storeFileOptions(const QSharedPointer<OVTaskParam> &task);
+    // Writes what the examination of the record's file found and the
+    // controls into the record; a file already signed keeps the format of
+    // its signature.
+    void storeFileOptions(const QSharedPointer<OVTaskParam> &task, const FileExamination &examination);
+    // While the file is examined, Ok waits and the footer says so.
+    void setExaminationPending(bool pending);
     // Only the two PAdES buttons stay in the format group.
     void restrictToPades();
     void setEnvelopedEnabled(bool enabled);
@@ -67,5 +71,6 @@ struct SettingsSignatureDialog::Form {
     SettingsSignatureWidget *settingsSignatureWidget = nullptr;
     SettingsSealWidget *settingsSealWidget = nullptr;
     QWidget *groupBox_2 = nullptr;  // the footer
+    QLabel *examinationLabel = nullptr;  // shown while the file is examined
     QDialogButtonBox *buttonBox = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "src/qtgui/xmldocumentcheck.h"
 
 #include <QFile>
-#include <QThread>
 #include <QXmlStreamReader>
 
+#include <memory>
+
 #include "file/fileio.h"
+#include "src/qtgui/offguithread.h"
 
 namespace platform = orvalis::platform;
 
@@ -38,27 +40,13 @@ bool readsAsXmlDocument(const QString &path, const std::atomic<bool> &stop)
     return xml;
 }
 
-struct XmlDocumentCheck::State {
-    std::atomic<bool> stop{false};
-    bool xmlDocument = false;
-};
-
-XmlDocumentCheck::XmlDocumentCheck(const QString &path, QObject *parent)
-    : QObject(parent), state_(std::make_shared<State>())
+XmlDocumentCheck::XmlDocumentCheck(const QString &path, QObject *parent) : QObject(parent)
 {
-    const std::shared_ptr<State> state = state_;
-    // The thread owns itself: it is deleted once it has ended, whether or not
-    // this object still wants its result.
-    QThread *thread = QThread::create([state, path] { state->xmlDocument = readsAsXmlDocument(path, state->stop); });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, state] {
-        emit finished(state->xmlDocument);
+    auto xmlDocument = std::make_shared<bool>(false);
+    auto *check = new BackgroundWork(
+        [xmlDocument, path](const std::atomic<bool> &stop) { *xmlDocument = readsAsXmlDocument(path, stop); }, this);
+    connect(check, &BackgroundWork::ended, this, [this, xmlDocument] {
+        emit finished(*xmlDocument);
         deleteLater();
     });
-    thread->start();
-}
-
-XmlDocumentCheck::~XmlDocumentCheck()
-{
-    state_->stop = true;
 }

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <atomic>
-#include <memory>
 
 // The regular file `path` parsed to its end; false at once for a FIFO, a
 // device or a folder, for a file that cannot be read, and when `stop` is
@@ -19,15 +18,10 @@ class XmlDocumentCheck : public QObject {
     Q_OBJECT
 public:
     // Starts checking `path`; `finished` comes on the owner's thread, after
-    // which the object deletes itself.
+    // which the object deletes itself. Deleted before, it stops the check
+    // without waiting for it and its result is dropped.
     XmlDocumentCheck(const QString &path, QObject *parent);
-    // Stops the check without waiting for it: its result is dropped.
-    ~XmlDocumentCheck() override;
 
 signals:
     void finished(bool xmlDocument);
-
-private:
-    struct State;
-    std::shared_ptr<State> state_;
 };

@@ -31,6 +31,7 @@
 #include "src/qtgui/dialogsign.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
@@ -469,6 +470,7 @@ FileOptionsSeen fileOptionsOf(Window &window, bool closeWhileChecking = false)
         seen.offered = enveloped && enveloped->isEnabled();
         dialog.reject();
     });
+    answerer.answerWhileExamining = true;
     window.buttons()->optionsButton->click();
     EXPECT_GE(answerer.dialogs, 1);
     seen.shownMs = shown.isValid() ? shown.elapsed() : 0;
@@ -533,6 +535,125 @@ TEST_F(SigningWindow, LargeXmlFileIsCheckedWholeWhileTheOptionsWindowAnswers)
     const FileOptionsSeen malformed = fileOptionsOf(window);
     EXPECT_FALSE(malformed.offered);
     EXPECT_GT(malformed.ticksWhileChecking, 0);
+}
+
+// A document of `entries` big texts, from `head` (which opens the root
+// element "dokument") to the root's end tag, written to `path`.
+void writeLargeXml(const fs::path &path, const std::string &head, int entries)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << head;
+    const std::string entry = "<wpis>" + std::string(1 << 20, 'x') + "</wpis>\n";
+    for (int i = 0; i < entries; ++i)
+        out << entry;
+    out << "</dokument>\n";
+}
+
+// What the options window of an XML file showed while its file was
+// examined and once the answer had come.
+struct ExaminationSeen {
+    int ticksWhileExamining = 0;
+    bool okWhileExamining = false;
+    bool formatsWhileExamining = false;
+    bool formatBoxAfter = false;
+    bool formatsAfter = false;
+    // The window was closed while examining, and its examination still ran
+    // once it had closed.
+    bool leftRunning = false;
+};
+
+ExaminationSeen examinationOf(Window &window, bool closeWhileExamining)
+{
+    ExaminationSeen seen;
+    ModalAnswerer answerer([&seen, closeWhileExamining](QDialog &dialog) {
+        auto *options = qobject_cast<SettingsSignatureDialog *>(&dialog);
+        if (!options)
+            return dialog.reject();
+        const SettingsSignatureWidget::Form &f = *options->form()->settingsSignatureWidget->form();
+        QAbstractButton *ok = options->form()->buttonBox->button(QDialogButtonBox::Ok);
+        if (options->form()->examinationLabel->isVisible()) {
+            ++seen.ticksWhileExamining;
+            seen.okWhileExamining = seen.okWhileExamining || ok->isEnabled();
+            seen.formatsWhileExamining = seen.formatsWhileExamining || f.rozszerzenia->isEnabled();
+            if (closeWhileExamining)
+                dialog.reject();
+            return;
+        }
+        seen.formatBoxAfter = f.groupBox_FormatPodpisu->isVisible();
+        seen.formatsAfter = f.rozszerzenia->isVisible() && f.rozszerzenia->isEnabled();
+        ok->click();
+    });
+    answerer.answerWhileExamining = true;
+    window.buttons()->optionsButton->click();
+    seen.leftRunning = closeWhileExamining && abandonedWorkCount() > 0;
+    EXPECT_TRUE(waitForAbandonedWork());
+    return seen;
+}
+
+// Large XML files are examined off the window's thread: the list's entry
+// shows the mapped format at once and a signed file's own once its answer
+// comes, while the window answers; the options window says it waits, keeps
+// Ok and the format choices until the answer, then follows the file, and a
+// close ends the wait at once.
+TEST_F(SigningWindow, LargeXmlFilesAreExaminedWhileTheWindowAnswers)
+{
+    ctx().guiConfig->putSignatureMapping({true, QStringLiteral("*.XML"), 1, 1});
+    ctx().guiConfig->currentOutputFolder = q(setup->folder() / "podpisane");
+    fs::create_directories(setup->folder() / "podpisane");
+    const auto signing = setup->signTask(setup->write("umowa.xml", "<dokument><tresc>Umowa.</tresc></dokument>"), 0, 3);
+    const signingsetup::TaskOutcome signedXml = setup->sign(signing);
+    ASSERT_LE(signedXml.code, 10) << signedXml.resultTexts().toStdString();
+    ctx().guiConfig->currentOutputFolder.clear();
+    std::string signedText;
+    {
+        std::ifstream in(signing->outputPath.toStdString(), std::ios::binary);
+        signedText.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t rootEnd = signedText.rfind("</dokument>");
+    ASSERT_NE(rootEnd, std::string::npos) << signedText;
+    // Grown after its signature: what it holds is read, not verified.
+    const fs::path large = setup->folder() / "podpisany.xml";
+    writeLargeXml(large, signedText.substr(0, rootEnd), 40);
+    const fs::path plain = setup->folder() / "rejestr.xml";
+    writeLargeXml(plain, "<?xml version=\"1.0\"?>\n<dokument>\n", 40);
+
+    for (const bool isSigned : {true, false}) {
+        SCOPED_TRACE(isSigned ? "signed" : "not signed");
+        Window window(false);
+        QtGuiSelectedFilesTreeWidget *list = window.list();
+        int ticksWhileExamined = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (list->topLevelItemCount() == 1 && list->topLevelItem(0)->text(1) == "CAdES CMS")
+                ++ticksWhileExamined;
+        });
+        ticker.start(1);
+        window.dialog.addFiles({q(isSigned ? large : plain)});
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        QTreeWidgetItem *entry = list->topLevelItem(0);
+        EXPECT_EQ(entry->text(1), "CAdES CMS");
+        if (isSigned) {
+            EXPECT_TRUE(waitFor([entry] { return entry->text(1) == "XAdES"; }));
+            EXPECT_GT(ticksWhileExamined, 0);
+        }
+        EXPECT_TRUE(waitForAbandonedWork());
+        EXPECT_TRUE(waitFor([list] { return !list->findChild<BackgroundWork *>(); }));
+        EXPECT_EQ(entry->text(1), isSigned ? "XAdES" : "CAdES CMS");
+
+        list->setCurrentItem(entry);
+        const ExaminationSeen answered = examinationOf(window, false);
+        EXPECT_GT(answered.ticksWhileExamining, 0);
+        EXPECT_FALSE(answered.okWhileExamining);
+        EXPECT_FALSE(answered.formatsWhileExamining);
+        // A signed file's signature decides its format.
+        EXPECT_EQ(answered.formatBoxAfter, !isSigned);
+        EXPECT_EQ(answered.formatsAfter, !isSigned);
+        EXPECT_EQ(entry->text(1), isSigned ? "XAdES" : "CAdES CMS");
+
+        const ExaminationSeen closed = examinationOf(window, true);
+        EXPECT_EQ(closed.ticksWhileExamining, 1);
+        EXPECT_TRUE(closed.leftRunning);
+    }
 }
 
 // The format column follows what the options window chose for the file;

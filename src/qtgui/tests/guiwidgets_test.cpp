@@ -1,7 +1,12 @@
 // The shared widgets on the offscreen platform: message box, wait dialog,
-// toolbar, line-edit filter, menu button and the images they name.
+// toolbar, line-edit filter, menu button and the images they name; work
+// left to a thread of its own.
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
 
 #include <QAction>
 #include <QApplication>
@@ -14,16 +19,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "src/qtgui/guiconfig.h"
 #include "src/qtgui/menucustombutton.h"
+#include "src/qtgui/offguithread.h"
 #include "src/qtgui/orvalismessagebox.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtoolbar.h"
 #include "src/qtgui/pleasewaitdialog.h"
+#include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/urlcatcher.h"
 #include "src/qtgui/textqlineeditfilter.h"
 #include "testsupport/qt/qttestapp.h"
@@ -44,6 +53,52 @@ OrvalisMessageBox *box(const QString &title)
 }
 
 int titleWidth(const QString &title) { return QFontMetrics(QApplication::font("QTitleBar")).horizontalAdvance(title); }
+
+// Background work runs on a thread of its own and tells its end on the GUI
+// thread, then goes; one whose owner goes first is stopped, counted as
+// abandoned until it returns, and never tells its end; what a work throws
+// ends it like a return.
+TEST_F(GuiWidgets, BackgroundWorkEndsOnTheGuiThreadUnlessItsOwnerWent)
+{
+    QThread *const gui = QThread::currentThread();
+    {
+        QObject owner;
+        QThread *ranOn = nullptr;
+        QThread *endedOn = nullptr;
+        QPointer<BackgroundWork> work =
+            new BackgroundWork([&ranOn](const std::atomic<bool> &) { ranOn = QThread::currentThread(); }, &owner);
+        QObject::connect(work, &BackgroundWork::ended, [&endedOn] { endedOn = QThread::currentThread(); });
+        EXPECT_TRUE(waitFor([&work] { return work.isNull(); }));
+        EXPECT_NE(ranOn, nullptr);
+        EXPECT_NE(ranOn, gui);
+        EXPECT_EQ(endedOn, gui);
+    }
+    {
+        auto owner = std::make_unique<QObject>();
+        std::atomic<bool> started{false};
+        bool ended = false;
+        auto *work = new BackgroundWork(
+            [&started](const std::atomic<bool> &stop) {
+                started = true;
+                while (!stop)
+                    QThread::yieldCurrentThread();
+            },
+            owner.get());
+        QObject::connect(work, &BackgroundWork::ended, [&ended] { ended = true; });
+        ASSERT_TRUE(waitFor([&started] { return started.load(); }));
+        owner.reset();
+        EXPECT_EQ(abandonedWorkCount(), 1);
+        EXPECT_TRUE(waitForAbandonedWork());
+        EXPECT_FALSE(ended);
+    }
+    {
+        QObject owner;
+        bool ended = false;
+        auto *work = new BackgroundWork([](const std::atomic<bool> &) { throw std::runtime_error("przerwane"); }, &owner);
+        QObject::connect(work, &BackgroundWork::ended, [&ended] { ended = true; });
+        EXPECT_TRUE(waitFor([&ended] { return ended; }));
+    }
+}
 
 TEST_F(GuiWidgets, MessageBoxTitleIconDefaultAndWidth)
 {

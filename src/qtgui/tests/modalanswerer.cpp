@@ -34,6 +34,11 @@ void ModalAnswerer::answer()
     auto *dialog = qobject_cast<QDialog *>(modal);
     if (!dialog)
         return;
+    if (!answerWhileExamining) {
+        const auto *examining = dialog->findChild<QWidget *>(QStringLiteral("examinationLabel"));
+        if (examining && examining->isVisible())
+            return;
+    }
     ++dialogs;
     if (onDialog_)
         onDialog_(*dialog);

@@ -33,6 +33,10 @@ public:
     bool answerYes = false;
     // How long a window stays open before it is answered, as a slow user's.
     int holdMs = 0;
+    // A window that says it examines its file (a visible child named
+    // "examinationLabel") is handed to `onDialog` only once it is done,
+    // unless this is set.
+    bool answerWhileExamining = false;
 
 private:
     void answer();

@@ -33,6 +33,7 @@
 #include "src/base/api/orvpin.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
 #include "src/qtgui/dialogsign.h"
+#include "src/qtgui/fileexamination.h"
 #include "src/qtgui/fileextlistview.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/guiconfig.h"
@@ -54,6 +55,12 @@ namespace fs = std::filesystem;
 using signingsetup::SigningSetup;
 
 QString q(const fs::path &path) { return QString::fromStdString(path.string()); }
+
+// What the GUI context's engine finds in the file.
+FileExamination examined(const fs::path &path) {
+    OrvGuiCtx &context = guiCtx();
+    return examineFile(context.coreCtx, context.enginePath(q(path)), q(path));
+}
 
 class SignatureSettings : public ::testing::Test {
 protected:
@@ -408,7 +415,7 @@ TEST_F(SignatureSettings, PerFileOptionsOfSignedFilesAndDocuments)
         buttons[c.button]->setChecked(true);
         auto task = QSharedPointer<OVTaskParam>::create();
         task->inputPath = q(c.file);
-        dialog.storeFileOptions(task);
+        dialog.storeFileOptions(task, examined(c.file));
         EXPECT_EQ(task->signatureFormat, c.format) << c.file << " " << c.button;
         if (c.file == attached || c.file == detached) {
             EXPECT_TRUE(task->existingProtectionType == 1 || task->existingProtectionType == 2)
@@ -536,7 +543,7 @@ TEST_F(SignatureSettings, PerFileDialogModes)
         EXPECT_FALSE(f.cmsDetachedCheckBox->isChecked());
         EXPECT_TRUE(f.timestampCheckBox->isChecked());
         task->inputPath = q(setup->write("a.txt", "a"));
-        dialog.storeFileOptions(task);
+        dialog.storeFileOptions(task, examined(setup->folder() / "a.txt"));
         EXPECT_EQ(task->signatureFormat, 1);
         EXPECT_EQ(task->signatureType, 1);
         EXPECT_EQ(task->signatureForm, 9);  // the level as last set, until a save computes it

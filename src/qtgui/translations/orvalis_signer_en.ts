@@ -4462,6 +4462,10 @@ Enter the name of a file that does not exist yet.</translation>
         <source>Anuluj</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Trwa sprawdzanie pliku...</source>
+        <translation>Checking the file...</translation>
+    </message>
 </context>
 <context>
     <name>SettingsSignatureWidget</name>

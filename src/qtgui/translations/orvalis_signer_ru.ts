@@ -4462,6 +4462,10 @@ Podaj nazwę jeszcze nie istniejącego pliku.</source>
         <source>Anuluj</source>
         <translation>Отмена</translation>
     </message>
+    <message>
+        <source>Trwa sprawdzanie pliku...</source>
+        <translation>Идёт проверка файла...</translation>
+    </message>
 </context>
 <context>
     <name>SettingsSignatureWidget</name>

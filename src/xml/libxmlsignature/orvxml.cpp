@@ -185,6 +185,16 @@ int writeObjectContent(OVxmlCtx *ctx, SigInfo *sigInfo, int index, GenericFile *
     return writeBytes(out, decoder.outputData(), static_cast<std::size_t>(decoder.outputLength()));
 }
 
+// Without an XPointer, an XML document not read yet is scanned first, so
+// that one without a signature is told so (`unsignedDocument`) without
+// building its tree; 0 or the scan's failure.
+int scanUnreadDocument(OVxmlDoc *doc, const char *xpointer, ORVctx *engine, bool &unsignedDocument) {
+    unsignedDocument = false;
+    if (xpointer || doc->kind != XDOC_XML || doc->parsed.doc || !doc->file) return ORV_OK;
+    if (doc->file->Seek(0) != 0) return EORV_RD_INFILE;
+    return scanForSignature(doc->file, engine, unsignedDocument);
+}
+
 }  // namespace
 
 int ovXmlCreateCtx(OVxmlCtx **ctx) {
@@ -462,7 +472,12 @@ int ovXmlGetReferences(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char 
     return guarded([&] {
         engine->resetCallState();
         ReportDocument root(&engine->report, "RaportPrzetwarzaniaWiadomości");
-        if (const int found = ovXmlFindSignatures(ctx, doc, xpointer, engine)) return found;
+        bool unsignedDocument = false;
+        if (const int scanned = scanUnreadDocument(doc, xpointer, engine, unsignedDocument)) return scanned;
+        if (unsignedDocument)
+            ctx->m_signatureNodes.clear();
+        else if (const int found = ovXmlFindSignatures(ctx, doc, xpointer, engine))
+            return found;
         if (ctx->m_signatureNodes.empty()) {
             engine->report.entry(ReportEntryTag::error()) << kXmlNoSignatures;
             return EORV_INV_ORV_MSG;

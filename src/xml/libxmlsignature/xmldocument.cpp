@@ -8,9 +8,12 @@
 #include <libxml/xmlsave.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "libutils/src/memfile.h"
 #include "libutils/src/vidid.h"
@@ -19,6 +22,7 @@
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/orvctx.h"
+#include "src/xml/libxmlsignature/xmlnames.h"
 #include "src/xml/libxmlsignature/xmlsignature.h"
 
 namespace {
@@ -46,16 +50,20 @@ void declareEntity(void *userData, const xmlChar *name, int type, const xmlChar 
 }
 
 // libxml2 drops its nesting bound under XML_PARSE_HUGE; the tree walkers
-// of the engine and of libxml2 recurse by depth.
+// of the engine and of libxml2 recurse by depth. True (the parse stopped as
+// not well-formed) for an element nested deeper than libxml2's own bound.
+bool stoppedTooDeep(xmlParserCtxtPtr ctxt) {
+    if (ctxt->nameNr < static_cast<int>(xmlParserMaxDepth)) return false;
+    ctxt->wellFormed = 0;
+    xmlStopParser(ctxt);
+    return true;
+}
+
 void startBoundedElement(void *userData, const xmlChar *localName, const xmlChar *prefix, const xmlChar *uri,
                          int namespaceCount, const xmlChar **namespaces, int attributeCount, int defaultedCount,
                          const xmlChar **attributes) {
     auto ctxt = static_cast<xmlParserCtxtPtr>(userData);
-    if (ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth)) {
-        ctxt->wellFormed = 0;
-        xmlStopParser(ctxt);
-        return;
-    }
+    if (stoppedTooDeep(ctxt)) return;
     xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                           defaultedCount, attributes);
 }
@@ -116,6 +124,102 @@ int takeDocument(XmlParsed &parsed, xmlParserCtxtPtr ctxt) {
     return 0;
 }
 
+// Feeds `stream` from its position to a parser with the settings of
+// protectParserContext (limits lifted, names in a dictionary), each piece
+// through the markup bounds before libxml2 sees it. `adapt` (may be empty)
+// changes the parser before its first chunk; the parse ends early once
+// `*enough` holds after a chunk. 0 with the parser in `out`, else the
+// failure's code with its report entries and the parser freed.
+int parseInChunks(GenericFile *stream, ORVctx *engine, const std::function<void(xmlParserCtxtPtr)> &adapt,
+                  const bool *enough, xmlParserCtxtPtr &out) {
+    std::string buffer(kChunkSize, '\0');
+    std::int32_t got = 0;
+    if (stream->Read(4, buffer.data(), &got) != 0 || got < 4) return EORV_RD_INFILE;
+    XmlMarkupBounds bounds;
+    bounds.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, buffer.data(), got, nullptr);
+    if (!ctxt) return EORV_INV_ORV_MSG;
+    // The documents of the caller take nodes in (signatures, properties)
+    // but give none away by xmlAddChild: their names come from a dictionary.
+    protectParserContext(ctxt, true, true);
+    if (adapt) adapt(ctxt);
+    for (;;) {
+        got = 0;
+        const std::int16_t status = stream->Read(kChunkSize, buffer.data(), &got);
+        if (status == -1) return readFailed(ctxt, engine);
+        if (status != 0) freeParser(ctxt);
+        VIDID_UNIT_ASSERT(status == 0);
+        if (!bounds.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return boundsPassed(ctxt, engine);
+        const bool last = got == 0;
+        const int result = xmlParseChunk(ctxt, buffer.data(), got, last ? 1 : 0);
+        if (enough && *enough) break;
+        if (result != 0) return chunkFailed(ctxt, result, engine);
+        if (last) break;
+    }
+    out = ctxt;
+    return 0;
+}
+
+// What the scan for a signature has seen so far.
+struct SignatureScan {
+    // A signature or an entity declaration: the tree is needed.
+    bool treeNeeded = false;
+    // Per open element: whether it is a countersignature.
+    std::vector<bool> counterSignatures;
+};
+
+bool isNamed(const xmlChar *localName, const xmlChar *uri, const char *name, const char *namespaceUri) {
+    return localName && uri && std::strcmp(reinterpret_cast<const char *>(localName), name) == 0 &&
+           std::strcmp(reinterpret_cast<const char *>(uri), namespaceUri) == 0;
+}
+
+SignatureScan &scanOf(void *userData) {
+    return *static_cast<SignatureScan *>(static_cast<xmlParserCtxtPtr>(userData)->_private);
+}
+
+void needTree(void *userData) {
+    scanOf(userData).treeNeeded = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(userData));
+}
+
+// A ds:Signature outside a countersignature ends the scan; other elements
+// are only tracked, nothing is built.
+void scanElementStart(void *userData, const xmlChar *localName, const xmlChar *, const xmlChar *uri, int,
+                      const xmlChar **, int, int, const xmlChar **) {
+    if (stoppedTooDeep(static_cast<xmlParserCtxtPtr>(userData))) return;
+    SignatureScan &scan = scanOf(userData);
+    const bool inCounterSignature = !scan.counterSignatures.empty() && scan.counterSignatures.back();
+    if (!inCounterSignature && isNamed(localName, uri, xel::Signature, xns::Ds)) return needTree(userData);
+    scan.counterSignatures.push_back(isNamed(localName, uri, xel::CounterSignature, xns::Xades));
+}
+
+void scanElementEnd(void *userData, const xmlChar *, const xmlChar *, const xmlChar *) {
+    SignatureScan &scan = scanOf(userData);
+    if (!scan.counterSignatures.empty()) scan.counterSignatures.pop_back();
+}
+
+// The text of entities is searched in the tree only, where each reference
+// holds it once.
+void scanEntityDeclaration(void *userData, const xmlChar *, int, const xmlChar *, const xmlChar *, xmlChar *) {
+    needTree(userData);
+}
+
+// The parser builds no node and leaves entities to the tree.
+void scanWithoutTree(xmlParserCtxtPtr ctxt, SignatureScan &scan) {
+    ctxt->_private = &scan;
+    xmlSAXHandlerPtr sax = ctxt->sax;
+    sax->startElementNs = scanElementStart;
+    sax->endElementNs = scanElementEnd;
+    sax->entityDecl = scanEntityDeclaration;
+    sax->characters = nullptr;
+    sax->ignorableWhitespace = nullptr;
+    sax->cdataBlock = nullptr;
+    sax->comment = nullptr;
+    sax->processingInstruction = nullptr;
+    sax->reference = nullptr;
+}
+
 int writeToStream(void *context, const char *buffer, int length) {
     return static_cast<GenericFile *>(context)->Write(length, buffer) == 0 ? length : -1;
 }
@@ -137,30 +241,21 @@ void protectParserContext(xmlParserCtxtPtr ctxt, bool huge, bool dictionary) {
 
 int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine) {
     if (!stream) return EORV_API_INV_PAR;
-    std::string buffer(kChunkSize, '\0');
-    std::int32_t got = 0;
-    if (stream->Read(4, buffer.data(), &got) != 0 || got < 4) return EORV_RD_INFILE;
-    // Each piece passes the markup bounds before libxml2 builds it.
-    XmlMarkupBounds bounds;
-    bounds.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, buffer.data(), got, nullptr);
-    if (!ctxt) return EORV_INV_ORV_MSG;
-    // The documents of the caller take nodes in (signatures, properties)
-    // but give none away by xmlAddChild: their names come from a dictionary.
-    protectParserContext(ctxt, true, true);
-    for (;;) {
-        got = 0;
-        const std::int16_t status = stream->Read(kChunkSize, buffer.data(), &got);
-        if (status == -1) return readFailed(ctxt, engine);
-        if (status != 0) freeParser(ctxt);
-        VIDID_UNIT_ASSERT(status == 0);
-        if (!bounds.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
-            return boundsPassed(ctxt, engine);
-        const bool last = got == 0;
-        const int result = xmlParseChunk(ctxt, buffer.data(), got, last ? 1 : 0);
-        if (result != 0) return chunkFailed(ctxt, result, engine);
-        if (last) return takeDocument(parsed, ctxt);
-    }
+    xmlParserCtxtPtr ctxt = nullptr;
+    if (const int read = parseInChunks(stream, engine, {}, nullptr, ctxt)) return read;
+    return takeDocument(parsed, ctxt);
+}
+
+int scanForSignature(GenericFile *stream, ORVctx *engine, bool &holdsNone) {
+    holdsNone = false;
+    if (!stream) return EORV_API_INV_PAR;
+    SignatureScan scan;
+    xmlParserCtxtPtr ctxt = nullptr;
+    const auto adapt = [&scan](xmlParserCtxtPtr parser) { scanWithoutTree(parser, scan); };
+    if (const int read = parseInChunks(stream, engine, adapt, &scan.treeNeeded, ctxt)) return read;
+    freeParser(ctxt);
+    holdsNone = !scan.treeNeeded;
+    return 0;
 }
 
 bool isXmlStream(GenericFile *stream) {

@@ -191,6 +191,12 @@ xmlNodePtr resolveIdReference(xmlNodePtr contextNode, const std::string &id);
 // dictionary (nodes leave it only by adoptIntoParent); report entries go to
 // `engine` when given. 0, EORV_RD_INFILE or EORV_INV_ORV_MSG.
 int readXmlDocument(XmlParsed &parsed, GenericFile *stream, ORVctx *engine);
+// Reads `stream` from its position as readXmlDocument does, but builds no
+// tree: 0 with `holdsNone` when the whole document holds no ds:Signature
+// element outside a countersignature; 0 without it as soon as one starts or
+// an entity is declared (its text is searched in the tree only); else
+// readXmlDocument's code for the document, with its report entries.
+int scanForSignature(GenericFile *stream, ORVctx *engine, bool &holdsNone);
 // Whether the stream begins a well-formed XML document; the position is kept.
 bool isXmlStream(GenericFile *stream);
 // Without a dictionary, so that its nodes may move by xmlAddChild; 0,
