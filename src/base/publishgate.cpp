@@ -53,8 +53,7 @@ bool PublishGate::shutIf(const std::function<bool()> &decide) {
     const std::lock_guard lock(moves());
     if (!decide()) return false;
     shut_ = true;
-    for (const OwnFile &file : own_)
-        if (!file.replacedOther) removeIfSameHeld(file.path, file.identity);
+    removeOwnFilesHeld();
     return true;
 }
 
@@ -65,8 +64,14 @@ bool PublishGate::shut() const {
 
 void PublishGate::removeOwnFiles() {
     const std::lock_guard lock(moves());
+    removeOwnFilesHeld();
+}
+
+void PublishGate::removeOwnFilesHeld() {
     for (const OwnFile &file : own_)
         if (!file.replacedOther) removeIfSameHeld(file.path, file.identity);
+    // Forgotten: a file made later at one of these names may reuse the inode.
+    own_.clear();
 }
 
 PublishGate::Installed::Installed(PublishGate &gate) : previous_(installedGate) { installedGate = &gate; }
@@ -110,5 +115,7 @@ bool removePublishedFile(const std::string &path) {
     if (!gate) return ::unlink(path.c_str()) == 0;
     FileIdentity current;
     if (!fileIdentity(path, current) || !gate->find(path, current)) return false;
+    // Forgotten: a file made later at that name may reuse the inode.
+    std::erase_if(gate->own_, [&](const PublishGate::OwnFile &file) { return file.path == path; });
     return ::unlink(path.c_str()) == 0;
 }

@@ -42,7 +42,8 @@ public:
     bool shutIf(const std::function<bool()> &decide);
     bool shut() const;
     // Removes the files the work created, and those it moved into place
-    // where no file of someone else stood, that are still where it left them.
+    // where no file of someone else stood, that are still where it left
+    // them; then forgets them all.
     void removeOwnFiles();
 
     // While it lives, the calling thread's moves go through `gate`.
@@ -70,6 +71,8 @@ private:
     };
     // The entry of `path` still holding `identity`, else null.
     OwnFile *find(const std::string &path, const FileIdentity &identity);
+    // With every move held off; the entries are forgotten.
+    void removeOwnFilesHeld();
 
     bool shut_ = false;
     std::vector<OwnFile> own_;

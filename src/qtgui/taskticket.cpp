@@ -7,8 +7,10 @@ bool TaskTicket::abandon()
 
 bool TaskTicket::end()
 {
-    if (work_.end())
-        return true;
-    gate_.removeOwnFiles();
-    return false;
+    // Its files go before the work counts as ended (a quit of the program
+    // does not wait for abandoned work). Abandoned from here on, the shut
+    // removes them.
+    if (work_.abandoned())
+        gate_.removeOwnFiles();
+    return work_.end();
 }

@@ -16,7 +16,8 @@ public:
     bool abandoned() const { return work_.abandoned(); }
     // The task, before it finishes its output: false when abandoned.
     bool claim() { return work_.claim(); }
-    // The task, last: false when abandoned (the files it made since go too).
+    // The task, last: false when abandoned (the files it made since go too,
+    // before the work counts as ended).
     bool end();
     // The task's thread installs it while the task runs.
     PublishGate &gate() { return gate_; }
