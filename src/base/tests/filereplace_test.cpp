@@ -13,6 +13,7 @@
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;
+using orvalis::test::namesIn;
 
 namespace {
 
@@ -23,12 +24,6 @@ pid_t endedProcess() {
     int status = 0;
     ::waitpid(child, &status, 0);
     return child;
-}
-
-std::set<std::string> namesIn(const std::filesystem::path &folder) {
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
 }
 
 void writeFile(const std::filesystem::path &path, const std::string &bytes) {

@@ -18,14 +18,9 @@
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;
+using orvalis::test::namesIn;
 
 namespace {
-
-std::set<std::string> namesIn(const std::filesystem::path &folder) {
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
 
 void writeFile(const std::filesystem::path &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

@@ -56,6 +56,7 @@
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 #include "testsupport/silent_listener.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -716,15 +717,6 @@ TEST_F(SigningWindow, OrdinaryModeHidesTheAttachmentAction)
     EXPECT_EQ(window.dialog.fileFilter(), "Wszystkie pliki (*.*);;Dokumenty XML (*.xml);;PDF (*.pdf)");
 }
 
-// The names in `folder`.
-std::set<std::string> namesIn(const fs::path &folder)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // The port of the PKI's time-stamping authority ("http://127.0.0.1:<port>/ts").
 int timestampAuthorityPort()
 {
@@ -746,8 +738,11 @@ protected:
     };
     static constexpr Format kFormats[] = {{"XAdES", 0, ".xades"}, {"CAdES", 1, ".sig"}};
 
-    void startRelayed(const Format &format)
+    // The document signed as `format`, and its first run left behind by
+    // Anuluj while the relay holds its timestamp request.
+    void leaveFirstRunBehind(const Format &format)
     {
+        answerer.reset();
         relay = std::make_unique<HeldRelay>(timestampAuthorityPort());
         makeSetup("http://127.0.0.1:" + std::to_string(relay->port()) + "/ts");
         setup->waitForServices(30000);
@@ -755,33 +750,39 @@ protected:
         ctx().authenticated = false;
         document = setup->write("doc4.txt", "Umowa do podpisu.\n");
         output = document.string() + format.extension;
-    }
-    // Starts `window`'s run and serves events until the relay holds its
-    // timestamp request, the `connections`-th.
-    static bool startHeld(Window &window, HeldRelay &relay, int connections)
-    {
-        window.dialog.show();
-        window.buttons()->nextButton->click();
-        return waitFor([&] { return relay.connections() == connections; }, 30000) && window.dialog.isRunning();
-    }
-    // The first run, left behind while the relay holds its request.
-    void leaveFirstRunBehind(ModalAnswerer &answerer)
-    {
+        answerer = std::make_unique<ModalAnswerer>([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
+
         Window first(false, {q(document)});
-        ASSERT_TRUE(startHeld(first, *relay, 1)) << answerer.texts() << first.results().toStdString();
+        ASSERT_TRUE(startHeld(first, 1)) << answerer->texts() << first.results().toStdString();
         QtGuiProgressDialog *progress = visibleProgressWindow();
         ASSERT_TRUE(progress);
         progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
         ASSERT_TRUE(waitFor([&] { return first.filesTitle() == kSignedTitle; }, 10000));
         EXPECT_EQ(abandonedWorkCount(), 1);
     }
-    std::set<std::string> names() const { return namesIn(setup->folder()); }
+    // Starts `window`'s run and serves events until the relay holds its
+    // timestamp request, the `connections`-th.
+    bool startHeld(Window &window, int connections)
+    {
+        window.dialog.show();
+        window.buttons()->nextButton->click();
+        return waitFor([&] { return relay->connections() == connections; }, 30000) && window.dialog.isRunning();
+    }
+    // The first run, still waiting, gets its timestamp now and ends.
+    void answerFirstRunLate()
+    {
+        EXPECT_EQ(abandonedWorkCount(), 1);
+        relay->release(0);
+        EXPECT_TRUE(waitForAbandonedWork(30000));
+    }
+    std::set<std::string> names() const { return orvalis::test::namesIn(setup->folder()); }
     std::set<std::string> documentAndOutput() const
     {
         return {document.filename().string(), fs::path(output).filename().string()};
     }
 
     std::unique_ptr<HeldRelay> relay;
+    std::unique_ptr<ModalAnswerer> answerer;
     fs::path document;
     std::string output;
 };
@@ -793,30 +794,23 @@ TEST_F(TwoRunsOfOneFile, TheRunLeftBehindKeepsOffTheSignatureSavedAfterIt)
 {
     for (const Format &format : kFormats) {
         SCOPED_TRACE(format.name);
-        startRelayed(format);
-        ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
-        leaveFirstRunBehind(answerer);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(leaveFirstRunBehind(format));
         relay->release(1);
         {
             Window second(false, {q(document)});
             second.dialog.show();
-            ASSERT_TRUE(second.start(kSignedTitle, 60000)) << answerer.texts();
+            ASSERT_TRUE(second.start(kSignedTitle, 60000)) << answerer->texts();
             const QString line = second.results();
             EXPECT_TRUE(line.startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n"))) << line.toStdString();
             ASSERT_EQ(names(), documentAndOutput());
             const std::string saved = readAll(output);
 
-            // The first run still waits for its timestamp.
-            EXPECT_EQ(abandonedWorkCount(), 1);
-            relay->release(0);
-            EXPECT_TRUE(waitForAbandonedWork(30000));
+            answerFirstRunLate();
             EXPECT_EQ(names(), documentAndOutput());
             EXPECT_EQ(readAll(output), saved);
             EXPECT_EQ(second.results(), line);
         }
-        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        EXPECT_TRUE(answerer->boxes.empty()) << answerer->texts();
     }
 }
 
@@ -827,33 +821,26 @@ TEST_F(TwoRunsOfOneFile, TheRunLeftBehindKeepsOffTheNextRunsFileInProgress)
 {
     for (const Format &format : kFormats) {
         SCOPED_TRACE(format.name);
-        startRelayed(format);
-        ModalAnswerer answerer([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
-        leaveFirstRunBehind(answerer);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(leaveFirstRunBehind(format));
         {
             Window second(false, {q(document)});
-            ASSERT_TRUE(startHeld(second, *relay, 2)) << answerer.texts() << second.results().toStdString();
+            ASSERT_TRUE(startHeld(second, 2)) << answerer->texts() << second.results().toStdString();
             const std::set<std::string> writing = names();
             if (format.format == 1) {
                 EXPECT_EQ(writing.size(), 2u);
             }
 
-            // The first run still waits for its timestamp.
-            EXPECT_EQ(abandonedWorkCount(), 1);
-            relay->release(0);
-            EXPECT_TRUE(waitForAbandonedWork(30000));
+            answerFirstRunLate();
             EXPECT_EQ(names(), writing);
             EXPECT_TRUE(second.dialog.isRunning());
 
             relay->release(1);
-            ASSERT_TRUE(waitFor([&] { return second.filesTitle() == kSignedTitle; }, 60000)) << answerer.texts();
+            ASSERT_TRUE(waitFor([&] { return second.filesTitle() == kSignedTitle; }, 60000)) << answerer->texts();
             EXPECT_TRUE(second.results().startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
                 << second.results().toStdString();
             EXPECT_EQ(names(), documentAndOutput());
         }
-        EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+        EXPECT_TRUE(answerer->boxes.empty()) << answerer->texts();
     }
 }
 

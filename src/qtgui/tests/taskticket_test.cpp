@@ -17,14 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> namesIn(const fs::path &folder)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using orvalis::test::namesIn;
 
 // A task's engine output: written beside `path`, moved there on commit.
 bool writeOutput(const fs::path &path, SafeFile &out)
@@ -33,11 +26,16 @@ bool writeOutput(const fs::path &path, SafeFile &out)
     return out.open(path.string().c_str(), "wb") && out.write("podpis", 1, 6) == 6;
 }
 
-TEST(TaskTicket, AnAbandonedTaskPublishesNothingAndItsFilesGo)
-{
+// A task's folder and ticket, its gate installed on the test's thread.
+class TaskTicketFiles : public ::testing::Test {
+protected:
     orvalis::test::TempDir folder;
     TaskTicket ticket;
-    const PublishGate::Installed installed(ticket.gate());
+    const PublishGate::Installed installed{ticket.gate()};
+};
+
+TEST_F(TaskTicketFiles, AnAbandonedTaskPublishesNothingAndItsFilesGo)
+{
     SafeFile out;
     ASSERT_TRUE(writeOutput(folder.file("doc4.txt.rpr"), out));
     EXPECT_EQ(namesIn(folder.path()).size(), 1u);
@@ -49,11 +47,8 @@ TEST(TaskTicket, AnAbandonedTaskPublishesNothingAndItsFilesGo)
     EXPECT_TRUE(namesIn(folder.path()).empty());
 }
 
-TEST(TaskTicket, AClaimedTaskFinishesItsOutputWhateverTheWindowDoes)
+TEST_F(TaskTicketFiles, AClaimedTaskFinishesItsOutputWhateverTheWindowDoes)
 {
-    orvalis::test::TempDir folder;
-    TaskTicket ticket;
-    const PublishGate::Installed installed(ticket.gate());
     SafeFile out;
     ASSERT_TRUE(writeOutput(folder.file("doc4.txt.rpr"), out));
     ASSERT_TRUE(out.commit());
@@ -64,26 +59,23 @@ TEST(TaskTicket, AClaimedTaskFinishesItsOutputWhateverTheWindowDoes)
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"doc4.txt.xades"});
 }
 
-// The first run had moved its intermediate into place when it was
-// abandoned; the second run's intermediate of the same name, and its file
-// being written, survive the first run's end.
-TEST(TaskTicket, TheEndOfAnAbandonedTaskLeavesTheNextRunsFilesAlone)
+// The first run (this ticket's) had moved its intermediate into place when
+// it was abandoned; the second run's intermediate of the same name, and its
+// file being written, survive the first run's late write and its end.
+TEST_F(TaskTicketFiles, TheEndOfAnAbandonedTaskLeavesTheNextRunsFilesAlone)
 {
-    orvalis::test::TempDir folder;
     const fs::path intermediate = folder.file("doc4.txt.rpr");
-    TaskTicket first, second;
-    SafeFile late;
     {
-        const PublishGate::Installed installed(first.gate());
         SafeFile out;
         ASSERT_TRUE(writeOutput(intermediate, out));
         ASSERT_TRUE(out.commit());
-        ASSERT_TRUE(first.abandon());
+        ASSERT_TRUE(ticket.abandon());
         EXPECT_FALSE(fs::exists(intermediate));
     }
+    TaskTicket second;
     SafeFile writing;
     {
-        const PublishGate::Installed installed(second.gate());
+        const PublishGate::Installed secondsGate(second.gate());
         SafeFile out;
         ASSERT_TRUE(writeOutput(intermediate, out));
         ASSERT_TRUE(out.commit());
@@ -91,14 +83,13 @@ TEST(TaskTicket, TheEndOfAnAbandonedTaskLeavesTheNextRunsFilesAlone)
     }
     const std::set<std::string> secondsFiles = namesIn(folder.path());
     ASSERT_EQ(secondsFiles.size(), 2u);
-    {
-        const PublishGate::Installed installed(first.gate());
-        ASSERT_TRUE(writeOutput(intermediate, late));
-        EXPECT_FALSE(late.commit());
-        EXPECT_FALSE(first.end());
-    }
+    SafeFile late;
+    ASSERT_TRUE(writeOutput(intermediate, late));
+    EXPECT_FALSE(late.commit());
+    EXPECT_FALSE(ticket.end());
     EXPECT_EQ(namesIn(folder.path()), secondsFiles);
-    const PublishGate::Installed installed(second.gate());
+
+    const PublishGate::Installed secondsGate(second.gate());
     EXPECT_TRUE(second.claim());
     EXPECT_TRUE(writing.commit());
     EXPECT_TRUE(second.end());
