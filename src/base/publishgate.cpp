@@ -57,11 +57,6 @@ bool PublishGate::shutIf(const std::function<bool()> &decide) {
     return true;
 }
 
-bool PublishGate::shut() const {
-    const std::lock_guard lock(moves());
-    return shut_;
-}
-
 void PublishGate::removeOwnFiles() {
     const std::lock_guard lock(moves());
     removeOwnFilesHeld();

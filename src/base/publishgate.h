@@ -40,7 +40,6 @@ public:
     // under way, answers true; then removes the work's files. What `decide`
     // answered.
     bool shutIf(const std::function<bool()> &decide);
-    bool shut() const;
     // Removes the files the work created, and those it moved into place
     // where no file of someone else stood, that are still where it left
     // them; then forgets them all.

@@ -60,7 +60,6 @@ TEST(PublishGate, AShutGateMovesNothingIntoPlace) {
     EXPECT_EQ(readFile(target), "otwarta");
 
     EXPECT_TRUE(gate.shutIf([] { return true; }));
-    EXPECT_TRUE(gate.shut());
     // The work's own output went with the shut; a later writer's takes its place.
     EXPECT_FALSE(std::filesystem::exists(target));
     replaceByOtherWriter(target, "drugie");
@@ -83,7 +82,6 @@ TEST(PublishGate, AGateLeftOpenKeepsTheWorkAndItsFiles) {
     const std::string target = folder.file("a.sig").string();
     ASSERT_TRUE(writeSafeFile(target, "jeden"));
     EXPECT_FALSE(gate.shutIf([] { return false; }));
-    EXPECT_FALSE(gate.shut());
     ASSERT_TRUE(writeSafeFile(target, "dwa"));
     EXPECT_EQ(readFile(target), "dwa");
 }
