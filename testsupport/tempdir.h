@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace orvalis::test {
@@ -20,5 +21,8 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The names of the entries of `folder`.
+std::set<std::string> namesIn(const std::filesystem::path &folder);
 
 }  // namespace orvalis::test

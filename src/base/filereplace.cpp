@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <string>
 
+#include "src/base/publishgate.h"
+
 namespace {
 
 constexpr char kTemporaryMark[] = ".tmp";
@@ -94,10 +96,6 @@ void removeStaleTemporaries(const std::string &path) {
     });
 }
 
-void removeOwnTemporaries(const std::string &path) {
-    removeTemporaries(path, [](pid_t writer) { return writer == ::getpid(); });
-}
-
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
                                       mode_t newFileMode) {
     removeStaleTemporaries(path);
@@ -146,7 +144,7 @@ bool copyDescriptor(int from, int to) {
 }  // namespace
 
 bool moveFileReplacing(const std::string &source, const std::string &target) {
-    if (::rename(source.c_str(), target.c_str()) == 0) return true;
+    if (publishFile(source, target)) return true;
     if (errno != EXDEV) return false;
     const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return false;
@@ -159,16 +157,18 @@ bool moveFileReplacing(const std::string &source, const std::string &target) {
     struct stat st {};
     bool ok = ::fstat(from, &st) == 0 && ::fchmod(to, st.st_mode & 0777) == 0 && copyDescriptor(from, to) &&
               ::fsync(to) == 0;
+    const FileIdentity moved{st.st_dev, st.st_ino};
     const int saved = errno;
     ::close(from);
     if (::close(to) != 0) ok = false;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (ok) ok = publishFile(temporary, target);
     if (!ok) {
         const int reason = errno ? errno : saved;
         ::unlink(temporary.c_str());
         errno = reason;
         return false;
     }
-    ::unlink(source.c_str());
+    // Only the file that was copied: another one put at its name since stays.
+    removeIfSame(source, moved);
     return true;
 }

@@ -20,8 +20,9 @@ enum class FileReplaceResult { Done, NotOpened, NotWritten };
 FileReplaceResult replaceFileContents(const std::string &path, const std::vector<std::uint8_t> &data,
                                       mode_t newFileMode);
 // Moves `source` over `target` in one step: a rename, or across file systems
-// a copy beside `target` renamed over it, then `source` removed. `target` is
-// never removed first; a failure leaves it as it was. False with errno.
+// a copy beside `target` renamed over it, then `source` removed; the rename
+// goes through the calling thread's publish gate. `target` is never removed
+// first; a failure leaves it as it was. False with errno.
 bool moveFileReplacing(const std::string &source, const std::string &target);
 // When `name` is one of the temporary files that replaceFileContents writes
 // beside a file (what a process that died while writing leaves behind), the
@@ -30,6 +31,3 @@ std::string replacedByTemporary(const std::string &name);
 // Removes the temporary files of replaceFileContents beside `path` whose
 // writing process has ended (they may hold copies of secrets).
 void removeStaleTemporaries(const std::string &path);
-// Removes the temporary files this process writes beside `path`: those of a
-// write given up on while it runs.
-void removeOwnTemporaries(const std::string &path);

@@ -38,11 +38,18 @@ SafeFile::~SafeFile() {
 
 void SafeFile::remove() {
     if (path_.empty()) return;
-    if (removalMode == kWipe)
+    // A file of that name that is not the one created here (the work's gate
+    // removed that one) stays.
+    FileIdentity current;
+    const bool ours = !createdKnown_ || (fileIdentity(path_, current) && current == created_);
+    if (ours && removalMode == kWipe)
         secureDeleteFile(path_.c_str());
-    else if (removalMode == kDelete)
+    else if (ours && removalMode == kDelete && createdKnown_)
+        removeIfSame(path_, created_);
+    else if (ours && removalMode == kDelete)
         ::unlink(path_.c_str());
     path_.clear();
+    createdKnown_ = false;
 }
 
 bool SafeFile::open(const char *path, const char *mode) {
@@ -67,6 +74,8 @@ bool SafeFile::open(const char *path, const char *mode) {
         path_ = beside;
         target_ = target;
         closeFailed_ = false;
+        createdKnown_ = fileIdentity(handle, created_);
+        if (createdKnown_) noteOwnFile(beside, created_);
         // A replaced file keeps its permissions and, where allowed, its owner;
         // failing that, it stays readable by its creator only.
         if (exists) {
@@ -88,7 +97,7 @@ bool SafeFile::close() {
 bool SafeFile::commit() {
     const bool closed = close();
     if (!target_.empty()) {
-        if (!closed || ::rename(path_.c_str(), target_.c_str()) != 0) {
+        if (!closed || !publishFile(path_, target_)) {
             if (removalMode == kKeep) removalMode = kDelete;
             remove();
             target_.clear();
@@ -96,6 +105,7 @@ bool SafeFile::commit() {
         }
         path_.clear();
         target_.clear();
+        createdKnown_ = false;
     }
     removalMode = kKeep;
     return closed;

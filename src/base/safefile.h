@@ -5,13 +5,16 @@
 //
 // open() never writes over what stands at the path: a regular file (or
 // nothing) there is written through a new file beside it, which commit()
-// renames over the path. Anything else at the path (a device, a pipe) is
-// written directly and never removed.
+// renames over the path (through the calling thread's publish gate, if
+// any). Anything else at the path (a device, a pipe) is written directly
+// and never removed. The new file is removed only while it is the file
+// this object created.
 
 #include <cstdint>
 #include <string>
 
 #include "libutils/src/file.h"
+#include "src/base/publishgate.h"
 
 class SafeFile : public File {
 public:
@@ -49,6 +52,9 @@ private:
 
     // The file this object removes when it is not kept.
     std::string path_;
+    // Of path_ when this object created it.
+    FileIdentity created_;
+    bool createdKnown_ = false;
     // Where commit() renames path_; empty when path_ is the output itself.
     std::string target_;
     bool closeFailed_ = false;

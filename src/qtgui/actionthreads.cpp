@@ -76,6 +76,7 @@ void OrvalisAbstractActionQThread::run()
     int code = 0;
     {
         const TaskReport::Use use(report);
+        const PublishGate::Installed publishing(ticket->gate());
         try {
             code = processFile(event);
         } catch (...) {
@@ -117,7 +118,6 @@ int OrvalisAbstractActionQThread::processFile(OVResultEvent *event)
         code = preTask(taskParam, event);
         if (!isSuccess(code))
             return code;
-        ticket->noteOutputs({taskParam->temporaryOutputPath, taskParam->outputPath});
         code = task(taskParam, event);
         if (ticket->abandoned())
             return code;

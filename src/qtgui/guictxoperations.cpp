@@ -11,6 +11,8 @@
 
 #include "libutils/src/file.h"
 #include "src/base/filereplace.h"
+#include "src/base/publishgate.h"
+#include "src/base/safefile.h"
 #include "src/misc/mimetypes.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/qtgui/guiaction.h"
@@ -71,21 +73,23 @@ int setMimeType(XmlRef *reference, const std::string &extension) {
 }
 
 // The PDF at `source` opened for the signer and `target` made for its
-// output; 56 or 57 when one of them cannot be opened.
+// output, written beside it and moved into place when complete; 56 or 57
+// when one of them cannot be opened.
 struct PdfFiles {
     int open(const OrvGuiCtx &ctx, const QString &source, const QString &target) {
         if (in.Open(ctx.enginePath(source).constData(), "r+") != 0) return 56;
-        if (out.Open(ctx.enginePath(target).constData(), "w+b") != 0) return 57;
+        out.removalMode = SafeFile::kDelete;
+        if (!out.open(ctx.enginePath(target).constData(), "w+b")) return 57;
         return 0;
     }
     // The signer's code, or 62 when the output could not be completed.
     int close(int code) {
         in.Close();
-        if (out.Close() != 0 && !failed(code)) return 62;
-        return code;
+        if (failed(code)) return code;
+        return out.commit() ? code : 62;
     }
     File in;
-    File out;
+    SafeFile out;
 };
 
 // The long-term (or archive) form of an enveloped XML signature document.
@@ -118,7 +122,6 @@ int xmlSignatureForm(OrvGuiCtx &ctx, const QStringList &documents, const QString
 int signatureForm(OrvGuiCtx &ctx, const QStringList &documents, const QString &source, const QString &target,
                   int protectionType, int signatureType, bool archive) {
     if (protectionType == kPdf) {
-        if (archive) QFile::remove(target);
         PdfFiles files;
         if (const int r = files.open(ctx, source, target)) return r;
         PdfSigner signer(ctx.coreCtx);
@@ -221,7 +224,7 @@ int OrvGuiCtx::convertSignedOutput(const QSharedPointer<OVTaskParam> &param, con
     // The signature stays as it was unless the converted file replaces it.
     if (!failed(code) && !moveFileReplacing(ctxPath(*this, converted), ctxPath(*this, task.temporaryOutputPath)))
         code = -6;
-    if (failed(code) || code < 0) QFile::remove(converted);
+    if (failed(code) || code < 0) removePublishedFile(ctxPath(*this, converted));
     appendReport(QString());
     event->addResult(code, resultText(), action, false);
     return code;
@@ -276,7 +279,7 @@ int OrvGuiCtx::extractDocument(QSharedPointer<OVTaskParam> param) {
     if (!beside) return code;
     if (!failed(code) && !moveFileReplacing(ctxPath(*this, task.temporaryOutputPath), ctxPath(*this, target)))
         code = -6;
-    if (failed(code) || code < 0) QFile::remove(task.temporaryOutputPath);
+    if (failed(code) || code < 0) removePublishedFile(ctxPath(*this, task.temporaryOutputPath));
     task.temporaryOutputPath = target;
     return code;
 }

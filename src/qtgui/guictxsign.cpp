@@ -2,7 +2,6 @@
 // format, type and form into its temporary output, the long-term or archive
 // step after it, and the seal through the remote seal service.
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include "libutils/src/file.h"
 #include "libutils/src/logger.h"
 #include "src/base/api/orvmsgflags.h"
+#include "src/base/publishgate.h"
 #include "src/misc/mimetypes.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/qtgui/guiaction.h"
@@ -373,7 +373,7 @@ int OrvGuiCtx::seal(QSharedPointer<OVTaskParam> param, OVResultEvent *)
     }
     // A failed seal leaves no output; a success with a hint keeps it.
     if ((failed(code) || code < 0) && QFileInfo::exists(task.temporaryOutputPath))
-        QFile::remove(task.temporaryOutputPath);
+        removePublishedFile(output.toStdString());
     logInfo("OrvGuiCtx::seal END return:" + std::to_string(code));
     return code;
 }

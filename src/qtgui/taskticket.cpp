@@ -1,41 +1,16 @@
 #include "src/qtgui/taskticket.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QMutexLocker>
-
-#include "src/base/filereplace.h"
-
 bool TaskTicket::abandon()
 {
-    if (!work_.abandon())
-        return false;
-    removeOutputs();
-    return true;
-}
-
-void TaskTicket::noteOutputs(const QStringList &paths)
-{
-    QMutexLocker lock(&mutex_);
-    for (const QString &path : paths)
-        if (!path.isEmpty() && !QFileInfo::exists(path) && !newOutputs_.contains(path))
-            newOutputs_.append(path);
+    return gate_.shutIf([this] { return work_.abandon(); });
 }
 
 bool TaskTicket::end()
 {
-    if (work_.end())
-        return true;
-    removeOutputs();
-    return false;
-}
-
-void TaskTicket::removeOutputs()
-{
-    QMutexLocker lock(&mutex_);
-    for (const QString &path : newOutputs_) {
-        QFile::remove(path);
-        // What the engine writes before renaming it over the output.
-        removeOwnTemporaries(path.toUtf8().toStdString());
-    }
+    // Its files go before the work counts as ended (a quit of the program
+    // does not wait for abandoned work). Abandoned from here on, the shut
+    // removes them.
+    if (work_.abandoned())
+        gate_.removeOwnFiles();
+    return work_.end();
 }

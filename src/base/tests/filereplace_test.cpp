@@ -13,6 +13,7 @@
 #include "testsupport/tempdir.h"
 
 using orvalis::test::TempDir;
+using orvalis::test::namesIn;
 
 namespace {
 
@@ -25,34 +26,11 @@ pid_t endedProcess() {
     return child;
 }
 
-std::set<std::string> namesIn(const std::filesystem::path &folder) {
-    std::set<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
-
 void writeFile(const std::filesystem::path &path, const std::string &bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 }  // namespace
-
-// Of the copies beside a file, removeOwnTemporaries takes this process's
-// and leaves the file, other writers' copies, other files' and look-alikes.
-TEST(FileReplace, OwnTemporariesOfTheFileAreRemoved) {
-    TempDir folder;
-    const std::string ended = std::to_string(endedProcess());
-    const std::string own = std::to_string(::getpid());
-    const std::set<std::string> kept = {
-        "key.p12", "key.p12.tmp" + ended + ".0", "other.p12.tmp" + own + ".0", "key.p12.tmp" + own,
-        "key.p12.tmp" + own + ".0.bak",
-    };
-    for (const std::string &name : kept) writeFile(folder.file(name), "kopia");
-    for (const std::string &name : {"key.p12.tmp" + own + ".0", "key.p12.tmp" + own + ".12"})
-        writeFile(folder.file(name), "kopia");
-    removeOwnTemporaries(folder.file("key.p12").string());
-    EXPECT_EQ(namesIn(folder.path()), kept);
-}
 
 // The copies a killed writer left beside a file go when the file is replaced
 // (or removeStaleTemporaries runs for it); those of running writers, of this

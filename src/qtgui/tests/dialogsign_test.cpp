@@ -25,8 +25,11 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 
+#include "src/api/tests/verifypki.h"
 #include "src/pdf/tests/pdfbuild_fixture.h"
 #include "src/qtgui/dialogsign.h"
 #include "src/qtgui/guiaction.h"
@@ -43,6 +46,7 @@
 #include "src/qtgui/settingssignaturewidget.h"
 #include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/filelistwindow.h"
+#include "src/qtgui/tests/heldrelay.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/waitwatch.h"
@@ -53,6 +57,7 @@
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/run_command.h"
 #include "testsupport/silent_listener.h"
+#include "testsupport/tempdir.h"
 
 namespace {
 
@@ -359,6 +364,15 @@ TEST_F(SigningWindow, ASilentOcspResponderLeavesTheWindowClosableWhileTheCertifi
     }
 }
 
+// The progress window of the run under way, or null.
+QtGuiProgressDialog *visibleProgressWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *shown = qobject_cast<QtGuiProgressDialog *>(top); shown && shown->isVisible())
+            return shown;
+    return nullptr;
+}
+
 // A timestamp server that never answers while a file is signed: Anuluj of
 // the progress window, or a close of the signing window, ends the action at
 // once; no box follows and no output is left, also once the signing left
@@ -384,10 +398,7 @@ TEST_F(SigningWindow, ASilentTimestampServerIsLeftBehindByACancelOrAClose)
         // Well into the server's wait.
         waitFor([] { return false; }, 1000);
         ASSERT_TRUE(window.dialog.isRunning()) << answerer.texts() << window.results().toStdString();
-        QtGuiProgressDialog *progress = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *shown = qobject_cast<QtGuiProgressDialog *>(top); shown && shown->isVisible())
-                progress = shown;
+        QtGuiProgressDialog *progress = visibleProgressWindow();
         ASSERT_TRUE(progress);
         QAbstractButton *cancel = progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel);
         EXPECT_TRUE(cancel->isEnabled());
@@ -825,6 +836,133 @@ TEST_F(SigningWindow, OrdinaryModeHidesTheAttachmentAction)
     ASSERT_TRUE(addAttachment);
     EXPECT_FALSE(addAttachment->isVisible());
     EXPECT_EQ(window.dialog.fileFilter(), "Wszystkie pliki (*.*);;Dokumenty XML (*.xml);;PDF (*.pdf)");
+}
+
+// The port of the PKI's time-stamping authority ("http://127.0.0.1:<port>/ts").
+int timestampAuthorityPort()
+{
+    const std::string url = signingsetup::pki().tsaServers().front().url;
+    return std::stoi(url.substr(url.rfind(':') + 1));
+}
+
+// Two signing windows over one document, the profile's timestamps coming
+// through a relay that holds each request until the test releases it: the
+// first run is left behind by Anuluj while it waits, a second window then
+// signs the same document. Detached XAdES and CAdES signatures (the CAdES
+// output is written while the timestamp is awaited).
+class TwoRunsOfOneFile : public SigningWindow {
+protected:
+    struct Format {
+        const char *name;
+        int format;
+        const char *extension;
+    };
+    static constexpr Format kFormats[] = {{"XAdES", 0, ".xades"}, {"CAdES", 1, ".sig"}};
+
+    // The document signed as `format`, and its first run left behind by
+    // Anuluj while the relay holds its timestamp request.
+    void leaveFirstRunBehind(const Format &format)
+    {
+        answerer.reset();
+        relay = std::make_unique<HeldRelay>(timestampAuthorityPort());
+        makeSetup("http://127.0.0.1:" + std::to_string(relay->port()) + "/ts");
+        setup->waitForServices(30000);
+        ctx().guiConfig->putSignatureMapping({true, QStringLiteral("*.TXT"), format.format, 2});
+        ctx().authenticated = false;
+        document = setup->write("doc4.txt", "Umowa do podpisu.\n");
+        output = document.string() + format.extension;
+        answerer = std::make_unique<ModalAnswerer>([](QDialog &dialog) { signingsetup::answerSigningWindow(dialog); });
+
+        Window first(false, {q(document)});
+        ASSERT_TRUE(startHeld(first, 1)) << answerer->texts() << first.results().toStdString();
+        QtGuiProgressDialog *progress = visibleProgressWindow();
+        ASSERT_TRUE(progress);
+        progress->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+        ASSERT_TRUE(waitFor([&] { return first.filesTitle() == kSignedTitle; }, 10000));
+        EXPECT_EQ(abandonedWorkCount(), 1);
+    }
+    // Starts `window`'s run and serves events until the relay holds its
+    // timestamp request, the `connections`-th.
+    bool startHeld(Window &window, int connections)
+    {
+        window.dialog.show();
+        window.buttons()->nextButton->click();
+        return waitFor([&] { return relay->connections() == connections; }, 30000) && window.dialog.isRunning();
+    }
+    // The first run, still waiting, gets its timestamp now and ends.
+    void answerFirstRunLate()
+    {
+        EXPECT_EQ(abandonedWorkCount(), 1);
+        relay->release(0);
+        EXPECT_TRUE(waitForAbandonedWork(30000));
+    }
+    std::set<std::string> names() const { return orvalis::test::namesIn(setup->folder()); }
+    std::set<std::string> documentAndOutput() const
+    {
+        return {document.filename().string(), fs::path(output).filename().string()};
+    }
+
+    std::unique_ptr<HeldRelay> relay;
+    std::unique_ptr<ModalAnswerer> answerer;
+    fs::path document;
+    std::string output;
+};
+
+// The second run saves its signature before the first run's late timestamp
+// arrives: the first run then neither replaces nor removes it, and the
+// second window's line names a file that is there.
+TEST_F(TwoRunsOfOneFile, TheRunLeftBehindKeepsOffTheSignatureSavedAfterIt)
+{
+    for (const Format &format : kFormats) {
+        SCOPED_TRACE(format.name);
+        ASSERT_NO_FATAL_FAILURE(leaveFirstRunBehind(format));
+        relay->release(1);
+        {
+            Window second(false, {q(document)});
+            second.dialog.show();
+            ASSERT_TRUE(second.start(kSignedTitle, 60000)) << answerer->texts();
+            const QString line = second.results();
+            EXPECT_TRUE(line.startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n"))) << line.toStdString();
+            ASSERT_EQ(names(), documentAndOutput());
+            const std::string saved = readAll(output);
+
+            answerFirstRunLate();
+            EXPECT_EQ(names(), documentAndOutput());
+            EXPECT_EQ(readAll(output), saved);
+            EXPECT_EQ(second.results(), line);
+        }
+        EXPECT_TRUE(answerer->boxes.empty()) << answerer->texts();
+    }
+}
+
+// The first run's late timestamp arrives while the second run still waits
+// for its own: the second run's file in progress stays, nothing is moved
+// into place for the first run, and the second run then saves its signature.
+TEST_F(TwoRunsOfOneFile, TheRunLeftBehindKeepsOffTheNextRunsFileInProgress)
+{
+    for (const Format &format : kFormats) {
+        SCOPED_TRACE(format.name);
+        ASSERT_NO_FATAL_FAILURE(leaveFirstRunBehind(format));
+        {
+            Window second(false, {q(document)});
+            ASSERT_TRUE(startHeld(second, 2)) << answerer->texts() << second.results().toStdString();
+            const std::set<std::string> writing = names();
+            if (format.format == 1) {
+                EXPECT_EQ(writing.size(), 2u);
+            }
+
+            answerFirstRunLate();
+            EXPECT_EQ(names(), writing);
+            EXPECT_TRUE(second.dialog.isRunning());
+
+            relay->release(1);
+            ASSERT_TRUE(waitFor([&] { return second.filesTitle() == kSignedTitle; }, 60000)) << answerer->texts();
+            EXPECT_TRUE(second.results().startsWith(QString::fromUtf8("Podpis został zapisany w pliku: \n")))
+                << second.results().toStdString();
+            EXPECT_EQ(names(), documentAndOutput());
+        }
+        EXPECT_TRUE(answerer->boxes.empty()) << answerer->texts();
+    }
 }
 
 }  // namespace

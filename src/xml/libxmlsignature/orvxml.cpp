@@ -5,7 +5,6 @@
 #include <libxml/xmlsave.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -19,6 +18,7 @@
 #include "src/base/api/apiguard.h"
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
+#include "src/base/publishgate.h"
 #include "src/base/safefile.h"
 #include "src/core/conv_xml.h"
 #include "src/core/reportdocument.h"
@@ -414,7 +414,7 @@ int ovXmlWriteFile(OVxmlCtx *ctx, const char *path) {
         result = writeAsicS(&container, target.c_str(), documents);
         if (result <= WORV_GENERIC_WARNING && !container.commit()) result = EORV_WR_OUTFILE;
         if (result > WORV_GENERIC_WARNING) return result;
-        std::remove(target.c_str());
+        removePublishedFile(target);
         return result;
     });
 }
