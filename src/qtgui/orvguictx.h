@@ -174,6 +174,11 @@ public:
     // The collected texts of the last operation: `reportText`, a line
     // break, `resultDetail` (of the thread's task report when in use).
     QString resultText();
+    // The engine context of the calling thread's work: on a task's thread
+    // the one the task was made with (its report in use), else coreCtx.
+    // Every engine call of the operations a task runs goes to it, so that a
+    // task left behind by its window never enters the next window's context.
+    ORVctx *workCtx() const;
 
     // ---- signing and sealing a file (guictxsign.cpp)
     // Worker thread: the signature of the record's input in its format, type
