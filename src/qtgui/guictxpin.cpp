@@ -328,9 +328,7 @@ void OrvGuiCtx::checkRemoteTokenSession()
 {
     const RemoteToken token = remoteToken(workCtx(), false);
     if (!token.any()) {
-        QMutexLocker lock(&pinCacheLock());
-        wipeSecret(cachedSignPin);
-        wipeSecret(cachedDecryptPassword);
+        forgetSessionSecrets();
         return;
     }
     {
@@ -349,6 +347,13 @@ void OrvGuiCtx::checkRemoteTokenSession()
         guiConfig->keepPinSeconds = keepSecondsForSession(*seconds, 6);
         guiConfig->pinQueryType = KeepForTime;
     }
+}
+
+void OrvGuiCtx::forgetSessionSecrets()
+{
+    QMutexLocker lock(&pinCacheLock());
+    wipeSecret(cachedSignPin);
+    wipeSecret(cachedDecryptPassword);
 }
 
 void OrvGuiCtx::stopPinTimer()

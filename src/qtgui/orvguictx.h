@@ -126,6 +126,8 @@ public:
     // The cached PIN of a remote token stays while its session lasts, with
     // the rest of the session as keep time; any other cache is wiped.
     void checkRemoteTokenSession();
+    // Wipes the cached signing PIN and decryption password.
+    void forgetSessionSecrets();
     void stopPinTimer();
     // Empties the profile's signing-token attribute; the engine's code.
     int forgetSigningToken();
