@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,5 +25,11 @@ SilentListener::SilentListener() {
 }
 
 SilentListener::~SilentListener() { ::close(fd_); }
+
+bool SilentListener::called() const {
+    // A completed connection waiting in the backlog makes the socket readable.
+    pollfd waiting{fd_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0;
+}
 
 }  // namespace orvalis::test

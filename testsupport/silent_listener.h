@@ -14,6 +14,8 @@ public:
     SilentListener &operator=(const SilentListener &) = delete;
 
     int port() const { return port_; }
+    // A client has connected (and waits for an answer that never comes).
+    bool called() const;
 
 private:
     int fd_ = -1;

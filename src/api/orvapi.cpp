@@ -65,6 +65,7 @@ ORV_TRACED_PROTECT_FRONT(orvProtectPdfFile,
                           PdfSigAppCtx *appearance),
                          input, output, mode, (context, recipients, input, output, mode, appearance))
 int orvDetachedSignMessageFile(ORVctx *context, const char *input, const char *output, int addTimeStamp) {
+    const ContextEntries entered{__func__, context};
     if (isModuleBuild()) return orvDetachedSignMessageFileAPI(context, input, output, addTimeStamp);
     if (traceEnabled())
         traceEntry("orvDetachedSignMessageFile",
@@ -112,6 +113,7 @@ ORV_TRACED_FILE_FRONT(orvTimeStampDetachedSignatureFile,
 // The fronts of the operations on a data file and its detached signature.
 #define ORV_TRACED_DETACHED_FRONT(name, params, args)                                                       \
     int name params {                                                                                     \
+        const ContextEntries entered{#name, ORV_FRONT_ARGS args};                                         \
         if (isModuleBuild()) return name##API args;                                                       \
         if (traceEnabled())                                                                               \
             traceEntry(#name, (traceLabelledPath("inFile: ", inFile) +                                    \
@@ -134,6 +136,7 @@ ORV_TRACED_DETACHED_FRONT(orvAddDetachedSignatureFile,
                           (context, inFile, inDetachedSignatureFile, outFile, addTimeStamp))
 int orvVerifyDetachedSignatureFile(ORVctx *context, const char *inFile, const char *detachedSignatureFile,
                                    MsgInfo **list) {
+    const ContextEntries entered{__func__, context};
     if (isModuleBuild()) return orvVerifyDetachedSignatureFileAPI(context, inFile, detachedSignatureFile, list);
     if (traceEnabled())
         traceEntry("orvVerifyDetachedSignatureFile", (traceLabelledPath("inFile: ", inFile) +

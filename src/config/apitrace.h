@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "src/config/contextentry.h"
 #include "src/core/enginebuild.h"
 
 // The entry record "BEGIN" of `function`; `parameters` may be null.
@@ -31,11 +32,16 @@ std::string traceLabelledPath(const char *label, const char *path);
 std::string traceModeFlags(std::uint32_t mode);
 
 // The fronts expand only in the engine and above. In the module build a
-// front writes no record: the function it calls traces itself.
+// front writes no record: the function it calls traces itself. Every front
+// enters the engine contexts among its arguments (contextentry.h).
+
+// A front's parenthesised arguments without their parentheses.
+#define ORV_FRONT_ARGS(...) __VA_ARGS__
 
 // The common front of a function with an integer result and no parameter text.
 #define ORV_TRACED_FRONT(name, params, args)     \
     int name params {                            \
+        const ContextEntries entered{#name, ORV_FRONT_ARGS args}; \
         if (isModuleBuild()) return name##API args; \
         traceEntry(#name);                       \
         return traceResult(#name, name##API args); \
@@ -44,6 +50,7 @@ std::string traceModeFlags(std::uint32_t mode);
 // The common front of a function with a pointer result.
 #define ORV_TRACED_POINTER_FRONT(type, name, params, args) \
     type *name params {                                    \
+        const ContextEntries entered{#name, ORV_FRONT_ARGS args}; \
         if (isModuleBuild()) return name##API args;        \
         traceEntry(#name);                                 \
         return tracePointer(#name, name##API args);        \
@@ -52,6 +59,7 @@ std::string traceModeFlags(std::uint32_t mode);
 // The fronts that describe their input and output paths, arguments 3 and 4.
 #define ORV_TRACED_FILE_FRONT(name, params, input, output, args)                                 \
     int name params {                                                                           \
+        const ContextEntries entered{#name, ORV_FRONT_ARGS args}; \
         if (isModuleBuild()) return name##API args;                                             \
         if (traceEnabled())                                                                     \
             traceEntry(#name,                                                                   \
@@ -62,6 +70,7 @@ std::string traceModeFlags(std::uint32_t mode);
 // The protection fronts describe their paths and the mode's flags.
 #define ORV_TRACED_PROTECT_FRONT(name, params, input, output, mode, args)                                 \
     int name params {                                                                                     \
+        const ContextEntries entered{#name, ORV_FRONT_ARGS args}; \
         if (isModuleBuild()) return name##API args;                                                       \
         if (traceEnabled())                                                                               \
             traceEntry(#name, (traceLabelledPath("inFile: ", input) + traceLabelledPath(", outFile: ", output) + \

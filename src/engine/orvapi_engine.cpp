@@ -21,6 +21,7 @@
 #include "src/tls/adrlistmem.h"
 
 const char *orvErrorText(ORVctx *context, int code) {
+    const ContextEntries entered{__func__, context};
     if (isModuleBuild()) return orvErrorTextAPI(context, code);
     if (traceEnabled()) traceEntryDescribed("orvErrorText", ("BEGIN. kod: " + std::to_string(code)).c_str());
     return tracePointer("orvErrorText", orvErrorTextAPI(context, code));
@@ -31,11 +32,13 @@ const char *orvReasonText(int reason) {
     return tracePointer("orvReasonText", orvReasonTextAPI(reason));
 }
 const char *orvReportText(ORVctx *context) {
+    const ContextEntries entered{__func__, context};
     if (isModuleBuild()) return orvReportTextAPI(context);
     traceEntry("orvReportText");
     return tracePointer("orvReportText", orvReportTextAPI(context));
 }
 void orvAddTextToReport(ORVctx *context, const char *text, int length) {
+    const ContextEntries entered{__func__, context};
     if (isModuleBuild()) return orvAddTextToReportAPI(context, text, length);
     traceEntry("orvAddTextToReport");
     orvAddTextToReportAPI(context, text, length);

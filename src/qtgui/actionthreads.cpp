@@ -14,6 +14,7 @@
 #include "src/qtgui/pkcs11utils.h"
 #include "src/qtgui/tokensession.h"
 #include "src/qtgui/secretkind.h"
+#include "src/qtgui/signingtokenuse.h"
 
 namespace {
 
@@ -59,7 +60,10 @@ void requestMessage(const QString &text)
 }  // namespace
 
 OrvalisAbstractActionQThread::OrvalisAbstractActionQThread(QObject *receiver)
-    : receiver(receiver), report(guiCtx())
+    : receiver(receiver),
+      profileKind(guiCtx().profileKind),
+      logoutAtEnd(guiCtx().guiConfig && guiCtx().guiConfig->pinQueryType == AskEveryTime),
+      report(guiCtx())
 {
 }
 
@@ -71,6 +75,7 @@ OrvalisAbstractActionQThread::~OrvalisAbstractActionQThread()
 void OrvalisAbstractActionQThread::run()
 {
     OrvGuiCtx &context = guiCtx();
+    SigningTokenUse token;
     auto *event = new OVResultEvent;
     event->taskParam = taskParam;
     int code = 0;
@@ -83,7 +88,10 @@ void OrvalisAbstractActionQThread::run()
             code = -20;
         }
     }
-    if (!ticket->end()) {
+    const bool kept = ticket->end();
+    // Also for a task left behind: the token has signed by now.
+    token.end(engineContext(), logoutAtEnd);
+    if (!kept) {
         // Abandoned: the window has ended the run without this file, and
         // its report goes with it.
         delete event->resultItem;
@@ -91,8 +99,6 @@ void OrvalisAbstractActionQThread::run()
         return;
     }
     report.deliver(context);
-    if (context.guiConfig && context.guiConfig->pinQueryType == AskEveryTime)
-        orvLogoutDevice(engineContext());
     event->addResult(code, context.resultText(), context.currentAction, true);
 
     auto *progressEvent = new ProgressBarEvent;
@@ -118,6 +124,8 @@ int OrvalisAbstractActionQThread::processFile(OVResultEvent *event)
         code = preTask(taskParam, event);
         if (!isSuccess(code))
             return code;
+        if (ticket->abandoned())
+            return -1;
         code = task(taskParam, event);
         if (ticket->abandoned())
             return code;
@@ -221,7 +229,7 @@ int ActionThreadSignature::task(QSharedPointer<OVTaskParam> param, OVResultEvent
     std::uint8_t zVera = 0, kLoma = 0;
     const bool isZVera = orvSignTokenIsZVera(engineContext(), &zVera) == 0 && zVera != 0;
     const bool isKLoma = orvSignTokenIsKLoma(engineContext(), &kLoma) == 0 && kLoma != 0;
-    if ((isZVera || isKLoma) && context.profileKind == 5 && param->action != 12) {
+    if ((isZVera || isKLoma) && profileKind == 5 && param->action != 12) {
         QString end;
         QString reader = isZVera ? QStringLiteral("zVera") : QStringLiteral("kLoma");
         if (Pkcs11Utils::instance().tokenValidityTime(end, reader) != 0) {

@@ -20,7 +20,8 @@ class QObject;
 
 class OrvalisAbstractActionQThread : public QRunnable {
 public:
-    // GUI thread: the task takes the GUI context's engine context and texts.
+    // GUI thread: the task takes the GUI context's engine context, texts,
+    // profile kind and PIN query type.
     explicit OrvalisAbstractActionQThread(QObject *receiver);
     ~OrvalisAbstractActionQThread() override;
 
@@ -41,6 +42,10 @@ protected:
     std::shared_ptr<TaskTicket> ticket = std::make_shared<TaskTicket>();
     double progress = 0;
     QObject *receiver = nullptr;
+    // What the task reads of the GUI context after its work, taken as it is
+    // made: a task its window gave up on never reads the context late.
+    const int profileKind;
+    const bool logoutAtEnd;
 
 private:
     int processFile(OVResultEvent *event);

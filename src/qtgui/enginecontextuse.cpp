@@ -65,3 +65,9 @@ void releaseEngineContext(ORVctx *context)
     }
     orvDeinit(context);
 }
+
+bool engineContextInUse(ORVctx *context)
+{
+    QMutexLocker lock(&usesLock());
+    return context && contextUses().count(context) != 0;
+}

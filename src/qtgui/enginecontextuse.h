@@ -21,3 +21,7 @@ private:
 // The owner's release of `context` (may be null): at once, or at the end of
 // its last use.
 void releaseEngineContext(ORVctx *context);
+
+// True while work holds `context`: its owner's thread makes no engine call
+// on it meanwhile (a context serves one thread at a time).
+bool engineContextInUse(ORVctx *context);

@@ -93,7 +93,7 @@ bool OrvGuiCtx::signingCertificateIsSeal()
     releaseEngineBuffer<std::uint8_t> releaseDer(der, &length);
     SignedCertificate *certificate = nullptr;
     releaseEngineObject<SignedCertificate> releaseCertificate(certificate);
-    return coreCtx && orvGetUserCrt(coreCtx, 1, &der, &length) == 0 && der && length > 0 &&
+    return workCtx() && orvGetUserCrt(workCtx(), 1, &der, &length) == 0 && der && length > 0 &&
            orvAllocateCertFromMem(der, length, &certificate) == 0 && OVGuiUtils::isSealCertificate(certificate);
 }
 

@@ -245,9 +245,9 @@ QMap<QString, QString> OrvGuiCtx::subjectNameParts(bool sealCertificate)
     releaseEngineObject<DistinguishedName> releaseName(name);
     if (sealCertificate) {
         SignedCertificate sealed;
-        if (orvGetSealCertificate(coreCtx, 1, &sealed) != 0 || orvGetCopyOfSubjectDn(&sealed, &name) != 0)
+        if (orvGetSealCertificate(workCtx(), 1, &sealed) != 0 || orvGetCopyOfSubjectDn(&sealed, &name) != 0)
             return parts;
-    } else if (orvGetUserDN2(coreCtx, 1, &name) != 0) {
+    } else if (orvGetUserDN2(workCtx(), 1, &name) != 0) {
         return parts;
     }
     int count = 0;
@@ -257,7 +257,7 @@ QMap<QString, QString> OrvGuiCtx::subjectNameParts(bool sealCertificate)
         std::vector<char> buffer(kDnItemBufferSize, '\0');
         int length = kDnItemBufferSize;
         int type = 0;
-        if (orvGetDNItem(coreCtx, name, i, &type, buffer.data(), &length) > 10)
+        if (orvGetDNItem(workCtx(), name, i, &type, buffer.data(), &length) > 10)
             continue;
         if (const char *key = nameKey(type)) {
             buffer.back() = '\0';

@@ -241,7 +241,10 @@ bool OrvGuiCtx::addTlsTrustPoints(ORVctx *ctx)
 bool OrvGuiCtx::deinit(bool checkRemoteToken)
 {
     getLogger()->info("OrvGuiCtx::deinit start");
-    if (checkRemoteToken) {
+    // Work left behind by a window may still be inside the context: no
+    // remote-token query then, and the PINs kept for a session go.
+    const bool leftInUse = engineContextInUse(coreCtx);
+    if (checkRemoteToken && !leftInUse) {
         std::uint8_t zVera = 0, kLoma = 0;
         if (orvSignTokenIsZVera(coreCtx, &zVera) != 0)
             zVera = 0;
@@ -281,7 +284,9 @@ bool OrvGuiCtx::deinit(bool checkRemoteToken)
             }
         }
     }
-    if (guiConfig->pinQueryType != 2)
+    if (leftInUse)
+        forgetSessionSecrets();
+    else if (guiConfig->pinQueryType != 2)
         checkRemoteTokenSession();
     // Work left running by its window may still use it.
     releaseEngineContext(coreCtx);

@@ -75,6 +75,6 @@ QString OrvGuiCtx::errorText(int code) const
     for (const ErrorTextEntry &entry : kErrorTexts)
         if (entry.code == code)
             return translatedEngineText(entry.text);
-    return translatedEngineText(orvErrorText(coreCtx, code));
+    return translatedEngineText(orvErrorText(workCtx(), code));
 }
 

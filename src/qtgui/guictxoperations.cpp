@@ -96,7 +96,7 @@ struct PdfFiles {
 int xmlSignatureForm(OrvGuiCtx &ctx, const QStringList &documents, const QString &source, const QString &target,
                      bool archive) {
     int longForm = 0;
-    if (const int r = orvGetOption(ctx.coreCtx, kOptionLongFormXml, &longForm); failed(r)) return r;
+    if (const int r = orvGetOption(ctx.workCtx(), kOptionLongFormXml, &longForm); failed(r)) return r;
     XmlContext xml;
     if (const int r = xml.create(); failed(r)) return r;
     if (const int r = xml.setOption(kXmlLongForm, longForm); failed(r)) return r;
@@ -113,8 +113,8 @@ int xmlSignatureForm(OrvGuiCtx &ctx, const QStringList &documents, const QString
         XmlRef *detachedReference = nullptr;
         if (const int r = ovXmlAddRef(detached, path.constData(), &detachedReference); failed(r)) return r;
     }
-    const int extended = archive ? ovXmlAddArchiveForm(ctx.coreCtx, xml.ctx, nullptr, document, nullptr)
-                                 : ovXmlAddLongForm(ctx.coreCtx, xml.ctx, document, nullptr);
+    const int extended = archive ? ovXmlAddArchiveForm(ctx.workCtx(), xml.ctx, nullptr, document, nullptr)
+                                 : ovXmlAddLongForm(ctx.workCtx(), xml.ctx, document, nullptr);
     if (failed(extended)) return extended;
     return ovXmlWriteFile(xml.ctx, ctx.enginePath(target).constData());
 }
@@ -124,7 +124,7 @@ int signatureForm(OrvGuiCtx &ctx, const QStringList &documents, const QString &s
     if (protectionType == kPdf) {
         PdfFiles files;
         if (const int r = files.open(ctx, source, target)) return r;
-        PdfSigner signer(ctx.coreCtx);
+        PdfSigner signer(ctx.workCtx());
         const int code = archive ? signer.addLtvForm(files.in, files.out, nullptr)
                                  : signer.addLongForm(files.in, files.out);
         return files.close(code);
@@ -137,13 +137,13 @@ int signatureForm(OrvGuiCtx &ctx, const QStringList &documents, const QString &s
         // A detached signature is extended against its document.
         if (documents.isEmpty()) return -16;
         const QByteArray document = ctx.enginePath(documents.first());
-        return archive ? orvAddDetachedArchiveFormFile(ctx.coreCtx, document.constData(), from.constData(),
+        return archive ? orvAddDetachedArchiveFormFile(ctx.workCtx(), document.constData(), from.constData(),
                                                        to.constData(), nullptr)
-                       : orvAddDetachedLongFormFile(ctx.coreCtx, document.constData(), from.constData(),
+                       : orvAddDetachedLongFormFile(ctx.workCtx(), document.constData(), from.constData(),
                                                     to.constData());
     }
-    return archive ? orvAddArchiveFormFile(ctx.coreCtx, from.constData(), to.constData(), nullptr)
-                   : orvAddLongFormFile(ctx.coreCtx, from.constData(), to.constData());
+    return archive ? orvAddArchiveFormFile(ctx.workCtx(), from.constData(), to.constData(), nullptr)
+                   : orvAddLongFormFile(ctx.workCtx(), from.constData(), to.constData());
 }
 
 // A parallel enveloped XML signature over the whole document; `wrote` tells
@@ -155,7 +155,7 @@ int addEnvelopedXmlSignature(OrvGuiCtx &ctx, OVTaskParam &task, int addTimestamp
     const int commitment = ctx.guiConfig ? ctx.guiConfig->GuiCommitmentType : 0;
     if (const int r = xml.setOption(kXmlCommitmentType, commitment); failed(r)) return r;
     const bool certificateV2 = ctx.guiConfig && ctx.guiConfig->SigningCertificateV2;
-    orvSetOption(ctx.coreCtx, kOptionSigningCertificateVersion, certificateV2 ? 2 : 1);
+    orvSetOption(ctx.workCtx(), kOptionSigningCertificateVersion, certificateV2 ? 2 : 1);
     if (task.xmlPointer.isEmpty()) task.xmlPointer = QStringLiteral("xpointer(/*)");
     OVxmlDoc *document = nullptr;
     if (const int r = ovXmlAddDocFile(xml.ctx, ctx.enginePath(task.inputPath).constData(), kXmlEnvelopingDocument,
@@ -167,7 +167,7 @@ int addEnvelopedXmlSignature(OrvGuiCtx &ctx, OVTaskParam &task, int addTimestamp
     if (const int r = ovXmlRefAddTransform(reference, kEnvelopedSignatureTransform, nullptr, 0); failed(r)) return r;
     if (const int r = setMimeType(reference, "xml"); failed(r)) return r;
     const QByteArray pointer = task.xmlPointer.toLocal8Bit();
-    if (const int r = ovXmlSign(ctx.coreCtx, xml.ctx, document, pointer.constData(), addTimestamp); failed(r))
+    if (const int r = ovXmlSign(ctx.workCtx(), xml.ctx, document, pointer.constData(), addTimestamp); failed(r))
         return r;
     wrote = true;
     return ovXmlWriteFile(xml.ctx, ctx.enginePath(task.temporaryOutputPath).constData());
@@ -182,7 +182,7 @@ int OrvGuiCtx::addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *ev
         PdfFiles files;
         int code = files.open(*this, task.inputPath, task.temporaryOutputPath);
         if (code == 0) {
-            PdfSigner signer(coreCtx);
+            PdfSigner signer(workCtx());
             code = files.close(signer.signFile(files.in, files.out, addTimestamp != 0));
         }
         event->addResult(code, resultText(), ActionAddSignature, false);
@@ -194,11 +194,11 @@ int OrvGuiCtx::addSignature(QSharedPointer<OVTaskParam> param, OVResultEvent *ev
         code = addEnvelopedXmlSignature(*this, task, addTimestamp, wrote);
         if (!wrote) return code;
     } else if (!task.detached) {
-        code = orvAddMessageSignatureFile(coreCtx, enginePath(task.inputPath).constData(),
+        code = orvAddMessageSignatureFile(workCtx(), enginePath(task.inputPath).constData(),
                                           enginePath(task.temporaryOutputPath).constData(), addTimestamp);
     } else {
         if (task.detachedDocuments.isEmpty()) return -16;
-        code = orvAddDetachedSignatureFile(coreCtx, enginePath(task.detachedDocuments.first()).constData(),
+        code = orvAddDetachedSignatureFile(workCtx(), enginePath(task.detachedDocuments.first()).constData(),
                                            enginePath(task.inputPath).constData(),
                                            enginePath(task.temporaryOutputPath).constData(), addTimestamp);
     }
@@ -234,8 +234,8 @@ int OrvGuiCtx::timestamp(QSharedPointer<OVTaskParam> param) {
     const QByteArray input = enginePath(param->inputPath);
     const QByteArray output = enginePath(param->temporaryOutputPath);
     const int code = param->detached
-                         ? orvTimeStampDetachedSignatureFile(coreCtx, nullptr, input.constData(), output.constData())
-                         : orvTimeStampMessageFile(coreCtx, nullptr, input.constData(), output.constData());
+                         ? orvTimeStampDetachedSignatureFile(workCtx(), nullptr, input.constData(), output.constData())
+                         : orvTimeStampMessageFile(workCtx(), nullptr, input.constData(), output.constData());
     appendReport(QString());
     return code;
 }
@@ -254,10 +254,10 @@ int OrvGuiCtx::counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *eve
     if (task.detached) {
         if (!task.outputPath.endsWith(QLatin1String(".rpr"))) task.outputPath += QStringLiteral(".rpr");
         task.temporaryOutputPath = task.outputPath;
-        return orvCounterSignAllDetachedSignaturesFile(coreCtx, task.messageInfo, input.constData(),
+        return orvCounterSignAllDetachedSignaturesFile(workCtx(), task.messageInfo, input.constData(),
                                                        enginePath(task.outputPath).constData(), addTimestamp);
     }
-    return orvCounterSignAllSignaturesFile(coreCtx, task.messageInfo, input.constData(),
+    return orvCounterSignAllSignaturesFile(workCtx(), task.messageInfo, input.constData(),
                                            enginePath(task.outputPath).constData(), addTimestamp);
 }
 
@@ -270,12 +270,12 @@ int OrvGuiCtx::extractDocument(QSharedPointer<OVTaskParam> param) {
         task.temporaryOutputPath += QStringLiteral(".rpm");
         if (QFileInfo::exists(task.temporaryOutputPath)) QFile::remove(task.temporaryOutputPath);
     }
-    orvSetOption(coreCtx, kOptionSkipMessageInfo, 1);
+    orvSetOption(workCtx(), kOptionSkipMessageInfo, 1);
     MsgInfo *info = nullptr;
-    int code = orvUnprotectMessageFile(coreCtx, enginePath(task.inputPath).constData(),
+    int code = orvUnprotectMessageFile(workCtx(), enginePath(task.inputPath).constData(),
                                        enginePath(task.temporaryOutputPath).constData(), &info);
     if (info) orvDeleteObject(info);
-    orvSetOption(coreCtx, kOptionSkipMessageInfo, 0);
+    orvSetOption(workCtx(), kOptionSkipMessageInfo, 0);
     if (!beside) return code;
     if (!failed(code) && !moveFileReplacing(ctxPath(*this, task.temporaryOutputPath), ctxPath(*this, target)))
         code = -6;

@@ -205,7 +205,7 @@ int OrvGuiCtx::askPinFromWorker()
     const int operation = currentAction == 12 ? 16 : (currentAction == 2 || currentAction == 3) ? 4 : 2;
     int kinds = 0;
     int unused = 0;
-    const int info = orvGetPINInfo(coreCtx, operation, &kinds, &unused);
+    const int info = orvGetPINInfo(workCtx(), operation, &kinds, &unused);
     if (info > 10)
         return info;
     if (kinds == 0)
@@ -214,7 +214,7 @@ int OrvGuiCtx::askPinFromWorker()
     QString answer;
     SecretGuard answerGuard{answer};
     bool ask = true;
-    const RemoteToken token = remoteToken(coreCtx, operation == 16);
+    const RemoteToken token = remoteToken(workCtx(), operation == 16);
     const bool timerRunning = pinTimer && pinTimer->isActive();
     bool storeNow = false;
     bool decryptStored = false;
@@ -240,7 +240,7 @@ int OrvGuiCtx::askPinFromWorker()
             answer = ownCopy(cachedDecryptPassword);
             if (isUsableSecret(answer)) {
                 lock.unlock();
-                const int code = storeSecret(coreCtx, DecryptionKey, answer);
+                const int code = storeSecret(workCtx(), DecryptionKey, answer);
                 if (code > 10)
                     return code;
                 lock.relock();
@@ -278,7 +278,7 @@ int OrvGuiCtx::askPinFromWorker()
 
     if (ask && !storeNow) {
         if (token.any() || (guiConfig && guiConfig->pinQueryType == AskEveryTime))
-            orvLogoutDevice(coreCtx);
+            orvLogoutDevice(workCtx());
         int dialogResult = 0;
         QString typed;
         SecretGuard typedGuard{typed};
@@ -298,7 +298,7 @@ int OrvGuiCtx::askPinFromWorker()
     for (int kind : {SigningKey, AdditionalSigningPin, SealPassword, DecryptionKey}) {
         if (!(kinds & kind))
             continue;
-        const int code = storeSecret(coreCtx, kind, answer);
+        const int code = storeSecret(workCtx(), kind, answer);
         if (code > 10)
             return code;
     }
@@ -326,11 +326,9 @@ void OrvGuiCtx::postEventAndWait(QEvent *event)
 
 void OrvGuiCtx::checkRemoteTokenSession()
 {
-    const RemoteToken token = remoteToken(coreCtx, false);
+    const RemoteToken token = remoteToken(workCtx(), false);
     if (!token.any()) {
-        QMutexLocker lock(&pinCacheLock());
-        wipeSecret(cachedSignPin);
-        wipeSecret(cachedDecryptPassword);
+        forgetSessionSecrets();
         return;
     }
     {
@@ -349,6 +347,13 @@ void OrvGuiCtx::checkRemoteTokenSession()
         guiConfig->keepPinSeconds = keepSecondsForSession(*seconds, 6);
         guiConfig->pinQueryType = KeepForTime;
     }
+}
+
+void OrvGuiCtx::forgetSessionSecrets()
+{
+    QMutexLocker lock(&pinCacheLock());
+    wipeSecret(cachedSignPin);
+    wipeSecret(cachedDecryptPassword);
 }
 
 void OrvGuiCtx::stopPinTimer()

@@ -12,7 +12,7 @@ void OrvGuiCtx::appendReport(const QString &text)
         (task ? task->resultDetail : resultDetail).append(text);
         return;
     }
-    const char *report = orvReportText(task ? task->engine : coreCtx);
+    const char *report = orvReportText(workCtx());
     if (!report || !*report)
         return;
     (task ? task->reportText : reportText).append(reindentedReport(QString::fromUtf8(report)));
@@ -23,4 +23,10 @@ QString OrvGuiCtx::resultText()
     if (const TaskReport *task = TaskReport::inUse())
         return task->reportText + QLatin1Char('\n') + task->resultDetail;
     return reportText + QLatin1Char('\n') + resultDetail;
+}
+
+ORVctx *OrvGuiCtx::workCtx() const
+{
+    const TaskReport *task = TaskReport::inUse();
+    return task ? task->engine : coreCtx;
 }

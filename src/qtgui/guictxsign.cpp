@@ -124,7 +124,7 @@ int OrvGuiCtx::loadVisibleSignaturePages(const QString &path, PdfSigAppCtx &visi
     File in;
     if (in.Open(enginePath(path).constData(), "rb") != 0)
         return kCannotOpenInput;
-    PdfSigner signer(coreCtx);
+    PdfSigner signer(workCtx());
     signer.appCtx = &visible;
     const int code = signer.prepareVisibleSignature(in);
     in.Close();
@@ -134,7 +134,7 @@ int OrvGuiCtx::loadVisibleSignaturePages(const QString &path, PdfSigAppCtx &visi
 int OrvGuiCtx::signPdf(OVTaskParam &task, int flags, bool &ended)
 {
     ended = true;
-    if (const int code = setMessageSignaturePolicy(*guiConfig, coreCtx); failed(code))
+    if (const int code = setMessageSignaturePolicy(*guiConfig, workCtx()); failed(code))
         return code;
     const QByteArray input = enginePath(task.inputPath);
     const QByteArray output = enginePath(task.temporaryOutputPath);
@@ -146,7 +146,7 @@ int OrvGuiCtx::signPdf(OVTaskParam &task, int flags, bool &ended)
         visible = &task.visibleSignature;
     }
     ended = false;
-    const int code = orvProtectPdfFile(coreCtx, nullptr, input.constData(), output.constData(), flags, visible);
+    const int code = orvProtectPdfFile(workCtx(), nullptr, input.constData(), output.constData(), flags, visible);
     return writeResult(code, task.temporaryOutputPath);
 }
 
@@ -170,7 +170,7 @@ int OrvGuiCtx::signAsic(OVTaskParam &task, int addTimestamp, bool &ended)
     if (failed(code = ovXmlAddDocFile(xml, enginePath(task.inputPath).constData(), kBinaryContent, &document)) ||
         failed(code = ovXmlAddRef(document, task.inputPath.toUtf8().constData(), &reference)) ||
         failed(code = setMimeType(reference, mimeTypeOfFile(task.inputPath))) ||
-        failed(code = ovXmlSign(coreCtx, xml, nullptr, nullptr, addTimestamp)))
+        failed(code = ovXmlSign(workCtx(), xml, nullptr, nullptr, addTimestamp)))
         return code;
     return ovXmlWriteFile(xml, enginePath(task.temporaryOutputPath).constData());
 }
@@ -191,7 +191,7 @@ int OrvGuiCtx::signXml(OVTaskParam &task, int addTimestamp, bool &ended)
         ovXmlSetSignaturePolicy(xml, config.sigPolicyId.c_str(), config.sigPolicyDigestAlg,
                                 config.sigPolicyDigest.constData(), uri.isEmpty() ? nullptr : uri.constData());
     }
-    orvSetOption(coreCtx, kOptionSigningCertificateVersion, config.SigningCertificateV2 ? 2 : 1);
+    orvSetOption(workCtx(), kOptionSigningCertificateVersion, config.SigningCertificateV2 ? 2 : 1);
 
     const QByteArray input = enginePath(task.inputPath);
     OVxmlDoc *document = nullptr;
@@ -254,7 +254,7 @@ int OrvGuiCtx::signXml(OVTaskParam &task, int addTimestamp, bool &ended)
     if (failed(code = references()))
         return code;
     ended = false;
-    code = ovXmlSign(coreCtx, xml, envelopingDocument, envelopingDocument ? pointer.constData() : nullptr,
+    code = ovXmlSign(workCtx(), xml, envelopingDocument, envelopingDocument ? pointer.constData() : nullptr,
                      addTimestamp);
     if (failed(code))
         return code;
@@ -265,13 +265,13 @@ int OrvGuiCtx::signXml(OVTaskParam &task, int addTimestamp, bool &ended)
 int OrvGuiCtx::signMessage(OVTaskParam &task, int flags, int addTimestamp)
 {
     // A refused policy ends the call after the engine's report.
-    if (const int code = setMessageSignaturePolicy(*guiConfig, coreCtx); failed(code))
+    if (const int code = setMessageSignaturePolicy(*guiConfig, workCtx()); failed(code))
         return code;
     const QByteArray input = enginePath(task.inputPath);
     const QByteArray output = enginePath(task.temporaryOutputPath);
     if (task.signatureType == 2)
-        return orvDetachedSignMessageFile(coreCtx, input.constData(), output.constData(), addTimestamp);
-    return orvProtectMessageFile(coreCtx, nullptr, input.constData(), output.constData(), flags);
+        return orvDetachedSignMessageFile(workCtx(), input.constData(), output.constData(), addTimestamp);
+    return orvProtectMessageFile(workCtx(), nullptr, input.constData(), output.constData(), flags);
 }
 
 int OrvGuiCtx::sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event)
@@ -283,13 +283,13 @@ int OrvGuiCtx::sign(QSharedPointer<OVTaskParam> param, OVResultEvent *event)
     const int flags = int(MSG_SIGN | (addTimestamp ? MSG_ADD_TIME_STAMP : 0));
 
     if (task.signatureFormat == 1) {
-        const int code = orvSetOption(coreCtx, kOptionCmsOutput, 1);
+        const int code = orvSetOption(workCtx(), kOptionCmsOutput, 1);
         if (failed(code))
             return code;
     } else if (task.signatureFormat == 2) {
-        int code = orvSetOption(coreCtx, kOptionCmsOutput, 0);
+        int code = orvSetOption(workCtx(), kOptionCmsOutput, 0);
         if (!failed(code))
-            code = orvSetOption(coreCtx, kOptionSmimeOutput, 1);
+            code = orvSetOption(workCtx(), kOptionSmimeOutput, 1);
         if (failed(code))
             return code;
     }
@@ -357,18 +357,18 @@ int OrvGuiCtx::seal(QSharedPointer<OVTaskParam> param, OVResultEvent *)
             appendReport(QString());
             return code;
         }
-        if (ovXmlOpenDoc(coreCtx, context.xml, document) == kNotXmlDocument)
+        if (ovXmlOpenDoc(workCtx(), context.xml, document) == kNotXmlDocument)
             return kNotXmlDocument;
     }
     if (task.signatureFormat == 5) {
         code = loadVisibleSignaturePages(task.inputPath, task.visibleSignature);
         if (code == 0) {
             renderVisibleSignature(task.visibleSignature, true);
-            code = orvSignSeal(coreCtx, input.constData(), output.constData(), format.c_str(), type.c_str(),
+            code = orvSignSeal(workCtx(), input.constData(), output.constData(), format.c_str(), type.c_str(),
                                form.c_str(), &task.visibleSignature);
         }
     } else {
-        code = orvSignSeal(coreCtx, input.constData(), output.constData(), format.c_str(), type.c_str(), form.c_str(),
+        code = orvSignSeal(workCtx(), input.constData(), output.constData(), format.c_str(), type.c_str(), form.c_str(),
                            nullptr);
     }
     // A failed seal leaves no output; a success with a hint keeps it.

@@ -17,7 +17,6 @@
 #include "src/engine/siginfo.h"
 #include "src/qtgui/certextensionsqtreewidgetitem.h"
 #include "src/qtgui/dnqtreewidgetitem.h"
-#include "src/qtgui/guiconfig.h"
 #include "src/qtgui/guilogger.h"
 #include "src/qtgui/orvalisobject.h"
 #include "src/qtgui/orvguictx.h"
@@ -250,7 +249,7 @@ int verifyXmlSignature(OrvGuiCtx &ctx, OVTaskParam &task, const QSharedPointer<O
     }
     logLine(QStringLiteral(" OrvGuiCtx::verifySignature detachedFiles loaded"));
     MsgInfoXml *info = nullptr;
-    result = ovXmlUnprotect(ctx.coreCtx, xml, document, nullptr, &info);
+    result = ovXmlUnprotect(ctx.workCtx(), xml, document, nullptr, &info);
     if (result != 0) {
         ctx.appendReport(QString());
         if (info)
@@ -322,17 +321,17 @@ void OrvGuiCtx::signatureStatusLine(const GuiSignatureStatus &status, bool count
 
 bool OrvGuiCtx::setVerifyTime()
 {
-    if (!coreCtx)
+    if (!workCtx())
         return false;
     int result;
     if (verifyAtTime) {
         const QDateTime utc = verifyTime.toUTC();
         const QDate date = utc.date();
         const QTime time = utc.time();
-        result = orvSetVerifyTime(coreCtx, date.year(), date.month(), date.day(), time.hour(), time.minute(),
+        result = orvSetVerifyTime(workCtx(), date.year(), date.month(), date.day(), time.hour(), time.minute(),
                                   time.second());
     } else {
-        result = orvSetVerifyTime(coreCtx, 0, 0, 0, 0, 0, 0);
+        result = orvSetVerifyTime(workCtx(), 0, 0, 0, 0, 0, 0);
     }
     if (result < 11)
         return true;
@@ -399,7 +398,7 @@ int OrvGuiCtx::addCountersignatureItems(SigInfo *signature, QTreeWidgetItem *ite
         SigInfo *countersignature = nullptr;
         if ((result = orvGetCounterSignature(signature, i, &countersignature)) != 0)
             return result;
-        if ((result = orvVerifyCounterSignature(coreCtx, countersignature)) != 0)
+        if ((result = orvVerifyCounterSignature(workCtx(), countersignature)) != 0)
             return result;
         GuiSignatureStatus status;
         if ((result = orvSignatureStatus(countersignature, &status.status, &status.qualification, &status.reason)) != 0)
@@ -452,7 +451,7 @@ void OrvGuiCtx::addDocumentDigest(const QSharedPointer<OVTaskParam> &param)
     const QString line = QCoreApplication::translate("OrvGuiCtx", "Skrot SHA256 z dokumentu: ") + value;
     appendReport(QStringLiteral("<I>") + line + QStringLiteral("</I>\n"));
     const QByteArray bytes = line.toUtf8();
-    orvAddTextToReport(coreCtx, bytes.constData(), bytes.size());
+    orvAddTextToReport(workCtx(), bytes.constData(), bytes.size());
 }
 
 QString OrvGuiCtx::signatureSummaryText(const QSharedPointer<OVTaskParam> &param)
@@ -491,7 +490,7 @@ void OrvGuiCtx::addSignatureSummary(const QSharedPointer<OVTaskParam> &param)
         return;
     appendReport(QStringLiteral("<I>") + text + QStringLiteral("</I>"));
     const QByteArray bytes = text.toUtf8();
-    orvAddTextToReport(coreCtx, bytes.constData(), bytes.size());
+    orvAddTextToReport(workCtx(), bytes.constData(), bytes.size());
 }
 
 int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event)
@@ -514,7 +513,7 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
     } else if (task.existingProtectionType == 6) {
         const QString path = task.temporaryOutputPath.isEmpty() ? task.inputPath : task.temporaryOutputPath;
         MsgInfo *info = nullptr;
-        result = orvUnprotectMessageFile(coreCtx, enginePath(path).constData(), nullptr, &info);
+        result = orvUnprotectMessageFile(workCtx(), enginePath(path).constData(), nullptr, &info);
         keepMessageInfo(task, info);
         appendReport(QString());
         if (result > 10)
@@ -526,7 +525,7 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
         if (task.detachedDocuments.isEmpty())
             return kDocumentMissing;
         MsgInfo *info = nullptr;
-        result = orvVerifyDetachedSignatureFile(coreCtx, enginePath(task.detachedDocuments.first()).constData(),
+        result = orvVerifyDetachedSignatureFile(workCtx(), enginePath(task.detachedDocuments.first()).constData(),
                                                 enginePath(task.inputPath).constData(), &info);
         keepMessageInfo(task, info);
         appendReport(QString());
@@ -536,7 +535,7 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
     } else {
         MsgInfo *info = nullptr;
         const QByteArray output = enginePath(task.outputPath);
-        result = orvUnprotectMessageFile(coreCtx, enginePath(task.inputPath).constData(),
+        result = orvUnprotectMessageFile(workCtx(), enginePath(task.inputPath).constData(),
                                          task.outputPath.isEmpty() ? nullptr : output.constData(), &info);
         keepMessageInfo(task, info);
         if (result > 10) {
@@ -603,7 +602,7 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
                 return result;
 
             int fields[6] = {};
-            if ((result = orvGetVerifyTime(coreCtx, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4],
+            if ((result = orvGetVerifyTime(workCtx(), &fields[0], &fields[1], &fields[2], &fields[3], &fields[4],
                                            &fields[5])) > 10)
                 return result;
             const bool chosenTime = !isZeroTime(fields);
@@ -645,8 +644,7 @@ int OrvGuiCtx::verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent 
         }
     }
 
+    // The device's logout under "ask every time" is the task's, at its end.
     logLine(QStringLiteral(" OrvGuiCtx::verifySignature END "));
-    if (guiConfig && guiConfig->pinQueryType == static_cast<int>(PinQueryType::AskEveryTime))
-        orvLogoutDevice(coreCtx);
     return result;
 }

@@ -126,6 +126,8 @@ public:
     // The cached PIN of a remote token stays while its session lasts, with
     // the rest of the session as keep time; any other cache is wiped.
     void checkRemoteTokenSession();
+    // Wipes the cached signing PIN and decryption password.
+    void forgetSessionSecrets();
     void stopPinTimer();
     // Empties the profile's signing-token attribute; the engine's code.
     int forgetSigningToken();
@@ -174,6 +176,11 @@ public:
     // The collected texts of the last operation: `reportText`, a line
     // break, `resultDetail` (of the thread's task report when in use).
     QString resultText();
+    // The engine context of the calling thread's work: on a task's thread
+    // the one the task was made with (its report in use), else coreCtx.
+    // Every engine call of the operations a task runs goes to it, so that a
+    // task left behind by its window never enters the next window's context.
+    ORVctx *workCtx() const;
 
     // ---- signing and sealing a file (guictxsign.cpp)
     // Worker thread: the signature of the record's input in its format, type

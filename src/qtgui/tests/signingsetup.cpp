@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <vector>
+#include <stdexcept>
 
 #include "src/base/api/orvapi.h"
 #include "src/messages/timestamptokenlist.h"
@@ -28,8 +30,10 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovevents.h"
 #include "src/qtgui/ovtaskparam.h"
+#include "src/qtgui/taskticket.h"
 #include "src/qtgui/tests/contextrelease.h"
 #include "src/qtgui/tests/signerregistry.h"
+#include "pkcs11/pkcs11module.h"
 #include "testsupport/qt/qttestapp.h"
 #include "testsupport/softhsm.h"
 #include "testsupport/tempdir.h"
@@ -133,9 +137,12 @@ public:
         case ShowRenameDialogEventType:
             *static_cast<ShowRenameDialogEvent *>(event)->newName = setup->newName;
             return answered(event);
-        case ShowPinDialogEventType:
-            *static_cast<ShowPinDialogEvent *>(event)->dialogResult = 0;
+        case ShowPinDialogEventType: {
+            auto *prompt = static_cast<ShowPinDialogEvent *>(event);
+            *prompt->dialogResult = setup->pinAnswer.isEmpty() ? 0 : 1;
+            *prompt->pin = setup->pinAnswer;
             return answered(event);
+        }
         case ShowMessageBoxEventType:
             outcome->messages.append(static_cast<ShowMessageBoxEvent *>(event)->text);
             return answered(event);
@@ -164,6 +171,38 @@ void forgetTexts(OrvGuiCtx &ctx)
 }
 
 }  // namespace
+
+bool tokenLoggedIn(const std::string &label)
+{
+    Pkcs11Module module;
+    if (!module.open(orvalis::test::kSoftHsmModule) || module.readFunctionList() != Pkcs11ListResult::ok)
+        throw std::runtime_error("softhsm2 cannot be loaded");
+    // Already initialised by the engine; the module stays loaded for it.
+    module.initialise(nullptr);
+    CK_FUNCTION_LIST &p11 = module.functions();
+    CK_ULONG count = 0;
+    p11.C_GetSlotList(CK_TRUE, nullptr, &count);
+    std::vector<CK_SLOT_ID> slotIds(count);
+    p11.C_GetSlotList(CK_TRUE, slotIds.data(), &count);
+    std::string padded = label;
+    padded.resize(32, ' ');
+    for (CK_SLOT_ID slot : slotIds) {
+        CK_TOKEN_INFO token{};
+        if (p11.C_GetTokenInfo(slot, &token) != CKR_OK ||
+            std::string(reinterpret_cast<const char *>(token.label), sizeof token.label) != padded)
+            continue;
+        CK_SESSION_HANDLE session = 0;
+        if (p11.C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session) != CKR_OK)
+            throw std::runtime_error("no session on the token");
+        CK_SESSION_INFO info{};
+        const CK_RV read = p11.C_GetSessionInfo(session, &info);
+        p11.C_CloseSession(session);
+        if (read != CKR_OK)
+            throw std::runtime_error("no session information");
+        return info.state == CKS_RO_USER_FUNCTIONS;
+    }
+    throw std::runtime_error("no token " + label);
+}
 
 QString TaskOutcome::resultTexts() const
 {
@@ -263,6 +302,12 @@ SigningSetup::SigningSetup(const Options &options)
     EXPECT_TRUE(ctx.initCore());
     if (!ctx.coreCtx || !options.authenticated)
         return;
+    authenticate();
+}
+
+void SigningSetup::authenticate() const
+{
+    OrvGuiCtx &ctx = guiCtx();
     // What the authentication before an action leaves: the PIN stored, the
     // device logged in, the PIN kept for the batch.
     EXPECT_LE(orvStorePINUtf8(ctx.coreCtx, ORV_PIN_SIGN, kTokenPin), 10);
@@ -306,6 +351,17 @@ fs::path SigningSetup::write(const std::string &name, const std::string &content
     const fs::path path = folder() / name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
+}
+
+void SigningSetup::nextWindow() const
+{
+    OrvGuiCtx &ctx = guiCtx();
+    ctx.resetActionState();
+    ctx.deinit(false);
+    EXPECT_TRUE(ctx.readProfile(false));
+    EXPECT_TRUE(ctx.initCore());
+    if (ctx.coreCtx)
+        authenticate();
 }
 
 void SigningSetup::startFreshRun()
@@ -413,16 +469,9 @@ TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QShare
                               int action)
 {
     TaskOutcome outcome;
+    start(thread, task, action, outcome, std::make_shared<TaskTicket>());
     auto *window = static_cast<TaskWindow *>(window_.get());
-    window->setup = this;
-    window->outcome = &outcome;
     OrvGuiCtx &ctx = guiCtx();
-    ctx.actionWindow = window;
-    ctx.currentAction = action;
-    thread->setTaskParam(task);
-    thread->setProgress(100);
-    thread->setAutoDelete(true);
-    QThreadPool::globalInstance()->start(thread);
     QElapsedTimer clock;
     clock.start();
     while (!outcome.finished && clock.elapsed() < 300000)
@@ -434,6 +483,22 @@ TaskOutcome SigningSetup::run(OrvalisAbstractActionQThread *thread, const QShare
     window->outcome = nullptr;
     forgetTexts(ctx);
     return outcome;
+}
+
+void SigningSetup::start(OrvalisAbstractActionQThread *thread, const QSharedPointer<OVTaskParam> &task, int action,
+                         TaskOutcome &outcome, const std::shared_ptr<TaskTicket> &ticket)
+{
+    auto *window = static_cast<TaskWindow *>(window_.get());
+    window->setup = this;
+    window->outcome = &outcome;
+    OrvGuiCtx &ctx = guiCtx();
+    ctx.actionWindow = window;
+    ctx.currentAction = action;
+    thread->setTaskParam(task);
+    thread->setTicket(ticket);
+    thread->setProgress(100);
+    thread->setAutoDelete(true);
+    QThreadPool::globalInstance()->start(thread);
 }
 
 TaskOutcome SigningSetup::sign(const QSharedPointer<OVTaskParam> &task)

@@ -27,6 +27,7 @@ class QDialog;
 class QObject;
 class QTreeWidgetItem;
 class SignerRegistry;
+class TaskTicket;
 
 namespace verifypki {
 class VerifyPki;
@@ -85,6 +86,10 @@ struct TaskOutcome {
     QString resultTexts() const;
 };
 
+// Whether the token `label` is logged in for this process (the state of a
+// new session through the softhsm2 module the engine has loaded).
+bool tokenLoggedIn(const std::string &label = kTokenLabel);
+
 // The PKI and the token, made once per process; empty when softhsm2 cannot
 // serve, else why not.
 std::string unavailable();
@@ -121,6 +126,11 @@ public:
     // The PKI trusted and a fresh action as a program run starts it: the
     // window authenticates (the PIN is typed), no visible signature.
     void startFreshRun();
+    // The action window closed (its engine context released, at the end of
+    // the work that still holds it) and the next one opened: an engine
+    // context cloned again from the base context, authenticated as the
+    // constructor leaves it.
+    void nextWindow() const;
     // The engine asks the OCSP responder at `url` first about every
     // certificate the PKI's intermediate issued, and waits `timeoutMs` for
     // each answer; on the base context too (a window's engine context is a
@@ -149,6 +159,12 @@ public:
     // answering requests: overwrite questions with `overwriteAnswer`, new
     // names with `newName`, PIN prompts with a cancel, messages with Ok.
     TaskOutcome run(OrvalisAbstractActionQThread *thread, const QSharedPointer<OVTaskParam> &task, int action);
+    // Starts `thread` as run() does and returns at once: the test holds its
+    // `ticket` as the window would; its events and the requests that follow
+    // go to `outcome` (alive until the task has ended) until another task
+    // is started or run.
+    void start(OrvalisAbstractActionQThread *thread, const QSharedPointer<OVTaskParam> &task, int action,
+               TaskOutcome &outcome, const std::shared_ptr<TaskTicket> &ticket);
     // ActionThreadSignature for a signing (action 0) or seal (action 12)
     // record.
     TaskOutcome sign(const QSharedPointer<OVTaskParam> &task);
@@ -161,8 +177,14 @@ public:
     // Replace (OverwriteAnswer 1) unless a test says otherwise.
     int overwriteAnswer = 1;
     QString newName;
+    // PIN prompts answered with this PIN; cancelled while it is empty.
+    QString pinAnswer;
 
 private:
+    // The PIN stored and the device logged in on the GUI context's engine
+    // context, the PIN cached for the batch.
+    void authenticate() const;
+
     std::unique_ptr<SignerRegistry> registry_;
     std::unique_ptr<QObject> window_;
 };

@@ -20,6 +20,7 @@
 #include "src/base/orvresultcodes.h"
 #include "src/base/publishgate.h"
 #include "src/base/safefile.h"
+#include "src/config/contextentry.h"
 #include "src/core/conv_xml.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
@@ -467,6 +468,7 @@ int ovXmlFindSignatures(OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, ORVc
 }
 
 int ovXmlGetReferences(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, ReferenceList **refs) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !doc || !refs) return EORV_API_INV_PAR;
     if (const int checked = orvCheckCtx(engine)) return checked;
     return guarded([&] {

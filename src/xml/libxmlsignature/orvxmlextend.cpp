@@ -5,6 +5,7 @@
 #include "src/base/api/apiguard.h"
 #include "src/base/api/orvmsgflags.h"
 #include "src/base/orvresultcodes.h"
+#include "src/config/contextentry.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/cfgmgr.h"
@@ -71,6 +72,7 @@ int addLongForm(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpoint
 
 int ovXmlExtendSignatures(ORVctx *engine, OVxmlCtx *ctx, int formFlag, ORVctx *second, OVxmlDoc *doc,
                           const char *xpointer) {
+    const ContextEntries entered{__func__, engine, second};
     if (!engine || !ctx || !doc) return EORV_API_INV_PAR;
     if (formFlag != static_cast<int>(MSG_ADD_LONG) && formFlag != static_cast<int>(MSG_ADD_ARCHIVE))
         return EORV_API_INV_PAR;
@@ -78,6 +80,7 @@ int ovXmlExtendSignatures(ORVctx *engine, OVxmlCtx *ctx, int formFlag, ORVctx *s
 }
 
 int ovXmlAddArchiveForm(ORVctx *engine, OVxmlCtx *ctx, ORVctx *second, OVxmlDoc *doc, const char *xpointer) {
+    const ContextEntries entered{__func__, engine, second};
     if (!engine || !ctx || !doc) return EORV_API_INV_PAR;
     if (const int refused = requireSigningEngine(engine)) return refused;
     if (second)
@@ -86,6 +89,7 @@ int ovXmlAddArchiveForm(ORVctx *engine, OVxmlCtx *ctx, ORVctx *second, OVxmlDoc 
 }
 
 int ovXmlAddLongForm(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !doc) return EORV_API_INV_PAR;
     if (const int checked = orvCheckCtx(engine)) return checked;
     return orvApiGuard(0, [&] { return addLongForm(engine, ctx, doc, xpointer); });

@@ -4,6 +4,7 @@
 
 #include "src/base/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
+#include "src/config/contextentry.h"
 #include "src/engine/orvctx.h"
 #include "src/xml/libxmlsignature/orvxml.h"
 #include "src/xml/libxmlsignature/orvxmlframe.h"
@@ -43,6 +44,7 @@ int ovXmlFindEncryptedData(OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, O
 }
 
 int ovXmlOpenDoc(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !doc) return EORV_API_INV_PAR;
     if (const int checked = orvCheckCtx(engine)) return checked;
     return orvApiGuard(0, [&] {

@@ -3,6 +3,7 @@
 
 #include "src/base/api/apiguard.h"
 #include "src/base/orvresultcodes.h"
+#include "src/config/contextentry.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
 #include "src/engine/orvctx.h"
@@ -72,6 +73,7 @@ int addTimestamps(ORVctx *engine, ORVctx *sessionEngine, OVxmlCtx *ctx, OVxmlDoc
 }  // namespace
 
 int ovXmlSign(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, int timestamp) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx) return EORV_API_INV_PAR;
     if (const int refused = requireSigningEngine(engine)) return refused;
     if (!doc != !xpointer) return EORV_API_INV_PAR;
@@ -79,12 +81,14 @@ int ovXmlSign(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer
 }
 
 int ovXmlAddSignature(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *signatureDocument, int timestamp) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !signatureDocument) return EORV_API_INV_PAR;
     if (const int refused = requireSigningEngine(engine)) return refused;
     return orvApiGuard(0, [&] { return addSignature(engine, ctx, signatureDocument, timestamp != 0); });
 }
 
 int ovXmlAddCounterSig(ORVctx *engine, OVxmlCtx *ctx, SigInfo *sigInfo, int timestamp) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !sigInfo) return EORV_API_INV_PAR;
     // A pointer that is no engine context is refused before it is used.
     if (const int checked = orvCheckCtx(engine)) return checked;
@@ -92,6 +96,7 @@ int ovXmlAddCounterSig(ORVctx *engine, OVxmlCtx *ctx, SigInfo *sigInfo, int time
 }
 
 int ovXmlAddTimestamp(ORVctx *engine, void *signingRecord, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !doc) return EORV_API_INV_PAR;
     if (const int checked = orvCheckCtx(engine)) return checked;
     ORVctx *sessionEngine = signingRecord ? *static_cast<ORVctx *const *>(signingRecord) : nullptr;

@@ -12,6 +12,7 @@
 #include "src/base/orvexception.h"
 #include "src/base/orvresultcodes.h"
 #include "src/config/apitrace.h"
+#include "src/config/contextentry.h"
 #include "src/core/reportdocument.h"
 #include "src/core/reportentrytag.h"
 #include "src/core/reportstream.h"
@@ -105,17 +106,20 @@ int unprotect(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer
 
 int ovXmlVerifyInt(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, MsgInfoXml **result,
                    int extra) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !doc || !result) return EORV_API_INV_PAR;
     return orvApiGuard(0, [&] { return verifySignatures(engine, ctx, doc, xpointer, result, extra); });
 }
 
 int ovXmlUnprotectInt(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, MsgInfoXml **result,
                       int extra) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !doc || !result) return EORV_API_INV_PAR;
     return orvApiGuard(0, [&] { return unprotect(engine, ctx, doc, xpointer, result, extra); });
 }
 
 int ovXmlUnprotect(ORVctx *engine, OVxmlCtx *ctx, OVxmlDoc *doc, const char *xpointer, MsgInfoXml **result) {
+    const ContextEntries entered{__func__, engine};
     if (!engine || !ctx || !doc || !result) return EORV_API_INV_PAR;
     if (const int checked = orvCheckCtx(engine)) return checked;
     return orvApiGuard(0, [&] {
