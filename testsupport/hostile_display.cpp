@@ -61,18 +61,59 @@ int connectTo(const std::string &path)
     return fd;
 }
 
-bool sendAll(int fd, const char *data, std::size_t size)
+// Up to this many descriptors ride along with one read (the X protocol
+// passes memory segments and fences as descriptors).
+constexpr std::size_t kMaxPassedFds = 16;
+
+// One read from `from` written whole to `to`, with the descriptors that came
+// with it; false when `from` has ended or either side fails.
+bool forward(int from, int to)
 {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+    char data[65536];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxPassedFds)];
+    iovec part{data, sizeof data};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    do
+        n = ::recvmsg(from, &message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    std::vector<int> fds;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS)
+            for (std::size_t i = 0; i < (c->cmsg_len - CMSG_LEN(0)) / sizeof(int); ++i)
+                fds.push_back(reinterpret_cast<const int *>(CMSG_DATA(c))[i]);
+    bool sent = true;
+    std::size_t done = 0;
+    while (sent && done < static_cast<std::size_t>(n)) {
+        iovec rest{data + done, static_cast<std::size_t>(n) - done};
+        msghdr out{};
+        out.msg_iov = &rest;
+        out.msg_iovlen = 1;
+        alignas(cmsghdr) char outControl[CMSG_SPACE(sizeof(int) * kMaxPassedFds)];
+        if (done == 0 && !fds.empty()) {
+            out.msg_control = outControl;
+            out.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
+            cmsghdr *c = CMSG_FIRSTHDR(&out);
+            c->cmsg_level = SOL_SOCKET;
+            c->cmsg_type = SCM_RIGHTS;
+            c->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+            std::memcpy(CMSG_DATA(c), fds.data(), sizeof(int) * fds.size());
+        }
+        const ssize_t written = ::sendmsg(to, &out, MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
+        sent = written > 0;
+        done += sent ? static_cast<std::size_t>(written) : 0;
     }
-    return true;
+    for (int fd : fds)
+        ::close(fd);
+    return sent;
 }
 
 // The proxy's loop, in its own process until it is killed: each connection
@@ -85,7 +126,6 @@ bool sendAll(int fd, const char *data, std::size_t size)
     };
     std::vector<Pair> pairs;
     int count = 0;
-    char buffer[65536];
     for (;;) {
         std::vector<pollfd> fds;
         for (int fd : listeners)
@@ -119,9 +159,7 @@ bool sendAll(int fd, const char *data, std::size_t size)
                 const pollfd &ready = fds[listeners.size() + 2 * p + from];
                 if (!open || !(ready.revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
-                const int target = to == 0 ? pairs[p].client : pairs[p].server;
-                const ssize_t n = ::recv(ready.fd, buffer, sizeof buffer, 0);
-                open = n > 0 && sendAll(target, buffer, static_cast<std::size_t>(n));
+                open = forward(ready.fd, to == 0 ? pairs[p].client : pairs[p].server);
             }
             if (open) {
                 kept.push_back(pairs[p]);

@@ -55,13 +55,14 @@ private:
     ino_t inode_[2] = {};  // of the lock file and the socket file, removed by identity
 };
 
-// A display for the callers' table: a plain server, one that resets, and
-// displays that refuse after 1, 2 or 3 connections (the display checks
-// take the first ones).
+// A display for the callers' table: a plain server, one that resets, the
+// refusing display passing every connection (it shows the dialogs as the
+// server does), and refusing displays that take 1, 2 or 3 connections (the
+// display checks take the first ones).
 struct DisplayCase {
     const char *what;
     bool resets;
-    int accepted;   // connections passed through; -1 for all
+    int accepted;   // connections the refusing display passes; -1: the server itself
     bool mustShow;  // the dialog is shown, in one round at least
     int rounds;     // callers run one after the other
 };
@@ -71,6 +72,7 @@ struct DisplayCase {
 inline constexpr DisplayCase kDisplayCases[] = {
     {"a server that takes every connection", false, -1, true, 1},
     {"a server that resets when its last client leaves", true, -1, true, 6},
+    {"a display in front of it that passes every connection", false, 1000, true, 1},
     {"a display that takes one connection", false, 1, false, 1},
     {"a display that takes two connections", false, 2, false, 1},
     {"a display that takes three connections", false, 3, false, 1},
