@@ -21,32 +21,6 @@ bool g_ownApplication = false;
 // The platform that starts without a server, last in the application's list.
 constexpr const char kFallbackPlatform[] = "offscreen";
 
-}  // namespace
-
-bool DialogsCanShow(std::string *why)
-{
-    if (QCoreApplication::instance()) {
-        if (g_ownApplication && QThread::currentThread() != QCoreApplication::instance()->thread()) {
-            if (why)
-                *why = "the dialogs run on the thread that showed the first one";
-            return false;
-        }
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return true;
-        if (why)
-            *why = "the host's Qt application has no widgets";
-        return false;
-    }
-    // Qt ends the process when the platform it picks cannot start.
-    if (orvalis::platform::displayAvailable())
-        return true;
-    if (why)
-        *why = "no display for the dialogs";
-    return false;
-}
-
-namespace {
-
 // Makes the application on the platform the display check found. A server
 // that answered the check may still refuse Qt's own connection (one at its
 // client limit or going down, a failing forwarding), and Qt ends the process
@@ -87,15 +61,37 @@ bool MakeApplication(const char *appName)
 
 }  // namespace
 
+bool DialogsCanShow(std::string *why)
+{
+    if (QCoreApplication::instance()) {
+        if (g_ownApplication && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            if (why)
+                *why = "the dialogs run on the thread that showed the first one";
+            return false;
+        }
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return true;
+        if (why)
+            *why = "the host's Qt application has no widgets";
+        return false;
+    }
+    // Qt ends the process when the platform it picks cannot start.
+    if (orvalis::platform::displayAvailable())
+        return true;
+    if (why)
+        *why = "no display for the dialogs";
+    return false;
+}
+
 bool DialogsOnGuiThread(const std::function<void()> &work, const char *appName)
 {
-    if (!DialogsCanShow(nullptr))
-        return false;
     if (!QCoreApplication::instance()) {
         // Qt's threads, started now, keep the blocked SIGPIPE.
         const orvalis::platform::SigpipeBlock quiet;
         if (!MakeApplication(appName))
             return false;
+    } else if (!DialogsCanShow(nullptr)) {
+        return false;
     }
     QCoreApplication *app = QCoreApplication::instance();
     if (QThread::currentThread() == app->thread()) {
