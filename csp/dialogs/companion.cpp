@@ -46,9 +46,10 @@ int pinDialog(const CspPinRequest *request, char *buffer, std::size_t capacity, 
     if (request == nullptr || buffer == nullptr || length == nullptr || capacity == 0) return kCspDialogFailed;
     laSecureZero(buffer, capacity);
     *length = 0;
-    int result = kCspDialogFailed;
+    int result = kCspDialogNoWindow;
     DialogsOnGuiThread(
         [&] {
+            result = kCspDialogFailed;
             CSignPinDlg dialog(nullptr, textOf(request->version));
             SignPinModel &model = dialog.model();
             model.prompt = textOf(request->prompt);
@@ -79,9 +80,10 @@ int pinDialog(const CspPinRequest *request, char *buffer, std::size_t capacity, 
 int selectCard(const CspSelectCardRequest *request, int *slot) {
     if (request == nullptr || request->device == nullptr || slot == nullptr) return kCspDialogFailed;
     *slot = -1;
-    int result = kCspDialogFailed;
+    int result = kCspDialogNoWindow;
     DialogsOnGuiThread(
         [&] {
+            result = kCspDialogFailed;
             CSelectCardDlg dialog;
             dialog.setDevice(request->device);
             dialog.setWaitForCard(request->waitForCard);
@@ -99,7 +101,7 @@ int selectCard(const CspSelectCardRequest *request, int *slot) {
 }
 
 int askYesNo(const char *text, const char *caption, bool topMost, unsigned long owner) {
-    int result = kCspDialogFailed;
+    int result = kCspDialogNoWindow;
     DialogsOnGuiThread(
         [&] {
             QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption != nullptr ? caption : kCaption),

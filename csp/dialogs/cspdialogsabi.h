@@ -12,7 +12,7 @@ namespace csp {
 
 class PKCS11Device;
 
-inline constexpr unsigned kCspDialogsAbiVersion = 3;
+inline constexpr unsigned kCspDialogsAbiVersion = 4;
 inline constexpr const char kCspDialogsEntryName[] = "QuenzelCspDialogsTable";
 inline constexpr const char kCspDialogsLibraryName[] = "libquenzelcsp-dialogs.so";
 
@@ -20,6 +20,8 @@ inline constexpr const char kCspDialogsLibraryName[] = "libquenzelcsp-dialogs.so
 inline constexpr int kCspDialogOk = 1;
 inline constexpr int kCspDialogCancel = 2;
 inline constexpr int kCspDialogFailed = -1;
+// Not shown for want of a window: the display refused the dialogs.
+inline constexpr int kCspDialogNoWindow = -2;
 
 struct CspPinRequest {
     const char *prompt = nullptr;  // a login prompt; null or empty: the signature texts
@@ -44,7 +46,8 @@ struct CspSelectCardRequest {
 
 // Each window is made transient for its `owner` and centred on it; a null
 // owner, or one that is no window of the display, leaves it centred on the
-// work area.
+// work area. A modal dialog that the display refuses (canShow passed, then
+// its connection failed) answers kCspDialogNoWindow.
 struct CspDialogsTable {
     unsigned version;
     // Whether widgets can be shown now; on false `why` receives the reason.

@@ -94,7 +94,8 @@ bool randomContainerName(PKCS11Device &device, std::uint32_t i, std::string &out
 }
 
 // The card-selection dialog: kCspDialogOk with the chosen slot,
-// kCspDialogCancel, or kCspDialogFailed when no dialog can be shown.
+// kCspDialogCancel, or kCspDialogFailed or kCspDialogNoWindow when no dialog
+// can be shown.
 int runSelectCard(bool waitForCard, const std::string &prompt, int &slot, unsigned long owner) {
     const CspDialogsTable *dialogs = cspDialogs();
     if (dialogs == nullptr) {
@@ -109,15 +110,16 @@ int runSelectCard(bool waitForCard, const std::string &prompt, int &slot, unsign
     request.hotplug = getCspSettings().enablePkcs11Hotplug;
     request.topMost = getCspSettings().displayWindowsTopMost;
     request.owner = owner;
-    return dialogs->selectCard(&request, &slot);
+    return cspDialogAnswer(dialogs->selectCard(&request, &slot));
 }
 
 // The answer to a yes/no question: kCspDialogOk for yes, kCspDialogCancel
-// for no, kCspDialogFailed when it cannot be asked.
+// for no, kCspDialogFailed or kCspDialogNoWindow when it cannot be asked.
 int askQuestion(const char *question, unsigned long owner) {
     const CspDialogsTable *dialogs = cspDialogs();
     if (dialogs == nullptr) return kCspDialogFailed;
-    return dialogs->askYesNo(question, "KALVEX CSP (x64)", getCspSettings().displayWindowsTopMost, owner);
+    return cspDialogAnswer(
+        dialogs->askYesNo(question, "KALVEX CSP (x64)", getCspSettings().displayWindowsTopMost, owner));
 }
 
 }  // namespace
@@ -461,7 +463,7 @@ bool CSPcontext::deleteContainer() {
     if (isDefault && !doomed.empty()) {
         // A silent context cannot ask, nor can a process without a display.
         const int answer = isSilent() ? kCspDialogFailed : askQuestion(kDefaultQuestion, ownerWindow());
-        if (answer == kCspDialogFailed) {
+        if (answer == kCspDialogFailed || answer == kCspDialogNoWindow) {
             std::string why = isSilent() ? "silent context" : cspDialogsLastError();
             if (why.empty()) why = "the question could not be shown";
             failWith(fn, NTE_SILENT_CONTEXT,

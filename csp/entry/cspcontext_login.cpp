@@ -55,18 +55,23 @@ void failWith(DWORD code, const char *function, const char *format, const char *
     setCspLastError(code);
 }
 
-// The dialogs, or null with the failure logged and the last error set:
-// without a window to show the PIN dialog in, the answer of a silent
-// context; NTE_FAIL when the dialogs library fails.
-const CspDialogsTable *dialogsOrFail(const char *function) {
-    const CspDialogsTable *dialogs = cspDialogs();
-    if (dialogs == nullptr && cspDialogsNoWindow()) {
+// A PIN dialog that could not be shown or failed, logged with the last error
+// set: without a window to show it in, the answer of a silent context;
+// NTE_FAIL when the dialogs library fails.
+void failPinDialog(const char *function) {
+    if (cspDialogsNoWindow()) {
         failWith(NTE_SILENT_CONTEXT, function, "%s: can't ask for the PIN, no window for its dialog (%s)",
                  cspDialogsLastError().c_str());
-    } else if (dialogs == nullptr) {
+    } else {
         logMessage(kLogError, function, "%s (%s)", kDialogFailed, cspDialogsLastError().c_str());
         setCspLastError(NTE_FAIL);
     }
+}
+
+// The dialogs, or null after failPinDialog.
+const CspDialogsTable *dialogsOrFail(const char *function) {
+    const CspDialogsTable *dialogs = cspDialogs();
+    if (dialogs == nullptr) failPinDialog(function);
     return dialogs;
 }
 
@@ -286,14 +291,13 @@ bool CSPcontext::logIn(const char *prompt, std::string *pinOut, bool force) {
     CspPinRequest request;
     texts.describe(*this, name, request);
     request.prompt = prompt != nullptr && *prompt != 0 ? prompt : " ";
-    const int result = dialogs->pinDialog(&request, pin.data, sizeof pin.data, &pin.length);
+    const int result = cspDialogAnswer(dialogs->pinDialog(&request, pin.data, sizeof pin.data, &pin.length));
     if (result == kCspDialogCancel) {
         failWith(SCARD_W_CANCELLED_BY_USER, fn, "%s: login to container %s cancelled", name);
         return false;
     }
     if (result != kCspDialogOk) {
-        logMessage(kLogError, fn, "%s", kDialogFailed);
-        setCspLastError(NTE_FAIL);
+        failPinDialog(fn);
         return false;
     }
     if (!submitPin(pin.data, pin.length, force)) return false;
@@ -316,7 +320,7 @@ bool CSPcontext::acquirePin(const char *traceText, std::string &pinText) {
     texts.describe(*this, name, request);
     request.pin = pinText.empty() ? nullptr : pinText.c_str();
     PinBuffer pin;
-    const int result = dialogs->pinDialog(&request, pin.data, sizeof pin.data, &pin.length);
+    const int result = cspDialogAnswer(dialogs->pinDialog(&request, pin.data, sizeof pin.data, &pin.length));
     if (result == kCspDialogOk) {
         laSecureZero(pinText.data(), pinText.size());
         pinText.assign(pin.data, pin.length);
@@ -326,8 +330,7 @@ bool CSPcontext::acquirePin(const char *traceText, std::string &pinText) {
         failWith(SCARD_W_CANCELLED_BY_USER, fn, "%s: PIN for container %s cancelled", name);
         return false;
     }
-    logMessage(kLogError, fn, "%s", kDialogFailed);
-    setCspLastError(NTE_FAIL);
+    failPinDialog(fn);
     return false;
 }
 

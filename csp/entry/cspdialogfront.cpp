@@ -59,6 +59,14 @@ std::string cspDialogsLastError() { return state().lastError; }
 
 bool cspDialogsNoWindow() { return state().noWindow; }
 
+int cspDialogAnswer(int answer) {
+    if (answer == kCspDialogNoWindow) {
+        state().lastError = "the display refused the dialog's window";
+        state().noWindow = true;
+    }
+    return answer;
+}
+
 WaitDlg::WaitDlg(const char *text, unsigned long owner) : table_(cspDialogs()) {
     if (table_ != nullptr)
         window_ = table_->openWait(text != nullptr ? text : "", getCspSettings().displayWindowsTopMost, owner);

@@ -19,6 +19,10 @@ std::string cspDialogsLastError();
 // start on, or a host application that shows none), not for a fault of the
 // dialogs library: the call then answers as a silent context does.
 bool cspDialogsNoWindow();
+// A modal dialog's answer, passed through; kCspDialogNoWindow (the display
+// refused the dialog after cspDialogs gave the table) is noted as a want of
+// a window, for cspDialogsNoWindow and cspDialogsLastError.
+int cspDialogAnswer(int answer);
 
 // The wait window for the object's lifetime: shown modeless and top-most
 // with the text ("Proszę czekać ...." for an empty one), transient for the

@@ -1,5 +1,7 @@
 #include "display/display.h"
 
+#include "display/sigpipeblock.h"
+
 #include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -37,29 +40,80 @@ const char *optionValue(int argc, const char *const *argv, std::string_view opti
     return nullptr;
 }
 
+// libxcb's calls, looked up once; libxcb stays loaded from then on.
+struct Xcb {
+    using Connect = void *(*)(const char *, int *);
+    using HasError = int (*)(void *);
+    using Disconnect = void (*)(void *);
+    Connect connect = nullptr;
+    HasError hasError = nullptr;
+    Disconnect disconnect = nullptr;
+
+    static const Xcb *get()
+    {
+        static const Xcb xcb = [] {
+            Xcb loaded;
+            if (void *library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL)) {
+                loaded.connect = reinterpret_cast<Connect>(dlsym(library, "xcb_connect"));
+                loaded.hasError = reinterpret_cast<HasError>(dlsym(library, "xcb_connection_has_error"));
+                loaded.disconnect = reinterpret_cast<Disconnect>(dlsym(library, "xcb_disconnect"));
+            }
+            return loaded;
+        }();
+        return xcb.connect && xcb.hasError && xcb.disconnect ? &xcb : nullptr;
+    }
+};
+
+// The last connection that answered, kept open until a later check replaces
+// it or the library goes: an X server that resets when its last client
+// leaves (Xvfb's default) refuses the connections made during the reset,
+// such as the one Qt makes right after the check.
+class HeldConnection {
+public:
+    ~HeldConnection() { replace(nullptr); }
+
+    void replace(void *connection)
+    {
+        void *previous;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            previous = connection_;
+            connection_ = connection;
+        }
+        if (previous)
+            Xcb::get()->disconnect(previous);
+    }
+
+private:
+    std::mutex lock_;
+    void *connection_ = nullptr;
+};
+
+HeldConnection &heldConnection()
+{
+    static HeldConnection held;
+    return held;
+}
+
 // An X server accepts a connection on `display` (null: $DISPLAY).
 bool xServerAnswers(const char *display)
 {
     if (!display && !environment("DISPLAY"))
         return false;
-    using Connect = void *(*)(const char *, int *);
-    using HasError = int (*)(void *);
-    using Disconnect = void (*)(void *);
-    void *xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    const Xcb *xcb = Xcb::get();
     if (!xcb)
         return false;
-    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool answers = false;
-    if (connect && hasError && disconnect) {
-        void *connection = connect(display, nullptr);
-        answers = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
+    // The server may close the socket as the request is written.
+    const SigpipeBlock quiet;
+    void *connection = xcb->connect(display, nullptr);
+    if (!connection)
+        return false;
+    if (xcb->hasError(connection) != 0) {
+        xcb->disconnect(connection);
+        return false;
     }
-    dlclose(xcb);
-    return answers;
+    heldConnection().replace(connection);
+    return true;
 }
 
 // A compositor accepts a connection on its socket: $WAYLAND_DISPLAY
@@ -107,7 +161,7 @@ bool platformStarts(std::string_view name, const char *xDisplay)
         return xServerAnswers(xDisplay);
     if (name.substr(0, 7) == "wayland")
         return compositorAnswers();
-    return name == "offscreen" || name == "minimal" || name == "vnc";
+    return platformNeedsNoServer(name);
 }
 
 // The platforms Qt tries when none is named: Wayland first in a Wayland
@@ -120,7 +174,13 @@ const char *defaultPlatforms()
 
 }  // namespace
 
-bool displayAvailable(int argc, const char *const *argv)
+bool platformNeedsNoServer(std::string_view name)
+{
+    name = name.substr(0, name.find(':'));
+    return name == "offscreen" || name == "minimal" || name == "vnc";
+}
+
+std::string startingPlatform(int argc, const char *const *argv)
 {
     const char *xDisplay = optionValue(argc, argv, "-display");
     const char *names = optionValue(argc, argv, "-platform");
@@ -131,12 +191,18 @@ bool displayAvailable(int argc, const char *const *argv)
     std::string_view list = names;
     for (;;) {
         const std::size_t end = list.find(';');
-        if (platformStarts(list.substr(0, end), xDisplay))
-            return true;
+        const std::string_view name = list.substr(0, end);
+        if (platformStarts(name, xDisplay))
+            return std::string(name);
         if (end == std::string_view::npos)
-            return false;
+            return {};
         list.remove_prefix(end + 1);
     }
+}
+
+bool displayAvailable(int argc, const char *const *argv)
+{
+    return !startingPlatform(argc, argv).empty();
 }
 
 bool checkDisplay(const char *program, int argc, const char *const *argv)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "testsupport/hostile_display.h"
 #include "testsupport/tempdir.h"
 
 namespace {
@@ -137,6 +141,50 @@ TEST(Display, PlatformsFromArgumentsAndEnvironment)
     EXPECT_TRUE(displayAvailable());
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
+}
+
+// The platform a library names when it makes its application: the first of
+// the list that starts, with its options.
+TEST(Display, StartingPlatformIsTheFirstThatStarts)
+{
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_SESSION_TYPE");
+    setenv("DISPLAY", ":97", 1);
+    const struct {
+        const char *qpa;
+        const char *platform;
+    } cases[] = {
+        {"offscreen", "offscreen"},
+        {"xcb;minimal:enable_fonts", "minimal:enable_fonts"},
+        {"eglfs;xcb;vnc", "vnc"},
+        {"xcb", ""},
+        {"linuxfb", ""},
+    };
+    for (const auto &c : cases) {
+        setenv("QT_QPA_PLATFORM", c.qpa, 1);
+        EXPECT_EQ(orvalis::platform::startingPlatform(), c.platform) << c.qpa;
+    }
+    unsetenv("QT_QPA_PLATFORM");
+}
+
+// A display that closes each connection as it comes (a server at its client
+// limit): no X server answers, and the check's write to the closed socket
+// does not end the process with SIGPIPE, on whichever side the close falls.
+TEST(Display, DisplayClosingEachConnectionAnswersNoWithoutSigpipe)
+{
+    const orvalis::test::RefusingDisplay refusing(-1, 0);
+    ASSERT_TRUE(refusing.serving());
+    const int status = orvalis::test::statusInChild([&] {
+        signal(SIGPIPE, SIG_DFL);
+        setenv("DISPLAY", refusing.display().c_str(), 1);
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("XDG_SESSION_TYPE");
+        int answered = 0;
+        for (int i = 0; i < 200; ++i)
+            answered += displayAvailable();
+        return answered;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << orvalis::test::describeStatus(status);
 }
 
 }  // namespace

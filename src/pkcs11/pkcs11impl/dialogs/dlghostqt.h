@@ -13,5 +13,6 @@ bool DialogsCanShow(std::string *why);
 
 // Runs `work` on the GUI thread of a Qt host, or makes the application
 // (named `appName`) on this thread when the host has none; false when no
-// dialog can be shown.
+// dialog can be shown, also when the display refuses the application's own
+// connection after the check (no application is kept then).
 bool DialogsOnGuiThread(const std::function<void()> &work, const char *appName);
