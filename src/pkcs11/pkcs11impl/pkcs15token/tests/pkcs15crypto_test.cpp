@@ -15,6 +15,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include "cipher_text_checks.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/tests/ias_sdo_support.h"
 #include "testsupport/tempdir.h"
@@ -193,6 +194,35 @@ TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
     ASSERT_EQ(token->Logout(), CKR_OK);
     EXPECT_EQ(token->GetObjectOfHandle(kPrivate), nullptr);  // a private object's handle goes with the logout
     ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+}
+
+// Decipher commands (PSO DECIPHER) a card model received.
+template <typename Model>
+std::size_t decipherCommands(const Model &model)
+{
+    std::size_t n = 0;
+    for (const auto &received : model.received())
+        if (received.apdu.ins == 0x2A && received.apdu.p1 == 0x80 && received.apdu.p2 == 0x86) ++n;
+    return n;
+}
+
+TEST_F(TokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
+{
+    ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_DECRYPT, &yes, 1}};
+    CK_BYTE made = CK_FALSE;
+    ASSERT_EQ(generate(pub, 2, priv, 3, &made), CKR_OK);
+    const Bytes modulus = attribute(kPrivate, CKA_MODULUS);
+    ASSERT_EQ(modulus.size(), 128u);
+    ciphertexttest::expectRefusedBeforeTheCard(*token, kPrivate, modulus, {CKM_RSA_PKCS, CKM_RSA_X_509},
+                                               [this] { return decipherCommands(installed.model); });
+    // A cipher text below n still decrypts.
+    Bytes plain(128);
+    CK_ULONG length = plain.size();
+    const Bytes two = ciphertexttest::offsetBy(Bytes(128, 0x00), 1);
+    EXPECT_EQ(token->Decrypt(CKM_RSA_X_509, kPrivate, two.data(), two.size(), plain.data(), &length), CKR_OK);
+    EXPECT_EQ(length, 128u);
 }
 
 // What the token's key generation and certificate creation wrote, read from
@@ -405,6 +435,44 @@ TEST_F(IasTokenCrypto, EcdsaSignsTheInputCutToTheKeySize)
     EXPECT_EQ(EVP_PKEY_verify(verify, der.data(), der.size(), input.data(), 32), 1);
     EVP_PKEY_CTX_free(verify);
     EVP_PKEY_free(key);
+}
+
+TEST_F(IasTokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
+{
+    ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+    CK_BBOOL yes = CK_TRUE;
+    CK_ULONG bits = 2048;
+    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_DECRYPT, &yes, 1}};
+    CK_BYTE made = CK_TRUE;
+    ASSERT_EQ(token->GenerateKeyPair(CKM_RSA_PKCS_KEY_PAIR_GEN, pub, 2, priv, 3, 611, 612, &made), CKR_OK);
+    CK_ATTRIBUTE a{CKA_MODULUS, nullptr, 0};
+    ASSERT_EQ(token->GetAttributeValue(612, &a, 1), CKR_OK);
+    Bytes modulus(a.ulValueLen);
+    a.pValue = modulus.data();
+    ASSERT_EQ(token->GetAttributeValue(612, &a, 1), CKR_OK);
+    ASSERT_EQ(modulus.size(), 256u);
+    // The card has no raw RSA.
+    ciphertexttest::expectRefusedBeforeTheCard(*token, 612, modulus, {CKM_RSA_PKCS},
+                                               [this] { return decipherCommands(installed.model); });
+    // What libcrypto encrypts still decrypts.
+    EVP_PKEY *key = publicKey(modulus, Bytes{0x01, 0x00, 0x01});
+    ASSERT_NE(key, nullptr);
+    EVP_PKEY_CTX *encrypt = EVP_PKEY_CTX_new(key, nullptr);
+    ASSERT_EQ(EVP_PKEY_encrypt_init(encrypt), 1);
+    ASSERT_EQ(EVP_PKEY_CTX_set_rsa_padding(encrypt, RSA_PKCS1_PADDING), 1);
+    const std::string secret = "klucz sesji";
+    Bytes cipher(256);
+    std::size_t cipherLength = cipher.size();
+    ASSERT_EQ(EVP_PKEY_encrypt(encrypt, cipher.data(), &cipherLength,
+                               reinterpret_cast<const unsigned char *>(secret.data()), secret.size()),
+              1);
+    EVP_PKEY_CTX_free(encrypt);
+    EVP_PKEY_free(key);
+    Bytes plain(256);
+    CK_ULONG length = plain.size();
+    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, 612, cipher.data(), cipherLength, plain.data(), &length), CKR_OK);
+    EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(length)), secret);
 }
 
 }  // namespace

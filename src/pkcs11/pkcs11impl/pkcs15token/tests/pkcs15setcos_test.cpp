@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
+#include "cipher_text_checks.h"
 #include "setcos_token_fixture.h"
 
 namespace {
@@ -81,6 +82,43 @@ TEST_F(SetCosToken, GeneratedPairSignsAfterTheUserPin)
     EXPECT_EQ(recovered, digestInfo);
     EVP_PKEY_CTX_free(ctx);
     EVP_PKEY_free(key);
+}
+
+TEST_F(SetCosToken, CipherTextsNotBelowTheModulusNeverReachTheCard)
+{
+    ASSERT_NO_FATAL_FAILURE(insert(0x0003, {}, false));
+    token.setUser(CPkcs11Token::kNoUser);
+    ASSERT_EQ(token.CheckPresence(), CKR_OK);
+    CPkcs11Object *user = token.GetPinObject(CKU_USER);
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(token.AssignHandle(user, 90, false), CKR_OK);
+    ASSERT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>(setcostoken::kUserPin), 4), CKR_OK);
+    CK_BBOOL yes = CK_TRUE;
+    CK_ULONG bits = 1024;
+    CK_BYTE id[] = {0x62};
+    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}, {CKA_ID, id, 1}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_DECRYPT, &yes, 1}, {CKA_ID, id, 1}};
+    CK_BYTE made = CK_TRUE;
+    ASSERT_EQ(token.GenerateKeyPair(CKM_RSA_PKCS_KEY_PAIR_GEN, pub, 3, priv, 4, 711, 712, &made), CKR_OK);
+    CK_ATTRIBUTE a{CKA_MODULUS, nullptr, 0};
+    ASSERT_EQ(token.GetAttributeValue(712, &a, 1), CKR_OK);
+    Bytes modulus(a.ulValueLen);
+    a.pValue = modulus.data();
+    ASSERT_EQ(token.GetAttributeValue(712, &a, 1), CKR_OK);
+    ASSERT_EQ(modulus.size(), 128u);
+    const auto deciphers = [this] {
+        std::size_t n = 0;
+        for (const Bytes &command : model->commands())
+            if (command.size() >= 4 && command[1] == 0x2A && command[2] == 0x80 && command[3] == 0x86) ++n;
+        return n;
+    };
+    ciphertexttest::expectRefusedBeforeTheCard(token, 712, modulus, {CKM_RSA_PKCS, CKM_RSA_X_509}, deciphers);
+    // A cipher text below n still decrypts.
+    const Bytes two = ciphertexttest::offsetBy(Bytes(128, 0x00), 1);
+    Bytes plain(128);
+    CK_ULONG length = plain.size();
+    EXPECT_EQ(token.Decrypt(CKM_RSA_X_509, 712, two.data(), two.size(), plain.data(), &length), CKR_OK);
+    EXPECT_EQ(length, 128u);
 }
 
 }  // namespace
