@@ -223,6 +223,15 @@ TEST_F(TokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
     const Bytes two = ciphertexttest::offsetBy(Bytes(128, 0x00), 1);
     EXPECT_EQ(token->Decrypt(CKM_RSA_X_509, kPrivate, two.data(), two.size(), plain.data(), &length), CKR_OK);
     EXPECT_EQ(length, 128u);
+    // The card's own refusal of a cipher text (6A80) is a cipher-text error too.
+    installed.model.refuseRawDecipher(true);
+    Bytes refused(128, 0xFF);
+    refused[0] = 0x00;
+    refused[1] = 0x01;
+    length = plain.size();
+    EXPECT_EQ(token->Decrypt(CKM_RSA_X_509, kPrivate, refused.data(), refused.size(), plain.data(), &length),
+              CKR_ENCRYPTED_DATA_INVALID);
+    installed.model.refuseRawDecipher(false);
 }
 
 // What the token's key generation and certificate creation wrote, read from
