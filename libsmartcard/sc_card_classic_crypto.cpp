@@ -32,7 +32,7 @@ ScStatus decipherStatus(std::uint16_t sw)
     case 0x6985:
         return SC_E_CSE_NOT_SET;
     case 0x6A80:
-        // The card refuses the cryptogram (as every card line driver reports it).
+        // The card refuses the cryptogram.
         return SC_E_CRYPT_ERROR;
     case 0x6F86:
         return SC_E_KEY_CONTAINS_NO_DATA;

@@ -3,7 +3,7 @@
 // The token's decryption of cipher texts that no encryption under the key
 // gives (c = n, c = n + 1, c = 2^8k - 1) and of wrong lengths: refused
 // before the card is asked, with either mechanism; c = n - 1 still reaches
-// the card.
+// the card. And the decipher commands a card model received.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "libsmartcard/tests/cardmodel/apdu_card.h"
 #include "src/pkcs11/pkcs11impl/pkcs15token/pkcs15token.h"
 
 namespace ciphertexttest {
@@ -26,6 +27,26 @@ inline Bytes offsetBy(Bytes n, int delta)
     }
     for (std::size_t i = n.size(); i-- > 0;)
         if (++n[i] != 0) break;
+    return n;
+}
+
+// Decipher commands (PSO DECIPHER) a card model received.
+template <typename Model>
+    requires requires(const Model &m) { m.received(); }
+std::size_t decipherCommands(const Model &model)
+{
+    std::size_t n = 0;
+    for (const auto &received : model.received())
+        if (received.apdu.ins == 0x2A && received.apdu.p1 == 0x80 && received.apdu.p2 == 0x86) ++n;
+    return n;
+}
+
+// The same for a model that keeps the commands as sent.
+inline std::size_t decipherCommands(const orvalis::test::ApduCard &model)
+{
+    std::size_t n = 0;
+    for (const Bytes &command : model.commands())
+        if (command.size() >= 4 && command[1] == 0x2A && command[2] == 0x80 && command[3] == 0x86) ++n;
     return n;
 }
 

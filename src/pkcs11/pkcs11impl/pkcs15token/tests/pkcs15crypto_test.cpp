@@ -61,6 +61,20 @@ EVP_PKEY *publicKey(const Bytes &modulus, const Bytes &exponent)
     return key;
 }
 
+// PKCS#1 v1.5 encryption of `secret` by libcrypto under `key`; empty when it fails.
+Bytes encryptPkcs1(EVP_PKEY *key, const std::string &secret)
+{
+    Bytes cipher(static_cast<std::size_t>(EVP_PKEY_get_size(key)));
+    std::size_t length = cipher.size();
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
+    const bool ok = ctx && EVP_PKEY_encrypt_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+                    EVP_PKEY_encrypt(ctx, cipher.data(), &length, reinterpret_cast<const unsigned char *>(secret.data()),
+                                     secret.size()) == 1;
+    EVP_PKEY_CTX_free(ctx);
+    cipher.resize(ok ? length : 0);
+    return cipher;
+}
+
 class TokenCrypto : public TokenCard {
 protected:
     void SetUp() override
@@ -168,18 +182,11 @@ TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
 
     // What libcrypto encrypts, the card decrypts.
     const std::string secret = "tajny klucz sesji";
-    EVP_PKEY_CTX *encrypt = EVP_PKEY_CTX_new(key, nullptr);
-    ASSERT_EQ(EVP_PKEY_encrypt_init(encrypt), 1);
-    ASSERT_EQ(EVP_PKEY_CTX_set_rsa_padding(encrypt, RSA_PKCS1_PADDING), 1);
-    Bytes cipher(128);
-    std::size_t cipherLength = cipher.size();
-    ASSERT_EQ(EVP_PKEY_encrypt(encrypt, cipher.data(), &cipherLength,
-                               reinterpret_cast<const unsigned char *>(secret.data()), secret.size()),
-              1);
-    EVP_PKEY_CTX_free(encrypt);
+    const Bytes cipher = encryptPkcs1(key, secret);
+    ASSERT_EQ(cipher.size(), 128u);
     Bytes plain(128);
     length = plain.size();
-    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, kPrivate, cipher.data(), cipherLength, plain.data(), &length), CKR_OK);
+    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, kPrivate, cipher.data(), cipher.size(), plain.data(), &length), CKR_OK);
     EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(length)), secret);
     EVP_PKEY_free(key);
 
@@ -196,16 +203,6 @@ TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
     ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
 }
 
-// Decipher commands (PSO DECIPHER) a card model received.
-template <typename Model>
-std::size_t decipherCommands(const Model &model)
-{
-    std::size_t n = 0;
-    for (const auto &received : model.received())
-        if (received.apdu.ins == 0x2A && received.apdu.p1 == 0x80 && received.apdu.p2 == 0x86) ++n;
-    return n;
-}
-
 TEST_F(TokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
 {
     ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
@@ -216,7 +213,7 @@ TEST_F(TokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
     const Bytes modulus = attribute(kPrivate, CKA_MODULUS);
     ASSERT_EQ(modulus.size(), 128u);
     ciphertexttest::expectRefusedBeforeTheCard(*token, kPrivate, modulus, {CKM_RSA_PKCS, CKM_RSA_X_509},
-                                               [this] { return decipherCommands(installed.model); });
+                                               [this] { return ciphertexttest::decipherCommands(installed.model); });
     // A cipher text below n still decrypts.
     Bytes plain(128);
     CK_ULONG length = plain.size();
@@ -463,24 +460,17 @@ TEST_F(IasTokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
     ASSERT_EQ(modulus.size(), 256u);
     // The card has no raw RSA.
     ciphertexttest::expectRefusedBeforeTheCard(*token, 612, modulus, {CKM_RSA_PKCS},
-                                               [this] { return decipherCommands(installed.model); });
+                                               [this] { return ciphertexttest::decipherCommands(installed.model); });
     // What libcrypto encrypts still decrypts.
     EVP_PKEY *key = publicKey(modulus, Bytes{0x01, 0x00, 0x01});
     ASSERT_NE(key, nullptr);
-    EVP_PKEY_CTX *encrypt = EVP_PKEY_CTX_new(key, nullptr);
-    ASSERT_EQ(EVP_PKEY_encrypt_init(encrypt), 1);
-    ASSERT_EQ(EVP_PKEY_CTX_set_rsa_padding(encrypt, RSA_PKCS1_PADDING), 1);
     const std::string secret = "klucz sesji";
-    Bytes cipher(256);
-    std::size_t cipherLength = cipher.size();
-    ASSERT_EQ(EVP_PKEY_encrypt(encrypt, cipher.data(), &cipherLength,
-                               reinterpret_cast<const unsigned char *>(secret.data()), secret.size()),
-              1);
-    EVP_PKEY_CTX_free(encrypt);
+    const Bytes cipher = encryptPkcs1(key, secret);
     EVP_PKEY_free(key);
+    ASSERT_EQ(cipher.size(), 256u);
     Bytes plain(256);
     CK_ULONG length = plain.size();
-    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, 612, cipher.data(), cipherLength, plain.data(), &length), CKR_OK);
+    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, 612, cipher.data(), cipher.size(), plain.data(), &length), CKR_OK);
     EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(length)), secret);
 }
 

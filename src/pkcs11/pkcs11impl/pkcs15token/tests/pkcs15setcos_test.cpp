@@ -36,14 +36,23 @@ EVP_PKEY *rsaPublic(const Bytes &modulus, const Bytes &exponent)
     return key;
 }
 
-TEST_F(SetCosToken, GeneratedPairSignsAfterTheUserPin)
+// The card with the global user PIN, the token logged out and that PIN's
+// object under handle 90.
+class SetCosUserToken : public SetCosToken {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(insert(0x0003, {}, false));
+        token.setUser(CPkcs11Token::kNoUser);
+        ASSERT_EQ(token.CheckPresence(), CKR_OK);
+        CPkcs11Object *user = token.GetPinObject(CKU_USER);
+        ASSERT_NE(user, nullptr);
+        ASSERT_EQ(token.AssignHandle(user, 90, false), CKR_OK);
+    }
+};
+
+TEST_F(SetCosUserToken, GeneratedPairSignsAfterTheUserPin)
 {
-    ASSERT_NO_FATAL_FAILURE(insert(0x0003, {}, false));
-    token.setUser(CPkcs11Token::kNoUser);
-    ASSERT_EQ(token.CheckPresence(), CKR_OK);
-    CPkcs11Object *user = token.GetPinObject(CKU_USER);
-    ASSERT_NE(user, nullptr);
-    ASSERT_EQ(token.AssignHandle(user, 90, false), CKR_OK);
     EXPECT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>("0000"), 4), CKR_PIN_INCORRECT);
     ASSERT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>(setcostoken::kUserPin), 4), CKR_OK);
 
@@ -84,14 +93,8 @@ TEST_F(SetCosToken, GeneratedPairSignsAfterTheUserPin)
     EVP_PKEY_free(key);
 }
 
-TEST_F(SetCosToken, CipherTextsNotBelowTheModulusNeverReachTheCard)
+TEST_F(SetCosUserToken, CipherTextsNotBelowTheModulusNeverReachTheCard)
 {
-    ASSERT_NO_FATAL_FAILURE(insert(0x0003, {}, false));
-    token.setUser(CPkcs11Token::kNoUser);
-    ASSERT_EQ(token.CheckPresence(), CKR_OK);
-    CPkcs11Object *user = token.GetPinObject(CKU_USER);
-    ASSERT_NE(user, nullptr);
-    ASSERT_EQ(token.AssignHandle(user, 90, false), CKR_OK);
     ASSERT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>(setcostoken::kUserPin), 4), CKR_OK);
     CK_BBOOL yes = CK_TRUE;
     CK_ULONG bits = 1024;
@@ -106,13 +109,8 @@ TEST_F(SetCosToken, CipherTextsNotBelowTheModulusNeverReachTheCard)
     a.pValue = modulus.data();
     ASSERT_EQ(token.GetAttributeValue(712, &a, 1), CKR_OK);
     ASSERT_EQ(modulus.size(), 128u);
-    const auto deciphers = [this] {
-        std::size_t n = 0;
-        for (const Bytes &command : model->commands())
-            if (command.size() >= 4 && command[1] == 0x2A && command[2] == 0x80 && command[3] == 0x86) ++n;
-        return n;
-    };
-    ciphertexttest::expectRefusedBeforeTheCard(token, 712, modulus, {CKM_RSA_PKCS, CKM_RSA_X_509}, deciphers);
+    ciphertexttest::expectRefusedBeforeTheCard(token, 712, modulus, {CKM_RSA_PKCS, CKM_RSA_X_509},
+                                               [this] { return ciphertexttest::decipherCommands(*model); });
     // A cipher text below n still decrypts.
     const Bytes two = ciphertexttest::offsetBy(Bytes(128, 0x00), 1);
     Bytes plain(128);
