@@ -133,7 +133,9 @@ TEST_F(ClassicTokenClients, RsaPkcsAndPssOverRawRsaSignaturesAndDecryption)
                                       "rsa_pss_saltlen:32"});
     EXPECT_TRUE(pss.ok()) << pss.out << pss.err;
     ASSERT_NO_FATAL_FAILURE(decryptsWhatOpensslEncrypts());
-    refusesCipherTextsNotBelowTheModulus([this] { return ciphertexttest::decipherCommands(installed.model); });
+    // The card holds the key alone: the token knows its length, not its modulus.
+    refusesCipherTextsNotBelowTheModulus([this] { return ciphertexttest::decipherCommands(installed.model); },
+                                         Modulus::LengthOnly);
 }
 
 // A 2048-bit pair generated on an IAS-ECC card signs and decrypts; the card
