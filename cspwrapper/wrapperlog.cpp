@@ -19,6 +19,7 @@
 #include "lasterror/lasterror.h"
 #include "libsmartcard/sc_trace.h"
 #include "libutils/src/hexcodec.h"
+#include "libutils/src/strutil.h"
 
 namespace cspwrapper {
 
@@ -74,7 +75,9 @@ std::string formatV(const char *format, va_list args) {
     }
 }
 
-// One line: "<user>: <indent>[<kind>] <function><separator><text>".
+// One line: "<user>: <indent>[<kind>] <function><separator><text>". The
+// text carries outside values (names, containers, parameters): control
+// characters in it are escaped, so that one message stays one line.
 void writeLine(std::uint32_t kind, const char *function, const char *separator, const std::string &text) {
     LogState &s = state();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -82,8 +85,8 @@ void writeLine(std::uint32_t kind, const char *function, const char *separator, 
     if (s.mutex) s.mutex->acquire();
     const std::string user = WrapperLog::userName(false);
     const bool hasFunction = function && *function;
-    const std::string line = user + ": " + WrapperLog::indent(kind) + "[" + WrapperLog::kindText(kind) + "] " +
-                             (hasFunction ? function : "") + (hasFunction ? separator : "") + text;
+    const std::string line = escapeLogText(user + ": " + WrapperLog::indent(kind) + "[" + WrapperLog::kindText(kind) +
+                                           "] " + (hasFunction ? function : "") + (hasFunction ? separator : "") + text);
     writeCardTraceLine(line.c_str());
     if (s.mutex) s.mutex->release();
 }
@@ -282,13 +285,14 @@ void writeLogHeader() {
         for (char &c : commandLine)
             if (c == '\0') c = ' ';
     }
-    const std::string header = std::string("Log start: ") + kWrapperProviderName + " " + kWrapperFullVersion + " (" +
-                               kWrapperBuildNumber + ")\n" + "Registry root: " + settings.getRoot() + "\n" +
-                               "User name:     " + WrapperLog::userName(true) + "\n" +
-                               "Loaded as:     " + ownModulePath() + "\n" + "Command line:  " + commandLine + "\n" +
-                               "CSP Library:   " + library + "\n" + "Log pathname:  " + pathname + "\n" +
-                               "Log level:     " + WrapperLog::kindText(static_cast<std::uint32_t>(settings.getLogLevel())) +
-                               "\n";
+    // Eight lines; the values in them are escaped as in every other line.
+    const std::string header =
+        std::string("Log start: ") + kWrapperProviderName + " " + kWrapperFullVersion + " (" + kWrapperBuildNumber +
+        ")\n" + "Registry root: " + escapeLogText(settings.getRoot()) + "\n" +
+        "User name:     " + escapeLogText(WrapperLog::userName(true)) + "\n" +
+        "Loaded as:     " + escapeLogText(ownModulePath()) + "\n" + "Command line:  " + escapeLogText(commandLine) +
+        "\n" + "CSP Library:   " + escapeLogText(library) + "\n" + "Log pathname:  " + escapeLogText(pathname) + "\n" +
+        "Log level:     " + WrapperLog::kindText(static_cast<std::uint32_t>(settings.getLogLevel())) + "\n";
     KeepLastError keep;
     LogState &s = state();
     std::lock_guard<std::mutex> guard(s.lock);

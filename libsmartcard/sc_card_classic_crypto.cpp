@@ -32,7 +32,8 @@ ScStatus decipherStatus(std::uint16_t sw)
     case 0x6985:
         return SC_E_CSE_NOT_SET;
     case 0x6A80:
-        return SC_E_UNSUPPORTED_RSA_ALGO;
+        // The card refuses the cryptogram.
+        return SC_E_CRYPT_ERROR;
     case 0x6F86:
         return SC_E_KEY_CONTAINS_NO_DATA;
     default:
@@ -200,8 +201,10 @@ ScStatus SCCard_ClassIC::ComputeSignature(const std::uint16_t *path, int pathLen
         } else if (!padForSignature(input, inputLength, modulusLength, block)) {
             return SC_E_INVALID_DATA_LENGTH;
         }
+        // A raw decipherment fails with SC_E_CRYPT_ERROR only when the card
+        // refuses the block (6A80): the key signs with the card's own command.
         const ScStatus rv = Decipher(path, pathLength, reference, 1, block, modulusLength, out, outLength);
-        if (rv != SC_E_UNSUPPORTED_RSA_ALGO)
+        if (rv != SC_E_CRYPT_ERROR)
             return rv;
     }
 

@@ -73,7 +73,8 @@ ScStatus firstPartStatus(std::uint16_t sw)
     case 0x6985:
         return SC_E_CSE_NOT_SET;
     case 0x6A80:
-        return SC_E_UNSUPPORTED_RSA_ALGO;
+        // The card refuses the cryptogram, as it does in the last command.
+        return SC_E_CRYPT_ERROR;
     case 0x6F86:
         return SC_E_KEY_CONTAINS_NO_DATA;
     default:

@@ -402,6 +402,30 @@ TEST_F(WrapperForwardTest, HandlesInTheLog) {
     EXPECT_NE(text.find("OK, new *phKey: "), std::string::npos);
 }
 
+// A container name with a line feed, as the provider lists it: the caller
+// gets the name as it stands, the log writes it \n within one line, so that
+// the name cannot add a record of its own.
+TEST_F(WrapperForwardTest, ALineFeedInANameStaysInsideItsLogLine) {
+    const std::string forged = "2027-01-01, 00:00:00.000 [     1,      1]: root: [FUNC END  ] CPSignHash(): OK";
+    const std::string name = "kontener\n" + forged;
+    setup.addContainer(name, "", false);
+    setting("LogLevel", registryDword(4));
+    HCRYPTPROV verify = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&verify, nullptr, w::kWrapperProviderName, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT));
+    BYTE buffer[512];
+    DWORD length = sizeof buffer;
+    ASSERT_TRUE(CryptGetProvParam(verify, PP_ENUMCONTAINERS, buffer, &length, CRYPT_FIRST));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(buffer)), name);
+    HCRYPTPROV prov = 0;
+    ASSERT_TRUE(CryptAcquireContextA(&prov, name.c_str(), w::kWrapperProviderName, PROV_RSA_FULL, CRYPT_SILENT));
+    EXPECT_TRUE(CryptReleaseContext(prov, 0));
+    EXPECT_TRUE(CryptReleaseContext(verify, 0));
+    const std::string text = log();
+    EXPECT_NE(text.find("container (first): kontener\\n" + forged + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("kontener\\n" + forged + ", "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n" + forged), std::string::npos) << text;
+}
+
 TEST_F(WrapperForwardTest, ALogInAMissingFolderStaysOffUntilItsNameChanges) {
     const std::string folder = setup.folder() + "/logs";
     setting("LogFileName", registryString(folder + "/a.log"));

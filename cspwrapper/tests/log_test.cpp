@@ -3,6 +3,8 @@
 // handles with their certificates.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,40 @@ std::string body(const std::string &line) {
     if (at == std::string::npos) return line;
     const std::size_t user = line.find(": ", at + 3);
     return user == std::string::npos ? line : line.substr(user + 2);
+}
+
+// A self-signed certificate made by libcrypto whose subject (and issuer) are
+// the "/type=value" parts of `subject` as they stand: empty values and
+// control characters kept, which the openssl command does not allow.
+std::string certificateNamed(const std::string &subject) {
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    X509 *cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_NAME *name = X509_get_subject_name(cert);
+    std::size_t at = 0;
+    while ((at = subject.find('/', at)) != std::string::npos) {
+        const std::size_t next = subject.find('/', at + 1);
+        const std::string part = subject.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const std::size_t equals = part.find('=');
+        const std::string value = part.substr(equals + 1);
+        X509_NAME_add_entry_by_txt(name, part.substr(0, equals).c_str(), V_ASN1_UTF8STRING,
+                                   reinterpret_cast<const unsigned char *>(value.data()), static_cast<int>(value.size()),
+                                   -1, 0);
+        at = next;
+    }
+    X509_set_issuer_name(cert, name);
+    X509_set_pubkey(cert, key);
+    X509_sign(cert, key, EVP_sha256());
+    unsigned char *der = nullptr;
+    const int length = i2d_X509(cert, &der);
+    std::string encoded(reinterpret_cast<const char *>(der), length > 0 ? static_cast<std::size_t>(length) : 0);
+    OPENSSL_free(der);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return encoded;
 }
 
 class WrapperLogTest : public ::testing::Test {
@@ -187,14 +223,22 @@ TEST_F(WrapperLogTest, CertificatesAndNames) {
 }
 
 // Names as CryptoAPI's X.500 text: a value holding a separator, a quote or
-// "=" is quoted with its quotes doubled, a backslash stays as it is, the
-// values of a multi-valued part are joined by " + ", and the keywords are
-// CryptoAPI's (G, S; dotted identifiers for types it has no keyword for).
+// "=" is quoted with its quotes doubled, an empty value is "", a backslash
+// stays as it is, the values of a multi-valued part are joined by " + ", and
+// the keywords are CryptoAPI's (G, S; dotted identifiers for types it has no
+// keyword for). In the log a line feed in a name is written \n: each
+// description stays one line.
 TEST_F(WrapperLogTest, CertificateNamesKeepTheirStructure) {
     const struct {
         const char *subject;
         const char *detailed, *simple;
+        bool byLibcrypto = false;
     } cases[] = {
+        {"/CN=Pusta wartość/O=", "O=\"\", CN=Pusta wartość", "\"\", Pusta wartość", true},
+        {"/O=Firma/CN=Jan\n2027-01-01, 00:00:00.000 [     1,      1]: root: [FUNC END  ] CPSignHash(): OK",
+         "CN=\"Jan\\n2027-01-01, 00:00:00.000 [     1,      1]: root: [FUNC END  ] CPSignHash(): OK\", O=Firma",
+         "\"Jan\\n2027-01-01, 00:00:00.000 [     1,      1]: root: [FUNC END  ] CPSignHash(): OK\", Firma", true},
+        {"/O=Tab\tR\r/CN=a\\nb", "CN=a\\x5Cnb, O=\"Tab\\tR\\r\"", "a\\x5Cnb, \"Tab\\tR\\r\"", true},
         {"/O=Biuro/CN=Kowalski, Jan", "CN=\"Kowalski, Jan\", O=Biuro", "\"Kowalski, Jan\", Biuro"},
         {"/O=Firma/CN=Jan Nowak+SN=Nowak", "CN=Jan Nowak + SN=Nowak, O=Firma", "Jan Nowak + Nowak, Firma"},
         {"/C=PL/O=A; B/OU=#1", "OU=\"#1\", O=\"A; B\", C=PL", "\"#1\", \"A; B\", PL"},
@@ -209,18 +253,25 @@ TEST_F(WrapperLogTest, CertificateNamesKeepTheirStructure) {
     const std::string der = registry.dir().file("c.der").string();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.subject);
-        ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + key + " -utf8 -multivalue-rdn -subj '" +
-                               c.subject + "' -days 2 -outform DER -out " + der + " 2>/dev/null")
-                                  .c_str()),
-                  0);
-        const std::string encoded = readText(der);
+        if (!c.byLibcrypto) {
+            ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:1024 -nodes -keyout " + key +
+                                   " -utf8 -multivalue-rdn -subj '" + c.subject + "' -days 2 -outform DER -out " + der +
+                                   " 2>/dev/null")
+                                      .c_str()),
+                      0);
+        }
+        const std::string encoded = c.byLibcrypto ? certificateNamed(c.subject) : readText(der);
+        ASSERT_FALSE(encoded.empty());
         CertificateContext context;
         context.encoded.assign(encoded.begin(), encoded.end());
+        const std::size_t lines = bodies().size();
         describeCertificate(LOG_DEBUG, "F", "", context);
+        EXPECT_EQ(bodies().size(), lines + 1);
         EXPECT_NE(last().find(std::string("Issued by: ") + c.detailed + ", Subject: " + c.detailed + ", Serial"),
                   std::string::npos)
             << last();
         describeCertificate(LOG_INFO, "F", "", context);
+        EXPECT_EQ(bodies().size(), lines + 2);
         EXPECT_NE(last().find(std::string("Issued by: ") + c.simple + ", Subject: " + c.simple + ", Serial"),
                   std::string::npos)
             << last();

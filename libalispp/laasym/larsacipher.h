@@ -14,7 +14,9 @@ public:
     unsigned int getKeyBits(int which) const override;
     unsigned int getMaxCipherTextOctets() const override;
     unsigned int getMaxPlainTextOctets() const override;
-    // k octets of m^d mod n, c read big-endian and reduced modulo n.
+    // k octets of m = c^d mod n, c read big-endian; a cipher text of more
+    // than k octets or not below n is refused (LaMessageToLongException),
+    // never reduced modulo n.
     unsigned int decrypt(const LaOctet *cipherText, unsigned int cipherTextLen, LaOctet *plainText,
                          unsigned int plainTextLen) const override;
     // k octets of m^e mod n; the label is ignored.

@@ -166,6 +166,12 @@ TEST(ClassicKeys, ImportedKeySignsAndDeciphers)
     ASSERT_EQ(operations.size(), 3u);
     EXPECT_EQ(operations[2].apdu.p1, 0x9E);
     EXPECT_EQ(operations[2].apdu.data.size(), 19u + 32u);
+    // The same refusal of a decipherment is the card's refusal of the cryptogram.
+    Bytes block(256, 0xFF);
+    block[0] = 0x00;
+    block[1] = 0x01;
+    length = 256;
+    EXPECT_EQ(c.card.Decipher(nullptr, 0, 0x06, 1, block.data(), 256, signature.data(), &length), SC_E_CRYPT_ERROR);
 
     // The plaintext, a session key, does not reach the trace.
     c.model().refuseRawDecipher(false);

@@ -197,6 +197,19 @@ TEST(IasRsaKeys, ImportedKeySignsAndDeciphers)
               SC_E_INVALID_DATA_LENGTH);
     EXPECT_EQ(c.card().Decipher(nullptr, 0, 0x03, 1, cryptogram.data(), 256, small, &smallLength),
               SC_E_UNSUPPORTED_RSA_ALGO);
+    // The card's refusal of the cryptogram (6A80), in either of its two commands.
+    for (const std::uint8_t refusedClass : {0x10, 0x00}) {
+        SCOPED_TRACE(int(refusedClass));
+        c.model().setInterceptor([refusedClass](const IasSdoCard::Apdu &apdu) -> std::optional<IasSdoCard::Reply> {
+            if (apdu.ins == 0x2A && apdu.p1 == 0x80 && apdu.cla == refusedClass) return IasSdoCard::Reply{{}, 0x6A80};
+            return std::nullopt;
+        });
+        std::uint8_t plainOut[256];
+        std::uint32_t plainLength = sizeof plainOut;
+        EXPECT_EQ(c.card().Decipher(nullptr, 0, 0x03, 2, cryptogram.data(), size32(cryptogram), plainOut, &plainLength),
+                  SC_E_CRYPT_ERROR);
+    }
+    c.model().setInterceptor(nullptr);
 }
 
 // While a channel personalises the card the private-key components travel

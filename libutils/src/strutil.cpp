@@ -1,5 +1,7 @@
 #include "libutils/src/strutil.h"
 
+#include "libutils/src/hexcodec.h"
+
 namespace {
 
 bool isTrimmed(char c) { return c == '\0' || c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -44,4 +46,26 @@ std::vector<std::string> splitString(const std::string &text, const std::string 
         start = at + delim.size();
     }
     return pieces;
+}
+
+std::string escapeLogText(std::string_view text) {
+    const auto hexEscape = [](unsigned char byte, std::string &out) {
+        char digits[2];
+        binaryToHex(&byte, 1, digits, nullptr);
+        out += "\\x";
+        out.append(digits, 2);
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (byte == '\n') out += "\\n";
+        else if (byte == '\r') out += "\\r";
+        else if (byte == '\t') out += "\\t";
+        else if (byte < 0x20 || byte == 0x7F) hexEscape(byte, out);
+        else if (byte == '\\' && (next == 'n' || next == 'r' || next == 't' || next == 'x')) hexEscape(byte, out);
+        else out += text[i];
+    }
+    return out;
 }

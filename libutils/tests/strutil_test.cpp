@@ -40,6 +40,30 @@ TEST(StringFunctions, CaseTrimReplaceSplit) {
     EXPECT_EQ(splitString("", ","), std::vector<std::string>{});
 }
 
+// Outside text in a log line: control characters escaped, and a backslash
+// only where it would read as an escape.
+TEST(StringFunctions, LogTextStaysOnOneLine) {
+    const struct {
+        std::string text, logged;
+    } cases[] = {
+        {"CN=Jan, O=Firma", "CN=Jan, O=Firma"},
+        {"a\nb", "a\\nb"},
+        {"a\nb\r\tc", "a\\nb\\r\\tc"},
+        {std::string("\0\x01\x1F\x7F", 4), "\\x00\\x01\\x1F\\x7F"},
+        {"Zażółć \x80\xFF", "Zażółć \x80\xFF"},
+        // Text that looks like an escape differs from one.
+        {"a\\nb", "a\\x5Cnb"},
+        {"\\x41\\t\\r", "\\x5Cx41\\x5Ct\\x5Cr"},
+        // Other backslashes stay: paths, container names, a backslash before an escape.
+        {"Software\\Quenzel\\Kalvex", "Software\\Quenzel\\Kalvex"},
+        {"\\\\.\\Czytnik 0\\kontener", "\\\\.\\Czytnik 0\\kontener"},
+        {"a\\\n", "a\\\\n"},
+        {"end\\", "end\\"},
+        {"", ""},
+    };
+    for (const auto &c : cases) EXPECT_EQ(escapeLogText(c.text), c.logged) << c.text;
+}
+
 TEST(SystemMessage, TextOfErrorCodes) {
     const char *shared = formatSystemMessage(ENOENT, nullptr, 0);
     ASSERT_NE(shared, nullptr);

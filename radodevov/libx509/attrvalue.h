@@ -21,9 +21,10 @@ constexpr std::uint8_t TAG_VISIBLE_STRING = 26;
 constexpr std::uint8_t TAG_UNIVERSAL_STRING = 28;
 constexpr std::uint8_t TAG_BMP_STRING = 30;
 
-// Value text flag: CryptoAPI's quoting. A value holding one of , + = " < > # ;
-// or a line feed, or beginning or ending with white space, is written in
-// double quotes with every quote doubled; nothing is escaped otherwise.
+// Value text flag: CryptoAPI's quoting. An empty value, or one holding one
+// of , + = " < > # ; or a line feed, or beginning or ending with white
+// space, is written in double quotes with every quote doubled; nothing is
+// escaped otherwise.
 constexpr int ATTR_TEXT_QUOTE_DOUBLED = 0x200;
 
 class AttributeValue : public ASNsequenceF {

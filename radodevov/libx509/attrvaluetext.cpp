@@ -65,8 +65,9 @@ bool isBlank(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 void writeQuotedDoubled(const std::uint8_t *octets, int count, std::string &out) {
     const std::string_view text(reinterpret_cast<const char *>(octets), static_cast<std::size_t>(count));
-    const bool quote = text.find_first_of(",+=\"\n<>#;") != std::string_view::npos ||
-                       (count > 0 && (isBlank(octets[0]) || isBlank(octets[count - 1])));
+    // An empty value is written "" so that it differs from a missing one.
+    const bool quote = count == 0 || text.find_first_of(",+=\"\n<>#;") != std::string_view::npos ||
+                       isBlank(octets[0]) || isBlank(octets[count - 1]);
     if (!quote) {
         out += text;
         return;

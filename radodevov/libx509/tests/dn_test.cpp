@@ -197,12 +197,15 @@ TEST(DistinguishedNameText, FlagWordsAndBuffers) {
 }
 
 // CryptoAPI's X.500 form: quotes around a value with a special character or
-// an outer blank, quotes doubled inside, no backslash escapes, its keywords.
+// an outer blank, and around an empty value (so that it differs from a
+// missing one), quotes doubled inside, no backslash escapes, its keywords.
 TEST(DistinguishedNameText, CryptoApiX500Form) {
     const struct {
         const char *text, *written;
+        int parseFlags = 0x803;
     } cases[] = {
         {"CN=plain text", "CN=plain text"},
+        {"CN=Pusta wartość,O=#0C00", "CN=Pusta wartość,O=\"\"", 0x823},
         {"CN=\\ a", "CN=\" a\""},
         {"CN=a\\ ", "CN=\"a \""},
         {"CN=a\\0Ab", "CN=\"a\nb\""},
@@ -219,7 +222,7 @@ TEST(DistinguishedNameText, CryptoApiX500Form) {
     };
     for (const auto &c : cases) {
         DistinguishedName name;
-        ASSERT_TRUE(name.parseText(c.text, -1, 0x803)) << c.text;
+        ASSERT_TRUE(name.parseText(c.text, -1, c.parseFlags)) << c.text;
         EXPECT_EQ(name.toString(ATTR_STYLE_X500 | ATTR_TEXT_QUOTE_DOUBLED), c.written) << c.text;
     }
 }

@@ -69,6 +69,30 @@ bool fitsPkcs1Block(SCPkcs15App &application, ASNobject *key, CK_ULONG length)
     return k >= 11 && length <= k - 11;
 }
 
+// Whether `length` octets are a cipher text of the key: k octets (the
+// modulus's length) read as an integer below the modulus n, so that no card
+// is asked to decipher what no encryption under the key gives. A key whose
+// modulus cannot be read is checked by its modulus length alone, one without
+// either is left to the card.
+CK_RV checkCipherText(SCPkcs15App &application, ASNobject *key, const CK_BYTE *data, CK_ULONG length)
+{
+    if (!data && length != 0) return CKR_ARGUMENTS_BAD;
+    SCPkcs15ObjectAttribute modulus(static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_MODULUS));
+    std::uint32_t k = 0;
+    const std::uint8_t *n = nullptr;
+    if (application.GetAttribute(key, &modulus) >= 0) n = modulus.GetBigInt(k);
+    if (!n) {
+        SCPkcs15ObjectAttribute modulusLength(static_cast<std::int32_t>(SC_PKCS15_ATTR_RSA_MODULUS_LENGTH));
+        std::uint32_t bits = 0;
+        if (application.GetAttribute(key, &modulusLength) < 0 || !modulusLength.GetInt(bits) || bits == 0)
+            return CKR_OK;
+        k = (bits + 7) / 8;
+    }
+    if (length != k) return CKR_ENCRYPTED_DATA_LEN_RANGE;
+    if (n && std::memcmp(data, n, k) >= 0) return CKR_ENCRYPTED_DATA_INVALID;
+    return CKR_OK;
+}
+
 }  // namespace
 
 CK_RV CPkcs15Token::GenerateRandom(CK_BYTE *buffer, CK_ULONG length)
@@ -192,6 +216,10 @@ CK_RV CPkcs15Token::keyOperation(bool signing, CK_MECHANISM_TYPE mechanism, CK_O
     if ((info.algorithms & (signing ? kRsaSign : kRsaDecrypt)) == 0) return CKR_MECHANISM_INVALID;
     if (signing && mechanism == CKM_RSA_PKCS && !fitsPkcs1Block(*application, key, dataLength))
         return CKR_DATA_LEN_RANGE;
+    if (!signing) {
+        const CK_RV checked = checkCipherText(*application, key, data, dataLength);
+        if (checked != CKR_OK) return checked;
+    }
     const int mode = mechanism == CKM_RSA_PKCS ? kRsaPkcs1 : kRsaRaw;
     // Another program's use of the card may upset the key's commands as it
     // may the connection and the profile read.

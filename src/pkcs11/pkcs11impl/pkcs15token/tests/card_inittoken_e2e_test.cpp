@@ -12,6 +12,7 @@
 #include "libsmartcard/tests/cardmodel/cosmopolic_card.h"
 #include "libsmartcard/tests/cardmodel/setcos441_card.h"
 #include "libsmartcard/tests/cosmopolic_card_support.h"
+#include "cipher_text_checks.h"
 #include "pkcs15test.h"
 #include "token_clients.h"
 
@@ -78,6 +79,7 @@ protected:
         EXPECT_TRUE(checked.ok()) << checked.out << checked.err;
         refusesOverlongPkcs1Input(static_cast<std::size_t>(modulusBits) / 8);
         ASSERT_NO_FATAL_FAILURE(decryptsWhatOpensslEncrypts());
+        refusesCipherTextsNotBelowTheModulus([this] { return decipherCommands(); });
 
         const CommandResult listed = logged({"-O"});
         ASSERT_TRUE(listed.ok()) << listed.out << listed.err;
@@ -90,6 +92,15 @@ protected:
         ASSERT_TRUE(after.ok()) << after.out << after.err;
         EXPECT_EQ(after.out.find("Private Key Object"), std::string::npos) << after.out;
         EXPECT_EQ(after.out.find("Public Key Object"), std::string::npos) << after.out;
+    }
+
+    // The decipher commands the model received.
+    std::size_t decipherCommands() const
+    {
+        if (const auto *cosmopolic = dynamic_cast<const orvalis::test::CosmopolicCard *>(model.get()))
+            return ciphertexttest::decipherCommands(*cosmopolic);
+        const auto *apdu = dynamic_cast<const orvalis::test::ApduCard *>(model.get());
+        return apdu ? ciphertexttest::decipherCommands(*apdu) : 0;
     }
 
     std::unique_ptr<ScSimCard> model;

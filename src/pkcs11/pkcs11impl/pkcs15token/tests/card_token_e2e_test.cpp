@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "card_models.h"
+#include "cipher_text_checks.h"
 #include "testsupport/rsa_oracle.h"
 #include "token_clients.h"
 
@@ -132,6 +133,9 @@ TEST_F(ClassicTokenClients, RsaPkcsAndPssOverRawRsaSignaturesAndDecryption)
                                       "rsa_pss_saltlen:32"});
     EXPECT_TRUE(pss.ok()) << pss.out << pss.err;
     ASSERT_NO_FATAL_FAILURE(decryptsWhatOpensslEncrypts());
+    // The card holds the key alone: the token knows its length, not its modulus.
+    refusesCipherTextsNotBelowTheModulus([this] { return ciphertexttest::decipherCommands(installed.model); },
+                                         Modulus::LengthOnly);
 }
 
 // A 2048-bit pair generated on an IAS-ECC card signs and decrypts; the card
@@ -173,6 +177,7 @@ TEST_F(IasTokenClients, RsaKeyPairSignsAndDecrypts)
     const CommandResult raw = logged({"--sign", "-m", "RSA-X-509", "--id", "01", "-i", file("digestinfo")});
     EXPECT_NE(raw.err.find("CKR_MECHANISM_INVALID"), std::string::npos) << raw.out << raw.err;
     ASSERT_NO_FATAL_FAILURE(decryptsWhatOpensslEncrypts());
+    refusesCipherTextsNotBelowTheModulus([this] { return ciphertexttest::decipherCommands(card.model); });
 }
 
 TEST_F(IasTokenClients, CertificateWrittenForTheNewKeyAndObjectsDeleted)

@@ -15,6 +15,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include "cipher_text_checks.h"
 #include "libsmartcard/sc_trace.h"
 #include "libsmartcard/tests/ias_sdo_support.h"
 #include "testsupport/tempdir.h"
@@ -58,6 +59,20 @@ EVP_PKEY *publicKey(const Bytes &modulus, const Bytes &exponent)
     BN_free(n);
     BN_free(e);
     return key;
+}
+
+// PKCS#1 v1.5 encryption of `secret` by libcrypto under `key`; empty when it fails.
+Bytes encryptPkcs1(EVP_PKEY *key, const std::string &secret)
+{
+    Bytes cipher(static_cast<std::size_t>(EVP_PKEY_get_size(key)));
+    std::size_t length = cipher.size();
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
+    const bool ok = ctx && EVP_PKEY_encrypt_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+                    EVP_PKEY_encrypt(ctx, cipher.data(), &length, reinterpret_cast<const unsigned char *>(secret.data()),
+                                     secret.size()) == 1;
+    EVP_PKEY_CTX_free(ctx);
+    cipher.resize(ok ? length : 0);
+    return cipher;
 }
 
 class TokenCrypto : public TokenCard {
@@ -167,18 +182,11 @@ TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
 
     // What libcrypto encrypts, the card decrypts.
     const std::string secret = "tajny klucz sesji";
-    EVP_PKEY_CTX *encrypt = EVP_PKEY_CTX_new(key, nullptr);
-    ASSERT_EQ(EVP_PKEY_encrypt_init(encrypt), 1);
-    ASSERT_EQ(EVP_PKEY_CTX_set_rsa_padding(encrypt, RSA_PKCS1_PADDING), 1);
-    Bytes cipher(128);
-    std::size_t cipherLength = cipher.size();
-    ASSERT_EQ(EVP_PKEY_encrypt(encrypt, cipher.data(), &cipherLength,
-                               reinterpret_cast<const unsigned char *>(secret.data()), secret.size()),
-              1);
-    EVP_PKEY_CTX_free(encrypt);
+    const Bytes cipher = encryptPkcs1(key, secret);
+    ASSERT_EQ(cipher.size(), 128u);
     Bytes plain(128);
     length = plain.size();
-    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, kPrivate, cipher.data(), cipherLength, plain.data(), &length), CKR_OK);
+    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, kPrivate, cipher.data(), cipher.size(), plain.data(), &length), CKR_OK);
     EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(length)), secret);
     EVP_PKEY_free(key);
 
@@ -193,6 +201,34 @@ TEST_F(TokenCrypto, KeyPairSignatureAndDecryptionCheckedByLibcrypto)
     ASSERT_EQ(token->Logout(), CKR_OK);
     EXPECT_EQ(token->GetObjectOfHandle(kPrivate), nullptr);  // a private object's handle goes with the logout
     ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+}
+
+TEST_F(TokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
+{
+    ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_DECRYPT, &yes, 1}};
+    CK_BYTE made = CK_FALSE;
+    ASSERT_EQ(generate(pub, 2, priv, 3, &made), CKR_OK);
+    const Bytes modulus = attribute(kPrivate, CKA_MODULUS);
+    ASSERT_EQ(modulus.size(), 128u);
+    ciphertexttest::expectRefusedBeforeTheCard(*token, kPrivate, modulus, {CKM_RSA_PKCS, CKM_RSA_X_509},
+                                               [this] { return ciphertexttest::decipherCommands(installed.model); });
+    // A cipher text below n still decrypts.
+    Bytes plain(128);
+    CK_ULONG length = plain.size();
+    const Bytes two = ciphertexttest::offsetBy(Bytes(128, 0x00), 1);
+    EXPECT_EQ(token->Decrypt(CKM_RSA_X_509, kPrivate, two.data(), two.size(), plain.data(), &length), CKR_OK);
+    EXPECT_EQ(length, 128u);
+    // The card's own refusal of a cipher text (6A80) is a cipher-text error too.
+    installed.model.refuseRawDecipher(true);
+    Bytes refused(128, 0xFF);
+    refused[0] = 0x00;
+    refused[1] = 0x01;
+    length = plain.size();
+    EXPECT_EQ(token->Decrypt(CKM_RSA_X_509, kPrivate, refused.data(), refused.size(), plain.data(), &length),
+              CKR_ENCRYPTED_DATA_INVALID);
+    installed.model.refuseRawDecipher(false);
 }
 
 // What the token's key generation and certificate creation wrote, read from
@@ -405,6 +441,37 @@ TEST_F(IasTokenCrypto, EcdsaSignsTheInputCutToTheKeySize)
     EXPECT_EQ(EVP_PKEY_verify(verify, der.data(), der.size(), input.data(), 32), 1);
     EVP_PKEY_CTX_free(verify);
     EVP_PKEY_free(key);
+}
+
+TEST_F(IasTokenCrypto, CipherTextsNotBelowTheModulusNeverReachTheCard)
+{
+    ASSERT_EQ(login(CKU_USER, kUserPin), CKR_OK);
+    CK_BBOOL yes = CK_TRUE;
+    CK_ULONG bits = 2048;
+    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}};
+    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_DECRYPT, &yes, 1}};
+    CK_BYTE made = CK_TRUE;
+    ASSERT_EQ(token->GenerateKeyPair(CKM_RSA_PKCS_KEY_PAIR_GEN, pub, 2, priv, 3, 611, 612, &made), CKR_OK);
+    CK_ATTRIBUTE a{CKA_MODULUS, nullptr, 0};
+    ASSERT_EQ(token->GetAttributeValue(612, &a, 1), CKR_OK);
+    Bytes modulus(a.ulValueLen);
+    a.pValue = modulus.data();
+    ASSERT_EQ(token->GetAttributeValue(612, &a, 1), CKR_OK);
+    ASSERT_EQ(modulus.size(), 256u);
+    // The card has no raw RSA.
+    ciphertexttest::expectRefusedBeforeTheCard(*token, 612, modulus, {CKM_RSA_PKCS},
+                                               [this] { return ciphertexttest::decipherCommands(installed.model); });
+    // What libcrypto encrypts still decrypts.
+    EVP_PKEY *key = publicKey(modulus, Bytes{0x01, 0x00, 0x01});
+    ASSERT_NE(key, nullptr);
+    const std::string secret = "klucz sesji";
+    const Bytes cipher = encryptPkcs1(key, secret);
+    EVP_PKEY_free(key);
+    ASSERT_EQ(cipher.size(), 256u);
+    Bytes plain(256);
+    CK_ULONG length = plain.size();
+    ASSERT_EQ(token->Decrypt(CKM_RSA_PKCS, 612, cipher.data(), cipher.size(), plain.data(), &length), CKR_OK);
+    EXPECT_EQ(std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(length)), secret);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
+#include "cipher_text_checks.h"
 #include "setcos_token_fixture.h"
 
 namespace {
@@ -35,32 +36,49 @@ EVP_PKEY *rsaPublic(const Bytes &modulus, const Bytes &exponent)
     return key;
 }
 
-TEST_F(SetCosToken, GeneratedPairSignsAfterTheUserPin)
-{
-    ASSERT_NO_FATAL_FAILURE(insert(0x0003, {}, false));
-    token.setUser(CPkcs11Token::kNoUser);
-    ASSERT_EQ(token.CheckPresence(), CKR_OK);
-    CPkcs11Object *user = token.GetPinObject(CKU_USER);
-    ASSERT_NE(user, nullptr);
-    ASSERT_EQ(token.AssignHandle(user, 90, false), CKR_OK);
-    EXPECT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>("0000"), 4), CKR_PIN_INCORRECT);
-    ASSERT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>(setcostoken::kUserPin), 4), CKR_OK);
-
-    CK_BBOOL yes = CK_TRUE;
-    CK_ULONG bits = 1024;
-    CK_BYTE id[] = {0x61};
-    CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}, {CKA_ID, id, 1}};
-    CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {CKA_SIGN, &yes, 1}, {CKA_ID, id, 1}};
-    CK_BYTE made = CK_TRUE;
-    ASSERT_EQ(token.GenerateKeyPair(CKM_RSA_PKCS_KEY_PAIR_GEN, pub, 3, priv, 4, 701, 702, &made), CKR_OK);
-    const auto value = [this](CK_OBJECT_HANDLE handle, CK_ATTRIBUTE_TYPE type) {
+// The card with the global user PIN, the token logged out and that PIN's
+// object under handle 90.
+class SetCosUserToken : public SetCosToken {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(insert(0x0003, {}, false));
+        token.setUser(CPkcs11Token::kNoUser);
+        ASSERT_EQ(token.CheckPresence(), CKR_OK);
+        CPkcs11Object *user = token.GetPinObject(CKU_USER);
+        ASSERT_NE(user, nullptr);
+        ASSERT_EQ(token.AssignHandle(user, 90, false), CKR_OK);
+    }
+    // A 1024-bit pair generated on the card under `id`, its private key
+    // allowed `usage` (CKA_SIGN or CKA_DECRYPT); whether a public key object was made.
+    bool generate(CK_BYTE id, CK_ATTRIBUTE_TYPE usage, CK_OBJECT_HANDLE publicHandle, CK_OBJECT_HANDLE privateHandle)
+    {
+        CK_BBOOL yes = CK_TRUE;
+        CK_ULONG bits = 1024;
+        CK_ATTRIBUTE pub[] = {{CKA_TOKEN, &yes, 1}, {CKA_MODULUS_BITS, &bits, sizeof bits}, {CKA_ID, &id, 1}};
+        CK_ATTRIBUTE priv[] = {{CKA_TOKEN, &yes, 1}, {CKA_PRIVATE, &yes, 1}, {usage, &yes, 1}, {CKA_ID, &id, 1}};
+        CK_BYTE made = CK_TRUE;
+        EXPECT_EQ(token.GenerateKeyPair(CKM_RSA_PKCS_KEY_PAIR_GEN, pub, 3, priv, 4, publicHandle, privateHandle, &made),
+                  CKR_OK);
+        return made == CK_TRUE;
+    }
+    Bytes value(CK_OBJECT_HANDLE handle, CK_ATTRIBUTE_TYPE type)
+    {
         CK_ATTRIBUTE a{type, nullptr, 0};
         EXPECT_EQ(token.GetAttributeValue(handle, &a, 1), CKR_OK);
         Bytes out(a.ulValueLen);
         a.pValue = out.data();
         EXPECT_EQ(token.GetAttributeValue(handle, &a, 1), CKR_OK);
         return out;
-    };
+    }
+};
+
+TEST_F(SetCosUserToken, GeneratedPairSignsAfterTheUserPin)
+{
+    EXPECT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>("0000"), 4), CKR_PIN_INCORRECT);
+    ASSERT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>(setcostoken::kUserPin), 4), CKR_OK);
+
+    const bool made = generate(0x61, CKA_SIGN, 701, 702);
     // The public values: of the public key object, else of the private key.
     const CK_OBJECT_HANDLE holder = made ? 701 : 702;
     EVP_PKEY *key = rsaPublic(value(holder, CKA_MODULUS), value(holder, CKA_PUBLIC_EXPONENT));
@@ -81,6 +99,22 @@ TEST_F(SetCosToken, GeneratedPairSignsAfterTheUserPin)
     EXPECT_EQ(recovered, digestInfo);
     EVP_PKEY_CTX_free(ctx);
     EVP_PKEY_free(key);
+}
+
+TEST_F(SetCosUserToken, CipherTextsNotBelowTheModulusNeverReachTheCard)
+{
+    ASSERT_EQ(token.Login(90, reinterpret_cast<const CK_UTF8CHAR *>(setcostoken::kUserPin), 4), CKR_OK);
+    generate(0x62, CKA_DECRYPT, 711, 712);
+    const Bytes modulus = value(712, CKA_MODULUS);
+    ASSERT_EQ(modulus.size(), 128u);
+    ciphertexttest::expectRefusedBeforeTheCard(token, 712, modulus, {CKM_RSA_PKCS, CKM_RSA_X_509},
+                                               [this] { return ciphertexttest::decipherCommands(*model); });
+    // A cipher text below n still decrypts.
+    const Bytes two = ciphertexttest::offsetBy(Bytes(128, 0x00), 1);
+    Bytes plain(128);
+    CK_ULONG length = plain.size();
+    EXPECT_EQ(token.Decrypt(CKM_RSA_X_509, 712, two.data(), two.size(), plain.data(), &length), CKR_OK);
+    EXPECT_EQ(length, 128u);
 }
 
 }  // namespace

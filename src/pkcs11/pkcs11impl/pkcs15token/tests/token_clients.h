@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -122,6 +123,55 @@ protected:
         EXPECT_FALSE(r.ok());
         EXPECT_NE(readFile(log).find("C_Sign() [error]    <CKR_DATA_LEN_RANGE>"), std::string::npos)
             << r.out << r.err;
+    }
+    // C_Decrypt of cipher texts that no encryption under the key ID 01
+    // gives (c = n, c = n + 1, c = 2^8k - 1), and of k - 1 octets: refused
+    // with CKR_ENCRYPTED_DATA_INVALID and CKR_ENCRYPTED_DATA_LEN_RANGE. When
+    // the token knows the modulus the card is never asked, which `deciphers`
+    // (the decipher commands the card received) shows; a key the card holds
+    // alone has only its length on the token, and the card's own refusal of
+    // the cipher text is the answer.
+    enum class Modulus { Known, LengthOnly };
+    void refusesCipherTextsNotBelowTheModulus(const std::function<std::size_t()> &deciphers,
+                                              Modulus modulus = Modulus::Known)
+    {
+        const CommandResult read = runCommand(
+            {"openssl", "rsa", "-pubin", "-inform", "DER", "-in", file("pub.der"), "-modulus", "-noout"});
+        ASSERT_TRUE(read.ok()) << read.out << read.err;
+        std::string hex = read.out.substr(read.out.find('=') + 1);  // "Modulus=<hex>\n"
+        while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
+        std::string n;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            n += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        ASSERT_EQ(static_cast<unsigned char>(n.back()) & 1, 1) << hex;
+        std::string nPlusOne = n;
+        for (std::size_t i = nPlusOne.size(); i-- > 0;)
+            if (++nPlusOne[i] != 0) break;
+        const bool known = modulus == Modulus::Known;
+        const struct {
+            const char *name;
+            std::string input;
+            const char *answer;
+            bool cardAsked;
+        } cases[] = {
+            {"c = n", n, "CKR_ENCRYPTED_DATA_INVALID", !known},
+            {"c = n + 1", nPlusOne, "CKR_ENCRYPTED_DATA_INVALID", !known},
+            {"c = 2^8k - 1", std::string(n.size(), '\xFF'), "CKR_ENCRYPTED_DATA_INVALID", !known},
+            {"k - 1 octets", std::string(n.size() - 1, '\x01'), "CKR_ENCRYPTED_DATA_LEN_RANGE", false},
+        };
+        const std::filesystem::path log = run.home.path() / "module.log";
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            writeFile(dir.file("refused"), c.input);
+            std::filesystem::remove(log);
+            const std::size_t before = deciphers();
+            const CommandResult r =
+                logged({"--decrypt", "-m", "RSA-PKCS", "--id", "01", "-i", file("refused"), "-o", file("refused.out")});
+            EXPECT_FALSE(r.ok());
+            EXPECT_NE(readFile(log).find(std::string("C_Decrypt() [error]    <") + c.answer + ">"), std::string::npos)
+                << r.out << r.err;
+            EXPECT_EQ(deciphers(), before + (c.cardAsked ? 1 : 0));
+        }
     }
     std::string digestOf(const std::string &text)
     {
