@@ -571,9 +571,9 @@ TEST_F(ViewerActions, PdfReportIsSavedWhereChosenAndOpened)
         });
         tree.onCreatePdfRaportAction(PdfRaportGenerator::SignatureReport);
         ASSERT_FALSE(answerer.boxes.empty());
-        EXPECT_EQ(answerer.boxes.back().icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.boxes.back().icon, QMessageBox::Warning);
         EXPECT_EQ(answerer.boxes.back().text,
-                  QString::fromUtf8("Wystapił błąd podczas otwierania pliku:\n") + fifoPath)
+                  QString::fromUtf8("Wskazana ścieżka nie jest zwykłym plikiem: ") + fifoPath)
             << answerer.texts();
     }
     EXPECT_FALSE(fifo.fired());
