@@ -839,12 +839,6 @@ TEST_F(SigningWindow, OrdinaryModeHidesTheAttachmentAction)
 }
 
 // The port of the PKI's time-stamping authority ("http://127.0.0.1:<port>/ts").
-int timestampAuthorityPort()
-{
-    const std::string url = signingsetup::pki().tsaServers().front().url;
-    return std::stoi(url.substr(url.rfind(':') + 1));
-}
-
 // Two signing windows over one document, the profile's timestamps coming
 // through a relay that holds each request until the test releases it: the
 // first run is left behind by Anuluj while it waits, a second window then
@@ -864,8 +858,9 @@ protected:
     void leaveFirstRunBehind(const Format &format)
     {
         answerer.reset();
-        relay = std::make_unique<HeldRelay>(timestampAuthorityPort());
-        makeSetup("http://127.0.0.1:" + std::to_string(relay->port()) + "/ts");
+        const std::string authority = signingsetup::pki().tsaServers().front().url;
+        relay = std::make_unique<HeldRelay>(HeldRelay::portOf(authority));
+        makeSetup(relay->urlFor(authority));
         setup->waitForServices(30000);
         ctx().guiConfig->putSignatureMapping({true, QStringLiteral("*.TXT"), format.format, 2});
         ctx().authenticated = false;

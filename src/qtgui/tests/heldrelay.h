@@ -1,9 +1,9 @@
 #pragma once
 
-// A loopback TCP relay in front of a service: each connection it accepts is
-// held, unanswered, until the test releases it; from then on its bytes go
-// to the service and back. A remote service that answers when the test
-// says so, one request at a time.
+// A loopback TCP relay in front of a service: while it holds, each
+// connection it accepts waits, unanswered, until the test releases it; from
+// then on its bytes go to the service and back. A remote service that
+// answers when the test says so, one request at a time or all at once.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <stdexcept>
@@ -22,7 +23,10 @@
 
 class HeldRelay {
 public:
-    explicit HeldRelay(int servicePort) : servicePort_(servicePort)
+    enum class Start { Holding, Passing };
+
+    explicit HeldRelay(int servicePort, Start start = Start::Holding)
+        : servicePort_(servicePort), holding_(start == Start::Holding)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = loopback(0);
@@ -53,11 +57,48 @@ public:
     HeldRelay &operator=(const HeldRelay &) = delete;
 
     int port() const { return port_; }
+    // The port of `url` ("http://host:port/path").
+    static int portOf(const std::string &url)
+    {
+        const std::size_t host = url.find("://");
+        const std::size_t colon = url.find(':', host == std::string::npos ? 0 : host + 3);
+        return colon == std::string::npos ? 0 : std::atoi(url.c_str() + colon + 1);
+    }
+    // `serviceUrl`, of the service behind the relay, through the relay.
+    std::string urlFor(const std::string &serviceUrl) const
+    {
+        const std::size_t host = serviceUrl.find("://");
+        const std::size_t path = serviceUrl.find('/', host == std::string::npos ? 0 : host + 3);
+        return "http://127.0.0.1:" + std::to_string(port_) + (path == std::string::npos ? "/" : serviceUrl.substr(path));
+    }
     // Connections accepted so far.
     int connections()
     {
         const std::lock_guard lock(mutex_);
         return accepted_;
+    }
+    // Connections the service has begun to answer.
+    int answered()
+    {
+        const std::lock_guard lock(mutex_);
+        return answered_;
+    }
+    // Connections accepted from now on wait for their release.
+    void hold()
+    {
+        const std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    // Every connection waiting, and each one accepted from now on until the
+    // next hold(), goes through to the service.
+    void releaseAll()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            holding_ = false;
+            releasedBelow_ = accepted_;
+        }
+        released_.notify_all();
     }
     // Connection `index` (0 the first accepted, also one still to come) goes
     // through to the service.
@@ -81,7 +122,7 @@ private:
     }
     bool releasedOrStopping(int index) const
     {
-        if (stopping_)
+        if (stopping_ || index < releasedBelow_)
             return true;
         for (const int released : releasedIndexes_)
             if (released == index)
@@ -97,6 +138,8 @@ private:
                 if (client >= 0) {
                     const std::lock_guard lock(mutex_);
                     const int index = accepted_++;
+                    if (!holding_)
+                        releasedIndexes_.push_back(index);
                     pumps_.emplace_back([this, client, index] { relay(client, index); });
                 }
             }
@@ -127,6 +170,7 @@ private:
     void pump(int client, int service)
     {
         char buffer[16384];
+        bool answering = false;
         for (;;) {
             pollfd ends[2] = {{client, POLLIN, 0}, {service, POLLIN, 0}};
             if (::poll(ends, 2, 20) < 0)
@@ -135,6 +179,11 @@ private:
                 if (!(ends[side].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 const ssize_t got = ::read(ends[side].fd, buffer, sizeof buffer);
+                if (got > 0 && side == 1 && !answering) {
+                    answering = true;
+                    const std::lock_guard lock(mutex_);
+                    ++answered_;
+                }
                 if (got <= 0 || !writeAll(ends[1 - side].fd, buffer, std::size_t(got)))
                     return;
             }
@@ -161,7 +210,11 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     bool stopping_ = false;
+    bool holding_;
     int accepted_ = 0;
+    int answered_ = 0;
+    // Every connection below this index is released.
+    int releasedBelow_ = 0;
     std::vector<int> releasedIndexes_;
     std::list<std::thread> pumps_;
     std::thread acceptor_;

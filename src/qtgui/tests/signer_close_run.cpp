@@ -35,7 +35,7 @@
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/qtguisigndialogbuttonbox.h"
-#include "src/qtgui/tests/heldtimestampserver.h"
+#include "src/qtgui/tests/heldrelay.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/wizardtest.h"
 #include "testsupport/cert_oracle.h"
@@ -49,7 +49,7 @@ namespace {
 constexpr auto kExitLimit = std::chrono::seconds(2);
 
 // Stopped before the process ends, which runs no destructor.
-std::unique_ptr<HeldTimestampServer> server;
+std::unique_ptr<HeldRelay> server;
 
 [[noreturn]] void endWith(int status, const char *text)
 {
@@ -173,10 +173,11 @@ int main(int argc, char **argv)
         return 1;
     if (signingsetup::skipProgram())
         return 0;
-    server = std::make_unique<HeldTimestampServer>(signingsetup::pki().tsaServers().front().url);
+    const std::string authority = signingsetup::pki().tsaServers().front().url;
+    server = std::make_unique<HeldRelay>(HeldRelay::portOf(authority), HeldRelay::Start::Passing);
     signingsetup::Options options;
     options.timestampServer = true;  // the settings ask for a signature timestamp
-    options.timestampUrl = server->url();
+    options.timestampUrl = server->urlFor(authority);
     signingsetup::SigningSetup setup(options);
     setup.startFreshRun();
     if (signs) {
@@ -228,7 +229,7 @@ int main(int argc, char **argv)
         if (next + 1 == window.steps.size()) {
             namesBefore = namesIn(documents.path());
             fileBefore = orvalis::test::readFileBytes(doc);
-            askedBefore = server->asked();
+            askedBefore = server->connections();
             server->hold();
         }
         if (next < window.steps.size()) {
@@ -236,7 +237,7 @@ int main(int argc, char **argv)
                 ++next;
             return;
         }
-        if (server->asked() == askedBefore)
+        if (server->connections() == askedBefore)
             return;
         steps.stop();
         std::printf("closing the %s window while its run waits for the timestamp server\n", window.name.c_str());

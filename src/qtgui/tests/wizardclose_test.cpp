@@ -23,7 +23,7 @@
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/tests/eventwait.h"
-#include "src/qtgui/tests/heldtimestampserver.h"
+#include "src/qtgui/tests/heldrelay.h"
 #include "src/qtgui/tests/modalanswerer.h"
 #include "src/qtgui/tests/signingsetup.h"
 #include "src/qtgui/tests/verifiedtree.h"
@@ -85,10 +85,11 @@ protected:
     {
         if (!signingsetup::unavailable().empty())
             GTEST_SKIP() << signingsetup::unavailable();
-        held = std::make_unique<HeldTimestampServer>(signingsetup::pki().tsaServers().front().url);
+        const std::string authority = signingsetup::pki().tsaServers().front().url;
+        held = std::make_unique<HeldRelay>(HeldRelay::portOf(authority), HeldRelay::Start::Passing);
         signingsetup::Options options;
         options.timestampServer = true;
-        options.timestampUrl = held->url();
+        options.timestampUrl = held->urlFor(authority);
         setup = std::make_unique<SigningSetup>(options);
         setup->trustPki();
         // The PKI's CRLs were issued before the signatures: the archive form
@@ -104,11 +105,11 @@ protected:
     void TearDown() override
     {
         if (held)
-            held->release();
+            held->releaseAll();
         wizardtest::WizardTest::TearDown();
     }
 
-    std::unique_ptr<HeldTimestampServer> held;
+    std::unique_ptr<HeldRelay> held;
 };
 
 TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
@@ -144,7 +145,7 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
         OrvalisAbstractActionWizard &wizard = *run.wizard;
         wizard.show();
         const std::set<std::string> names = namesIn(setup->folder());
-        const int askedBefore = held->asked();
+        const int askedBefore = held->connections();
 
         // Once the run waits for the service: the window's close, and a
         // moment later the service answers.
@@ -155,12 +156,12 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
         QObject::connect(&wizard, &QDialog::finished, &wizard, [&finished] { finished = Clock::now(); });
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (closed == Clock::time_point{} && held->asked() > askedBefore) {
+            if (closed == Clock::time_point{} && held->connections() > askedBefore) {
                 closed = Clock::now();
                 wizard.close();
                 abandonedAtClose = abandonedWorkCount();
             } else if (closed != Clock::time_point{} && Clock::now() - closed > std::chrono::milliseconds(300)) {
-                held->release();
+                held->releaseAll();
             }
         });
         poll.start(20);
@@ -176,8 +177,8 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
         // The task left behind does not hold the program's end.
         EXPECT_EQ(abandonedAtClose, 1);
 
-        held->release();
-        EXPECT_TRUE(waitFor([&] { return held->answered() == held->asked(); }, 20000));
+        held->releaseAll();
+        EXPECT_TRUE(waitFor([&] { return held->answered() == held->connections(); }, 20000));
         EXPECT_TRUE(waitForAbandonedWork());
         waitFor([] { return false; }, 200);
         EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
