@@ -13,6 +13,7 @@
 
 #include "src/base/api/orvapi.h"
 #include "src/qtgui/actionthreadfactories.h"
+#include "src/qtgui/enginecontextuse.h"
 #include "src/qtgui/orvguictx.h"
 #include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/ovtoolbar.h"
@@ -223,7 +224,10 @@ void VerifyResultWizardPage::startCountersing()
     if (context.profileKind == kTokenProfile &&
         Pkcs11Utils::instance().checkTokens(context.pkcs11LibraryPath) != 0)
         return;
-    if (!context.pinAskedInAuth) {
+    // A run given up on may still be inside the engine context: the next
+    // run gets a fresh one, as it does when no PIN was asked with the
+    // authentication.
+    if (!context.pinAskedInAuth || engineContextInUse(context.coreCtx)) {
         context.deinit(false);
         if (!context.readProfile(false) || !context.initCore())
             return;

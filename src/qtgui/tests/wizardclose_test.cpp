@@ -22,6 +22,7 @@
 #include "src/qtgui/contrsignaturewizard.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/heldrelay.h"
 #include "src/qtgui/tests/modalanswerer.h"
@@ -185,6 +186,65 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
         EXPECT_TRUE(orvalis::test::readFileBytes(file) == before) << "the file was written after the close";
         EXPECT_EQ(namesIn(setup->folder()), names);
     }
+}
+
+// Anuluj in the progress window while the countersignature waits for its
+// timestamp, with the PIN asked at the authentication, then the run again in
+// the same wizard: the first run is still inside its engine context, so the
+// second takes a fresh one (the test build ends the program where two
+// threads enter one context), and only the second writes the file.
+TEST_F(WizardClosedDuringItsRun, ACountersignatureRunAgainAfterACancelTakesAContextOfItsOwn)
+{
+    const fs::path file = wizardtest::signedFile(*setup, "r.txt", "Umowa.\n", false, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    verifypki::VerifyPki &pki = signingsetup::pki();
+    const orvalis::test::Bytes rootCrl = pki.crl(pki.root, -1), caCrl = pki.crl(pki.ca, -1);
+    for (ORVctx *core : {guiCtx().coreCtx, guiCtx().baseCtx}) {
+        ASSERT_EQ(pki.installCrl(*core, rootCrl), ORV_OK);
+        ASSERT_EQ(pki.installCrl(*core, caCrl), ORV_OK);
+    }
+    const orvalis::test::Bytes before = orvalis::test::readFileBytes(file);
+    guiCtx().guiConfig->GuiVerifyAskPin = true;
+    WizardToRun run = countersignatureWizard(file);
+    ASSERT_TRUE(run.wizard && run.start);
+    run.wizard->show();
+    ASSERT_TRUE(guiCtx().pinAskedInAuth);
+    const int askedBefore = held->connections();
+    held->hold();
+
+    int step = 0;
+    ORVctx *firstContext = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (step == 0 && held->connections() > askedBefore) {
+            if (QtGuiProgressDialog *progress = wizardtest::progressWindow()) {
+                step = 1;
+                firstContext = guiCtx().coreCtx;
+                progress->reject();
+            }
+        } else if (step == 1 && !wizardtest::progressWindow()) {
+            step = 2;
+            QTimer::singleShot(0, run.start, &QAbstractButton::click);
+        } else if (step == 2 && held->connections() > askedBefore + 1) {
+            step = 3;
+            held->releaseAll();
+        }
+    });
+    poll.start(20);
+    ModalAnswerer answerer(typePin);
+    run.start->click();
+    EXPECT_TRUE(waitFor([&] { return step == 3; }, 30000)) << "step " << step << ": " << answerer.texts();
+    EXPECT_TRUE(waitFor(
+        [&] { return !wizardtest::progressWindow() && orvalis::test::readFileBytes(file) != before; }, 30000))
+        << "the second run did not countersign: " << answerer.texts();
+    poll.stop();
+    EXPECT_NE(guiCtx().coreCtx, firstContext);
+    held->releaseAll();
+    EXPECT_TRUE(waitFor([&] { return held->answered() == held->connections(); }, 20000));
+    EXPECT_TRUE(waitForAbandonedWork());
+    EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
+    for (const std::string &name : namesIn(setup->folder()))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 }  // namespace
