@@ -110,6 +110,19 @@ protected:
         wizardtest::WizardTest::TearDown();
     }
 
+    // Revocation data from after the signatures made so far, so that they
+    // verify fully.
+    void installFreshRevocationData()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        verifypki::VerifyPki &pki = signingsetup::pki();
+        const orvalis::test::Bytes rootCrl = pki.crl(pki.root, -1), caCrl = pki.crl(pki.ca, -1);
+        for (ORVctx *core : {guiCtx().coreCtx, guiCtx().baseCtx}) {
+            ASSERT_EQ(pki.installCrl(*core, rootCrl), ORV_OK);
+            ASSERT_EQ(pki.installCrl(*core, caCrl), ORV_OK);
+        }
+    }
+
     std::unique_ptr<HeldRelay> held;
 };
 
@@ -129,14 +142,7 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
     // before a wizard releases the engine.
     for (Case &c : cases)
         c.file = wizardtest::signedFile(*setup, c.name, "Umowa.\n", false, 5);
-    // Revocation data from after the signatures, so that they verify fully.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    verifypki::VerifyPki &pki = signingsetup::pki();
-    const orvalis::test::Bytes rootCrl = pki.crl(pki.root, -1), caCrl = pki.crl(pki.ca, -1);
-    for (ORVctx *core : {guiCtx().coreCtx, guiCtx().baseCtx}) {
-        ASSERT_EQ(pki.installCrl(*core, rootCrl), ORV_OK);
-        ASSERT_EQ(pki.installCrl(*core, caCrl), ORV_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(installFreshRevocationData());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path &file = c.file;
@@ -196,13 +202,7 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
 TEST_F(WizardClosedDuringItsRun, ACountersignatureRunAgainAfterACancelTakesAContextOfItsOwn)
 {
     const fs::path file = wizardtest::signedFile(*setup, "r.txt", "Umowa.\n", false, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    verifypki::VerifyPki &pki = signingsetup::pki();
-    const orvalis::test::Bytes rootCrl = pki.crl(pki.root, -1), caCrl = pki.crl(pki.ca, -1);
-    for (ORVctx *core : {guiCtx().coreCtx, guiCtx().baseCtx}) {
-        ASSERT_EQ(pki.installCrl(*core, rootCrl), ORV_OK);
-        ASSERT_EQ(pki.installCrl(*core, caCrl), ORV_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(installFreshRevocationData());
     const orvalis::test::Bytes before = orvalis::test::readFileBytes(file);
     guiCtx().guiConfig->GuiVerifyAskPin = true;
     WizardToRun run = countersignatureWizard(file);
