@@ -58,8 +58,11 @@ open(target, 'wb').write(signed)
 // /huge announces an answer too large, /close closes without an answer,
 // /slow answers after three seconds.
 inline constexpr char kResponderScript[] = R"PY(
-import http.server, subprocess, sys, time, os
+import http.server, subprocess, sys, threading, time, os
 port, root = int(sys.argv[1]), sys.argv[2]
+# Requests are served side by side; the query files and the serial file are
+# shared, so the tokens are made one at a time.
+issuing = threading.Lock()
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = 'HTTP/1.0'
     def answer(self, status, body):
@@ -70,25 +73,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def replied(self, query):
         return subprocess.run(['openssl', 'ts', '-reply', '-config', os.path.join(root, 'tsa.cnf'),
                                '-queryfile', query, '-out', '-'], capture_output=True).stdout
-    def reply(self, query):
-        self.answer(200, self.replied(query))
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
         sys.stdout.write('%s|%s|%s\n' % (self.path, self.headers.get('Authorization'), body.hex()))
         sys.stdout.flush()
         if self.path == '/ts':
             query = os.path.join(root, 'query.tsq')
-            open(query, 'wb').write(body)
-            self.reply(query)
+            with issuing:
+                open(query, 'wb').write(body)
+                token = self.replied(query)
+            self.answer(200, token)
         elif self.path.startswith('/resigned/'):
             name = os.path.join(root, os.path.basename(self.path))
             query, reply, out = (os.path.join(root, 'resigned.' + e) for e in ('tsq', 'tsr', 'out'))
-            open(query, 'wb').write(body)
-            open(reply, 'wb').write(self.replied(query))
-            subprocess.run([sys.executable, os.path.join(root, 'resign.py'), 'response', reply, out, name + '.pem',
-                            name + '.key.pem'], check=True)
-            self.answer(200, open(out, 'rb').read())
-        elif self.path == '/other': self.reply(os.path.join(root, 'other.tsq'))
+            with issuing:
+                open(query, 'wb').write(body)
+                open(reply, 'wb').write(self.replied(query))
+                subprocess.run([sys.executable, os.path.join(root, 'resign.py'), 'response', reply, out,
+                                name + '.pem', name + '.key.pem'], check=True)
+                token = open(out, 'rb').read()
+            self.answer(200, token)
+        elif self.path == '/other':
+            with issuing:
+                token = self.replied(os.path.join(root, 'other.tsq'))
+            self.answer(200, token)
         elif self.path.startswith('/file/'):
             self.answer(200, open(os.path.join(root, os.path.basename(self.path)), 'rb').read())
         elif self.path.startswith('/status/'): self.answer(int(self.path[8:]), b'no')
