@@ -19,6 +19,7 @@
 #include "cryptoapi/cryptoapi.h"
 #include "cspwrapper/csplibrary.h"
 #include "cspwrapper/tests/call_step.h"
+#include "cspwrapper/tests/pinsearch.h"
 #include "cspwrapper/wrapperidentity.h"
 #include "cspwrapper/wrapperregistration.h"
 #include "registry/registry.h"
@@ -273,8 +274,7 @@ TEST_F(WrapperForwardTest, AllCallsGiveTheSameResultsStraightAndThroughTheWrappe
     EXPECT_NE(text.find("KP_IV (len: 16): 01 02 03 04"), std::string::npos);
     EXPECT_NE(text.find("Certificate: Issued by: "), std::string::npos);
     // Secrets: the PIN, the session key's bytes and the plaintext are never written.
-    EXPECT_EQ(text.find(kPin), std::string::npos);
-    EXPECT_EQ(text.find(hexOf(reinterpret_cast<const BYTE *>(kPin), 4)), std::string::npos);
+    EXPECT_FALSE(wrappertest::logShowsPin(text, kPin));
     EXPECT_EQ(text.find(hexOf(kAesKey, 6)), std::string::npos);
     EXPECT_EQ(text.find(hexOf(reinterpret_cast<const BYTE *>(kPlain), 8)), std::string::npos);
     EXPECT_EQ(text.find("Tajny"), std::string::npos);
@@ -552,6 +552,24 @@ TEST_F(WrapperForwardTest, TheDefaultLogFolderIsMadeAndTheFileIs0600) {
     EXPECT_NE(readText(files[0]).find("[FUNC START] CPReleaseContext(): "), std::string::npos);
     ASSERT_EQ(stat(files[0].c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// The secret checks above find a PIN however it is written, and are not
+// set off by the hex that the log rightly holds.
+TEST(WrapperLogPinSearch, FindsThePinNotPointersOrCertificateBytes) {
+    const struct {
+        const char *line;
+        bool shows;
+    } cases[] = {
+        {"  [DEBUG   ] CPSetProvParam(): pbData (len: 4): 37 33 35 31", true},
+        {"  [DEBUG   ] CPSetProvParam(): pbData: 7351", true},
+        {"[FUNC START] CPSetProvParam(): hProv: 0x7ffd7351ab20, dwParam: PP_SIGNATURE_PIN", false},
+        {"[FUNC END  ] CPGetKeyParam(): KP_CERTIFICATE (len: 5): 17 0D 32 37 30 31 30 33 31 37 33 35 31 32 5A", false},
+        {"  [INFO    ] CPSetProvParam(): PP_SIGNATURE_PIN: pin length: 4 bytes", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(wrappertest::logShowsPin(std::string("header\n") + c.line + "\nlast", kPin), c.shows) << c.line;
+    }
 }
 
 }  // namespace

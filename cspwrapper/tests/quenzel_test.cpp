@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "csp_entry_fixture.h"
 #include "cspwrapper/csplibrary.h"
 #include "cspwrapper/tests/call_step.h"
+#include "cspwrapper/tests/pinsearch.h"
 #include "cspwrapper/wrapperidentity.h"
 
 using namespace orvalis::platform;
@@ -97,15 +97,6 @@ std::string readText(const std::string &path) {
     return out.str();
 }
 
-// The log's lines that name `function`.
-std::string linesOf(const std::string &text, const std::string &function) {
-    std::istringstream in(text);
-    std::string line, lines;
-    while (std::getline(in, line))
-        if (line.find(function) != std::string::npos) lines += line + "\n";
-    return lines;
-}
-
 class WrapperQuenzelTest : public csptest::CspEntryTest {
 protected:
     void SetUp() override {
@@ -155,14 +146,7 @@ TEST_F(WrapperQuenzelTest, TheSameCallsStraightAndThroughTheWrapper) {
     EXPECT_NE(text.find("[FUNC END  ] CPGetProvParam(): PROV_ENUMALGS (first): "), std::string::npos);
     EXPECT_NE(text.find("PP_SIGNATURE_PIN: pin length: 4 bytes"), std::string::npos);
     EXPECT_NE(text.find("(#2, " + container + ")"), std::string::npos);
-    // The PIN's call logs its length only (the certificate's bytes, logged
-    // too, may hold the PIN's digits: its validity times are digits).
-    const std::string pinCall = linesOf(text, "CPSetProvParam(");
-    EXPECT_NE(pinCall.find("pin length"), std::string::npos) << pinCall;
-    // As text (not inside a handle's hex digits) or as bytes.
-    EXPECT_FALSE(std::regex_search(pinCall, std::regex("(^|[^0-9A-Fa-f])" + csptest::kPin + "([^0-9A-Fa-f]|$)")))
-        << pinCall;
-    EXPECT_EQ(pinCall.find("31 32 33 34"), std::string::npos) << pinCall;
+    EXPECT_FALSE(wrappertest::logShowsPin(text, csptest::kPin)) << text;
 }
 
 }  // namespace
