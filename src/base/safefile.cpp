@@ -38,16 +38,17 @@ SafeFile::~SafeFile() {
 
 void SafeFile::remove() {
     if (path_.empty()) return;
-    // A file of that name that is not the one created here (the work's gate
-    // removed that one) stays.
-    FileIdentity current;
-    const bool ours = !createdKnown_ || (fileIdentity(path_, current) && current == created_);
-    if (ours && removalMode == kWipe)
-        secureDeleteFile(path_.c_str());
-    else if (ours && removalMode == kDelete && createdKnown_)
-        removeIfSame(path_, created_);
-    else if (ours && removalMode == kDelete)
-        ::unlink(path_.c_str());
+    // Only the file created here: one made at that name since (after the
+    // work's gate removed this one) stays.
+    if (removalMode == kWipe) {
+        FileIdentity current;
+        if (!createdKnown_ || (fileIdentity(path_, current) && current == created_)) secureDeleteFile(path_.c_str());
+    } else if (removalMode == kDelete) {
+        if (createdKnown_)
+            removeIfSame(path_, created_);
+        else
+            ::unlink(path_.c_str());
+    }
     path_.clear();
     createdKnown_ = false;
 }
