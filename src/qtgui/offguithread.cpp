@@ -255,6 +255,8 @@ BackgroundWork::BackgroundWork(std::function<void(const std::atomic<bool> &)> wo
 BackgroundWork::~BackgroundWork() { abandon(); }
 
 void BackgroundWork::abandon() {
-    state_->stop = true;
+    // Abandoned before it is told to stop: a work that stops at once then
+    // cannot claim its end first.
     state_->work.abandon();
+    state_->stop = true;
 }

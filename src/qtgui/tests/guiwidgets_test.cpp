@@ -75,19 +75,26 @@ TEST_F(GuiWidgets, BackgroundWorkEndsOnTheGuiThreadUnlessItsOwnerWent)
     }
     {
         auto owner = std::make_unique<QObject>();
-        std::atomic<bool> started{false};
+        std::atomic<bool> started{false}, toldToStop{false}, letGo{false};
         bool ended = false;
+        // Told to stop, it still runs until the test lets it go: meanwhile
+        // it counts as abandoned work.
         auto *work = new BackgroundWork(
-            [&started](const std::atomic<bool> &stop) {
+            [&](const std::atomic<bool> &stop) {
                 started = true;
-                while (!stop)
+                while (!stop || !letGo) {
+                    if (stop)
+                        toldToStop = true;
                     QThread::yieldCurrentThread();
+                }
             },
             owner.get());
         QObject::connect(work, &BackgroundWork::ended, [&ended] { ended = true; });
         ASSERT_TRUE(waitFor([&started] { return started.load(); }));
         owner.reset();
         EXPECT_EQ(abandonedWorkCount(), 1);
+        EXPECT_TRUE(waitFor([&toldToStop] { return toldToStop.load(); }));
+        letGo = true;
         EXPECT_TRUE(waitForAbandonedWork());
         EXPECT_FALSE(ended);
     }
