@@ -261,7 +261,8 @@ int ActionThreadContrSignature::task(QSharedPointer<OVTaskParam> param, OVResult
 {
     // The message information stays with the record (which releases it): the
     // page's result tree still points into it, and a second run after a
-    // cancel countersigns the same files with it again.
+    // cancel countersigns the same files with it again (an XML file read
+    // afresh: counterSign).
     return guiCtx().counterSign(param, event);
 }
 

@@ -7,12 +7,14 @@
 #include <QTreeWidgetItem>
 #include <QVariant>
 
+#include <memory>
 #include <string>
 
 #include "libutils/src/file.h"
 #include "src/base/filereplace.h"
 #include "src/base/publishgate.h"
 #include "src/base/safefile.h"
+#include "src/engine/siginfo.h"
 #include "src/misc/mimetypes.h"
 #include "src/pdf/pdfsigner.h"
 #include "src/qtgui/guiaction.h"
@@ -43,6 +45,10 @@ constexpr int kDetachedType = 2;
 constexpr int kEnvelopedType = 3;
 
 bool failed(int code) { return code > 10; }
+
+struct MessageRelease {
+    void operator()(MsgInfo *message) const { orvDeleteObject(message); }
+};
 
 std::string ctxPath(const OrvGuiCtx &ctx, const QString &path) { return ctx.enginePath(path).toStdString(); }
 
@@ -250,14 +256,27 @@ int OrvGuiCtx::counterSign(QSharedPointer<OVTaskParam> param, OVResultEvent *eve
     delete event->resultItem;
     event->resultItem = root;
     if (task.signatureForm > 8 && configuredForm < task.signatureForm) return -22;
+    // An XML signature is countersigned inside its verified document. Only
+    // the first run takes the verification's: a run given up on may still
+    // be adding its countersignatures to it, so a later run reads the file
+    // afresh.
+    MsgInfo *message = task.messageInfo;
+    std::unique_ptr<MsgInfo, MessageRelease> ownMessage;
+    if (task.existingProtectionType == kXml && task.xmlMessageTaken.exchange(true)) {
+        OVxmlCtx *xml = nullptr;
+        MsgInfoXml *fresh = nullptr;
+        if (const int r = readXmlMessage(task, xml, fresh)) return r;
+        ownMessage.reset(fresh);
+        message = fresh;
+    }
     const QByteArray input = enginePath(task.inputPath);
     if (task.detached) {
         if (!task.outputPath.endsWith(QLatin1String(".rpr"))) task.outputPath += QStringLiteral(".rpr");
         task.temporaryOutputPath = task.outputPath;
-        return orvCounterSignAllDetachedSignaturesFile(workCtx(), task.messageInfo, input.constData(),
+        return orvCounterSignAllDetachedSignaturesFile(workCtx(), message, input.constData(),
                                                        enginePath(task.outputPath).constData(), addTimestamp);
     }
-    return orvCounterSignAllSignaturesFile(workCtx(), task.messageInfo, input.constData(),
+    return orvCounterSignAllSignaturesFile(workCtx(), message, input.constData(),
                                            enginePath(task.outputPath).constData(), addTimestamp);
 }
 

@@ -223,41 +223,10 @@ int verifyXmlSignature(OrvGuiCtx &ctx, OVTaskParam &task, const QSharedPointer<O
 {
     logLine(QStringLiteral(" OrvGuiCtx::verifySignature SIG_XML "));
     OVxmlCtx *xml = nullptr;
-    int result = ovXmlCreateCtx(&xml);
-    if (result != 0) {
-        if (xml)
-            ovXmlDeleteCtx(xml);
-        return result;
-    }
-    const int one = 1;
-    if ((result = ovXmlSetOption(xml, 4, &one, sizeof one)) != 0) {
-        ovXmlDeleteCtx(xml);
-        return result;
-    }
-    OVxmlDoc *document = nullptr;
-    if ((result = ovXmlAddDocFile(xml, ctx.enginePath(task.inputPath).constData(), 0, &document)) != 0) {
-        ovXmlDeleteCtx(xml);
-        return result;
-    }
-    logLine(QStringLiteral(" OrvGuiCtx::verifySignature document loaded"));
-    for (const QString &path : task.detachedDocuments) {
-        OVxmlDoc *detached = nullptr;
-        if ((result = ovXmlAddDocFile(xml, ctx.enginePath(path).constData(), 1, &detached)) != 0) {
-            ovXmlDeleteCtx(xml);
-            return result;
-        }
-    }
-    logLine(QStringLiteral(" OrvGuiCtx::verifySignature detachedFiles loaded"));
     MsgInfoXml *info = nullptr;
-    result = ovXmlUnprotect(ctx.workCtx(), xml, document, nullptr, &info);
-    if (result != 0) {
-        ctx.appendReport(QString());
-        if (info)
-            orvDeleteObject(info);
-        else
-            ovXmlDeleteCtx(xml);
+    int result = ctx.readXmlMessage(task, xml, info);
+    if (result != 0)
         return result;
-    }
     keepMessageInfo(task, info);
     logLine(QStringLiteral(" OrvGuiCtx::verifySignature ovXmlUnprotect done"));
     ctx.appendReport(QString());
@@ -281,6 +250,48 @@ int verifyXmlSignature(OrvGuiCtx &ctx, OVTaskParam &task, const QSharedPointer<O
 }
 
 }  // namespace
+
+int OrvGuiCtx::readXmlMessage(const OVTaskParam &task, OVxmlCtx *&xml, MsgInfoXml *&info)
+{
+    xml = nullptr;
+    info = nullptr;
+    int result = ovXmlCreateCtx(&xml);
+    if (result != 0) {
+        if (xml)
+            ovXmlDeleteCtx(xml);
+        return result;
+    }
+    const int one = 1;
+    if ((result = ovXmlSetOption(xml, 4, &one, sizeof one)) != 0) {
+        ovXmlDeleteCtx(xml);
+        return result;
+    }
+    OVxmlDoc *document = nullptr;
+    if ((result = ovXmlAddDocFile(xml, enginePath(task.inputPath).constData(), 0, &document)) != 0) {
+        ovXmlDeleteCtx(xml);
+        return result;
+    }
+    logLine(QStringLiteral(" OrvGuiCtx::readXmlMessage document loaded"));
+    for (const QString &path : task.detachedDocuments) {
+        OVxmlDoc *detached = nullptr;
+        if ((result = ovXmlAddDocFile(xml, enginePath(path).constData(), 1, &detached)) != 0) {
+            ovXmlDeleteCtx(xml);
+            return result;
+        }
+    }
+    logLine(QStringLiteral(" OrvGuiCtx::readXmlMessage detachedFiles loaded"));
+    result = ovXmlUnprotect(workCtx(), xml, document, nullptr, &info);
+    if (result != 0) {
+        appendReport(QString());
+        if (info)
+            orvDeleteObject(info);
+        else
+            ovXmlDeleteCtx(xml);
+        xml = nullptr;
+        info = nullptr;
+    }
+    return result;
+}
 
 QString OrvGuiCtx::signatureStatusText(int reason)
 {

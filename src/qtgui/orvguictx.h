@@ -23,6 +23,8 @@
 #include "src/qtgui/ovtaskparam.h"
 
 class GuiConfig;
+class MsgInfoXml;
+class OVxmlCtx;
 struct GuiSignatureStatus;
 class QTreeWidgetItem;
 class PinTimer;
@@ -260,6 +262,10 @@ public:
     // into event->resultItem before any engine call. The last engine code;
     // above 10 a failure with the tree as far as it was built.
     int verifySignature(QSharedPointer<OVTaskParam> param, OVResultEvent *event);
+    // The task's XML signature file (with its detached documents) read and
+    // verified: `info` owns the XML context `xml`. The engine code; on a
+    // failure, with its report appended, both are null.
+    int readXmlMessage(const OVTaskParam &task, OVxmlCtx *&xml, MsgInfoXml *&info);
     // Hands verifyTime (when verifyAtTime is set) or the current time to the
     // engine; false after an engine error, which is shown.
     bool setVerifyTime();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 
 #include "src/pdf/pdfsigappctx.h"
@@ -78,6 +79,10 @@ public:
     bool hasSameDocumentReference = false;
     // The verification result, owned by the record.
     MsgInfo *messageInfo = nullptr;
+    // A countersignature run has taken messageInfo's XML document, to which
+    // it adds its countersignatures (a run given up on may still be doing
+    // so): later runs read the file afresh.
+    std::atomic<bool> xmlMessageTaken{false};
     int lowestStatus = 1;
     bool conditionalResult = false;
     // Attachments of an enveloped XML signature.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "src/qtgui/contrsignaturewizard.h"
 #include "src/qtgui/guiaction.h"
 #include "src/qtgui/orvguictx.h"
+#include "src/qtgui/ovtaskparam.h"
 #include "src/qtgui/qtguiprogressdialog.h"
 #include "src/qtgui/tests/eventwait.h"
 #include "src/qtgui/tests/heldrelay.h"
@@ -123,6 +125,8 @@ protected:
         }
     }
 
+    fs::path countersignAgainAfterACancel(int format, const char *name);
+
     std::unique_ptr<HeldRelay> held;
 };
 
@@ -194,21 +198,29 @@ TEST_F(WizardClosedDuringItsRun, TheFileStaysAsItWasAndTheWizardGoesAtOnce)
     }
 }
 
-// Anuluj in the progress window while the countersignature waits for its
-// timestamp, with the PIN asked at the authentication, then the run again in
-// the same wizard: the first run is still inside its engine context, so the
-// second takes a fresh one (the test build ends the program where two
-// threads enter one context), and only the second writes the file.
-TEST_F(WizardClosedDuringItsRun, ACountersignatureRunAgainAfterACancelTakesAContextOfItsOwn)
+// Anuluj in the progress window while the countersignature of a file signed
+// in `format` waits for its timestamp, with the PIN asked at the
+// authentication, then the run again in the same wizard: the first run is
+// still inside its engine context, so the second takes a fresh one (the test
+// build ends the program where two threads enter one context), and only the
+// second writes the file. The file.
+fs::path WizardClosedDuringItsRun::countersignAgainAfterACancel(int format, const char *name)
 {
-    const fs::path file = wizardtest::signedFile(*setup, "r.txt", "Umowa.\n", false, 5);
-    ASSERT_NO_FATAL_FAILURE(installFreshRevocationData());
+    const fs::path input = setup->write(name, "Umowa.\n");
+    const QSharedPointer<OVTaskParam> signing = setup->signTask(input, format, 1, 5);
+    EXPECT_EQ(setup->sign(signing).code, 0);
+    fs::remove(input);
+    const fs::path file(signing->outputPath.toStdString());
+    installFreshRevocationData();
     const orvalis::test::Bytes before = orvalis::test::readFileBytes(file);
     guiCtx().guiConfig->GuiVerifyAskPin = true;
     WizardToRun run = countersignatureWizard(file);
-    ASSERT_TRUE(run.wizard && run.start);
+    if (!run.wizard || !run.start) {
+        ADD_FAILURE() << "no wizard";
+        return file;
+    }
     run.wizard->show();
-    ASSERT_TRUE(guiCtx().pinAskedInAuth);
+    EXPECT_TRUE(guiCtx().pinAskedInAuth);
     const int askedBefore = held->connections();
     held->hold();
 
@@ -243,8 +255,31 @@ TEST_F(WizardClosedDuringItsRun, ACountersignatureRunAgainAfterACancelTakesACont
     EXPECT_TRUE(waitFor([&] { return held->answered() == held->connections(); }, 20000));
     EXPECT_TRUE(waitForAbandonedWork());
     EXPECT_TRUE(answerer.boxes.empty()) << answerer.texts();
-    for (const std::string &name : namesIn(setup->folder()))
-        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    for (const std::string &entry : namesIn(setup->folder()))
+        EXPECT_EQ(entry.find(".tmp"), std::string::npos) << entry;
+    return file;
+}
+
+// The start tags of XAdES countersignatures in `file`.
+int countersignatureTagsIn(const fs::path &file)
+{
+    const orvalis::test::Bytes bytes = orvalis::test::readFileBytes(file);
+    const std::string text(bytes.begin(), bytes.end());
+    static const std::regex start("<([A-Za-z0-9_.-]+:)?CounterSignature[\\s>]");
+    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), start), std::sregex_iterator()));
+}
+
+TEST_F(WizardClosedDuringItsRun, ACountersignatureRunAgainAfterACancelTakesAContextOfItsOwn)
+{
+    countersignAgainAfterACancel(1, "r.txt");
+}
+
+// The first run's countersignature, made in the verified XML document after
+// its cancel, stays out of the file: it gets the second run's alone.
+TEST_F(WizardClosedDuringItsRun, AnXmlCountersignatureRunAgainAfterACancelWritesOnlyItsOwn)
+{
+    const fs::path file = countersignAgainAfterACancel(0, "x.txt");
+    EXPECT_EQ(countersignatureTagsIn(file), 1);
 }
 
 }  // namespace
